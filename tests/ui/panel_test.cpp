@@ -1,0 +1,341 @@
+// Panels on layouts made by the layout compiler: element lookup, the opening
+// slide and settle, the hot area and the drag bar; panel sets: hover, the
+// mouse and wheel messages, modal fades and the HUD's binding order.
+#include <string>
+
+#include "tools/layoutc/layout_source.h"
+#include "ui/game_panels.h"
+#include "ui/panel_manager.h"
+#include "ui_fixture.h"
+
+namespace {
+
+constexpr const char* kPanelSource = R"(# A test panel.
+output gamedata2\test\panel.tm
+frames 3
+slide 0 -100
+texture back.tex
+element BACKING back.tex 100 100 300 200
+element DRAGBAR back.tex 100 100 300 116
+fixed
+element HOTAREA back.tex 180 200 220 210
+area TEXT_AREA 110 120 290 190
+)";
+
+LayoutModel CompileLayout(const char* source) {
+  LayoutSource compiled;
+  std::string error;
+  EXPECT_TRUE(ParseLayoutSource(source, compiled, error)) << error;
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(EncodeModelFile(compiled.model, bytes, error)) << error;
+  LayoutModel model;
+  EXPECT_TRUE(ParseLayoutModel(bytes, model, error)) << error;
+  model.name = compiled.output;
+  return model;
+}
+
+class TestPanel : public CPanel {
+ public:
+  int32_t OnEvent(int32_t type, int32_t, int32_t) override {
+    events.push_back(type);
+    return 0;
+  }
+  int32_t Count(int32_t type) const { return int32_t(std::count(events.begin(), events.end(), type)); }
+  std::vector<int32_t> events;
+};
+
+class Probe : public CTextRect {
+ public:
+  bool HitTest() override { return CWidget::HitTest(); }
+  int32_t OnEvent(int32_t type, int32_t, int32_t) override {
+    events.push_back(type);
+    return 0;
+  }
+  std::vector<int32_t> events;
+};
+
+class TestSet : public CPanelManager {
+ public:
+  void CreatePanels() override {}
+};
+
+class PanelTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    model_ = CompileLayout(kPanelSource);
+    entity_.model = &model_;
+  }
+  // Runs input frames until the panel stops moving; the frames shown.
+  std::vector<int32_t> Play(CPanel& panel) {
+    std::vector<int32_t> frames{entity_.frame};
+    for (int i = 0; i < 20 && (panel.animating || panel.settling); ++i) {
+      panel.StepAnimation();
+      frames.push_back(entity_.frame);
+    }
+    return frames;
+  }
+
+  LayoutModel model_;
+  CLayoutEntity entity_;
+};
+
+TEST_F(PanelTest, CompiledLayoutGivesItsElementsInEveryFrame) {
+  struct Case {
+    const char* name;
+    int32_t frame;
+    UIRect rect;
+  } cases[] = {
+      {"BACKING", 3, {100, 100, 300, 200}}, {"BACKING", 1, {100, 0, 300, 100}},
+      {"BACKING", 2, {100, 50, 300, 150}},  {"BACKING", 0, {100, 0, 300, 100}},
+      {"HOTAREA", 1, {180, 200, 220, 210}},  // fixed: the same in every frame
+      {"TEXT_AREA", 3, {110, 120, 290, 190}},
+  };
+  for (const Case& c : cases) {
+    const UIRect r = CPanel::FindElementRect(c.name, &entity_, c.frame);
+    EXPECT_EQ(r.x1, c.rect.x1) << c.name << c.frame;
+    EXPECT_EQ(r.y1, c.rect.y1) << c.name << c.frame;
+    EXPECT_EQ(r.x2, c.rect.x2) << c.name << c.frame;
+    EXPECT_EQ(r.y2, c.rect.y2) << c.name << c.frame;
+    EXPECT_EQ(r.depth, 0.5f);
+  }
+}
+
+TEST_F(PanelTest, LowerCaseOrUnknownNamesGiveTheZeroRectAndAreReportedOncePerName) {
+  const int32_t before = MissingElementReports();
+  for (int i = 0; i < 3; ++i) {
+    const UIRect r = CPanel::FindElementRect("backing", &entity_, 3);
+    EXPECT_EQ(r.x1, 0.0f);
+    EXPECT_EQ(r.x2, 0.0f);
+    EXPECT_EQ(r.depth, 0.5f);
+  }
+  CPanel::FindElementRect("NO_SUCH", &entity_, 3);
+  EXPECT_EQ(MissingElementReports() - before, 2);
+  EXPECT_EQ(CPanel::FindElementIndex("", &entity_), -1);
+  EXPECT_EQ(CPanel::FindElementRect("", &entity_, 3).x2, 0.0f);
+  EXPECT_EQ(MissingElementReports() - before, 2);  // an empty name is no mistake
+}
+
+TEST_F(PanelTest, LayoutCompilerRefusesBadSources) {
+  const char* bad[] = {
+      "output a.tm\ntexture t.tex\nelement lower t.tex 0 0 1 1\n",
+      "output a.tm\ntexture t.tex\nelement NAME u.tex 0 0 1 1\n",
+      "output a.tm\ntexture t.tex\nelement A t.tex 0 0 1 1\nelement A t.tex 0 0 1 1\n",
+      "output a.tm\ntexture t.tex\nelement A t.tex 5 0 1 1\n",
+      "texture t.tex\nelement A t.tex 0 0 1 1\n",
+      "output a.tm\nframes 0\narea A 0 0 1 1\n",
+      "output a.tm\nwobble\n",
+      "output a.tm\narea THIS_NAME_IS_FAR_TOO_LONG_TO_FIT 0 0 1 1\n",
+  };
+  for (const char* source : bad) {
+    LayoutSource out;
+    std::string error;
+    EXPECT_FALSE(ParseLayoutSource(source, out, error)) << source;
+    EXPECT_NE(error.find("line"), std::string::npos);
+  }
+}
+
+TEST_F(PanelTest, DamagedOrMissingLayoutFilesAreRefused) {
+  LayoutSource compiled;
+  std::string error;
+  ASSERT_TRUE(ParseLayoutSource(kPanelSource, compiled, error));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(EncodeModelFile(compiled.model, bytes, error));
+  for (size_t cut : {size_t(0), size_t(4), bytes.size() / 2, bytes.size() - 1}) {
+    LayoutModel model;
+    EXPECT_FALSE(ParseLayoutModel(std::span(bytes.data(), cut), model, error)) << cut;
+  }
+  LayoutModel model;
+  EXPECT_FALSE(LoadLayoutModel("gamedata2\\test\\none.tm", model, error));
+  // A texture that cannot be read is reported and left out; the layout stands.
+  WriteBytes("gamedata2/test/panel.tm", bytes);
+  ASSERT_TRUE(LoadLayoutModel("gamedata2\\test\\panel.tm", model, error)) << error;
+  EXPECT_EQ(model.textures, std::vector<int32_t>{-1});
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(PanelTest, OpeningPlaysToTheLastFrameThenSettlesOnTheChosenOneAndRefreshesOnce) {
+  TestPanel panel;
+  panel.BindLayout(&entity_, "HOTAREA", "DRAGBAR", nullptr);
+  panel.SelectLayoutFrame(2);
+  EXPECT_EQ(panel.bounds.y1, 50.0f);  // frame 2's extent
+  panel.Open();
+  panel.events.clear();
+  EXPECT_EQ(Play(panel), (std::vector<int32_t>{0, 1, 2, 1, 1}));
+  EXPECT_EQ(panel.Count(kMsgRefresh), 1);
+  EXPECT_FALSE(panel.animating);
+
+  panel.events.clear();
+  EXPECT_EQ(panel.Open(), 0);  // already open
+  EXPECT_TRUE(panel.events.empty());
+  panel.reopen = true;
+  panel.Open();
+  EXPECT_EQ(panel.Count(kMsgRefresh), 1);
+
+  panel.Close();
+  EXPECT_EQ(Play(panel), (std::vector<int32_t>{1, 0}));
+  EXPECT_FALSE(panel.open);
+}
+
+TEST_F(PanelTest, HotAreaTogglesAndTheTitleDrags) {
+  TestSet set;
+  TestPanel panel;
+  set.AddPanel(&panel, &entity_, "HOTAREA", "DRAGBAR");
+  Mouse(200, 205);  // the tab, which stays put
+  Mouse(200, 205, true);
+  set.ProcessInput();
+  EXPECT_TRUE(panel.open);
+  for (int i = 0; i < 10 && panel.animating; ++i) {
+    Mouse(200, 205, true);  // held: no second toggle
+    set.ProcessInput();
+  }
+  EXPECT_TRUE(panel.open);
+  EXPECT_FALSE(panel.animating);
+  EXPECT_EQ(entity_.frame, 2);
+
+  Mouse(150, 105);  // the title
+  set.ProcessInput();
+  Mouse(150, 105, true);
+  set.ProcessInput();
+  EXPECT_TRUE(panel.dragging);
+  Mouse(170, 135, true);
+  set.ProcessInput();
+  EXPECT_EQ(entity_.x, 20.0f);
+  EXPECT_EQ(entity_.y, 30.0f);
+  Mouse(170, 135);
+  set.ProcessInput();
+  EXPECT_FALSE(panel.dragging);
+  EXPECT_EQ(CapturedPanel(), nullptr);
+
+  Mouse(220, 235);  // the tab moved with the panel
+  set.ProcessInput();
+  Mouse(220, 235, true);
+  set.ProcessInput();
+  EXPECT_FALSE(panel.open);
+}
+
+class OpenPanelTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    set_.AddPanel(&panel_, &entity_, "HOTAREA", "DRAGBAR");
+    panel_.Open();
+    while (panel_.animating) panel_.StepAnimation();
+    probe_ = new Probe;
+    probe_->Attach(120, 130, 200, 180, &panel_, &panel_, 4);
+    panel_.AppendChild(probe_);
+    owned_.reset(probe_);
+  }
+  TestSet set_;
+  std::unique_ptr<Probe> owned_;  // outlives the panel, as a panel's children do
+  TestPanel panel_;
+  Probe* probe_ = nullptr;
+};
+
+TEST_F(OpenPanelTest, WhileTheRightButtonIsHeldNothingIsHoveredOrTold) {
+  Mouse(150, 150, false, true);
+  set_.ProcessInput();
+  EXPECT_EQ(set_.hovered, nullptr);
+  EXPECT_TRUE(probe_->events.empty());
+  EXPECT_FALSE(set_.IsMouseOverPanels());
+  Mouse(150, 150);  // released: the pointer is asked for, the widget entered again
+  set_.ProcessInput();
+  EXPECT_EQ(set_.hovered, probe_);
+  EXPECT_EQ(probe_->events, (std::vector<int32_t>{kMsgMouseEntered}));
+}
+
+TEST_F(OpenPanelTest, MouseMessagesByButtonStatesAndOneWheelMessagePerNotch) {
+  const struct {
+    bool left;
+    int32_t wheel;
+    int32_t message;  // 0: none
+  } frames[] = {
+      {false, 0, 0},  {true, 0, kMsgLeftPressed}, {true, 0, kMsgLeftHeld}, {false, 0, kMsgLeftReleased},
+      {false, 120, kMsgWheelForward}, {false, 120, 0}, {false, 0, 0}, {false, -120, kMsgWheelBack},
+      {false, -120, 0},
+  };
+  for (const auto& f : frames) {
+    probe_->events.clear();
+    Mouse(150, 150, f.left, false, f.wheel);
+    set_.ProcessInput();
+    std::vector<int32_t> sent;
+    for (int32_t e : probe_->events)
+      if (e != kMsgMouseEntered) sent.push_back(e);
+    EXPECT_EQ(sent, f.message ? std::vector<int32_t>{f.message} : std::vector<int32_t>{});
+  }
+}
+
+TEST_F(OpenPanelTest, ATypedCharacterGoesToTheHoveredWidgetOnce) {
+  Ui().chars = {'a', 'b'};
+  Mouse(150, 150);
+  set_.ProcessInput();
+  EXPECT_EQ(probe_->events.back(), kMsgCharacter);
+  EXPECT_EQ(Ui().chars.size(), 1u);
+}
+
+TEST_F(OpenPanelTest, StackedModalsFadeTheSetOnceAndBackAfterTheLastPop) {
+  LayoutModel otherModel = model_;
+  CLayoutEntity otherEntity;
+  otherEntity.model = &otherModel;
+  TestPanel other;
+  set_.AddPanel(&other, &otherEntity);
+  auto settle = [&] {
+    for (int i = 0; i < 60; ++i) {
+      Mouse(0, 0);
+      set_.ProcessInput();
+    }
+  };
+  set_.PushModal(&other);
+  set_.PushModal(&other);
+  settle();
+  EXPECT_LE(entity_.alpha, 128);
+  EXPECT_EQ(otherEntity.alpha, 255);  // the modal panel stays opaque
+  EXPECT_TRUE(set_.modalPresent);
+  set_.PopModal(&other);
+  settle();
+  EXPECT_LE(entity_.alpha, 128);
+  set_.PopModal(&other);
+  settle();
+  EXPECT_EQ(entity_.alpha, 255);
+  EXPECT_FALSE(other.modal);
+}
+
+TEST_F(PanelTest, PanelsSharingAModelChangeTheirOwnElementTextures) {
+  model_.textures = {AddTexture(8, 8)};
+  CLayoutEntity second;
+  second.model = &model_;
+  CPanel a, b;
+  a.BindLayout(&entity_, nullptr, nullptr, nullptr);
+  b.BindLayout(&second, nullptr, nullptr, nullptr);
+  const int32_t backing = CPanel::FindElementIndex("BACKING", &entity_);
+  const int32_t other = AddTexture(4, 4);
+  EXPECT_EQ(a.GetElementTexture(backing), model_.textures[0]);
+  EXPECT_TRUE(a.SetElementTexture(backing, other));
+  EXPECT_FALSE(a.SetElementTexture(backing, other));  // no change
+  EXPECT_EQ(a.GetElementTexture(backing), other);
+  EXPECT_EQ(b.GetElementTexture(backing), model_.textures[0]);
+  EXPECT_FALSE(a.SetElementTexture(99, other));
+  a.FlipMeshTextureYAxis(backing);
+  EXPECT_EQ(entity_.groupFlipped[size_t(backing)], 1);
+  a.FlipMeshTextureYAxis(backing);
+  EXPECT_EQ(entity_.groupFlipped[size_t(backing)], 0);
+}
+
+TEST_F(PanelTest, HudSetBindsInItsFixedOrder) {
+  std::vector<LayoutModel> models(kHudModelCount, model_);
+  CGamePanelManager set;
+  set.SetLayoutModels(std::move(models));
+  set.CreatePanels();
+  const std::vector<CPanel*> panels = set.Panels();
+  ASSERT_EQ(panels.size(), size_t(kHudPanelCount));
+  EXPECT_EQ(panels.front(), set.Panel(kHudEventTicker));
+  for (int32_t i = 0; i < kHudModelCount; ++i) EXPECT_EQ(panels[size_t(i) + 1], set.Panel(i));
+  EXPECT_EQ(panels.back(), set.Panel(kHudBlockMarkers));
+  EXPECT_TRUE(set.Panel(kHudBlockMarkers)->noModel);
+  EXPECT_EQ(set.MainPanel(), set.Panel(kHudNavigator));
+  // The stand-ins find their tab and title.
+  EXPECT_GE(set.Panel(kHudChat)->hotAreaElement, 0);
+  EXPECT_GE(set.Panel(kHudChat)->dragBarElement, 0);
+}
+
+}  // namespace
