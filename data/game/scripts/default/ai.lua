@@ -1,104 +1,122 @@
--- The computer players' characters. The program fills the AiChars objects,
--- then raises for every character in play LoadHseKeepingTimetable,
--- LoadBuyBlockTimetable, LoadDifficultyVariables and LoadBuildTimes with the
--- character's row, and LoadScoreData once after them. A level's own ai.lua
--- may redefine any of these after this file.
+-- The computer players' characters. The program fills AiChars[0] to
+-- AiChars[9], then raises for every character in play
+-- LoadHseKeepingTimetable, LoadBuyBlockTimetable, LoadDifficultyVariables
+-- and LoadBuildTimes with the character's row, and LoadScoreData once after
+-- them. A level's own ai.lua may redefine any of these after this file.
 
--- { traits, strategy bias, business limit, prestige bias, base value
---   multiplier } by character row 0 to 9: careful builders, landlords,
---   shopkeepers and speculators.
+-- One row a character, by token:
+--   name, shops and homes (how much it likes each, 0..10), strategy bias,
+--   business limit, prestige bias, base value multiplier, floors by building
+--   size (ten), preferred lots per size band (five), build times
+--   { first decision hour, day start, day end = night start, night end,
+--   footprint re-plan period }, patience { demolish, auction wait, refurbish },
+--   cash threshold { share of worth, cap }, price step.
 Characters = {
-  { 3, 7, 40, 30, 20, 10, 12, 0, 100 },
-  { 7, 3, 20, 40, 30, 10, 10, 2, 110 },
-  { 5, 5, 25, 25, 25, 25, 14, 1, 100 },
-  { 8, 2, 10, 20, 50, 20, 16, 3, 120 },
-  { 2, 8, 50, 20, 20, 10, 10, 0, 90 },
-  { 6, 4, 30, 30, 30, 10, 12, 2, 105 },
-  { 4, 6, 35, 35, 20, 10, 12, 1, 100 },
-  { 9, 1, 10, 10, 40, 40, 18, 4, 130 },
-  { 1, 9, 60, 20, 10, 10, 8, 0, 85 },
-  { 5, 5, 30, 30, 20, 20, 14, 2, 100 },
+  -- CAR: the cautious landlord. Builds homes, low and cheap, keeps money back
+  -- and waits long before giving up on a tenant.
+  { "Landlord", 2, 10, { 10, 50, 30, 10 }, 10, 0, 90, { 1, 1, 2, 2, 2, 2, 3, 3, 3, 3 },
+    { 2, 3, 4, 6, 8 }, { 9, 8, 18, 22, 120 }, { 9, 60, 6 }, { 0.5, 12000 }, 0.5 },
+  -- CART: the aggressive bidder. Opens early, buys blocks at any price the
+  -- city asks and answers every auction quickly.
+  { "Bidder", 6, 5, { 60, 20, 10, 10 }, 14, 1, 130, { 1, 2, 2, 3, 3, 4, 4, 5, 5, 6 },
+    { 3, 4, 6, 8, 10 }, { 7, 6, 19, 23, 60 }, { 3, 200, 3 }, { 0.1, 3000 }, 1.0 },
+  -- DOG: the shopkeeper. Only shops, as many as it can, priced sharply.
+  { "Shopkeeper", 10, 1, { 20, 40, 30, 10 }, 20, 1, 100, { 1, 1, 1, 2, 2, 2, 2, 3, 3, 3 },
+    { 4, 5, 6, 8, 12 }, { 8, 7, 19, 23, 80 }, { 5, 100, 4 }, { 0.2, 6000 }, 0.2 },
+  -- ROCKET: the tower builder. Few businesses on big footprints, tall.
+  { "Towers", 4, 8, { 30, 30, 30, 10 }, 8, 2, 120, { 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 },
+    { 4, 6, 9, 12, 16 }, { 10, 8, 18, 22, 150 }, { 8, 80, 5 }, { 0.3, 9000 }, 0.8 },
+  -- CROWN: the prestige seeker. Upmarket shops and homes, pricey.
+  { "Prestige", 6, 6, { 25, 35, 30, 10 }, 12, 4, 140, { 2, 2, 3, 3, 4, 4, 5, 5, 6, 6 },
+    { 3, 4, 6, 9, 12 }, { 9, 8, 18, 22, 100 }, { 7, 90, 5 }, { 0.4, 10000 }, 1.5 },
+  -- HORSE: the night trader. Starts late, builds into the night.
+  { "Night owl", 8, 3, { 30, 30, 30, 10 }, 14, 1, 105, { 1, 2, 2, 2, 3, 3, 3, 4, 4, 4 },
+    { 2, 4, 6, 8, 10 }, { 13, 12, 20, 23, 80 }, { 5, 100, 4 }, { 0.2, 6000 }, 0.6 },
+  -- KETTLE: the homebody. Homes first, slow and steady.
+  { "Homebody", 1, 10, { 15, 45, 30, 10 }, 10, 0, 95, { 1, 2, 2, 2, 3, 3, 3, 3, 4, 4 },
+    { 2, 3, 4, 6, 8 }, { 10, 9, 17, 21, 140 }, { 10, 60, 7 }, { 0.4, 10000 }, 0.4 },
+  -- SHIP: the speculator. Buys blocks above all, quick to drop a loser.
+  { "Speculator", 5, 5, { 70, 10, 10, 10 }, 10, 3, 150, { 1, 1, 2, 2, 2, 3, 3, 3, 4, 4 },
+    { 2, 3, 4, 6, 8 }, { 6, 6, 19, 23, 100 }, { 2, 200, 2 }, { 0.1, 2000 }, 1.2 },
+  -- PLANE: the skinflint. Small cheap buildings, a big cash cushion.
+  { "Skinflint", 7, 4, { 10, 40, 40, 10 }, 9, 0, 85, { 1, 1, 1, 1, 2, 2, 2, 2, 2, 2 },
+    { 1, 2, 4, 6, 8 }, { 11, 9, 18, 21, 160 }, { 9, 50, 8 }, { 0.6, 15000 }, 0.3 },
+  -- TRUMPET: the all-rounder.
+  { "All-rounder", 6, 6, { 30, 30, 30, 10 }, 12, 2, 110, { 1, 2, 2, 3, 3, 3, 4, 4, 5, 5 },
+    { 2, 4, 6, 8, 12 }, { 8, 7, 19, 23, 90 }, { 6, 100, 4 }, { 0.25, 8000 }, 0.7 },
 }
 
--- Floors of a building by size, smallest first.
-Floors = { 1, 2, 2, 3, 3, 4, 4, 5, 6, 8 }
-
--- Footprint preferences by size band: { band, three preferred places }.
-Footprints = { { 0, 1, 2, 3 }, { 1, 2, 3, 4 }, { 2, 3, 4, 5 }, { 3, 4, 5, 6 }, { 4, 5, 6, 7 } }
-
--- The difficulty rows, easy to hard: panic hours, cash floor, three spending
--- shares, the cash threshold cap, six tactic bytes (the fifth: how far down
--- the auction clock the character waits), two price factors and a last byte.
-Difficulty = {
-  { 4, 100, 0.4, 0.5, 0.3, 15000, 2, 3, 4, 5, 60, 6, 0.9, 1.1, 1 },
-  { 6, 150, 0.5, 0.6, 0.4, 20000, 3, 4, 5, 6, 80, 8, 1.0, 1.2, 2 },
-  { 8, 200, 0.6, 0.7, 0.5, 25000, 4, 5, 6, 7, 100, 10, 1.1, 1.3, 3 },
+-- Per difficulty (easy, medium, hard): how many hours before a debt deadline
+-- the character panics, its cash floor, and how much its patience and cash
+-- threshold scale.
+Levels = {
+  { panic = 4, floor = 100, patience = 1.5, threshold = 1.2 },
+  { panic = 6, floor = 150, patience = 1.0, threshold = 1.0 },
+  { panic = 8, floor = 200, patience = 0.7, threshold = 0.8 },
 }
 
 function EVENT_LoadHseKeepingTimetable(row)
   local ai = AiChars[row]
   local c = Characters[row + 1]
-  ai:SetTraits(c[1], c[2])
-  ai:SetStrategySelectionBias(c[3], c[4], c[5], c[6])
-  ai:SetMaxBusinesses(c[7])
-  ai:SetPrestigeBias(c[8])
-  ai:SetBaseValMultiplier(c[9])
-  ai:SetFloors(Floors[1], Floors[2], Floors[3], Floors[4], Floors[5], Floors[6], Floors[7], Floors[8], Floors[9],
-               Floors[10])
-  for i = 1, #Footprints do
-    local f = Footprints[i]
-    ai:SetFootprint(f[1], f[2], f[3], f[4])
+  ai:SetTraits(c[2], c[3])
+  ai:SetStrategySelectionBias(c[4][1], c[4][2], c[4][3], c[4][4])
+  ai:SetMaxBusinesses(c[5])
+  ai:SetPrestigeBias(c[6])
+  ai:SetBaseValMultiplier(c[7])
+  local f = c[8]
+  ai:SetFloors(f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10])
+  for band = 0, 4 do
+    local lots = c[9][band + 1]
+    ai:SetFootprint(band, lots, lots + 1, lots + 2)
   end
   ai:ResetTimeTable(HSE)
-  ai:LoadTimeTable(HSE, 6, 30, TT_RENT)
-  ai:LoadTimeTable(HSE, 8, 0, TT_BUSINESS_STATES)
-  ai:LoadTimeTable(HSE, 10, 0, TT_POLL)
+  ai:LoadTimeTable(HSE, 7, 30, TT_BUSINESS_STATES)
+  ai:LoadTimeTable(HSE, 9, 0, TT_RENT)
   ai:LoadTimeTable(HSE, 12, 0, TT_SPOILAGE)
   ai:LoadTimeTable(HSE, 14, 0, TT_REFURBISH_BUS)
-  ai:LoadTimeTable(HSE, 16, 0, TT_POLL)
-  ai:LoadTimeTable(HSE, 18, 30, TT_EOD_STOCK_AND_PRICE)
+  ai:LoadTimeTable(HSE, 15, 0, TT_DEMOLISH)
+  ai:LoadTimeTable(HSE, 16, 30, TT_TAKEOVER_BUS)
+  ai:LoadTimeTable(HSE, 19, 30, TT_EOD_STOCK_AND_PRICE)
   return 0
 end
 
 function EVENT_LoadBuyBlockTimetable(row)
   local ai = AiChars[row]
+  local first = Characters[row + 1][10][1]
   ai:ResetTimeTable(BLK)
-  ai:LoadTimeTable(BLK, 9, 0, TT_BUY_BLOCK)
-  ai:LoadTimeTable(BLK, 11, 0, TT_CREATE_BUS)
-  ai:LoadTimeTable(BLK, 13, 30, TT_BUY_BLOCK)
-  ai:LoadTimeTable(BLK, 15, 0, TT_CREATE_BUS)
-  ai:LoadTimeTable(BLK, 17, 0, TT_TAKEOVER_BUS)
-  ai:LoadTimeTable(BLK, 20, 0, TT_SELL_BLOCK)
+  ai:LoadTimeTable(BLK, first, 0, TT_BUY_BLOCK)
+  ai:LoadTimeTable(BLK, first + 5, 0, TT_BUY_BLOCK)
   return 0
 end
 
 function EVENT_LoadDifficultyVariables(row)
   local ai = AiChars[row]
-  for level = 1, #Difficulty do
-    local d = Difficulty[level]
-    ai:SetDifficultyVars(level - 1, d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11], d[12], d[13],
-                         d[14], d[15])
+  local c = Characters[row + 1]
+  local p = c[11]
+  for level = 0, 2 do
+    local l = Levels[level + 1]
+    -- panic hours, cash floor, spare, price step, threshold share, threshold
+    -- cap, cost scale, random delay, spare cash, demolition patience, auction
+    -- wait, refurbishment patience, two player factors, last byte
+    ai:SetDifficultyVars(level, l.panic, l.floor, 0, c[13], c[12][1] * l.threshold, c[12][2] * l.threshold,
+                         0, 8, 0, p[1] * l.patience, p[2], p[3] * l.patience, 0.1, 0.2, 0)
   end
   return 0
 end
 
 function EVENT_LoadBuildTimes(row)
   local ai = AiChars[row]
-  -- First decision at 9 in the morning; builds by day from 7 to 19 and by
-  -- night from 19 to 23; the footprints are planned again every 100 steps.
+  local t = Characters[row + 1][10]
   for level = 0, 2 do
-    ai:SetBuildTimes(level, 9, 0, 7, 0, 19, 0, 23, 0, 100 - level * 25)
+    ai:SetBuildTimes(level, t[1], 0, t[2], 0, t[3], 0, t[4], 0, t[5] - level * 20)
   end
   return 0
 end
 
 -- A tactic timetable that is given up, or that waits for money or for a
--- landscaped block, starts again from an empty table with a look at the
--- money later in the day.
+-- landscaped block, starts again from an empty table.
 function RestartTactics(row)
-  local ai = AiChars[row]
-  ai:ResetTimeTable(TAC)
-  ai:LoadTimeTable(TAC, 12, 0, TT_POLL)
+  AiChars[row]:ResetTimeTable(TAC)
   return 0
 end
 
@@ -132,5 +150,7 @@ function EVENT_LoadScoreData(argument)
   AiScores.MaxHindrance = 60
   AiScores.BasicBidVariance = 10
   AiScores.MaxTTscoreThreshold = 50
+  C_SetMaxBlockPotential(100)
+  C_SetBlockProfitThreshold(50)
   return 0
 end
