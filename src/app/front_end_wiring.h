@@ -1,0 +1,21 @@
+#pragma once
+// The front end at its places in the game root: its layouts with the
+// interface's assets, the first screen, the menus' input and draw, the
+// Escape key's in-game menu and the way back after a game.
+
+// After LoadInterface: the front end's page layouts.
+void LoadFrontEnd();
+// Once, before the start: the game's services for the pages, the Escape
+// key, the fly-by's end.
+void AttachFrontEnd();
+// True when this run skips the menus (NOFRONTEND, or a headless run without
+// FRONTEND): the first screen starts the sandbox as a quick game would.
+bool FrontEndBypassed();
+// The first screen: the title and main menu (or the new-profile entry).
+void OpenFrontEnd();
+// The interface task's share: the menus take the input while one is open.
+void RunFrontEndInput();
+// Drawn over the HUD.
+void DrawFrontEnd();
+// After a game's end: back to the menus.
+void ReturnToMenusAfterGame(bool tutorial);
