@@ -1,0 +1,266 @@
+// A network game with one hostile machine among four, on 127.0.0.1: the
+// host and two clients are cityrun processes; the fourth joins from this
+// test over the real transport and, while it answers the ready barrier as
+// a client must, sends junk datagrams to the session's port, false sync
+// snapshots at every snapshot tick, and game messages that act for the host,
+// the other players and the city. The honest machines stay in step, show no
+// box, and their logs stay small.
+//
+// RC_HOSTILE_SOAK_TICKS sets how long it runs (a game day here, 75000 for
+// the five-day trial by hand); RC_HOSTILE_SOAK_SPEED=normal runs it at the
+// speed of play instead of full speed.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <random>
+
+#include "app/cityrun_fixture.h"
+#include "platform/net/enet_transport.h"
+#include "session/auction.h"
+#include "session/game_messages.h"
+#include "session/session_state.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t kDefaultTicks = 1000;
+#else
+constexpr uint32_t kDefaultTicks = 15000;
+#endif
+constexpr uintmax_t kLogLimit = 1024 * 1024;
+
+uint32_t SoakTicks() {
+  const char* set = std::getenv("RC_HOSTILE_SOAK_TICKS");
+  const uint32_t ticks = set ? static_cast<uint32_t>(std::strtoul(set, nullptr, 10)) : kDefaultTicks;
+  return std::max<uint32_t>(ticks / kSnapshotInterval * kSnapshotInterval, kSnapshotInterval * 2);
+}
+
+// The hostile machine: a client of the session that follows just enough of
+// the protocol to stay in the game.
+class HostilePeer {
+ public:
+  HostilePeer(uint16_t port) : port_(port), transport_(platform::CreateEnetTransport()), rng_(4242u) {
+    junk_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    to_.sin_family = AF_INET;
+    to_.sin_port = htons(port);
+    to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  }
+  ~HostilePeer() {
+    transport_->CloseSession();
+    if (junk_ >= 0) ::close(junk_);
+  }
+
+  bool Join() { return transport_->JoinSession("127.0.0.1", port_, "Mallory", "Mallory", 1); }
+  bool InSession() const { return transport_->InSession(); }
+  int32_t Slot() const { return slot_; }
+  int Sent() const { return sent_; }
+
+  // One step, every few milliseconds: what the host sent, then the attacks.
+  void Step() {
+    for (const platform::NetEvent& e : transport_->Poll())
+      if (e.kind == platform::NetEventKind::kGame) Take(e.data);
+    SendJunk(8);
+    if (slot_ < 0 || granted_ == 0) return;
+    SendFalseSnapshots();
+    if (++steps_ % 5 == 0) SendForOthers();
+  }
+
+ private:
+  void Send(const CNetMessage& m) {
+    transport_->SendToAll(m.Bytes().data(), m.Bytes().size());
+    ++sent_;
+  }
+
+  void Take(const std::vector<uint8_t>& bytes) {
+    CNetMessage m;
+    if (!m.Parse(bytes)) return;
+    LobbySetupMsg setup;
+    TickGrantMsg grant;
+    PlayerReadyMsg ready;
+    if (DecodeMessage(m, setup)) {
+      for (int i = 0; i < kMaxPlayers; ++i)
+        if (setup.directPlayId[i] == static_cast<int32_t>(transport_->LocalId())) slot_ = i;
+    } else if (DecodeMessage(m, grant)) {
+      granted_ = std::max(granted_, grant.limit);
+    } else if (DecodeMessage(m, ready) && !ready.final && slot_ >= 0) {
+      Send(EncodeMessage(PlayerReadyMsg{PlayerIndex{slot_}, false}));  // answers, as a client must
+    }
+  }
+
+  // Small datagrams, and now and then one larger than any packet of the
+  // game, at the session's port.
+  void SendJunk(int count) {
+    static uint8_t bytes[65000];
+    for (int i = 0; i < count; ++i) {
+      const size_t size = (rng_() % 20 == 0) ? 5000 + rng_() % 60000 : 1 + rng_() % 63;
+      for (size_t b = 0; b < size; ++b) bytes[b] = static_cast<uint8_t>(rng_());
+      ::sendto(junk_, bytes, size, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
+    }
+  }
+
+  // A snapshot of its own for every snapshot tick the host has let it reach,
+  // every checksum wrong.
+  void SendFalseSnapshots() {
+    while (nextSnapshot_ + kMessageDeliveryLead <= granted_) {
+      CSyncSnapshot s;
+      s.sender = slot_;
+      s.tick = nextSnapshot_;
+      s.people = static_cast<int32_t>(rng_());
+      s.traffic = static_cast<int32_t>(rng_());
+      s.buildings = static_cast<int32_t>(rng_());
+      s.businesses = static_cast<int32_t>(rng_());
+      s.players = static_cast<int32_t>(rng_());
+      Send(s.ToMessage());
+      nextSnapshot_ += kSnapshotInterval;
+    }
+  }
+
+  // Acts for the host (slot 0), the first client (slot 1) and the city.
+  void SendForOthers() {
+    const PlayerIndex host{0}, other{1};
+    const int32_t block = static_cast<int32_t>(rng_() % kBlockCount);
+    CNetMessage late = EncodeMessage(AuctionStepMsg{kAuctionMovePass, PlayerIndex{slot_}, 0});
+    late.SetDelivery(1);
+    const CNetMessage attacks[] = {
+        EncodeMessage(RemovePlayerMsg{host}),
+        EncodeMessage(GoalResultMsg{host, 3}),
+        EncodeMessage(TimeSkipMsg{kMaxTimeSkipSeconds}),
+        EncodeMessage(NewHostMsg{PlayerIndex{slot_}}),
+        EncodeMessage(BlockTransferMsg{1, BlockId{block}, PlayerNumber{slot_ + 1}}),
+        EncodeMessage(StartAuctionMsg{BlockId{block}, PlayerIndex{-1}, 1, {}}),
+        EncodeMessage(FinishAuctionMsg{}),
+        EncodeMessage(TickGrantMsg{granted_ + 100000}),
+        EncodeMessage(AuctionStepMsg{kAuctionMoveBid, other, 1}),
+        EncodeMessage(CloseBusinessMsg{BusinessId{static_cast<int32_t>(rng_() % 100)}, host}),
+        EncodeMessage(PlayerMessage{PLAYER_MESS_BUY_ACCEPTED, PlayerIndex{-1}, other, {block, 1, 0, 0}, -1}),
+        EncodeMessage(PlayerMessage{PLAYER_MESS_BUY_REQUEST, host, PlayerIndex{-1}, {block, 1, 0, 0}, -1}),
+        EncodeMessage(LobbySlotMsg{host, "Mallory", 1, 0, 1}),
+        late,
+    };
+    Send(attacks[next_++ % std::size(attacks)]);
+  }
+
+  uint16_t port_;
+  std::unique_ptr<platform::NetTransport> transport_;
+  std::mt19937 rng_;
+  int junk_ = -1;
+  sockaddr_in to_{};
+  int32_t slot_ = -1;
+  uint32_t granted_ = 0;
+  uint32_t nextSnapshot_ = kSnapshotInterval;
+  size_t next_ = 0;
+  int steps_ = 0;
+  int sent_ = 0;
+};
+
+class HostileNetworkTest : public CityrunTest {
+ protected:
+  fs::path Machine(const std::string& name) {
+    const fs::path folder = dir_ / name;
+    fs::create_directories(folder / "profiles");
+    for (const char* f : {"scripts", "parameters"})
+      fs::copy(fs::path(RC_GAME_ROOT) / f, folder / f, fs::copy_options::recursive);
+    LinkGameData(folder);
+    CopyCompiledData(folder);
+    return folder;
+  }
+  uint16_t Port() const { return static_cast<uint16_t>(24000 + ::getpid() % 9000); }
+
+  static std::string InStep(uint32_t tick, int player) {
+    return "Sync check at tick " + std::to_string(tick) + " with player " + std::to_string(player) + ": in step";
+  }
+};
+
+TEST_F(HostileNetworkTest, TheHonestMachinesStayInStepBesideAHostileOne) {
+  const uint32_t ticks = SoakTicks();
+  const std::string port = std::to_string(Port());
+  std::vector<fs::path> folders, logs;
+  for (const char* name : {"host", "client1", "client2"}) {
+    folders.push_back(Machine(name));
+    logs.push_back(folders.back() / "run.log");
+  }
+  // At full speed, unless RC_HOSTILE_SOAK_SPEED=normal: then the junk has
+  // the time between two polls of the network to pile up, as with a person
+  // at the keyboard.
+  const char* speed = std::getenv("RC_HOSTILE_SOAK_SPEED");
+  const bool full = speed == nullptr || std::string(speed) != "normal";
+  std::vector<std::string> hostArgs{"HOST", "PORT", port, "PLAYERS", "4", "COMPUTERS", "2"};
+  std::vector<std::string> joinArgs{"JOIN", "127.0.0.1", "PORT", port};
+  if (full) {
+    hostArgs.push_back("FULLSPEED");
+    joinArgs.push_back("FULLSPEED");
+  }
+  StartIn(folders[0], logs[0].string(), hostArgs);
+  for (int i = 1; i < 3; ++i) StartIn(folders[i], logs[i].string(), joinArgs);
+  // The honest clients join first: the hostile machine is player 4.
+  ASSERT_TRUE(WaitForText(logs[0], "Hosting the network game", 300)) << Read(logs[0]);
+  for (int i = 1; i < 3; ++i) ASSERT_TRUE(WaitForText(logs[i], "Joining the network game", 300)) << Read(logs[i]);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+
+  HostilePeer mallory(Port());
+  ASSERT_TRUE(mallory.Join());
+  // Both honest clients checked at the last tick (their snapshots come in
+  // either order).
+  // An honest player dropped (the fault this guards against) ends the wait.
+  auto checked = [&] {
+    const std::string text = Read(logs[0]);
+    return (text.find(InStep(ticks, 2)) != std::string::npos && text.find(InStep(ticks, 3)) != std::string::npos) ||
+           text.find("Player 2 has left the game") != std::string::npos ||
+           text.find("Player 3 has left the game") != std::string::npos;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(30);
+  while (!checked() && std::chrono::steady_clock::now() < deadline) {
+    for (int i = 0; i < 50; ++i) {
+      mallory.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  EXPECT_EQ(mallory.Slot(), 3);
+  EXPECT_GT(mallory.Sent(), 100);
+
+  if (const char* keep = std::getenv("RC_HOSTILE_SOAK_KEEP")) {  // the logs, for a run by hand
+    fs::create_directories(keep);
+    for (size_t i = 0; i < folders.size(); ++i)
+      fs::copy(logs[i], fs::path(keep) / (folders[i].filename().string() + ".log"),
+               fs::copy_options::overwrite_existing);
+  }
+  const std::string host = Read(logs[0]);
+  ASSERT_NE(host.find(InStep(ticks, 2)), std::string::npos) << host.substr(0, 8000);
+  ASSERT_NE(host.find(InStep(ticks, 3)), std::string::npos) << host.substr(0, 8000);
+  // The honest clients never differed; the hostile one was told a few
+  // times a minute; what it sent for others was refused, one line each at
+  // most a few a second.
+  std::istringstream lines(host);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("out of sync (tick") != std::string::npos) {
+      EXPECT_NE(line.find("player 4"), std::string::npos) << line;
+    }
+  EXPECT_NE(host.find("out of sync (tick"), std::string::npos);
+  EXPECT_NE(host.find("Refused a "), std::string::npos);
+  for (size_t i = 0; i < logs.size(); ++i) {
+    SCOPED_TRACE(logs[i].string());
+    const std::string text = Read(logs[i]);
+    EXPECT_EQ(text.find("[WARNING!]"), std::string::npos) << text.substr(0, 4000);
+    EXPECT_EQ(text.find("[ERROR!]"), std::string::npos);
+    // Nobody honest was dropped.
+    EXPECT_EQ(text.find("Player 2 has left the game"), std::string::npos);
+    EXPECT_EQ(text.find("Player 3 has left the game"), std::string::npos);
+    EXPECT_LT(fs::file_size(logs[i]), kLogLimit);
+  }
+  const fs::path desync = folders[0] / "desync.log";
+  ASSERT_TRUE(fs::exists(desync));
+  EXPECT_LT(fs::file_size(desync), kLogLimit);
+  // What the trial saw, for a run by hand.
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  std::printf("hostile soak: %u ticks; hostile messages %d; host log %ju bytes, %zu refusal lines, %zu "
+              "out-of-sync lines; desync.log %ju bytes; client logs %ju and %ju bytes\n",
+              ticks, mallory.Sent(), fs::file_size(logs[0]), count(host, "Refused a "),
+              count(host, "out of sync (tick"), fs::file_size(desync), fs::file_size(logs[1]), fs::file_size(logs[2]));
+}
+
+}  // namespace
