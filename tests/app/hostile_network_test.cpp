@@ -13,7 +13,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <enet/enet.h>
+
+#include <cstring>
+#include <functional>
 #include <random>
+#include <span>
 
 #include "app/cityrun_fixture.h"
 #include "platform/net/enet_transport.h"
@@ -29,6 +34,20 @@ constexpr uint32_t kDefaultTicks = 1000;
 constexpr uint32_t kDefaultTicks = 15000;
 #endif
 constexpr uintmax_t kLogLimit = 1024 * 1024;
+
+// The first line of the text that holds `what` ("" when none).
+std::string LineWith(const std::string& text, const std::string& what) {
+  const size_t at = text.find(what);
+  if (at == std::string::npos) return "";
+  const size_t from = text.rfind('\n', at) + 1;
+  return text.substr(from, text.find('\n', at) - from);
+}
+
+// The number after `word` in the text (0 when it is missing).
+uint32_t NumberAfterText(const std::string& text, const std::string& word) {
+  const size_t at = text.find(word);
+  return at == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(text.substr(at + word.size())));
+}
 
 uint32_t SoakTicks() {
   const char* set = std::getenv("RC_HOSTILE_SOAK_TICKS");
@@ -154,6 +173,104 @@ class HostilePeer {
   int sent_ = 0;
 };
 
+// A machine on raw ENet that plays just enough of a client's part to be
+// seated and stay in step (it answers the ready barrier and sends a false
+// snapshot for every snapshot tick it is granted), and floods on demand:
+// game blocks addressed to another player, chat, and a packet larger than
+// the host takes with more queued behind it.
+class Flooder {
+ public:
+  explicit Flooder(uint16_t port) : host_(enet_host_create(nullptr, 1, 1, 0, 0)) {
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = port;
+    peer_ = enet_host_connect(host_, &to, 1, 0);
+  }
+  ~Flooder() { enet_host_destroy(host_); }
+
+  int32_t Slot() const { return slot_; }
+  bool Gone() const { return gone_; }
+
+  void Step() {
+    ENetEvent ev;
+    while (!gone_ && enet_host_service(host_, &ev, 0) > 0) {
+      if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        std::vector<uint8_t> hello{1, 0x31, 0x56, 0x43, 0x52, 1, 0, 0, 0};
+        hello.resize(hello.size() + 64, 0);
+        std::memcpy(hello.data() + 9, "Flood", 5);
+        Send(hello);
+      } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        const uint8_t* d = ev.packet->data;
+        const size_t n = ev.packet->dataLength;
+        if (n >= 5 && d[0] == 2) std::memcpy(&id_, d + 1, 4);
+        if (n > 9 && d[0] == 4) Take(std::vector<uint8_t>(d + 9, d + n));
+        enet_packet_destroy(ev.packet);
+      } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        gone_ = true;
+      }
+    }
+    if (gone_ || slot_ < 0) return;
+    while (nextSnapshot_ + kMessageDeliveryLead <= granted_) {
+      CSyncSnapshot snap;
+      snap.sender = slot_;
+      snap.tick = nextSnapshot_;
+      Block(snap.ToMessage().Bytes(), 0);
+      nextSnapshot_ += kSnapshotInterval;
+    }
+  }
+
+  // Game blocks for player 3's machine, which the host relays to nobody.
+  void ForAnotherPlayer(int count) {
+    for (int i = 0; i < count; ++i) Block(EncodeMessage(PlayerReadyMsg{PlayerIndex{slot_}, false}).Bytes(), 99);
+  }
+  void Chats(int count) {
+    for (int i = 0; i < count; ++i) {
+      std::vector<uint8_t> chat{5, 0, 0, 0, 0, 0, 0, 0, 0};
+      const std::string text = "flood " + std::to_string(i);
+      chat.insert(chat.end(), text.begin(), text.end());
+      Send(chat);
+    }
+  }
+  void PastWhatTheHostTakes() {
+    Block(std::vector<uint8_t>(5000, 1), 0);
+    for (int i = 0; i < 200; ++i) Block(std::vector<uint8_t>(1000, 2), 0);
+  }
+
+ private:
+  void Send(const std::vector<uint8_t>& bytes) {
+    enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+  }
+  void Block(std::span<const uint8_t> payload, uint32_t to) {
+    std::vector<uint8_t> block{4, 0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) block.push_back(static_cast<uint8_t>(to >> (8 * i)));
+    block.insert(block.end(), payload.begin(), payload.end());
+    Send(block);
+  }
+  void Take(const std::vector<uint8_t>& bytes) {
+    CNetMessage m;
+    if (!m.Parse(bytes)) return;
+    LobbySetupMsg setup;
+    TickGrantMsg grant;
+    PlayerReadyMsg ready;
+    if (DecodeMessage(m, setup)) {
+      for (int i = 0; i < kMaxPlayers; ++i)
+        if (setup.directPlayId[i] == static_cast<int32_t>(id_) && id_ != 0) slot_ = i;
+    } else if (DecodeMessage(m, grant)) {
+      granted_ = std::max(granted_, grant.limit);
+    } else if (DecodeMessage(m, ready) && !ready.final && slot_ >= 0) {
+      Block(EncodeMessage(PlayerReadyMsg{PlayerIndex{slot_}, false}).Bytes(), 0);
+    }
+  }
+
+  ENetHost* host_;
+  ENetPeer* peer_ = nullptr;
+  uint32_t id_ = 0;
+  int32_t slot_ = -1;
+  uint32_t granted_ = 0;
+  uint32_t nextSnapshot_ = kSnapshotInterval;
+  bool gone_ = false;
+};
+
 class HostileNetworkTest : public CityrunTest {
  protected:
   uint16_t Port() const { return static_cast<uint16_t>(24000 + ::getpid() % 9000); }
@@ -256,6 +373,85 @@ TEST_F(HostileNetworkTest, TheHonestMachinesStayInStepBesideAHostileOne) {
               "out-of-sync lines; desync.log %ju bytes; client logs %ju and %ju bytes\n",
               ticks, mallory.Sent(), fs::file_size(logs[0]), count(host, "Refused a "),
               count(host, "out of sync (tick"), fs::file_size(desync), fs::file_size(logs[1]), fs::file_size(logs[2]));
+}
+
+// A machine that floods the host, one way after another, among honest
+// ones: what it sends for another player is a few console lines a second
+// and a count; its chat reaches the honest player a few lines at a time,
+// the host telling how many it held back; a flood of its own connection
+// gets it dropped at once, and the honest client plays on in step without
+// the host ever waiting for anyone.
+TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
+  const std::string port = std::to_string(Port());
+  std::vector<fs::path> folders, logs;
+  for (const char* name : {"host", "client"}) {
+    folders.push_back(MachineFolder(name));
+    logs.push_back(folders.back() / "run.log");
+  }
+  StartIn(folders[0], logs[0].string(), {"HOST", "PORT", port, "PLAYERS", "3", "FULLSPEED"});
+  StartIn(folders[1], logs[1].string(), {"JOIN", "127.0.0.1", "PORT", port, "FULLSPEED"});
+  ASSERT_TRUE(WaitForText(logs[1], "Joining the network game", 300)) << Read(logs[1]);
+  ASSERT_TRUE(WaitForText(logs[0], "Hosting the network game", 300)) << Read(logs[0]);
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the honest client is player 2
+  Flooder flooder(Port());
+  // Steps the flooder until the host's log holds the text (at most 4 minutes).
+  auto stepUntil = [&](const std::string& text) {
+    for (int i = 0; i < 120000; ++i) {
+      flooder.Step();
+      if (i % 50 == 0 && Read(logs[0]).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  };
+  ASSERT_TRUE(stepUntil(InStep(400, 2))) << Read(logs[0]).substr(0, 8000);
+  ASSERT_EQ(flooder.Slot(), 2);
+
+  struct Flood {
+    const char* what;
+    std::function<void()> send;
+    const char* told;  // the host's line once the flood is dealt with
+  };
+  const Flood floods[] = {
+      {"blocks for another player", [&] { flooder.ForAnotherPlayer(5000); },
+       "more such lines about player 3 left out)"},
+      {"chat", [&] { flooder.Chats(3000); }, "chat lines were not passed on: more than 5 in 5 seconds."},
+      {"its own connection", [&] { flooder.PastWhatTheHostTakes(); },
+       "A machine flooded its connection and was dropped. (player 3"},
+  };
+  std::string took;
+  for (const Flood& f : floods) {
+    SCOPED_TRACE(f.what);
+    const auto start = std::chrono::steady_clock::now();
+    f.send();
+    EXPECT_TRUE(stepUntil(f.told)) << Read(logs[0]).substr(0, 8000);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    took += std::string(" ") + f.what + " " + std::to_string(ms.count()) + " ms;";
+  }
+  ASSERT_TRUE(WaitForText(logs[0], "Player 3 has left the game", 60)) << Read(logs[0]).substr(0, 8000);
+  const std::string hostText = Read(logs[0]);
+  const uint32_t after = (NumberAfterText(hostText, "Player 3 has left the game at tick ") / 200 + 2) * 200;
+  ASSERT_TRUE(WaitForText(logs[0], InStep(after, 2), 120)) << Read(logs[0]).substr(0, 8000);
+
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  const std::string host = Read(logs[0]), client = Read(logs[1]);
+  // 5000 blocks, a few lines: three a second at most while they came.
+  EXPECT_LE(count(host, "A network message for another player was dropped."), 30u);
+  EXPECT_LE(count(client, "Chat from player 3"), 5u);
+  EXPECT_GE(count(client, "Chat from player 3"), 1u);
+  EXPECT_EQ(host.find("Waiting for"), std::string::npos);
+  EXPECT_EQ(client.find("[WARNING!]"), std::string::npos) << client.substr(0, 4000);
+  EXPECT_EQ(client.find("Player 2 has left"), std::string::npos);
+  // What the trial saw, for a run by hand.
+  std::printf("flood: from each flood to the host's line about it:%s host lines about blocks for another player "
+              "%zu, left-out counts %zu; chat lines on the client %zu; host: %s\n",
+              took.c_str(),
+              count(host, "A network message for another player was dropped."),
+              count(host, "more such lines about player 3 left out"), count(client, "Chat from player 3"),
+              LineWith(host, "chat lines were not passed on").c_str());
 }
 
 }  // namespace
