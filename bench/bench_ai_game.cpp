@@ -170,6 +170,53 @@ struct Outcome {
 // Called at the end of each game day of a play (the level report's figures).
 void (*g_dayHook)() = nullptr;
 
+// What a player held at the last hour's turn: a put-out is announced after
+// its holdings have gone back to the city.
+struct Holdings {
+  float money = 0, paper = 0;
+  int32_t blocks = 0, businesses = 0;
+};
+Holdings g_holdings[kMaxPlayers];
+
+void NoteHoldings() {
+  for (int32_t slot = 0; slot < kMaxPlayers; ++slot) {
+    const CPlayer* p = PlayerTable().Get(slot);
+    if (p == nullptr || !p->inUse) continue;
+    Holdings& h = g_holdings[slot];
+    h.money = p->money;
+    h.paper = PlayerData().GetPaperWealthForPlayer(slot);
+    h.blocks = 0;
+    for (int8_t owned : p->ownedBlocks) h.blocks += owned != 0;
+    h.businesses = GetNumBusinessesOwned(slot);
+  }
+}
+
+// Every player put out for debt in a play, with what it held an hour
+// before. One whose paper wealth stood above its debt could have sold its
+// way out, and the line says so.
+struct PutOut {
+  int32_t day = 0, slot = 0;
+  std::string name;
+  Holdings held;
+};
+std::vector<PutOut> g_putOuts;
+
+bool RichOnPaper(const Holdings& h) { return h.paper > -h.money; }
+
+std::string PutOutText(const PutOut& out) {
+  char text[192];
+  std::snprintf(text, sizeof text, "%s put out on game day %d with cash %.0f and paper wealth %.0f (%d blocks, %d businesses)%s",
+                out.name.c_str(), out.day, out.held.money, out.held.paper, out.held.blocks, out.held.businesses,
+                RichOnPaper(out.held) ? ": RICH ON PAPER" : "");
+  return text;
+}
+
+void NotePutOut(int32_t slot) {
+  const CPlayer* p = PlayerTable().Get(slot);
+  if (p == nullptr || slot < 0 || slot >= kMaxPlayers) return;
+  g_putOuts.push_back({GameClock().dayCounter, slot, p->name, g_holdings[slot]});
+}
+
 // The pace of the auctions and how the players spend the city's hours:
 // auctions started, the city time between one auction's end and the next
 // one's announcement, and per seat the running ticks it spent waiting for
@@ -225,6 +272,7 @@ struct Pacing {
     if (GameClock().hour != lastHour) {
       lastHour = GameClock().hour;
       mostHomeless = std::max(mostHomeless, GetHomelessCount());
+      NoteHoldings();
     }
     for (int32_t slot = 0; slot < kMaxPlayers; ++slot)
       if (const CPlayerAI* ai = ComputerPlayer(slot); ai && ai->inUse) {
@@ -266,6 +314,7 @@ Outcome Play(int32_t dayLimit, bool print) {
       if (const auto* goal = std::get_if<GoalResultEvent>(&e)) {
         // The objective met, or the last player left when the rest are out.
         if (goal->result == kGoalWon || goal->result == kGoalLastPlayer) o.winner = goal->player;
+        if (goal->result == kGoalBankrupt) NotePutOut(goal->player);
         if ((goal->result == kGoalBankrupt || goal->result == kGoalVotedOut) && goal->player == g_watchedSeat)
           o.seatOut = true;
       }
@@ -420,6 +469,8 @@ void PrintStandings(const Outcome& o) {
       std::printf(" %s %.0f%%", ai->name, pc.cityTicks ? 100.0 * pc.waitingTicks[slot] / pc.cityTicks : 0.0);
   std::printf("\n");
   if (o.winner < 0) std::printf("  no winner\n");
+  if (g_putOuts.empty()) std::printf("  nobody put out\n");
+  for (const PutOut& out : g_putOuts) std::printf("  %s\n", PutOutText(out).c_str());
   std::printf("  warnings %d\n", g_warnings);
   for (const std::string& text : g_warningTexts) std::printf("  warning: %s\n", text.c_str());
 }
@@ -512,6 +563,8 @@ bool Better(const LevelResult& a, const LevelResult& b) {
   return a.best > b.best;
 }
 
+const char* DifficultyName(int32_t d) { return d == 0 ? "easy" : d == 1 ? "medium" : "hard"; }
+
 LevelResult PlayLevel(const LevelEntry& level, int32_t difficulty, uint32_t seed, int32_t days, int32_t n) {
   if (!SeatStrongPlayer(level, difficulty, n)) return LevelResult{};
   TheGame().SetNewGameSeed(seed);
@@ -519,7 +572,13 @@ LevelResult PlayLevel(const LevelEntry& level, int32_t difficulty, uint32_t seed
   g_seatBest = 0;
   g_dayHook = NoteSeatFigure;
   g_watchedSeat = 0;
+  g_putOuts.clear();
   const Outcome o = Play(days, false);
+  // The trace of the level's put-outs, one line each on the report's error
+  // stream beside its warnings.
+  for (const PutOut& out : g_putOuts)
+    std::fprintf(stderr, "level %d seed %u %s try %d: %s\n", level.id, seed, DifficultyName(difficulty), n + 1,
+                 PutOutText(out).c_str());
   g_watchedSeat = -1;
   g_dayHook = nullptr;
   LevelResult r;

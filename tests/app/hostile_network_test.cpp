@@ -21,6 +21,7 @@
 #include <span>
 
 #include "app/cityrun_fixture.h"
+#include "session_follower.h"
 #include "platform/net/enet_transport.h"
 #include "session/auction.h"
 #include "session/game_messages.h"
@@ -72,7 +73,7 @@ class HostilePeer {
 
   bool Join() { return transport_->JoinSession("127.0.0.1", port_, "Mallory", "Mallory", 1); }
   bool InSession() const { return transport_->InSession(); }
-  int32_t Slot() const { return slot_; }
+  int32_t Slot() const { return follower_.slot; }
   int Sent() const { return sent_; }
 
   // One step, every few milliseconds: what the host sent, then the attacks.
@@ -80,7 +81,7 @@ class HostilePeer {
     for (const platform::NetEvent& e : transport_->Poll())
       if (e.kind == platform::NetEventKind::kGame) Take(e.data);
     SendJunk(8);
-    if (slot_ < 0 || granted_ == 0) return;
+    if (follower_.slot < 0 || follower_.granted == 0) return;
     SendFalseSnapshots();
     if (++steps_ % 5 == 0) SendForOthers();
   }
@@ -92,19 +93,8 @@ class HostilePeer {
   }
 
   void Take(const std::vector<uint8_t>& bytes) {
-    CNetMessage m;
-    if (!m.Parse(bytes)) return;
-    LobbySetupMsg setup;
-    TickGrantMsg grant;
-    PlayerReadyMsg ready;
-    if (DecodeMessage(m, setup)) {
-      for (int i = 0; i < kMaxPlayers; ++i)
-        if (setup.directPlayId[i] == static_cast<int32_t>(transport_->LocalId())) slot_ = i;
-    } else if (DecodeMessage(m, grant)) {
-      granted_ = std::max(granted_, grant.limit);
-    } else if (DecodeMessage(m, ready) && !ready.final && slot_ >= 0) {
-      Send(EncodeMessage(PlayerReadyMsg{PlayerIndex{slot_}, false}));  // answers, as a client must
-    }
+    // It answers the ready check, as a client must.
+    if (auto answer = follower_.Take(bytes, transport_->LocalId())) Send(*answer);
   }
 
   // Small datagrams, and now and then one larger than any packet of the
@@ -121,9 +111,9 @@ class HostilePeer {
   // A snapshot of its own for every snapshot tick the host has let it reach,
   // every checksum wrong.
   void SendFalseSnapshots() {
-    while (nextSnapshot_ + kMessageDeliveryLead <= granted_) {
+    while (nextSnapshot_ + kMessageDeliveryLead <= follower_.granted) {
       CSyncSnapshot s;
-      s.sender = slot_;
+      s.sender = follower_.slot;
       s.tick = nextSnapshot_;
       s.people = static_cast<int32_t>(rng_());
       s.traffic = static_cast<int32_t>(rng_());
@@ -139,17 +129,17 @@ class HostilePeer {
   void SendForOthers() {
     const PlayerIndex host{0}, other{1};
     const int32_t block = static_cast<int32_t>(rng_() % kBlockCount);
-    CNetMessage late = EncodeMessage(AuctionStepMsg{kAuctionMovePass, PlayerIndex{slot_}, 0});
+    CNetMessage late = EncodeMessage(AuctionStepMsg{kAuctionMovePass, PlayerIndex{follower_.slot}, 0});
     late.SetDelivery(1);
     const CNetMessage attacks[] = {
         EncodeMessage(RemovePlayerMsg{host}),
         EncodeMessage(GoalResultMsg{host, 3}),
         EncodeMessage(TimeSkipMsg{kMaxTimeSkipSeconds}),
-        EncodeMessage(NewHostMsg{PlayerIndex{slot_}}),
-        EncodeMessage(BlockTransferMsg{1, BlockId{block}, PlayerNumber{slot_ + 1}}),
+        EncodeMessage(NewHostMsg{PlayerIndex{follower_.slot}}),
+        EncodeMessage(BlockTransferMsg{1, BlockId{block}, PlayerNumber{follower_.slot + 1}}),
         EncodeMessage(StartAuctionMsg{BlockId{block}, PlayerIndex{-1}, 1, {}}),
         EncodeMessage(FinishAuctionMsg{}),
-        EncodeMessage(TickGrantMsg{granted_ + 100000}),
+        EncodeMessage(TickGrantMsg{follower_.granted + 100000}),
         EncodeMessage(AuctionStepMsg{kAuctionMoveBid, other, 1}),
         EncodeMessage(CloseBusinessMsg{BusinessId{static_cast<int32_t>(rng_() % 100)}, host}),
         EncodeMessage(PlayerMessage{PLAYER_MESS_BUY_ACCEPTED, PlayerIndex{-1}, other, BlockDeal{BlockId{block}, 1}, -1}),
@@ -165,8 +155,7 @@ class HostilePeer {
   std::mt19937 rng_;
   int junk_ = -1;
   sockaddr_in to_{};
-  int32_t slot_ = -1;
-  uint32_t granted_ = 0;
+  SessionFollower follower_;
   uint32_t nextSnapshot_ = kSnapshotInterval;
   size_t next_ = 0;
   int steps_ = 0;
@@ -188,7 +177,7 @@ class Flooder {
   }
   ~Flooder() { enet_host_destroy(host_); }
 
-  int32_t Slot() const { return slot_; }
+  int32_t Slot() const { return follower_.slot; }
   bool Gone() const { return gone_; }
 
   void Step() {
@@ -209,10 +198,10 @@ class Flooder {
         gone_ = true;
       }
     }
-    if (gone_ || slot_ < 0) return;
-    while (nextSnapshot_ + kMessageDeliveryLead <= granted_) {
+    if (gone_ || follower_.slot < 0) return;
+    while (nextSnapshot_ + kMessageDeliveryLead <= follower_.granted) {
       CSyncSnapshot snap;
-      snap.sender = slot_;
+      snap.sender = follower_.slot;
       snap.tick = nextSnapshot_;
       Block(snap.ToMessage().Bytes(), 0);
       nextSnapshot_ += kSnapshotInterval;
@@ -221,7 +210,7 @@ class Flooder {
 
   // Game blocks for player 3's machine, which the host relays to nobody.
   void ForAnotherPlayer(int count) {
-    for (int i = 0; i < count; ++i) Block(EncodeMessage(PlayerReadyMsg{PlayerIndex{slot_}, false}).Bytes(), 99);
+    for (int i = 0; i < count; ++i) Block(EncodeMessage(PlayerReadyMsg{PlayerIndex{follower_.slot}, false}).Bytes(), 99);
   }
   void Chats(int count) {
     for (int i = 0; i < count; ++i) {
@@ -247,26 +236,13 @@ class Flooder {
     Send(block);
   }
   void Take(const std::vector<uint8_t>& bytes) {
-    CNetMessage m;
-    if (!m.Parse(bytes)) return;
-    LobbySetupMsg setup;
-    TickGrantMsg grant;
-    PlayerReadyMsg ready;
-    if (DecodeMessage(m, setup)) {
-      for (int i = 0; i < kMaxPlayers; ++i)
-        if (setup.directPlayId[i] == static_cast<int32_t>(id_) && id_ != 0) slot_ = i;
-    } else if (DecodeMessage(m, grant)) {
-      granted_ = std::max(granted_, grant.limit);
-    } else if (DecodeMessage(m, ready) && !ready.final && slot_ >= 0) {
-      Block(EncodeMessage(PlayerReadyMsg{PlayerIndex{slot_}, false}).Bytes(), 0);
-    }
+    if (auto answer = follower_.Take(bytes, id_)) Block(answer->Bytes(), 0);
   }
 
   ENetHost* host_;
   ENetPeer* peer_ = nullptr;
   uint32_t id_ = 0;
-  int32_t slot_ = -1;
-  uint32_t granted_ = 0;
+  SessionFollower follower_;
   uint32_t nextSnapshot_ = kSnapshotInterval;
   bool gone_ = false;
 };

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/cityrun_fixture.h"
+#include "session_follower.h"
 #include "app/fresh_process.h"
 #include "app/headless_child.h"
 #include "app/game.h"
@@ -69,7 +70,7 @@ class Peer {
       if (e.kind == platform::NetEventKind::kGame) Take(e.data);
     }
   }
-  bool Granted() const { return granted_; }
+  bool Granted() const { return follower_.granted > 0; }
   // Messages only the host may send, all at once: each is refused.
   void SendRefusedBurst(int count) {
     for (int i = 0; i < count; ++i) Send(EncodeMessage(RemovePlayerMsg{PlayerIndex{0}}));
@@ -79,27 +80,15 @@ class Peer {
  private:
   void Send(const CNetMessage& m) { transport_->SendToAll(m.Bytes().data(), m.Bytes().size()); }
   void Take(const std::vector<uint8_t>& bytes) {
-    CNetMessage m;
-    if (!m.Parse(bytes)) return;
-    LobbySetupMsg setup;
-    TickGrantMsg grant;
-    PlayerReadyMsg ready;
-    if (DecodeMessage(m, setup)) {
-      for (int i = 0; i < kMaxPlayers; ++i)
-        if (setup.directPlayId[i] == static_cast<int32_t>(transport_->LocalId())) slot_ = i;
-    } else if (DecodeMessage(m, grant)) {
-      granted_ = true;
-    } else if (DecodeMessage(m, ready) && !ready.final && slot_ >= 0 && play_ != PeerPlay::kNeverReady) {
-      Send(EncodeMessage(PlayerReadyMsg{PlayerIndex{slot_}, false}));
-    }
+    const auto answer = follower_.Take(bytes, transport_->LocalId());
+    if (answer && play_ != PeerPlay::kNeverReady) Send(*answer);
   }
 
   uint16_t port_;
   PeerPlay play_;
   std::unique_ptr<platform::NetTransport> transport_;
   bool joined_ = false;
-  int32_t slot_ = -1;
-  bool granted_ = false;
+  SessionFollower follower_;
 };
 
 // The host's console, each line with the clock and the logic tick.
