@@ -386,6 +386,21 @@ void CPlayerAI::RemovePendingRequest(int32_t block) {
     }
 }
 
+// A block it asked for is its own: the action's money is spent (the sale
+// charges it), the block is readied for building, and the action is done.
+void CPlayerAI::SettleOwnPurchase(CActions& action, int32_t block, int32_t price) {
+  ReleaseCommitted(action.committed);
+  action.committed = 0;
+  const CBlock* b = GetBlock(block);
+  const int32_t district = BlockDistrict(block);
+  if (b != nullptr && district != 10 && district != 11) b->SendPrepareRequest();
+  AddBlockToList(block);
+  if (block >= 0 && block < kBlockCount) purchases[block] = {1, static_cast<float>(price), kPurchaseCountdownDays};
+  action.state = ACT_COMPLETED;
+  action.phase = AI_IDLE;
+  RemovePendingRequest(block);
+}
+
 // ---- Messages -------------------------------------------------------------------
 
 void CPlayerAI::HandleMessage() {
@@ -403,11 +418,19 @@ void CPlayerAI::HandleMessage() {
     case PLAYER_MESS_BUY_REQUEST:
       OnGameEvent(1, &m);
       break;
-    case PLAYER_MESS_BUY_ACCEPTED:
+    case PLAYER_MESS_BUY_ACCEPTED: {
       plan.requestAnswered = true;
       plan.targetRequested = false;
       pendingBlockRequest = -1;
+      // The city sells straight away to a player alone in the game: the
+      // request is settled here, as a won auction settles it, or its record
+      // and the money it set aside would wait for an answer that never comes.
+      const BlockDeal& deal = m.As<BlockDeal>();
+      CActions* action = FindActionById(*this, deal.requestId);
+      if (action != nullptr && action->phase == AI_AWAITING_BLOCK_PURCHASE && action->block == deal.block.value)
+        SettleOwnPurchase(*action, deal.block.value, deal.amount);
       break;
+    }
     case 34:
       break;  // no effect on a computer player
     case PLAYER_MESS_REFUSED:
@@ -449,17 +472,7 @@ void CPlayerAI::HandleMessage() {
       const AuctionSettled& settled = m.As<AuctionSettled>();
       const int32_t block = settled.block.value;
       if (CActions* action = FindAuctionActionForRequest(*this, m)) {
-        ReleaseCommitted(action->committed);
-        action->committed = 0;
-        const CBlock* b = GetBlock(block);
-        const int32_t district = BlockDistrict(block);
-        if (b != nullptr && district != 10 && district != 11) b->SendPrepareRequest();
-        AddBlockToList(block);
-        if (block >= 0 && block < kBlockCount)
-          purchases[block] = {1, static_cast<float>(settled.price), kPurchaseCountdownDays};
-        action->state = ACT_COMPLETED;
-        action->phase = AI_IDLE;
-        RemovePendingRequest(block);
+        SettleOwnPurchase(*action, block, settled.price);
         ++tally.auctionsWon;
       } else {
         // Somebody else's purchase: the block stands refused to this player

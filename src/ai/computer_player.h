@@ -295,6 +295,7 @@ class CPlayerAI : public CPlayer, public AiCharacterPlayer {
  private:
   void AddPendingRequest(int32_t block);
   void RemovePendingRequest(int32_t block);
+  void SettleOwnPurchase(CActions& action, int32_t block, int32_t price);
   void RunHousekeepingJobs();
   AiPlayerState scoring_;
 };

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 #include "ai/ai_strategy.h"
 #include "ai/computer_player.h"
+#include "ai/district_queries.h"
 #include "ai/set_scores.h"
 #include "ai_fixture.h"
 #include "city/buildings.h"
@@ -18,6 +20,7 @@
 #include "session/goals.h"
 #include "session/session_services.h"
 #include "session/session_state.h"
+#include "session/tick_driver.h"
 
 namespace {
 
@@ -297,6 +300,48 @@ TEST_F(ComputerPlayerTest, ARefusalAfterTheAuctionThatSettledTheRequest) {
   const int32_t warnings = PlayWarningCount();
   cpu->CheckBlockRejectEvent(refusal);
   EXPECT_EQ(PlayWarningCount(), warnings);
+}
+
+// Alone in the game, a player buys from the city without an auction: the city
+// accepts at once. Each accepted request must end there, its record freed and
+// its money no longer set aside, and the block readied for building as a won
+// auction readies it; such records once waited for good, and after ten
+// purchases the player could ask for nothing more.
+TEST_F(ComputerPlayerTest, AloneItsAcceptedRequestsEndAndTheBlockIsReadied) {
+  PlayerTable().DeleteAllPlayers();
+  ASSERT_TRUE(PlayerTable().CreatePlayer(kPlayerInactive, 0, "Off"));
+  ASSERT_TRUE(PlayerTable().CreatePlayer(kPlayerComputer, 4, "Cpu"));
+  ASSERT_EQ(PlayerTable().ActiveCount(), 1);
+  cpu = ComputerPlayer(1);
+  ASSERT_NE(cpu, nullptr);
+  cpu->Resume();
+  cpu->money = 20000.0f;
+  const float before = cpu->committedCash;
+  std::vector<int32_t> bought;
+  for (int32_t block = 0; block < kBlockCount && bought.size() <= static_cast<size_t>(kActionSlots); ++block) {
+    const int32_t district = BlockDistrict(block);  // a street's block: the city readies it
+    if (district < 1 || district > 9) continue;
+    GiveBlock(block, -1);
+    SCOPED_TRACE(block);
+    ASSERT_TRUE(AddAction_BuyBlock(*cpu, block, 100));
+    cpu->RunPendingActions();
+    ASSERT_EQ(cpu->QueuedMessages(), 1u);
+    cpu->HandleMessage();
+    cpu->RunPendingActions();
+    EXPECT_EQ(cpu->standardPending, 0);
+    EXPECT_EQ(cpu->committedCash, before);
+    bought.push_back(block);
+  }
+  ASSERT_EQ(bought.size(), static_cast<size_t>(kActionSlots + 1));
+  // The sales and the readying are game messages, applied at their delivery tick.
+  for (int32_t tick = 0; tick < 50 && GetBlock(bought.back())->BuildingRights != kRightsPreparing; ++tick)
+    RunLogicTicks();
+  for (const int32_t block : bought) {
+    SCOPED_TRACE(block);
+    EXPECT_EQ(GetBlock(block)->Owner, cpu->index + 1);
+    EXPECT_EQ(GetBlock(block)->BuildingRights, kRightsPreparing);
+    EXPECT_TRUE(cpu->purchases[block].bought);
+  }
 }
 
 // A player that has given up takes no decisions, but on its turn in the
