@@ -142,6 +142,22 @@ void ResetPlan(CPlayerAI& ai) {
   ai.plan.subTactic = sub;
 }
 
+namespace {
+
+bool HasAssetToSell(const std::vector<SellOffCandidate>& list) {
+  return std::any_of(list.begin(), list.end(), [](const SellOffCandidate& c) { return c.Kind != kAssetNone; });
+}
+
+// What a player about to be put out sells: its best-scored assets, or, when
+// its debt is deeper than any one sale covers (no asset scores above 0),
+// every asset it can sell in time, best first.
+void ChooseAssetsForSale(CPlayerAI& ai) {
+  ChooseSellOffAssets(ai.ScoringState(), ai.sellOffList);
+  if (!HasAssetToSell(ai.sellOffList)) ChooseAssetsToClearDebt(ai.ScoringState(), ai.sellOffList);
+}
+
+}  // namespace
+
 bool IsCashShortBeforeDeadline(const CPlayerAI& ai) {
   if (!ai.warned24h) return false;
   const AiDifficultyRow* row = ai.DifficultyRow();
@@ -364,7 +380,7 @@ void SetTacticForStrategy(CPlayerAI& ai) {
     case 2: break;
     case 3: p.tactic = 7; break;
     case 4:
-      ChooseSellOffAssets(ai.ScoringState(), ai.sellOffList);
+      ChooseAssetsForSale(ai);
       p.tactic = 6;
       break;
     case 5: p.tactic = 5; break;
@@ -438,7 +454,7 @@ bool ExecuteTactic(CPlayerAI& ai) {
     case 7:
       run();
       if (p.subTactic == 7) {
-        ChooseSellOffAssets(ai.ScoringState(), ai.sellOffList);
+        ChooseAssetsForSale(ai);
         return true;
       }
       return false;
@@ -549,12 +565,17 @@ void CheckProgressRaiseCash(CPlayerAI& ai) {
   }
 }
 
+// A sale's money arrives after the sale is asked for, so the sales asked
+// for in one check are counted against the floor: the player sells what
+// its debt needs, not everything on the list.
 void CheckProgressForSellOff(CPlayerAI& ai) {
   const AiDifficultyRow* row = ai.DifficultyRow();
   const float floor = row ? static_cast<float>(row->cashFloor) : 0.0f;
-  while (ai.money <= floor && !ai.sellOffList.empty()) {
+  float expected = ai.money;
+  while (expected <= floor && !ai.sellOffList.empty()) {
     const SellOffCandidate entry = ai.sellOffList.front();
     RemoveAsset(ai.sellOffList, entry.Kind, entry.Id);
+    expected += static_cast<float>(GetAssetSaleProceeds(entry.Id, entry.Kind));
     switch (entry.Kind) {
       case kAssetBlock:
         AddAction_SellBlock(ai, entry.Id);
@@ -574,7 +595,7 @@ void CheckProgressForSellOff(CPlayerAI& ai) {
         break;
     }
   }
-  if (ai.sellOffList.empty() || ai.money > floor) AbandonStrategy(ai);
+  if (ai.sellOffList.empty() || expected > floor) AbandonStrategy(ai);
 }
 
 }  // namespace

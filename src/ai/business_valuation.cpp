@@ -231,6 +231,19 @@ int32_t GetBusinessOpportunities(int32_t player, int32_t block, int32_t kind) {
   return score + GetNumResidentsInBlock(block);
 }
 
+// A block is sold at auction: not while one is announced, nor in the last
+// hours of a debt warning, when the money would come too late.
+bool BlockSaleFitsInTime(const AiPlayerState& state) {
+  if (GetAiGameFacts().AuctionAnnounced) return false;
+  return !(state.Warned24h && state.WarningHours >= 1 && state.WarningHours <= 7);
+}
+
+int32_t GetAssetSaleProceeds(int32_t id, int32_t kind) {
+  if (kind == kAssetBlock) return id >= 0 && id < kBlockCount ? static_cast<int32_t>(g_Blocks[id].GetLeasePrice() * 0.5f) : 0;
+  const CBusiness* business = kind == kAssetNone ? nullptr : GetBusinessInUse(id);
+  return business ? static_cast<int32_t>(business->GetSellValue()) : 0;
+}
+
 int32_t GetAssetSaleScore(AiPlayerState& state, int32_t id, int32_t kind) {
   float cash = state.Money();
   int32_t v = 0, f = 0;
@@ -254,8 +267,7 @@ int32_t GetAssetSaleScore(AiPlayerState& state, int32_t id, int32_t kind) {
     return std::min(v, 200) + h - f;
   }
   if (kind == kAssetBlock) {
-    if (GetAiGameFacts().AuctionAnnounced) return 0;
-    if (state.Warned24h && state.WarningHours >= 1 && state.WarningHours <= 7) return 0;
+    if (!BlockSaleFitsInTime(state)) return 0;
     int32_t hours = g_Blocks[id].LeaseHours;
     int32_t earned = GetIncomeForBlock(id, state.Player) + GetSavingForBlock(id, state.Player);
     int32_t e = 0;
@@ -319,6 +331,23 @@ void ChooseSellOffAssets(AiPlayerState& state, std::vector<SellOffCandidate>& li
   int32_t floor = static_cast<int32_t>(static_cast<float>(list.front().Score) * 0.8f);
   for (SellOffCandidate& c : list)
     if (c.Score < floor) c = SellOffCandidate{};
+  SortAssets(list);
+}
+
+void ChooseAssetsToClearDebt(AiPlayerState& state, std::vector<SellOffCandidate>& list) {
+  list.clear();
+  const int32_t chosen = state.ChosenBlock;
+  for (int32_t b = 0; b < kBlockCount; ++b) {
+    state.ChosenBlock = b;
+    if (state.OwnsBlock(b) && BlockSaleFitsInTime(state))
+      list.push_back({GetAssetSaleScore(state, b, kAssetBlock), kAssetBlock, b});
+    for (int32_t id : ListOwnBusinessesOnBlock(state.Player, b)) {
+      const CBusiness* business = GetBusinessInUse(id);
+      const int32_t kind = business->IsResidence() ? kAssetResidence : kAssetRetail;
+      list.push_back({GetAssetSaleScore(state, id, kind), kind, id});
+    }
+  }
+  state.ChosenBlock = chosen;
   SortAssets(list);
 }
 

@@ -47,7 +47,15 @@ void AddAsset(std::vector<SellOffCandidate>& list, const SellOffCandidate& entry
 bool RemoveAsset(std::vector<SellOffCandidate>& list, int32_t kind, int32_t id);
 // Fills the list, best first; entries below 80 % of the best are cleared.
 void ChooseSellOffAssets(AiPlayerState& state, std::vector<SellOffCandidate>& list);
+// A deeper debt than any one sale covers leaves that list empty: this one
+// holds every asset the player can sell in time, best score first, for a
+// player that must sell or be put out.
+void ChooseAssetsToClearDebt(AiPlayerState& state, std::vector<SellOffCandidate>& list);
 int32_t GetAssetSaleScore(AiPlayerState& state, int32_t id, int32_t kind);
+// What selling the asset brings in: a business's sell value, or for a block
+// the half of its lease price that its sale score counts on.
+int32_t GetAssetSaleProceeds(int32_t id, int32_t kind);
+bool BlockSaleFitsInTime(const AiPlayerState& state);
 int32_t GetEstimatedAssets(const AiPlayerState& state);
 
 int32_t GetCashRank(int32_t player);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "ai/ai_actions.h"
 #include "ai/ai_development.h"
 #include "ai/business_valuation.h"
 #include "ai/ai_scores.h"
@@ -20,6 +22,7 @@
 #include "city/local_drafts.h"
 #include "session/auction.h"
 #include "session/game_clock.h"
+#include "session/goals.h"
 #include "session/session_services.h"
 
 namespace {
@@ -181,6 +184,50 @@ TEST_F(AiPlanningTest, StrategyByTheClockAndTheUpdateCount) {
     else
       EXPECT_GT(tries, 0);
   }
+}
+
+// Four hours before its debt deadline a player sells what the debt needs
+// and keeps the rest. Three shops of different types each sell for 400,
+// none near a debt of 500 alone, so none scores above 0 for sale: it still
+// sells two. Four shops of one type all score above 0: against a debt of
+// 700 it sells three, not all four.
+TEST_F(AiPlanningTest, UnderTheDebtDeadlineItSellsWhatItsDebtNeeds) {
+  AiCharacter& c = *cpu->Character();
+  const AiCharacter saved = c;  // the shared table is put back for the tests that follow
+  for (AiDifficultyRow& row : c.difficulty) row.panicHours = 12, row.cashFloor = 100;
+  DefineShopType(4, {0});
+  GameGoal().players[cpu->index].inDebt = 1;
+  GameClock().hour = 20;
+  struct Case {
+    int32_t block;
+    std::vector<int32_t> types;
+    float money;
+    int32_t sold;
+  };
+  for (const Case& k : {Case{kBlock, {kDayShop, kNightShop, 4}, -500.0f, 2},
+                        Case{30, {kDayShop, kDayShop, kDayShop, kDayShop}, -700.0f, 3}}) {
+    std::vector<int32_t> shops;
+    for (int32_t x = 0; x < static_cast<int32_t>(k.types.size()); ++x) {
+      const int32_t building = Place(k.block, x, 0, x, 0, 1);
+      GetBuilding(building)->Value = 1000.0f;
+      shops.push_back(Open(k.types[static_cast<size_t>(x)], 2, building, true));
+      GetBusinessInUse(shops.back())->PotentialIncome = 0;
+      ASSERT_EQ(GetBusinessInUse(shops.back())->GetSellValue(), 400.0f);
+    }
+    cpu->money = k.money;
+    cpu->warned24h = 1;
+    SetTacticForStrategy(*cpu);
+    ASSERT_EQ(cpu->plan.strategy, 4) << "it panics";
+    ExecuteTactic(*cpu);
+    RunTacticProgressCheck(*cpu);
+    int32_t sales = 0;
+    for (const CActions& a : cpu->standard) sales += a.state != ACT_NOT_READY && a.phase == AI_SELL_BUSINESS;
+    EXPECT_EQ(sales, k.sold) << k.types.size() << " shops, cash " << k.money;
+    ResetStandardActions(*cpu);
+    for (int32_t shop : shops) CloseBusiness(shop);
+  }
+  GameGoal().players[cpu->index].inDebt = 0;
+  c = saved;
 }
 
 TEST_F(AiPlanningTest, RaisingCashEndsAfter48Hours) {

@@ -52,11 +52,13 @@ Characters = {
 
 -- Per difficulty (easy, medium, hard): how many hours before a debt deadline
 -- the character panics, its cash floor, and how much its patience and cash
--- threshold scale.
+-- threshold scale. Every character panics twelve hours before: a block is
+-- sold at auction, which no player starts in the last seven hours, so a
+-- later panic leaves a player with only land put out while rich on paper.
 AiDifficulties = {
-  { panic = 4, floor = 100, patience = 1.5, threshold = 1.2 },
-  { panic = 6, floor = 150, patience = 1.0, threshold = 1.0 },
-  { panic = 8, floor = 200, patience = 0.7, threshold = 0.8 },
+  { panic = 12, floor = 100, patience = 1.5, threshold = 1.2 },
+  { panic = 12, floor = 150, patience = 1.0, threshold = 1.0 },
+  { panic = 12, floor = 200, patience = 0.7, threshold = 0.8 },
 }
 
 function EVENT_LoadHseKeepingTimetable(row)
