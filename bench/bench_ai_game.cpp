@@ -801,9 +801,12 @@ int RunLevelReport(const std::vector<uint32_t>& seeds, int32_t days, int32_t onl
               "medium", "hard", "verdict");
   int32_t failing = 0, warnings = 0;
   for (int32_t id : ids) {
+    // The cells in the order the seeds were given, whichever worker ended
+    // first.
     std::vector<const LevelRow*> mine;
-    for (const auto& [row, seed] : rows)
-      if (row.id == id) mine.push_back(&row);
+    for (uint32_t wanted : seeds)
+      for (const auto& [row, seed] : rows)
+        if (row.id == id && seed == wanted) mine.push_back(&row);
     if (mine.empty()) continue;
     const LevelRow& first = *mine.front();
     char targets[48];
