@@ -10,6 +10,7 @@
 #include "ai/planned_businesses.h"
 #include "ai/scoring_terms.h"
 #include "ai/set_scores.h"
+#include "city/block_footprints.h"
 #include "city/blocks.h"
 #include "city/buildings.h"
 #include "city/business.h"
@@ -80,8 +81,7 @@ int32_t DailyRunningCosts(const CPlayerAI& ai) {
 // before the city has the trade to carry it: the player runs at most a
 // quarter of its character's business limit there, but never fewer than
 // four (nor more than the limit).
-bool TooManyOnRentedLand(const CPlayerAI& ai, int32_t block) {
-  if (block < 0 || block >= kBlockCount || ai.ownedBlocks[block]) return false;
+bool RentedLandFull(const CPlayerAI& ai) {
   const AiCharacter* c = ai.Character();
   if (c == nullptr || c->businessLimit <= 0) return false;
   int32_t rented = 0;
@@ -91,6 +91,11 @@ bool TooManyOnRentedLand(const CPlayerAI& ai, int32_t block) {
     if (building && building->Block && !ai.ownedBlocks[building->Block->Index]) ++rented;
   }
   return rented >= std::min(std::max(c->businessLimit / kRentedLandShare, kLeastRentedLand), c->businessLimit);
+}
+
+bool TooManyOnRentedLand(const CPlayerAI& ai, int32_t block) {
+  if (block < 0 || block >= kBlockCount || ai.ownedBlocks[block]) return false;
+  return RentedLandFull(ai);
 }
 
 bool Affordable(const CPlayerAI& ai, float cost) {
@@ -377,6 +382,16 @@ int32_t WorthAtBusinessLimit(const CPlayerAI& ai, int32_t block, int32_t score) 
   const CBlock* b = GetBlock(block);
   const int32_t lease = b ? static_cast<int32_t>(b->GetLeasePrice()) : 0;
   return std::min(score, lease + kRentDays * GetRivalsGroundRentForBlock(block, ai.index));
+}
+
+// Leases run out, and a player whose blocks have all gone back to the city
+// may find every business it runs standing on rented land: then it may
+// build nowhere until it wins a block, however much money it holds.
+bool BuildsNowhere(const CPlayerAI& ai) {
+  if (AtBusinessLimit(ai) || !RentedLandFull(ai)) return false;
+  for (int32_t block = 0; block < kBlockCount; ++block)
+    if (ai.ownedBlocks[block] && !IsNonPropertyBlock(block) && GetBlockFreeFootprint(block).largest > 0) return false;
+  return true;
 }
 
 // Any ownable block of the city's is open to a nomination: the railroads,

@@ -50,4 +50,7 @@ bool WantedAtBusinessLimit(const CPlayerAI& ai, int32_t block);
 bool CompletesDistrict(const CPlayerAI& ai, int32_t block);
 // The most a player at its business limit bids for the block, its score at most.
 int32_t WorthAtBusinessLimit(const CPlayerAI& ai, int32_t block, int32_t score);
+// Below its business limit, its rented-land allowance used up and no block
+// of its own with a free place: the player can build nothing anywhere.
+bool BuildsNowhere(const CPlayerAI& ai);
 void NominateBlockForAuction(CPlayerAI& ai);

@@ -96,7 +96,8 @@ void CPlayerAI::ConsiderAuction(const PlayerMessage* request) {
   const int32_t previous = plan.chosenBlock;
   plan.chosenBlock = a->block.value;
   int32_t whole = 0;
-  GetScore(1, whole);
+  // A player that can build nowhere has no building to keep its money for.
+  GetScore(1, whole, BuildsNowhere(*this));
   plan.chosenBlock = previous;
   const CBlock* b = GetBlock(a->block.value);
   const float lease = b ? b->GetLeasePrice() : 0.0f;

@@ -39,6 +39,7 @@ struct AiPlayerState {
   int32_t ChosenBlock = -1;
   uint8_t OneOffAttempts = 0;
   bool Warned24h = false;     // under the 24-hour debt warning
+  bool WholeWorth = false;    // values the block at all it is worth: the script's cap does not bind
   int32_t WarningHours = 0;   // hours left of that warning
   CRandomStream* Random = nullptr;
   DistrictHolding Districts[kDistrictCount];

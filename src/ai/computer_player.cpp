@@ -179,9 +179,11 @@ AiPlayerState& CPlayerAI::ScoringState() {
   return scoring_;
 }
 
-float CPlayerAI::GetScore(int32_t type, int32_t& whole) {
+float CPlayerAI::GetScore(int32_t type, int32_t& whole, bool wholeWorth) {
   AiPlayerState& s = ScoringState();
+  s.WholeWorth = wholeWorth;
   float score = ::GetScore(s, type, AuctionBlock(), whole);
+  s.WholeWorth = false;
   rival = s.Rival;
   // The difficulty's cost scale takes its share off the block's value.
   if (const AiDifficultyRow* row = DifficultyRow()) {

@@ -212,7 +212,8 @@ class CPlayerAI : public CPlayer, public AiCharacterPlayer {
   void CheckBlockRejectEvent(const PlayerMessage& refusal);
 
   // ---- Score ----
-  float GetScore(int32_t type, int32_t& whole);
+  // `wholeWorth`: the block at all it is worth, above the script's cap.
+  float GetScore(int32_t type, int32_t& whole, bool wholeWorth = false);
 
   // Base-player fields mirrored in the scoring state before each score.
   AiPlayerState& ScoringState();

@@ -17,6 +17,8 @@ namespace {
 
 int32_t S(int32_t type, int32_t n) { return GetRentopiaScoreFor(type, n); }
 
+constexpr int32_t kWholeWorth = 100;  // per cent of the block's value
+
 struct SetContext {
   int32_t block;
   int32_t n;
@@ -136,8 +138,11 @@ float GetScore(AiPlayerState& s, int32_t type, int32_t auctionBlock, int32_t& wh
   x = AddLandRentTerm(block, s, x, worth);
   float want = AddResidentTerm(block, s, x);
   // However badly it wants a set, a player never values a block at more
-  // than the script's cap allows.
+  // than the script's cap allows. The cap keeps the money it needs to build;
+  // a player that can build nowhere without the block wants it for all its
+  // worth.
   int32_t cap = GetAiScores().MaxScoreCap;
+  if (s.WholeWorth && cap > 0) cap = std::max(cap, kWholeWorth);
   if (cap > 0) want = std::min(want, static_cast<float>(cap));
   // What the block is worth in money to this player: its value, held to
   // what the player can raise unless it wants the set. A player with nothing

@@ -17,6 +17,7 @@
 #include "ai/computer_player.h"
 #include "ai/district_queries.h"
 #include "ai_fixture.h"
+#include "city/block_footprints.h"
 #include "city/buildings.h"
 #include "city/business.h"
 #include "city/local_drafts.h"
@@ -300,6 +301,45 @@ TEST_F(AiPlanningTest, AtItsBusinessLimitABlockThatEarnsIsStillWorthABid) {
       EXPECT_GT(valuation[1], lease);
     }
   }
+}
+
+// A player whose rented-land allowance is used up and that owns no block
+// with a free place can build nothing anywhere: it bids for a block at its
+// whole worth, above the script's cap, which is there to keep the money it
+// needs to build. One more place to build, of its own or on rented land,
+// and the cap binds again.
+TEST_F(AiPlanningTest, APlayerThatCanBuildNowhereBidsTheBlocksWholeWorth) {
+  constexpr int32_t kAuctioned = 0;
+  GetAiScores().blk2_1left_city_owned = 200;
+  GetAiScores().blk3_1left_city_owned = 200;
+  GetAiScores().blk3_2left_city_owned = 200;
+  GetAiScores().MaxScoreCap = 60;
+  cpu->money = 20000;
+  cpu->Character()->businessLimit = 14;  // at most four on rented land
+  GiveBlock(kAuctioned, -1);
+  ASSERT_GE(Open(kDayShop, 1, Place(kAuctioned, 0, 0, 2, 2, 3), true), 0);  // the human's shop: worth a bid
+  for (int32_t x = 0; x < 3; ++x) ASSERT_GE(Open(kDayShop, 2, Place(kBlock, x, 0, x, 0, 1), true), 0);
+  cpu->SyncOwnershipLists();
+  auto valuation = [&] {
+    ComputeAllBlockFreeFootprints();
+    EXPECT_TRUE(StartAuction(kAuctioned, 0, 100));
+    cpu->auctionConsidered = false;
+    cpu->OnGameEvent(0, nullptr);
+    const float v = cpu->own.valuation;
+    EndAuction();
+    return v;
+  };
+  const float capped = valuation();
+  ASSERT_FALSE(BuildsNowhere(*cpu)) << "room for a fourth on rented land";
+  ASSERT_GE(Open(kDayShop, 2, Place(kBlock, 3, 0, 3, 0, 1), true), 0);
+  cpu->SyncOwnershipLists();
+  const float whole = valuation();
+  ASSERT_TRUE(BuildsNowhere(*cpu));
+  EXPECT_NEAR(whole, capped * 100.0f / 60.0f, 2.0f);
+  OwnBlock(kBlock + 1);  // an empty block of its own
+  const float owning = valuation();
+  EXPECT_FALSE(BuildsNowhere(*cpu));
+  EXPECT_LT(owning, whole);
 }
 
 // A player that finds no block it may build on with room for the period's

@@ -151,7 +151,8 @@ function EVENT_LoadScoreData(argument)
   AiScores.RRUtil_opponent_rentopia = 35
   AiScores.RRUtil_Max_LandRent_Income = 20
   -- The most a computer player wants any block, in per cent of its value:
-  -- above 60 the players bid away the money they need to build.
+  -- above 60 the players bid away the money they need to build. (A player
+  -- that can build nowhere without the block it bids for is not held to it.)
   AiScores.MaxScoreCap = 60
   AiScores.MaxDevelopment = 100
   AiScores.MaxObjective = 100
