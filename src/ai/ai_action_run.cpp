@@ -2,6 +2,7 @@
 // requests and game messages a human's panels post, and its side of a block
 // auction: when to bid, how much, when to pass and when to pull out.
 #include <algorithm>
+#include <limits>
 
 #include "ai/ai_strategy.h"
 #include "ai/computer_player.h"
@@ -200,6 +201,15 @@ int32_t CPlayerAI::NextAuctionBid() {
   return static_cast<float>(bid) > bidCeiling ? 0 : bid;
 }
 
+// Under the debt warning a block won must not take the player back into the
+// red: midnight would put it out however much the block is worth.
+float CPlayerAI::SpendableUnderDebtWarning() const {
+  if (!IsInDebtWarning(index)) return std::numeric_limits<float>::max();
+  const AiDifficultyRow* row = DifficultyRow();
+  const float floor = row ? static_cast<float>(row->cashFloor) : 0.0f;
+  return std::max(0.0f, money - committedCash - floor);
+}
+
 void CPlayerAI::BeginAuctionBidding(CActions* action, const PlayerMessage& m) {
   const int32_t block = m.As<AuctionNews>().block.value;
   const CAuction* auc = CurrentAuction();
@@ -239,7 +249,8 @@ void CPlayerAI::BeginAuctionBidding(CActions* action, const PlayerMessage& m) {
     } else {
       AddAuctionAction(*this, fresh());
     }
-    bidCeiling = own.fixedBidding ? static_cast<float>(own.fixedMaximum) : own.valuation;
+    bidCeiling = std::min(own.fixedBidding ? static_cast<float>(own.fixedMaximum) : own.valuation,
+                          SpendableUnderDebtWarning());
   } else {
     plan.tacticStage = 0;
     AddAuctionAction(*this, fresh());

@@ -306,14 +306,30 @@ void ReportCard(CPlayerAI& ai, const char* what, int32_t type) {
     ConsolePrintF(kConsoleReply, "%s - %s %s card", ai.name, what, card.c_str());
 }
 
+// A card whose money can only come to the one who plays it: a gift, a
+// collection from the others, the poorest player's prize, or takings by
+// sales or by parks.
+bool OnlyPaysItsHolder(int32_t card) {
+  const ChanceCard& c = GetChanceCard(card);
+  switch (c.effect) {
+    case 0: return c.value >= 0;
+    case 1: case 2: case 3: case 4: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void AiCardHourlyTick(CPlayerAI& ai) {
   CPlayerChance& chance = ai.Chance();
   if (ai.cardHoursHeld > 0 && ++ai.cardHoursHeld > kImpatientHours) ai.cardImpatient = true;
   if (chance.CardState() == kCardDealt) {
-    // Deep in debt it leaves a new card alone until its cash recovers.
-    if (IsInDebtWarning(ai.index) && ai.money < kCardCash) return;
+    // Deep in debt it leaves a new card alone until its cash recovers. Under
+    // the warning it plays at once only a card that pays it: one that costs
+    // money could take it back into the red before midnight puts it out.
+    if (IsInDebtWarning(ai.index) &&
+        (ai.money < kCardCash || (!chance.IsHeldCardKeepable() && !OnlyPaysItsHolder(chance.HeldCard()))))
+      return;
     ++ai.cardHoursHeld;
     if (chance.IsHeldCardKeepable()) {
       chance.KeepHeldCard();

@@ -107,7 +107,9 @@ void AbandonStrategy(CPlayerAI& ai) {
 
 bool IsStillInGame(const CPlayerAI& ai) {
   if (ai.money - ai.committedCash >= 100.0f || ai.QueuedMessages() > 0) return true;
-  return GetNumBusinessesOwned(ai.index) + ai.CountRegisteredBlocks() > 0;
+  // A business still going up is where its money went: a player that has
+  // spent all it had on its first buildings has not given up.
+  return GetNumBusinessesOwned(ai.index) + BusinessesInHand(ai) + ai.CountRegisteredBlocks() > 0;
 }
 
 bool CheckAuctionWait(CPlayerAI& ai) {

@@ -202,6 +202,9 @@ class CPlayerAI : public CPlayer, public AiCharacterPlayer {
   // ---- Actions and auctions ----
   bool RunPendingActions();
   void RunAction(CActions* action);
+  // What it may bid while under the debt warning: its cash above the floor
+  // (no limit when not warned).
+  float SpendableUnderDebtWarning() const;
   void BeginAuctionBidding(CActions* action, const PlayerMessage& message);
   int32_t NextAuctionBid();
 

@@ -156,6 +156,8 @@ TEST_F(AiCardsTest, AHostileTakeoverIsPlayedOnlyOnABusinessItCanPayFor) {
   EXPECT_EQ(PlayedTarget(), g_Businesses[rival].Building);
 }
 
+// Under the debt warning a new card is left alone while the player's cash is
+// low, and a card that costs money whatever its cash.
 TEST_F(AiCardsTest, InDebtWithLittleCashANewCardIsLeftAlone) {
   GameGoal().players[1].inDebt = 1;
   cpu->money = 500;
@@ -169,6 +171,14 @@ TEST_F(AiCardsTest, InDebtWithLittleCashANewCardIsLeftAlone) {
   AtHour(10);
   EXPECT_EQ(cpu->Chance().CardState(), kCardNone);
   EXPECT_EQ(PlayedTarget(), 0);
+  // A fine waits, whatever its cash, until the warning is lifted.
+  cpu->money = 1000;
+  Deal(10);
+  AtHour(11);
+  EXPECT_EQ(cpu->Chance().CardState(), kCardDealt);
+  GameGoal().players[1].inDebt = 0;
+  AtHour(12);
+  EXPECT_EQ(cpu->Chance().CardState(), kCardNone);
 }
 
 // The AIDEBUG flag writes the computer players' card decisions to the console.

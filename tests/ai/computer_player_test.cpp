@@ -13,6 +13,7 @@
 #include "ai_fixture.h"
 #include "city/buildings.h"
 #include "city/business.h"
+#include "city/construction_jobs.h"
 #include "engine/core/play_warning.h"
 #include "session/game_clock.h"
 #include "session/auction.h"
@@ -192,6 +193,29 @@ TEST_F(ComputerPlayerTest, AWarnedPlayerInTheRedPullsOutWithAnEarlierValuationGo
   cpu->BeginAuctionBidding(nullptr, begins);
   EXPECT_EQ(cpu->bidCeiling, 0.0f);
   EXPECT_EQ(cpu->NextAuctionBid(), 0);
+  GameGoal().players[cpu->index].inDebt = 0;
+}
+
+// Back in credit under the debt warning, a player bids no more than its
+// cash above the floor, however much the block is worth to it: a block won
+// into the red would put it out at midnight.
+TEST_F(ComputerPlayerTest, UnderTheDebtWarningItBidsOnlyWhatItHoldsAboveTheFloor) {
+  const float floor = static_cast<float>(cpu->DifficultyRow()->cashFloor);
+  GiveBlock(12, -1);
+  for (const auto& [warned, ceiling] : {std::pair{false, 5000.0f}, std::pair{true, 1000.0f - floor}}) {
+    GameGoal().players[cpu->index].inDebt = warned ? 1 : 0;
+    cpu->money = 1000.0f;
+    cpu->own.valuation = 5000.0f;
+    cpu->own.valuationStale = false;
+    ASSERT_TRUE(StartAuction(12, 0, 100));
+    PlayerMessage begins;
+    begins.code = PLAYER_MESS_AUCTION_BEGINS;
+    begins.body = AuctionNews{BlockId{12}};
+    cpu->BeginAuctionBidding(nullptr, begins);
+    EXPECT_EQ(cpu->bidCeiling, ceiling) << (warned ? "warned" : "not warned");
+    EndAuction();
+    ResetAuctionActions(*cpu);
+  }
   GameGoal().players[cpu->index].inDebt = 0;
 }
 
@@ -421,10 +445,21 @@ TEST_F(ComputerPlayerTest, ReplansEvery125TicksAndGivesUpWithNothingLeft) {
   cpu->Update();
   EXPECT_EQ(cpu->nextDecisionTick, 1125u);
 
-  // No money, no block, no business: no strategy can be found.
+  // No money and nothing open yet, but a shop of its own going up: it is
+  // still in the game.
+  ConstructionJob& job = ConstructionJobs().Jobs[0];
+  job = ConstructionJob{};
+  job.Kind = kJobBuild, job.Player = cpu->index + 1, job.OpenType = 3;
   cpu->money = 0;
   cpu->mode = kAiNewStrategy;
   LogicTick() = 1125;
+  cpu->Update();
+  EXPECT_FALSE(cpu->disabled);
+  job = ConstructionJob{};
+
+  // No money, no block, no business: no strategy can be found.
+  cpu->mode = kAiNewStrategy;
+  LogicTick() = cpu->nextDecisionTick;
   cpu->Update();
   EXPECT_TRUE(cpu->disabled);
   EXPECT_EQ(GetAiCharacter(4)->inUse, 0);
