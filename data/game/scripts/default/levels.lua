@@ -84,7 +84,7 @@ Levels = {
     price = 1.2 },
   { id = 200009, folder = "by_the_decade", title = ID_SINGLE_SCENARIO_9_TITLE, desc = ID_SINGLE_SCENARIO_9_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1938, 1937, 1936 }, money = { 9000, 7000, 6000 },
-    rivals = { { 8, 1 }, { 5, 1, from = DIFFICULTY_MEDIUM }, { 1, 1, from = DIFFICULTY_HARD } }, token = 9 },
+    rivals = { { 8, 0 }, { 5, 1, from = DIFFICULTY_MEDIUM }, { 1, 1, from = DIFFICULTY_HARD } }, token = 9 },
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 9000, 7000, 6000 },
     rivals = { { 2, 1 }, { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
