@@ -250,12 +250,12 @@ int32_t GetAssetSaleScore(AiPlayerState& state, int32_t id, int32_t kind) {
   const CBusiness* business = nullptr;
   if (kind == kAssetBlock) {
     if (id < 0 || id >= kBlockCount) return 0;
-    v = static_cast<int32_t>(g_Blocks[id].GetLeasePrice() * 0.5f);
+    v = GetAssetSaleProceeds(id, kind);
     f = GetIncomeForBlock(id, state.Player) + GetSavingForBlock(id, state.Player);
   } else {
     business = GetBusinessInUse(id);
     if (business == nullptr) return 0;
-    v = static_cast<int32_t>(business->GetSellValue());
+    v = GetAssetSaleProceeds(id, kind);
     f = static_cast<int32_t>(business->GetLastDayProfit());
   }
   int32_t t = 100 - static_cast<int32_t>(cash);
@@ -309,24 +309,35 @@ bool RemoveAsset(std::vector<SellOffCandidate>& list, int32_t kind, int32_t id) 
   return true;
 }
 
-void ChooseSellOffAssets(AiPlayerState& state, std::vector<SellOffCandidate>& list) {
+namespace {
+
+// Scores the player's blocks and businesses, block by block, each block the
+// plan's chosen block while its assets are scored; those `keep` takes join
+// the list, best first.
+template <class Keep>
+void ScoreOwnAssets(AiPlayerState& state, std::vector<SellOffCandidate>& list, Keep keep) {
   list.clear();
-  int32_t chosen = state.ChosenBlock;
+  const int32_t chosen = state.ChosenBlock;
   for (int32_t b = 0; b < kBlockCount; ++b) {
     state.ChosenBlock = b;
     if (state.OwnsBlock(b)) {
-      int32_t s = GetAssetSaleScore(state, b, kAssetBlock);
-      if (s > 0) AddAsset(list, {s, kAssetBlock, b});
+      const SellOffCandidate c{GetAssetSaleScore(state, b, kAssetBlock), kAssetBlock, b};
+      if (keep(c)) AddAsset(list, c);
     }
     for (int32_t id : ListOwnBusinessesOnBlock(state.Player, b)) {
-      const CBusiness* business = GetBusinessInUse(id);
-      int32_t kind = business->IsResidence() ? kAssetResidence : kAssetRetail;
-      int32_t s = GetAssetSaleScore(state, id, kind);
-      if (s > 0) AddAsset(list, {s, kind, id});
+      const int32_t kind = GetBusinessInUse(id)->IsResidence() ? kAssetResidence : kAssetRetail;
+      const SellOffCandidate c{GetAssetSaleScore(state, id, kind), kind, id};
+      if (keep(c)) AddAsset(list, c);
     }
   }
   state.ChosenBlock = chosen;
   SortAssets(list);
+}
+
+}  // namespace
+
+void ChooseSellOffAssets(AiPlayerState& state, std::vector<SellOffCandidate>& list) {
+  ScoreOwnAssets(state, list, [](const SellOffCandidate& c) { return c.Score > 0; });
   if (list.empty()) return;
   int32_t floor = static_cast<int32_t>(static_cast<float>(list.front().Score) * 0.8f);
   for (SellOffCandidate& c : list)
@@ -335,20 +346,8 @@ void ChooseSellOffAssets(AiPlayerState& state, std::vector<SellOffCandidate>& li
 }
 
 void ChooseAssetsToClearDebt(AiPlayerState& state, std::vector<SellOffCandidate>& list) {
-  list.clear();
-  const int32_t chosen = state.ChosenBlock;
-  for (int32_t b = 0; b < kBlockCount; ++b) {
-    state.ChosenBlock = b;
-    if (state.OwnsBlock(b) && BlockSaleFitsInTime(state))
-      list.push_back({GetAssetSaleScore(state, b, kAssetBlock), kAssetBlock, b});
-    for (int32_t id : ListOwnBusinessesOnBlock(state.Player, b)) {
-      const CBusiness* business = GetBusinessInUse(id);
-      const int32_t kind = business->IsResidence() ? kAssetResidence : kAssetRetail;
-      list.push_back({GetAssetSaleScore(state, id, kind), kind, id});
-    }
-  }
-  state.ChosenBlock = chosen;
-  SortAssets(list);
+  ScoreOwnAssets(state, list,
+                 [&](const SellOffCandidate& c) { return c.Kind != kAssetBlock || BlockSaleFitsInTime(state); });
 }
 
 int32_t GetEstimatedAssets(const AiPlayerState& state) {
