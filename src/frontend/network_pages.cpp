@@ -250,8 +250,8 @@ class CNetworkHostScreen : public CFrontEndPage {
                                              {"NETWORK_HOST_BACK_BUTTON", 175, 6, 6, 1439}};
     ok = MenuButton(kButtons, kOk, 1);
     MenuButton(kButtons, kBack, 1);
-    SmallButton(this, kMinus, ElementRect("NETWORK_HOST_MOD01_MINUS"), "-");
-    SmallButton(this, kPlus, ElementRect("NETWORK_HOST_MOD01_PLUS"), "+");
+    stepButtons = {SmallButton(this, kMinus, ElementRect("NETWORK_HOST_MOD01_MINUS"), "-"),
+                   SmallButton(this, kPlus, ElementRect("NETWORK_HOST_MOD01_PLUS"), "+")};
     title = Text(20, "NETWORK_HOST_TITLE_AREA", 1683, 4);
     subTitle = Text(21, "NETWORK_HOST_SESS_TITLE", 1692, 1);
     Text(22, "NETWORK_HOST_LABEL1", 1880, 1, 3)->SetAllLinesColour(kLabelColour);
@@ -285,7 +285,7 @@ class CNetworkHostScreen : public CFrontEndPage {
     }
   }
   void OnOpen() override {
-    goalRow = -1;
+    SetGoalRow(-1);
     goalValue = 0;
     FrontEndNetwork& net = FrontEndNet();
     const bool fromCommandLine = NetworkMode() && net.StartedWithNetworkOptions();
@@ -314,6 +314,11 @@ class CNetworkHostScreen : public CFrontEndPage {
     }
   }
   void OnClose() override { Screens().SetKeyboardFocus(nullptr); }
+  // A level without a goal has no goal row: no label, value or arrows.
+  void SetGoalRow(int32_t row) {
+    goalRow = row;
+    for (CIconButton* b : stepButtons) b->visible = row >= 0;
+  }
   void ShowGoal() {
     if (goalRow < 0) {
       Show(goalValueText, "");
@@ -330,7 +335,7 @@ class CNetworkHostScreen : public CFrontEndPage {
     if (!ScenarioManager().SelectScenario(ids[size_t(line)], true)) return;
     const ScenarioEntry* e = ScenarioManager().Current();
     ShowLevelDescription(description, *e);
-    goalRow = GoalSettingRowOf(GameGoal().kind);
+    SetGoalRow(GoalSettingRowOf(GameGoal().kind));
     if (goalRow < 0) {
       Show(goalLabel, "");
       goalValue = 0;
@@ -354,10 +359,13 @@ class CNetworkHostScreen : public CFrontEndPage {
     Band("NETWORK_HOST_SESS_BLUE", kBlueBacking, kBlueBacking);
     Band("NETWORK_HOST_SESS_TITLE", kGreyTop, kGreyTitleBottom);
     Band("NETWORK_HOST_INFO_TITLE", kGreyTop, kGreyTitleBottom);
-    for (const char* l : {"NETWORK_HOST_LABEL1", "NETWORK_HOST_LABEL2", "NETWORK_HOST_LABEL4", "NETWORK_HOST_LABEL7"})
+    for (const char* l : {"NETWORK_HOST_LABEL1", "NETWORK_HOST_LABEL2", "NETWORK_HOST_LABEL7"})
       Band(l, kLabelBacking, kLabelBacking);
-    for (const char* i : {"NETWORK_HOST_INFO1", "NETWORK_HOST_INFO4", "NETWORK_HOST_SESS_BLUE2"})
-      Band(i, kInfoBacking, kInfoBacking);
+    for (const char* i : {"NETWORK_HOST_INFO1", "NETWORK_HOST_SESS_BLUE2"}) Band(i, kInfoBacking, kInfoBacking);
+    if (goalRow >= 0) {
+      Band("NETWORK_HOST_LABEL4", kLabelBacking, kLabelBacking);
+      Band("NETWORK_HOST_INFO4", kInfoBacking, kInfoBacking);
+    }
     // The cups over the difficulties: what winning at each one earns.
     const char* cups[3] = {"NETWORK_HOST_EASY_CUP", "NETWORK_HOST_MEDIUM_CUP", "NETWORK_HOST_HARD_CUP"};
     for (int32_t i = 0; i < 3; ++i) DrawImageInRect(At(cups[i]), kCupImage[i]);
@@ -392,6 +400,7 @@ class CNetworkHostScreen : public CFrontEndPage {
   std::string sessionName;
   std::vector<int32_t> ids;
   CIconButton* ok = nullptr;
+  std::array<CIconButton*, 2> stepButtons{};
   CEditBox* nameBox = nullptr;
   CListBox* list = nullptr;
   CTextRect* title = nullptr;

@@ -31,6 +31,7 @@ constexpr int32_t kBadNameTitle = 1797, kBadNameText = 1798;
 constexpr int32_t kLoadFailedTitle = 1799, kLoadFailedText = 1800;
 constexpr int32_t kSaveFailedTitle = 1801, kSaveFailedText = 1802;
 constexpr int32_t kNoReasonText = 3951;
+constexpr int32_t kSaveNameHintText = 1380;  // names the button it means with %i
 
 // The reason a save or load failed, as its report gave it.
 std::string Reason(const std::string& warnings) {
@@ -343,7 +344,9 @@ class CSaveNameScreen : public CNameEntryPage {
     MenuButton(kButtons, kCancel, 1);
     Text(kTitle, "CONFIRM_TITLE_AREA", 1432);
     BuildNameBox(kBox, 60);
-    Text(kInfo, "LOGIN_NEW_INFO_AREA", 1380, 3);
+    // The hint names the button by the button's own label, so the two agree
+    // in every language.
+    Text(kInfo, "LOGIN_NEW_INFO_AREA", 0, 3)->AddTextIdArgs1(kSaveNameHintText, kButtons[kOk].text);
   }
   void OnOpen() override { OpenEntry(); }
   int32_t OnEvent(int32_t type, int32_t id, int32_t) override {

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/core/system_settings.h"
 #include "session/goals.h"
 #include "session/save_chunks.h"
 #include "session/scenarios.h"
@@ -35,13 +36,35 @@ int32_t TwelveHour(int32_t hour24, const char** suffix) {
   return h == 0 ? 12 : h;
 }
 
-std::string FormatSaveTime(const std::tm& local) {
+namespace {
+
+// How each language writes a clock time and a short date (strftime
+// patterns); a language not listed writes them as English does.
+struct SaveTimeStyle {
+  std::string_view language;
+  const char* pattern;
+};
+constexpr SaveTimeStyle kSaveTimeStyles[] = {
+    {"dan", "%H.%M %d.%m.%y"}, {"f", "%H:%M %d/%m/%y"},   {"fin", "%H.%M %d.%m.%Y"},
+    {"ger", "%H:%M %d.%m.%y"}, {"hol", "%H:%M %d-%m-%y"}, {"nor", "%H:%M %d.%m.%y"},
+    {"spa", "%H:%M %d/%m/%y"}, {"swe", "%H:%M %Y-%m-%d"},
+};
+
+std::string Strftime(const char* pattern, const std::tm& t) {
+  char text[64];
+  if (std::strftime(text, sizeof text, pattern, &t) == 0) text[0] = '\0';
+  return text;
+}
+
+}  // namespace
+
+std::string FormatSaveTime(const std::tm& local, std::string_view language) {
+  for (const SaveTimeStyle& style : kSaveTimeStyles)
+    if (style.language == language) return Strftime(style.pattern, local);
   const char* suffix = "am";
   const int32_t hour = TwelveHour(local.tm_hour, &suffix);
-  char date[64];
-  if (std::strftime(date, sizeof date, "%x", &local) == 0) date[0] = '\0';
   char text[96];
-  std::snprintf(text, sizeof text, "%d:%02d%s %s", hour, local.tm_min, suffix, date);
+  std::snprintf(text, sizeof text, "%d:%02d%s %s", hour, local.tm_min, suffix, Strftime("%m/%d/%y", local).c_str());
   return text;
 }
 
@@ -76,7 +99,7 @@ void SaveSlotList::Fill() {
     struct stat info {};
     std::tm local{};
     if (::stat(it->path().c_str(), &info) == 0 && localtime_r(&info.st_mtime, &local) != nullptr) {
-      slot.timeText = FormatSaveTime(local);
+      slot.timeText = FormatSaveTime(local, g_StartupOptions.languageName);
     }
     slots_.push_back(std::move(slot));
   }

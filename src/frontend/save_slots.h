@@ -15,12 +15,13 @@ struct ScenarioEntry;
 struct SaveSlot {
   std::string fileName;  // with its extension: what load, save and delete take
   std::string shownName;  // without the extension
-  std::string timeText;  // time of last write, "h:mm[am|pm] date"
+  std::string timeText;  // time of last write, in the language's order
 };
 
-// "h:mm" with am or pm and the date, all from the same local time: hour 0
-// shows as 12am, 12 as 12pm, 13 as 1pm.
-std::string FormatSaveTime(const std::tm& local);
+// The time and the date of one local time as the language (its folder's
+// name: "usa", "ger"...) writes them. English: "h:mm" with am or pm (hour 0
+// shows as 12am, 12 as 12pm, 13 as 1pm), then month/day/year.
+std::string FormatSaveTime(const std::tm& local, std::string_view language);
 // The hour on the twelve-hour clock and its suffix.
 int32_t TwelveHour(int32_t hour24, const char** suffix);
 

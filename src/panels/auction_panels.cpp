@@ -13,6 +13,7 @@
 #include "city/city_entities.h"
 #include "engine/core/play_warning.h"
 #include "engine/core/run_state.h"
+#include "engine/files/count_text.h"
 #include "engine/scene/entity.h"
 #include "panels/city_names.h"
 #include "panels/panel_drawing.h"
@@ -249,7 +250,7 @@ int32_t CAuctionTimerPanel::OnEvent(int32_t type, int32_t, int32_t) {
   }
   lastSecond = std::max(countdown / kPerSecond, 0);
   timerText.Clear();
-  timerText.AddTextIdArgs1(kTimerSecondsText, lastSecond);
+  timerText.AddTextIdArgs1(CountText(lastSecond, kTimerOneSecondText, kTimerSecondsText), lastSecond);
   return 0;
 }
 

@@ -45,6 +45,7 @@ enum AuctionPanelText : int32_t {
   kTimerNoSaleText = 3000,
   kTimerWaitingText = 3001,
   kQuickAuctionTooltipText = 3002,
+  kTimerOneSecondText = 3004,
 };
 
 // Control slots and tutorial events of the auction panels.

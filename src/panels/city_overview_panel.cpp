@@ -13,6 +13,7 @@
 #include "city/commodities.h"
 #include "city/people.h"
 #include "city/person.h"
+#include "engine/files/count_text.h"
 #include "panels/block_marker_panel.h"
 #include "panels/panel_drawing.h"
 #include "panels/player_tokens.h"
@@ -49,7 +50,7 @@ constexpr int32_t kTextPeople = 1453, kTextHousing = 1454, kTextHoused = 1455, k
                   kTextPensioners = 1461, kTextClasses = 1464, kTextHighClass = 1657, kTextMiddleClass = 1655,
                   kTextLowClass = 1656;
 // Ranking and ownership.
-constexpr int32_t kTextStarsHeading = 43, kTextNoBlocksOwned = 19;
+constexpr int32_t kTextStarsHeading = 43, kTextOneStarHeading = 3005, kTextNoBlocksOwned = 19;
 // Accounts.
 constexpr int32_t kTextIncome = 37, kTextSales = 38, kTextGroundRent = 1158, kTextRent = 1467,
                   kTextUtilities = 80, kTextRailroads = 79, kTextBlocksSold = 39, kTextBuyouts = 91,
@@ -448,7 +449,9 @@ void CCityOverviewPanel::FillRanking() {
       headingDue = true;
     }
     if (threshold <= 0) break;
-    if (headingDue) l.AddHeadingId(kTextStarsHeading, std::initializer_list<TextArg>{TextArg(threshold)});
+    if (headingDue)
+      l.AddHeadingId(CountText(threshold, kTextOneStarHeading, kTextStarsHeading),
+                     std::initializer_list<TextArg>{TextArg(threshold)});
     headingDue = false;
     l.AddTaggedLabelId(1, DefNameText(b) + 1);
     l.SetLineValue(l.LongerColumn() - 1, i);

@@ -101,6 +101,23 @@ TEST(TextBankTables, TheClockTellsMorningFromAfternoon) {
   }
 }
 
+// Where the code shows a text of its own for a count of one, every language
+// words it apart from the count's other text: "1 second", not "1 seconds".
+TEST(TextBankTables, ACountOfOneHasItsOwnWording) {
+  const struct {
+    int32_t one, many;
+  } kForms[] = {{3004, 1562}, {1818, 1819}, {3005, 43}};  // a turn's seconds; a set's next holder; stars
+  std::vector<fs::path> tables = Translations();
+  tables.push_back(TextFolder() / "usa.txt");
+  for (const fs::path& path : tables) {
+    const Table table = ReadTable(path);
+    for (const auto& f : kForms) {
+      ASSERT_TRUE(table.contains(f.one) && table.contains(f.many)) << path.filename() << " " << f.one;
+      EXPECT_NE(table.at(f.one), table.at(f.many)) << path.filename() << " " << f.one;
+    }
+  }
+}
+
 // The code check itself: a dropped, swapped or stray code is told apart.
 TEST(TextBankTables, CodesTellOrderAndLineBreaks) {
   EXPECT_EQ(Codes("%s offers %c%d for %i."), (std::vector<std::string>{"%s", "%c", "%d", "%i"}));

@@ -398,4 +398,17 @@ TEST_F(FrontEndTest, OptionPagesWriteTheProfileAtOnce) {
   p = CPlayerProfile{};
 }
 
+// The save-name box's hint tells the player to press the button the box
+// draws, by that button's own label.
+TEST_F(FrontEndTest, TheSaveNameHintNamesTheButtonItDraws) {
+  EnterFrontEnd();
+  const CIconButton* ok = Child<CIconButton>(kPageSaveName, 0);
+  const CTextRect* hint = Child<CTextRect>(kPageSaveName, 4);
+  ASSERT_TRUE(ok && hint);
+  ASSERT_EQ(ok->label.LineCount(), 1);
+  std::string shown;
+  for (int32_t line = 0; line < hint->LineCount(); ++line) shown += hint->LineText(line) + " ";
+  EXPECT_NE(shown.find(ok->label.LineText(0)), std::string::npos) << shown;
+}
+
 }  // namespace

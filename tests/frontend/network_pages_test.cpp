@@ -4,6 +4,8 @@
 // recording network behind them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontend_fixture.h"
 
 #include "engine/core/error.h"
@@ -49,8 +51,9 @@ class ObjectiveScripts : public SessionGameServices {
   }
   void TriggerEvent(const char* name, int32_t, int32_t) override {
     if (std::string(name) != "SetObjective") return;
-    const int32_t kind = last.find("year") != std::string::npos ? OBJECTIVE_PAPERWEALTH_BY_DATE
-                                                                : OBJECTIVE_PAPERWEALTH_BY_AMOUNT;
+    const int32_t kind = last.find("open") != std::string::npos   ? OBJECTIVE_NONE
+                         : last.find("year") != std::string::npos ? OBJECTIVE_PAPERWEALTH_BY_DATE
+                                                                  : OBJECTIVE_PAPERWEALTH_BY_AMOUNT;
     SetObjective(kind, 0);
   }
   std::string last;
@@ -61,6 +64,19 @@ class SentToHost : public SessionNetworkServices {
  public:
   void SendToHost(std::span<const uint8_t> bytes) override { sent.emplace_back(bytes.begin(), bytes.end()); }
   std::vector<std::vector<uint8_t>> sent;
+};
+
+// The rectangles a page fills, as the renderer is asked to draw them.
+class FilledRects : public TextureRenderer {
+ public:
+  void DrawGouraudQuads(const Vec3* quads, int32_t count, const uint32_t*) override {
+    for (int32_t i = 0; i < count; ++i) filled.push_back({quads[4 * i].x, quads[4 * i].y, quads[4 * i + 2].x, quads[4 * i + 2].y});
+  }
+  bool Filled(const UIRect& r) const {
+    return std::any_of(filled.begin(), filled.end(),
+                       [&](const UIRect& f) { return f.x1 == r.x1 && f.y1 == r.y1 && f.x2 == r.x2 && f.y2 == r.y2; });
+  }
+  std::vector<UIRect> filled;
 };
 
 class NetworkPagesTest : public FrontEndPagesTest {
@@ -163,6 +179,33 @@ TEST_F(NetworkPagesTest, TheGoalRowKeepsItsValueInRange) {
   EXPECT_TRUE(NetworkLobbyOpen());
   EXPECT_EQ(NetworkLobbySlots().slots[0].kind, kSlotHuman);
   EXPECT_EQ(NetworkLobbySlots().slots[0].name, "Alice");
+}
+
+// A level without a goal has no goal row: no backings, label or arrows;
+// the next level with a goal has the whole row again.
+TEST_F(NetworkPagesTest, ALevelWithoutAGoalHasNoGoalRow) {
+  ScenarioManager().RegisterLevel(300007, "Open city", "open", "d");
+  Open(kPageNetworkHost);
+  auto* page = dynamic_cast<frontend_pages::CFrontEndPage*>(Page(kPageNetworkHost));
+  ASSERT_NE(page, nullptr);
+  CRenderer* const shared = Ui().renderer;
+  FilledRects drawn;
+  Ui().renderer = &drawn;
+  const struct {
+    int32_t line;
+    bool row;
+  } cases[] = {{2, false}, {0, true}, {2, false}, {1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    page->OnEvent(kNotifyListItem, 6, c.line);
+    drawn.filled.clear();
+    page->DrawSelf();
+    EXPECT_EQ(drawn.Filled(page->At("NETWORK_HOST_LABEL4")), c.row);
+    EXPECT_EQ(drawn.Filled(page->At("NETWORK_HOST_INFO4")), c.row);
+    EXPECT_EQ(TextOf(kPageNetworkHost, 24).find_first_not_of('|') != std::string::npos, c.row);
+    for (int32_t arrow : {2, 3}) EXPECT_EQ(Child<CIconButton>(kPageNetworkHost, arrow)->visible, c.row);
+  }
+  Ui().renderer = shared;
 }
 
 TEST_F(NetworkPagesTest, TheHostAloneCannotStartAndTheSlotToggleCycles) {

@@ -40,10 +40,23 @@ TEST(SaveTimeTest, TwelveHourClockFromOneLocalTime) {
   for (const Case& c : cases) {
     std::tm t{};
     t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 10, t.tm_hour = c.hour, t.tm_min = c.minute;
-    const std::string text = FormatSaveTime(t);
+    const std::string text = FormatSaveTime(t, "usa");
     EXPECT_EQ(text.substr(0, text.find(' ')), c.shown);
     EXPECT_NE(text.find("12/10/26"), std::string::npos) << text;  // the date of the same time
   }
+}
+
+// Each language writes the time and the date in its own order; one without
+// its own way writes them as English does.
+TEST(SaveTimeTest, EachLanguageWritesTimeAndDateInItsOwnOrder) {
+  std::tm t{};
+  t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 11, t.tm_hour = 22, t.tm_min = 36;
+  const struct {
+    const char* language;
+    const char* shown;
+  } cases[] = {{"usa", "10:36pm 12/11/26"}, {"ger", "22:36 11.12.26"}, {"f", "22:36 11/12/26"},
+               {"swe", "22:36 2026-12-11"}, {"fin", "22.36 11.12.2026"}, {"xx", "10:36pm 12/11/26"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatSaveTime(t, c.language), c.shown) << c.language;
 }
 
 TEST_F(SaveSlotsTest, AnEmptyFolderGivesAnEmptyListAndNoButtons) {

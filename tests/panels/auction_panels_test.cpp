@@ -235,6 +235,25 @@ TEST_F(AuctionPanelsTest, TheTimerShowsTheSessionsTurnCountdown) {
   EXPECT_EQ(played_.size(), 1u);
 }
 
+// The turn's last second reads in the singular, every other count in the
+// plural.
+TEST_F(AuctionPanelsTest, TheTurnsLastSecondReadsInTheSingular) {
+  constexpr int32_t kTicksPerSecond = 50;  // the countdown's fiftieths
+  RoomAtLocalTurn(5000);
+  Bid().OnEvent(kMsgFrameTick, 0, 0);
+  CAuctionTimerPanel& timer = Hud().auctionTimer;
+  ASSERT_TRUE(timer.open);
+  std::vector<std::string> shown;
+  while (AuctionTurnCountdown() >= kTicksPerSecond) {
+    StepAuctionIfRunning();
+    timer.OnEvent(kMsgFrameTick, 0, 0);
+    if (shown.empty() || shown.back() != Joined(timer.timerText)) shown.push_back(Joined(timer.timerText));
+  }
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(shown.end() - 3, shown.end()),
+            (std::vector<std::string>{"2 seconds", "1 second", "0 seconds"}));
+}
+
 // The countdown follows the session's announcement countdown and beeps once
 // a second from 5 down to 0, each beep stopping the one before.
 TEST_F(AuctionPanelsTest, TheCountdownBeepsFromFiveDownToZero) {

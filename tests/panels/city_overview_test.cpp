@@ -110,10 +110,10 @@ TEST_F(CityOverviewTest, RankingListsBlocksByStarsAndStopsBelowOne) {
   for (int32_t i = 0; i < l.left.LineCount(); ++i) {
     const int32_t v = l.GetLineValue(i);
     if (v >= 0) blocks.push_back(v);
-    else if (l.left.LineText(i).find("stars") != std::string::npos) headings.push_back(l.left.LineText(i));
+    else if (l.left.LineText(i).starts_with("Blocks with")) headings.push_back(l.left.LineText(i));
   }
   EXPECT_EQ(blocks, (std::vector<int32_t>{listed[0], listed[3], listed[1]}));
-  EXPECT_EQ(headings, (std::vector<std::string>{"Blocks with 4 stars", "Blocks with 2 stars", "Blocks with 1 stars"}));
+  EXPECT_EQ(headings, (std::vector<std::string>{"Blocks with 4 stars", "Blocks with 2 stars", "Blocks with 1 star"}));
 }
 
 TEST_F(CityOverviewTest, AccountsLeaveOutEmptyLinesButKeepTheFixedOnes) {
