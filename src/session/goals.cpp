@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/run_state.h"
+#include "engine/files/count_text.h"
 #include "session/save_chunks.h"
 #include "session/game_clock.h"
 #include "session/game_events.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr int32_t kOkButton = 1435;
+// The mayor's results when the goal was the first vote: no count of days.
+constexpr int32_t kVotedYouMayorText = 3006, kVotedThemMayorText = 3007;
 
 struct GoalState {
   CGameGoal record;
@@ -328,7 +331,9 @@ void ShowGoalResult(const GoalResultMsg& m) {
       const CGameGoal& g = GameGoal();
       if (g.kind >= 1 && g.kind <= 6) {
         const int32_t* row = kLines[g.kind - 1];
-        lines(row[0], row[1], row[2], row[3]);
+        // A mayor of the first vote was not voted in "1 days running".
+        const int32_t days = g.kind == OBJECTIVE_FIRST_TO_BE_MAYOR ? int32_t(g.target) : 0;
+        lines(row[0], CountText(days, kVotedYouMayorText, row[1]), row[2], CountText(days, kVotedThemMayorText, row[3]));
         e.amountArg = g.target;
       }
       e.endCode = player;

@@ -102,11 +102,12 @@ TEST(TextBankTables, TheClockTellsMorningFromAfternoon) {
 }
 
 // Where the code shows a text of its own for a count of one, every language
-// words it apart from the count's other text: "1 second", not "1 seconds".
+// words it apart from the count's other text: "1 second", not "1 seconds"
+// (a turn's seconds, a set's next holder, a star heading, the mayor's days).
 TEST(TextBankTables, ACountOfOneHasItsOwnWording) {
   const struct {
     int32_t one, many;
-  } kForms[] = {{3004, 1562}, {1818, 1819}, {3005, 43}};  // a turn's seconds; a set's next holder; stars
+  } kForms[] = {{3004, 1562}, {1818, 1819}, {3005, 43}, {3006, 1843}, {3007, 1849}};
   std::vector<fs::path> tables = Translations();
   tables.push_back(TextFolder() / "usa.txt");
   for (const fs::path& path : tables) {

@@ -168,6 +168,25 @@ TEST_F(GoalsTest, ResultsNameOnlyPlayersOfTheGame) {
   EXPECT_EQ(results[0].endCode, -1);  // closing changes nothing
 }
 
+// The mayor's result tells how many days running the city voted for the
+// winner, but a goal of the first vote is told without a count.
+TEST_F(GoalsTest, AMayorOfTheFirstVoteIsToldWithoutACountOfDays) {
+  MakePlayers(1);
+  const struct {
+    float days;
+    int32_t mine, theirs;
+  } cases[] = {{1, 3006, 3007}, {3, 1843, 1849}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetObjective(OBJECTIVE_FIRST_TO_BE_MAYOR, c.days));
+    ShowGoalResult(GoalResultMsg{PlayerIndex{0}, kGoalWon});
+    ShowGoalResult(GoalResultMsg{PlayerIndex{1}, kGoalWon});
+    const std::vector<GoalResultEvent> results = Events<GoalResultEvent>();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].line2, c.mine) << c.days;
+    EXPECT_EQ(results[1].line2, c.theirs) << c.days;
+  }
+}
+
 TEST_F(GoalsTest, TheVoteWithNoPointsYetNamesNobody) {
   MakePlayers(2);
   ASSERT_TRUE(SetObjective(OBJECTIVE_WEAKEST_LINK, 0.0f));
