@@ -261,6 +261,21 @@ TEST_F(NetworkPagesTest, TheLobbyStatusFitsItsBoxInEveryLanguage) {
   ASSERT_TRUE(InterfaceTextSystem().LoadTextBankFile("language\\usa\\civano"));
 }
 
+// Every goal row's label stands whole on its one line in every language.
+TEST_F(NetworkPagesTest, TheGoalLabelsFitTheirBoxInEveryLanguage) {
+  Open(kPageNetworkHost);
+  CTextRect* label = Child<CTextRect>(kPageNetworkHost, 24);
+  ASSERT_NE(label, nullptr);
+  for (const char* language : {"usa", "ger", "dan", "spa", "f", "fin", "hol", "nor", "swe"}) {
+    ASSERT_TRUE(InterfaceTextSystem().LoadTextBankFile(std::string("language\\") + language + "\\civano"));
+    for (const GoalSettingRow& row : kGoalSettings) {
+      frontend_pages::CFrontEndPage::Show(label, row.labelText);
+      EXPECT_EQ(label->LineCount(), 1) << language << " text " << row.labelText << ": " << label->LineText(0);
+    }
+  }
+  ASSERT_TRUE(InterfaceTextSystem().LoadTextBankFile("language\\usa\\civano"));
+}
+
 TEST_F(NetworkPagesTest, ANetworkSlotToggleCyclesThroughClosed) {
   LobbySlots lobby;
   lobby.network = true;
