@@ -28,16 +28,6 @@ bool HasSaveExtension(std::string_view name) {
 // The real folder of the current profile's saves.
 fs::path SaveFolder() { return fs::path(ResolveSavePath(SaveGamePath("x.sav"))).parent_path(); }
 
-}  // namespace
-
-int32_t TwelveHour(int32_t hour24, const char** suffix) {
-  *suffix = hour24 >= 12 ? "pm" : "am";
-  const int32_t h = hour24 % 12;
-  return h == 0 ? 12 : h;
-}
-
-namespace {
-
 // How each language writes a clock time and a short date (strftime
 // patterns); a language not listed writes them as English does.
 struct SaveTimeStyle {
@@ -57,6 +47,12 @@ std::string Strftime(const char* pattern, const std::tm& t) {
 }
 
 }  // namespace
+
+int32_t TwelveHour(int32_t hour24, const char** suffix) {
+  *suffix = hour24 >= 12 ? "pm" : "am";
+  const int32_t h = hour24 % 12;
+  return h == 0 ? 12 : h;
+}
 
 std::string FormatSaveTime(const std::tm& local, std::string_view language) {
   for (const SaveTimeStyle& style : kSaveTimeStyles)

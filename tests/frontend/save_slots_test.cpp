@@ -1,6 +1,6 @@
-// The load and save pages' list: times on the twelve-hour clock, summaries
-// that may not read, and actions that keep to the file the line was filled
-// with however the folder changes.
+// The load and save pages' list: times in the language's order (English on
+// the twelve-hour clock), summaries that may not read, and actions that keep
+// to the file the line was filled with however the folder changes.
 #include <filesystem>
 
 #include "frontend/page_rules.h"
