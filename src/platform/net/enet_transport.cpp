@@ -495,12 +495,14 @@ class EnetTransport final : public NetTransport {
   }
 
   void Event(NetEvent e) { events_.push_back(std::move(e)); }
-  // `from`: the player the warning is about, 0 for none.
-  void Warn(std::string text, uint32_t from = 0) {
+  // `from`: the player the warning is about, 0 for none; `dropped`: it says
+  // why that player is dropped.
+  void Warn(std::string text, uint32_t from = 0, bool dropped = false) {
     NetEvent e;
     e.kind = NetEventKind::kWarning;
     e.from = from;
     e.text = std::move(text);
+    e.dropped = dropped;
     Event(std::move(e));
   }
 
@@ -537,7 +539,7 @@ class EnetTransport final : public NetTransport {
         continue;
       }
       ENetPeer* peer = p.peer;
-      Warn("A machine flooded its connection and was dropped.", p.id);
+      Warn("A machine flooded its connection and was dropped.", p.id, true);
       Send(peer, std::vector<uint8_t>{kRefuse, kRefuseFlooded});
       enet_host_flush(host_);
       Disconnected(peer);  // the player leaves every machine's game now
