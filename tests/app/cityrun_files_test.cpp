@@ -203,9 +203,8 @@ TEST_F(CityrunFilesTest, TheInstallationsPathIsTakenOnlyWhenItHoldsTheGame) {
   };
   for (const auto& c : cases) {
     Write(install / "settings.ini", "[Rentopia Civano]\nPath=" + c.path + "\n");
-    fs::remove(install / "cityrun.lock");
-    fs::remove(dir_ / "w" / "cityrun.lock");
-    fs::remove(dir_ / "a" / "other" / "cityrun.lock");
+    for (const fs::path& root : {install, dir_ / "w", dir_ / "a" / "other"}) fs::remove(root / "cityrun.lock");
+    for (const fs::path& folder : noGames) fs::remove(folder / "cityrun.lock");
     const fs::path log = dir_ / "path.log";
     const pid_t game = StartProgram(install / "cityrun", dir_ / "w" / "sub", log.string(), {}, "");
     for (int i = 0; i < 12000 && !fs::exists(c.root / "cityrun.lock"); ++i)
