@@ -36,6 +36,19 @@ bool RecordingOrNothing(const std::string& path) {
   return ReadEventRecordFile(path.c_str(), *recording, why);
 }
 
+// What the recorder writes into each save it makes: a save of a recording's
+// name is replaced only when it holds this, so a player's own save of that
+// name (made after the recording, or before) is never lost.
+constexpr std::string_view kRecorderNote = "the input recorder's save";
+
+bool RecorderSaveOrNothing(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return true;
+  SaveGameFile file;
+  file.path = path;
+  return CheckSaveGameFile(file, false) && HasSaveNote(file, kRecorderNote);
+}
+
 void CouldNotLoad(std::string_view name) {
   ConsolePrintF(kConsoleError, "Error. File %.*s could not be loaded", int(name.size()), name.data());
 }
@@ -87,14 +100,9 @@ int SaveEventRecordCommand(const char* rest) {
                   recordingName.c_str());
     return 0;
   }
-  // The recording's save goes only where nothing stands or beside the
-  // recording it belongs to: a save of that name without one is the
-  // player's own.
   const std::string saveName = name + ".sav";
   const std::string save = RealPath(saveName);
-  std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(save, ec)) &&
-      !std::filesystem::exists(std::filesystem::symlink_status(recording, ec))) {
+  if (!RecorderSaveOrNothing(save)) {
     ConsolePrintF(kConsoleError,
                   "Error. File %s is a save the recorder did not make; it is kept and nothing was written",
                   saveName.c_str());
@@ -104,6 +112,7 @@ int SaveEventRecordCommand(const char* rest) {
     CouldNotLoad(name);
     return 0;
   }
+  AddSaveNote(start, kRecorderNote);
   const auto* bytes = reinterpret_cast<const char*>(start.buffer.data());
   if (!platform::ReplaceFileWhole(save, std::string_view(bytes, start.buffer.size())))
     ConsolePrintF(kConsoleError, "Error. File %s could not be saved", saveName.c_str());

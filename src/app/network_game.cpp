@@ -233,7 +233,7 @@ void NetworkGame::Handle(const platform::NetEvent& e) {
       OnDirectPlaySessionLost();
       break;
     case platform::NetEventKind::kWarning:
-      OnDirectPlayWarning(from, e.text);
+      OnDirectPlayWarning(from, e.text, e.dropped);
       break;
   }
 }

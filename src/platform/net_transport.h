@@ -36,6 +36,7 @@ struct NetEvent {
   uint32_t from = 0;  // the sender's or the player's id (kWarning: the player it is about, 0 for none)
   std::vector<uint8_t> data;  // kGame: the block
   std::string text;           // kChat: the text; kSessionLost, kWarning: why
+  bool dropped = false;       // kWarning: the player is dropped for it (the line is always shown)
   std::string shortName, longName;  // kPlayerCreated
 };
 

@@ -368,7 +368,8 @@ struct FinishAuctionMsg {
 };
 
 // 30..49: a player message (CPlayerTable::PostPlayerMessage); the code is
-// the type and decides the record of its words.
+// the type and decides the record of its words. Game message kinds added
+// later take 50 and on (kMsgLastType).
 struct PlayerMessage {
   int32_t code = kMsgFirstPlayerMessage;
   PlayerIndex from;  // -1: the city

@@ -309,13 +309,15 @@ void OnDirectPlayPlayerDestroyed(int32_t id) {
   Post(RemovePlayerMsg{PlayerIndex{number - 1}});
 }
 
-void OnDirectPlayWarning(int32_t id, std::string_view text) {
+void OnDirectPlayWarning(int32_t id, std::string_view text, bool dropped) {
   const int32_t number = PlayerNumberOfDirectPlayId(id);
-  const int length = static_cast<int>(std::min<size_t>(text.size(), 400));
-  if (number > 0)
-    NetLogF(number, "%.*s (player %d, peer %d)", length, text.data(), number, id);
+  std::string line(text.substr(0, 400));
+  if (number > 0) line += " (player " + std::to_string(number) + ", peer " + std::to_string(id) + ")";
+  const int32_t peer = std::max(number, 0);
+  if (dropped)
+    NetLogAlwaysF(peer, "%s", line.c_str());
   else
-    NetLogF(0, "%.*s", length, text.data());
+    NetLogF(peer, "%s", line.c_str());
 }
 
 void OnDirectPlaySessionLost() {

@@ -68,24 +68,42 @@ void ResetNetLog() {
   budgets.fill(whole);
 }
 
-bool NetLogF(int32_t peer, const char* format, ...) {
-  LogBudget& b = budgets[peer >= 0 && peer < 7 ? size_t(peer) : kOtherPeers];
-  if (!b.Take()) {
-    ++totalLeftOut;
-    return false;
-  }
+namespace {
+
+LogBudget& BudgetOf(int32_t peer) { return budgets[peer >= 0 && peer < 7 ? size_t(peer) : kOtherPeers]; }
+
+// Prints the line with the count of the peer's lines left out before it.
+void PrintLine(LogBudget& b, const char* format, va_list args) {
   ++totalPrinted;
   char text[512];
-  va_list args;
-  va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
   if (const int32_t leftOut = b.TakeLeftOut(); leftOut > 0) {
     ConsolePrintF(kConsoleError, "%s (%d more such lines left out)", text, leftOut);
   } else {
     ConsolePrintF(kConsoleError, "%s", text);
   }
+}
+
+}  // namespace
+
+bool NetLogF(int32_t peer, const char* format, ...) {
+  LogBudget& b = BudgetOf(peer);
+  if (!b.Take()) {
+    ++totalLeftOut;
+    return false;
+  }
+  va_list args;
+  va_start(args, format);
+  PrintLine(b, format, args);
+  va_end(args);
   return true;
+}
+
+void NetLogAlwaysF(int32_t peer, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  PrintLine(BudgetOf(peer), format, args);
+  va_end(args);
 }
 
 int32_t NetLogLinesPrinted() { return totalPrinted; }

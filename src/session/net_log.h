@@ -39,6 +39,9 @@ class LogBudget {
 // A line about peer `peer` (a player number, 0 for the host or nobody).
 // False when it was left out.
 bool NetLogF(int32_t peer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The same, printed whatever the peer's budget has left and without using
+// it up: a line that comes once per machine, such as why it was dropped.
+void NetLogAlwaysF(int32_t peer, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Tells, for every peer whose second is over, how many of its lines were
 // left out (the network poll calls it).
 void FlushNetLog();

@@ -35,10 +35,11 @@ inline constexpr int kPlayerMessageSize = 48;
 inline constexpr int kNetSenderOffset = 17;
 inline constexpr int kNetRoutingLeadOffset = 18;
 
-// Types 1..29 are the game message kinds, each numbered by its struct's kType
-// (game_messages.h); 30..49 are player messages. Every number up to
-// kMsgLastType is taken: a new kind takes the next one and raises it (the
-// kind table refuses to build a kind beyond it).
+// Types 1..29 and 50..kMsgLastType are the game message kinds, each
+// numbered by its struct's kType (game_messages.h); 30..49 are player
+// messages. Every number up to kMsgLastType is taken: a new kind takes the
+// next one after it, past the player messages, and raises it (the kind table
+// refuses to build a kind beyond it).
 inline constexpr int32_t kMsgNone = 0;
 inline constexpr int32_t kMsgFirstPlayerMessage = 30;
 inline constexpr int32_t kMsgLastPlayerMessage = 49;
@@ -188,5 +189,6 @@ void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text);
 // What the transport dropped or refused, about the machine `fromDirectPlayId`
 // (0: none): a console line under that player's rate of lines, as the
 // game's own refusals are, since a peer can make the transport warn for
-// every packet it sends.
-void OnDirectPlayWarning(int32_t fromDirectPlayId, std::string_view text);
+// every packet it sends. The line why a player was dropped comes once and
+// is always printed (`dropped`).
+void OnDirectPlayWarning(int32_t fromDirectPlayId, std::string_view text, bool dropped = false);

@@ -624,7 +624,9 @@ namespace {
 
 // Files every game folder holds and no game starts without: the start-up
 // script that builds the city and the game's parameters. Folders of the
-// right names alone (left behind by an uninstaller, made by hand) are no game.
+// right names alone (left behind by an uninstaller, made by hand) are no
+// game, nor are those files empty: an uninstaller that keeps the files a
+// player changed may leave them so.
 constexpr const char* kGameDataFiles[] = {"parameters\\parameter.prm", "scripts\\gamestart\\hub.lua"};
 
 // Why a folder cannot be the game's root, or nothing when it holds the
@@ -636,9 +638,11 @@ std::optional<std::string> NoGameDataIn(const std::filesystem::path& folder) {
   if (!fs::is_directory(folder, ec)) return "is not a folder";
   const std::string root = fs::absolute(folder, ec).string();
   for (const char* file : kGameDataFiles) {
+    const std::string path = platform::ResolveGamePath(root + "/" + file);
     std::error_code typeError;
-    if (!fs::is_regular_file(platform::ResolveGamePath(root + "/" + file), typeError))
-      return std::string("holds no game data (no ") + file + ")";
+    if (!fs::is_regular_file(path, typeError)) return std::string("holds no game data (no ") + file + ")";
+    const uintmax_t size = fs::file_size(path, typeError);
+    if (typeError || size == 0) return std::string("holds no game data (") + file + " is empty)";
   }
   return std::nullopt;
 }

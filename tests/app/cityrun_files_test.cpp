@@ -163,10 +163,28 @@ TEST_F(CityrunFilesTest, TheInstallationsPathIsTakenOnlyWhenItHoldsTheGame) {
   for (const char* folder : {"scripts", "parameters"})
     fs::create_directory_symlink(fs::path(RC_GAME_ROOT) / folder, install / folder);
   // "hollow" has the game's folders, empty (an uninstaller's leftovers);
-  // "other" a game: its scripts and parameters.
+  // "blank" the two files the game starts from, empty, and "half" an empty
+  // start-up script beside a parameter file the player changed (leftovers of
+  // an uninstaller that keeps changed files); "other" a game: its scripts
+  // and parameters.
   for (const char* folder : {"w/sub", "w/parameters", "w/gamedata", "a/other/gamedata", "a/empty", "a/hollow/parameters",
                              "a/hollow/gamedata"})
     fs::create_directories(dir_ / folder);
+  for (const char* folder : {"blank", "half"}) {
+    const fs::path leftover = dir_ / "a" / folder;
+    Write(leftover / "parameters" / "parameter.prm", folder == std::string("half") ? "changed by the player\n" : "");
+    Write(leftover / "scripts" / "gamestart" / "hub.lua", "");
+  }
+  const fs::path noGames[] = {dir_ / "a" / "empty", dir_ / "a" / "hollow", dir_ / "a" / "blank", dir_ / "a" / "half"};
+  auto listing = [](const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      entries.push_back(entry.path().string() + (entry.is_directory() ? "/" : " " + std::to_string(entry.file_size())));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  };
+  std::vector<std::vector<std::string>> leftBehind;
+  for (const fs::path& folder : noGames) leftBehind.push_back(listing(folder));
   for (const char* folder : {"scripts", "parameters"})
     fs::create_directory_symlink(fs::path(RC_GAME_ROOT) / folder, dir_ / "a" / "other" / folder);
   const struct {
@@ -176,6 +194,8 @@ TEST_F(CityrunFilesTest, TheInstallationsPathIsTakenOnlyWhenItHoldsTheGame) {
   } cases[] = {
       {(dir_ / "a" / "empty").string(), install, "holds no game data (no parameters\\parameter.prm)"},
       {(dir_ / "a" / "hollow").string(), install, "holds no game data (no parameters\\parameter.prm)"},
+      {(dir_ / "a" / "blank").string(), install, "holds no game data (parameters\\parameter.prm is empty)"},
+      {(dir_ / "a" / "half").string(), install, "holds no game data (scripts\\gamestart\\hub.lua is empty)"},
       {"..", install, "holds no game data"},
       {"..\\other", dir_ / "a" / "other", nullptr},
       {(dir_ / "missing").string(), install, "does not exist"},
@@ -183,8 +203,8 @@ TEST_F(CityrunFilesTest, TheInstallationsPathIsTakenOnlyWhenItHoldsTheGame) {
   };
   for (const auto& c : cases) {
     Write(install / "settings.ini", "[Rentopia Civano]\nPath=" + c.path + "\n");
-    for (const fs::path& root : {install, dir_ / "w", dir_ / "a" / "other", dir_ / "a" / "empty", dir_ / "a" / "hollow"})
-      fs::remove(root / "cityrun.lock");
+    for (const fs::path& root : {install, dir_ / "w", dir_ / "a" / "other"}) fs::remove(root / "cityrun.lock");
+    for (const fs::path& folder : noGames) fs::remove(folder / "cityrun.lock");
     const fs::path log = dir_ / "path.log";
     const pid_t game = StartProgram(install / "cityrun", dir_ / "w" / "sub", log.string(), {}, "");
     for (int i = 0; i < 12000 && !fs::exists(c.root / "cityrun.lock"); ++i)
@@ -198,13 +218,7 @@ TEST_F(CityrunFilesTest, TheInstallationsPathIsTakenOnlyWhenItHoldsTheGame) {
       EXPECT_NE(text.find(c.why), std::string::npos) << c.path << "\n" << text;
     }
     EXPECT_FALSE(fs::exists(dir_ / "w" / "cityrun.lock")) << c.path;
-    EXPECT_TRUE(fs::is_empty(dir_ / "a" / "empty")) << c.path;
-    size_t hollowEntries = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_ / "a" / "hollow")) {
-      EXPECT_TRUE(entry.is_directory()) << c.path << ": " << entry.path();
-      ++hollowEntries;
-    }
-    EXPECT_EQ(hollowEntries, 2u) << c.path;
+    for (size_t i = 0; i < std::size(noGames); ++i) EXPECT_EQ(listing(noGames[i]), leftBehind[i]) << c.path;
   }
 }
 

@@ -73,6 +73,16 @@ class EventRecordCommandsTest : public ::testing::Test {
     fs::remove_all(dir);
   }
   fs::path Profile(const char* name) const { return dir / "profiles" / "anna" / name; }
+  // The game a save holds; the running game stays as it was.
+  int64_t GameIn(const char* name) {
+    const int64_t running = state;
+    SaveGameFile file;
+    file.path = Profile(name).string();
+    EXPECT_TRUE(LoadGameFile(file, kSaveAll)) << name;
+    const int64_t saved = state;
+    state = running;
+    return saved;
+  }
   void RecordSomething() {
     device.StartRecording();
     for (int i = 0; i < 5; ++i) {
@@ -101,7 +111,7 @@ TEST_F(EventRecordCommandsTest, SaveCopiesTheRecordingsStartAndLeavesTheRunningG
   EXPECT_EQ(state, 2);
   EXPECT_FALSE(device.IsRecording());
   EXPECT_EQ(fs::file_size(Profile("run1.rec")), kEventRecordFileSize);
-  EXPECT_EQ(ReadAll(Profile("run1.sav")), ReadAll(Profile("__rec.sav")));
+  EXPECT_EQ(GameIn("run1.sav"), 1);
 
   // Loading it back: the recording, then its save becomes the game and the
   // new start of the recording.
@@ -113,17 +123,26 @@ TEST_F(EventRecordCommandsTest, SaveCopiesTheRecordingsStartAndLeavesTheRunningG
   EXPECT_EQ(other.Recording().recordCount, device.Recording().recordCount);
   EXPECT_EQ(other.Recording().pollCount, 5);
   EXPECT_EQ(state, 1);
-  EXPECT_EQ(ReadAll(Profile("__rec.sav")), ReadAll(Profile("run1.sav")));
+  EXPECT_EQ(GameIn("__rec.sav"), 1);
 }
 
 // A recording is written only with its start save to copy, and only over
 // nothing or another recording: a save that took the name "x.rec" before
 // such names were refused, or a damaged recording, is kept byte for byte.
-// Its save goes only where nothing stands or beside its own recording: a
-// player's save of that name is kept too. The recorder's own pair is
-// replaced by a later recording of the same name.
+// Its save goes only where nothing stands or over a save the recorder made:
+// a player's save of that name is kept too, even one saved beside an
+// earlier recording of that name. The recorder's own pair is replaced by a
+// later recording of the same name.
 TEST_F(EventRecordCommandsTest, NothingIsWrittenWithoutTheStartSaveOrOverAnotherFile) {
   RecordSomething();
+  state = 3;
+  ASSERT_TRUE(SaveGame("__rec.sav"));
+  ExecuteConsoleCommand("SAVEEVENTRECORD ours");
+  ASSERT_TRUE(replies.empty()) << replies.front();
+  RecordSomething();
+  state = 9;
+  ASSERT_TRUE(SaveGame("ours.sav"));  // the player saves over the recorder's
+  const auto ourRecording = ReadAll(Profile("ours.rec"));
   state = 7;
   ASSERT_TRUE(SaveGame("old.rec"));
   const auto oldSave = ReadAll(Profile("old.rec"));
@@ -141,6 +160,7 @@ TEST_F(EventRecordCommandsTest, NothingIsWrittenWithoutTheStartSaveOrOverAnother
       {"old", true, "Error. File old.rec is not an input recording; it is kept and nothing was written"},
       {"torn", true, "Error. File torn.rec is not an input recording; it is kept and nothing was written"},
       {"mine", true, "Error. File mine.sav is a save the recorder did not make; it is kept and nothing was written"},
+      {"ours", true, "Error. File ours.sav is a save the recorder did not make; it is kept and nothing was written"},
   };
   for (const Case& c : cases) {
     fs::remove(Profile("__rec.sav"));
@@ -161,12 +181,14 @@ TEST_F(EventRecordCommandsTest, NothingIsWrittenWithoutTheStartSaveOrOverAnother
   }
   EXPECT_FALSE(fs::exists(Profile("run2.rec")));
   EXPECT_FALSE(fs::exists(Profile("mine.rec")));
+  EXPECT_EQ(ReadAll(Profile("ours.rec")), ourRecording);
+  EXPECT_EQ(GameIn("ours.sav"), 9);
   EXPECT_EQ(ReadAll(Profile("old.rec")), oldSave);
   EXPECT_EQ(fs::file_size(Profile("torn.rec")), 16u);
   // The recording was never taken out of the device: a good name still gets it.
   ExecuteConsoleCommand("SAVEEVENTRECORD good");
   EXPECT_EQ(fs::file_size(Profile("good.rec")), kEventRecordFileSize);
-  EXPECT_EQ(ReadAll(Profile("good.sav")), ReadAll(Profile("__rec.sav")));
+  EXPECT_EQ(GameIn("good.sav"), 7);
   // A later recording of that name replaces the recorder's own pair.
   state = 8;
   ASSERT_TRUE(SaveGame("__rec.sav"));
@@ -174,7 +196,7 @@ TEST_F(EventRecordCommandsTest, NothingIsWrittenWithoutTheStartSaveOrOverAnother
   replies.clear();
   ExecuteConsoleCommand("SAVEEVENTRECORD good");
   EXPECT_TRUE(replies.empty()) << replies.front();
-  EXPECT_EQ(ReadAll(Profile("good.sav")), ReadAll(Profile("__rec.sav")));
+  EXPECT_EQ(GameIn("good.sav"), 8);
 }
 
 TEST_F(EventRecordCommandsTest, RefusedNamesAndMissingFiles) {

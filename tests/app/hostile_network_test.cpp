@@ -178,6 +178,7 @@ class Flooder {
   ~Flooder() { enet_host_destroy(host_); }
 
   int32_t Slot() const { return follower_.slot; }
+  bool Seated() const { return id_ != 0; }  // the host's welcome came
   bool Gone() const { return gone_; }
 
   void Step() {
@@ -212,10 +213,12 @@ class Flooder {
   void ForAnotherPlayer(int count) {
     for (int i = 0; i < count; ++i) Block(EncodeMessage(PlayerReadyMsg{PlayerIndex{follower_.slot}, false}).Bytes(), 99);
   }
-  void Chats(int count) {
+  // `length`: each chat's length, 0 for short ones.
+  void Chats(int count, size_t length = 0) {
     for (int i = 0; i < count; ++i) {
       std::vector<uint8_t> chat{5, 0, 0, 0, 0, 0, 0, 0, 0};
-      const std::string text = "flood " + std::to_string(i);
+      std::string text = "flood " + std::to_string(i);
+      if (length > 0) text.resize(length, 'x');
       chat.insert(chat.end(), text.begin(), text.end());
       Send(chat);
     }
@@ -355,7 +358,8 @@ TEST_F(HostileNetworkTest, TheHonestMachinesStayInStepBesideAHostileOne) {
 // ones: what it sends for another player is a few console lines a second
 // and a count; its chat reaches the honest player a few lines at a time,
 // the host telling how many it held back; a flood of its own connection
-// gets it dropped at once, and the honest client plays on in step without
+// gets it dropped at once, and named even when its other lines have used up
+// what the host prints about it, and the honest client plays on in step without
 // the host ever waiting for anyone.
 TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
   const std::string port = std::to_string(Port());
@@ -391,7 +395,12 @@ TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
       {"blocks for another player", [&] { flooder.ForAnotherPlayer(5000); },
        "more such lines about player 3 left out)"},
       {"chat", [&] { flooder.Chats(3000); }, "chat lines were not passed on: more than 5 in 5 seconds."},
-      {"its own connection", [&] { flooder.PastWhatTheHostTakes(); },
+      // Its warnings have used up its lines: why it is dropped is still told.
+      {"its own connection after more warnings",
+       [&] {
+         flooder.ForAnotherPlayer(5000);
+         flooder.PastWhatTheHostTakes();
+       },
        "A machine flooded its connection and was dropped. (player 3"},
   };
   std::string took;
@@ -428,6 +437,42 @@ TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
               count(host, "A network message for another player was dropped."),
               count(host, "more such lines about player 3 left out"), count(client, "Chat from player 3"),
               LineWith(host, "chat lines were not passed on").c_str());
+}
+
+// A machine in the lobby that sends chat as a steady flood, far more than
+// anyone types yet well under what a fast network carries, is dropped and
+// named, as a flood after the start is: a lobby with nobody else to hold
+// its lines back for must not let it go on.
+TEST_F(HostileNetworkTest, ASteadyChatFloodInTheLobbyIsDropped) {
+  const std::string port = std::to_string(Port());
+  const fs::path host = MachineFolder("host");
+  const fs::path log = host / "run.log";
+  StartIn(host, log.string(), {"HOST", "PORT", port, "PLAYERS", "3"});
+  ASSERT_TRUE(WaitForText(log, "Hosting the network game", 300)) << Read(log);
+  Flooder flooder(Port());
+  for (int i = 0; i < 60000 && !flooder.Seated(); ++i) {
+    flooder.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(flooder.Seated()) << Read(log);
+  // Six megabytes of 256-letter chats at 600 kilobytes a second, paced by
+  // this machine's clock; then it waits to be dropped (at most 4 minutes).
+  constexpr size_t kChatBytes = 9 + 256, kBytesPerSecond = 600 * 1024, kFloodBytes = 10 * kBytesPerSecond;
+  const auto start = std::chrono::steady_clock::now();
+  size_t sent = 0;
+  for (int i = 0; i < 120000 && !flooder.Gone(); ++i) {
+    const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const size_t due = std::min(static_cast<size_t>(elapsed * kBytesPerSecond), kFloodBytes);
+    const int chats = static_cast<int>((due - std::min(due, sent)) / kChatBytes);
+    flooder.Chats(chats, 256);
+    sent += size_t(chats) * kChatBytes;
+    flooder.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(flooder.Gone());
+  EXPECT_TRUE(WaitForText(log, "A machine flooded its connection and was dropped. (player 2", 60)) << Read(log);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  std::printf("lobby chat flood: over after %lld ms, %zu bytes sent\n", static_cast<long long>(ms.count()), sent);
 }
 
 }  // namespace

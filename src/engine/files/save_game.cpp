@@ -358,6 +358,27 @@ bool CheckSaveGameFile(SaveGameFile& file, bool checkVersion) {
   }
 }
 
+void AddSaveNote(SaveGameFile& checked, std::string_view note) {
+  std::vector<uint8_t>& bytes = checked.buffer;
+  uint8_t header[8];
+  StoreLeI32(header, kChunkSkipped);
+  StoreLeI32(header + 4, static_cast<int32_t>(note.size()));
+  const auto end = bytes.end() - 4;  // the terminator
+  const auto at = bytes.insert(end, header, header + 8);
+  bytes.insert(at + 8, note.begin(), note.end());
+  checked.used = bytes.size();
+}
+
+bool HasSaveNote(const SaveGameFile& checked, std::string_view note) {
+  bool found = false;
+  ForEachChunk(checked.buffer, [&](const ChunkView& chunk) {
+    found = chunk.type == kChunkSkipped &&
+            std::string_view(reinterpret_cast<const char*>(chunk.data.data()), chunk.data.size()) == note;
+    return !found;
+  });
+  return found;
+}
+
 bool LoadGameFile(SaveGameFile& file, uint32_t mask) {
   if (Registry().current) return false;
   if (!CheckSaveGameFile(file, (mask & kChunkVersion) != 0)) return false;

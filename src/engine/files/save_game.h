@@ -145,6 +145,13 @@ bool LoadGameFile(SaveGameFile& file, uint32_t mask);
 // without applying anything. Used by LoadGameFile and LoadGame.
 bool CheckSaveGameFile(SaveGameFile& file, bool checkVersion);
 
+// A note in a skipped chunk (type 2), which every load passes over: which
+// writer made the file, for a writer that may replace only its own files.
+// Adds the note before the terminator of a checked file.
+void AddSaveNote(SaveGameFile& checked, std::string_view note);
+// True when a checked file holds the note.
+bool HasSaveNote(const SaveGameFile& checked, std::string_view note);
+
 // ---- Save and load sequences --------------------------------------------
 
 // The current player profile's name, for "profiles\<profile>\<name>".

@@ -71,13 +71,15 @@ constexpr auto kChatWindow = std::chrono::seconds(5);
 // A client floods its connection when the host holds more than this of its
 // data undelivered behind a gap (packets larger than the host takes are
 // never acknowledged, and everything the client sends after them waits),
-// or when it sends more than this in a second: a game sends a few kilobytes
-// a second at full speed. Its own messages, snapshots included, would wait
-// behind the flood and hold every machine, so the host drops it at once.
+// or when it sends more than this in a second: a game sends at most a few
+// kilobytes a second at full speed, and a flood held just under a larger
+// limit (chat in the lobby, where nothing else is sent) would never be
+// dropped. Its own messages, snapshots included, would wait behind the
+// flood and hold every machine, so the host drops it at once.
 constexpr size_t kFloodWaitingBytes = 64 * 1024;
-constexpr size_t kFloodBytesPerSecond = 1024 * 1024;
+constexpr size_t kFloodBytesPerSecond = 256 * 1024;
 // What ENet holds undelivered for one peer at most between two pumps.
-constexpr size_t kMaxWaitingData = 4 * kFloodBytesPerSecond;
+constexpr size_t kMaxWaitingData = 4 * 1024 * 1024;
 
 // Service passes per pump that hand out no event: each reads up to 256
 // datagrams, or stops at one larger than ENet's buffer.
@@ -495,12 +497,14 @@ class EnetTransport final : public NetTransport {
   }
 
   void Event(NetEvent e) { events_.push_back(std::move(e)); }
-  // `from`: the player the warning is about, 0 for none.
-  void Warn(std::string text, uint32_t from = 0) {
+  // `from`: the player the warning is about, 0 for none; `dropped`: it says
+  // why that player is dropped.
+  void Warn(std::string text, uint32_t from = 0, bool dropped = false) {
     NetEvent e;
     e.kind = NetEventKind::kWarning;
     e.from = from;
     e.text = std::move(text);
+    e.dropped = dropped;
     Event(std::move(e));
   }
 
@@ -537,7 +541,7 @@ class EnetTransport final : public NetTransport {
         continue;
       }
       ENetPeer* peer = p.peer;
-      Warn("A machine flooded its connection and was dropped.", p.id);
+      Warn("A machine flooded its connection and was dropped.", p.id, true);
       Send(peer, std::vector<uint8_t>{kRefuse, kRefuseFlooded});
       enet_host_flush(host_);
       Disconnected(peer);  // the player leaves every machine's game now
