@@ -173,9 +173,11 @@ TEST_F(CityrunTest, AnAdapterThatIsNotPresentGivesWayToTheFirst) {
     // The SIGTERM may stop a start-up script, which says so; any other
     // warning is the adapter's.
     std::istringstream rows(text);
-    for (std::string row; std::getline(rows, row);)
-      if (row.find("WARNING") != std::string::npos)
+    for (std::string row; std::getline(rows, row);) {
+      if (row.find("WARNING") != std::string::npos) {
         EXPECT_NE(row.find("the game is closing"), std::string::npos) << text;
+      }
+    }
     EXPECT_EQ(Read(dir_ / "config.cfg"), config);
   }
 }
