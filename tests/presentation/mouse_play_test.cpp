@@ -261,17 +261,14 @@ class MousePlayProgram : public TestGameProgram {
   // The level under way, the pointer's scale known, the camera on the
   // chosen block and its page open from a click on it.
   void ComeToTheBlock() {
-    Expect("the level runs", [this] {
-      if (!RunState().gameRunning || Session().gameState != kGameStateRunning) return false;
-      return ChooseBlock();
-    }, 20000);
+    Expect("the level's opening", [this] { return LevelOpened() && ChooseBlock(); }, 20000);
     LearnThePointersScale();
+    Add("the prompts are answered", [this] { return !AnswerPrompt(); }, 2, 2000);
     Add("the camera looks at the block", [this] {
       SetBlockCameraTarget(BlockBaseEntities().GetEntity(block_), 120, 80);
       CamSetMode(kCamBlock);
       return true;
     }, 150);
-    Add("the prompts are answered", [this] { return !AnswerPrompt(); }, 2, 2000);
 
     // The statistics panel, open from the level's start, folded to its tab.
     Click("fold the statistics", On(HudPanels().stats.openClose, &HudPanels().stats), 0, HudPanels().stats.openClose,
@@ -533,7 +530,7 @@ class MousePlayProgram : public TestGameProgram {
   // room; then the vote at six in the evening of the third day, and a
   // rival's win ends the game.
   void PlanRivals() {
-    Expect("the level runs", [] { return RunState().gameRunning && Session().gameState == kGameStateRunning; }, 20000);
+    Expect("the level's opening", [] { return LevelOpened(); }, 20000);
     Add("the prompts are answered", [this] { return !AnswerPrompt(); }, 2, 2000);
     Add("a mayor's race", [] { return ExecuteConsoleCommand("OBJECTIVE 1 9") == 0; });
     // A rival is dealt the birthday card, which it plays at once: its
@@ -600,10 +597,7 @@ class MousePlayProgram : public TestGameProgram {
   // summaries meanwhile, the rights view, a city shop's business page and
   // the ground west of the museum, where people cross the grass.
   void PlanTour() {
-    Expect("the level runs", [this] {
-      return RunState().gameRunning && Session().gameState == kGameStateRunning && HudPanels().prompt.open &&
-             ChooseBlock();
-    }, 20000);
+    Expect("the level's opening", [this] { return LevelOpened() && ChooseBlock(); }, 20000);
     LearnThePointersScale();
     Shot();
     // The opening message's button, clicked once, closes it.
@@ -718,6 +712,15 @@ class MousePlayProgram : public TestGameProgram {
     return h ? "?" : "none";
   }
 
+  // The level runs and has opened: its message and its look over the city
+  // come a logic tick after the start, and on a loaded machine the walk's
+  // first steps may run before that tick; a camera turned then would be
+  // taken over by the look over the city, and a prompt answered then would
+  // find none yet.
+  static bool LevelOpened() {
+    return RunState().gameRunning && Session().gameState == kGameStateRunning && HudPanels().prompt.open;
+  }
+
   // A prompt (the level's, a lease's answer) is answered with Return, as a
   // player would; true while one is up.
   bool AnswerPrompt() {
@@ -815,7 +818,7 @@ class MousePlayProgram : public TestGameProgram {
   // What the interface shows beside the city: a control's tooltip after the
   // pointer rests on it, the person page that G opens, the pause line.
   void PlanSeams() {
-    Expect("the level runs", [] { return RunState().gameRunning && Session().gameState == kGameStateRunning; }, 20000);
+    Expect("the level's opening", [] { return LevelOpened(); }, 20000);
     LearnThePointersScale();
     Add("the prompts are answered", [this] { return !AnswerPrompt(); }, 2, 2000);
     // The pointer rests on the navigator's speed button while the hover task
@@ -979,10 +982,8 @@ class MousePlayProgram : public TestGameProgram {
     ClickWidget("single player", [] { return PageButton(kPageMainMenu, 2); }, page(kPageMainMenu));
     ClickWidget("a quick game", [] { return PageButton(kPageTitle, 2); }, page(kPageTitle));
     ClickWidget("start", [] { return PageButton(kPageTokens, 3); }, page(kPageTokens));
-    Expect("the level runs", [this] {
-      return RunState().gameRunning && Session().gameState == kGameStateRunning && GetScreenMode() == kScreenCity &&
-             ChooseBlock();
-    }, 20000);
+    Expect("the level's opening", [this] { return LevelOpened() && GetScreenMode() == kScreenCity && ChooseBlock(); },
+           20000);
     LearnThePointersScale();
     Add("the prompts are answered", [this] { return !AnswerPrompt(); }, 2, 2000);
     Add("the camera looks at the block", [this] {
