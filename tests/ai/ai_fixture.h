@@ -2,6 +2,8 @@
 // A small economy on the built-in city with two players in the player
 // table (slot 0 human, slot 1 a computer player of character 4) and the
 // computer player's scoring state on a seeded stream.
+#include <optional>
+
 #include "ai/ai_player_state.h"
 #include "ai/ai_scores.h"
 #include "ai/business_valuation.h"
@@ -10,6 +12,7 @@
 #include "city/city_demand.h"
 #include "city/economy_fixture.h"
 #include "engine/core/random_stream.h"
+#include "session/ai_characters.h"
 #include "session/player.h"
 #include "session/session_services.h"
 
@@ -61,9 +64,12 @@ class ComputerPlayerAiTest : public AiTest {
   void SetUp() override {
     AiTest::SetUp();
     PlayerTable().DeleteAllPlayers();
+    // The character table outlives a test; what a test changes in its row
+    // is put back at its end, however the test ends.
+    character_ = *GetAiCharacter(kCharacterRow);
     SetSessionGameServices(&factory_);
     ASSERT_TRUE(PlayerTable().CreatePlayer(kPlayerHuman, 0, "Me"));
-    ASSERT_TRUE(PlayerTable().CreatePlayer(kPlayerComputer, 4, "Cpu"));
+    ASSERT_TRUE(PlayerTable().CreatePlayer(kPlayerComputer, kCharacterRow, "Cpu"));
     PlayerTable().SetLocal(PlayerTable().Get(0));
     cpu = ComputerPlayer(1);
     ASSERT_NE(cpu, nullptr);
@@ -71,10 +77,13 @@ class ComputerPlayerAiTest : public AiTest {
   }
   void TearDown() override {
     PlayerTable().DeleteAllPlayers();
+    if (character_) *GetAiCharacter(kCharacterRow) = *character_;
     RestoreDefaultSessionServices();
     AiTest::TearDown();
   }
 
+  static constexpr int32_t kCharacterRow = 4;
   Factory factory_;
+  std::optional<AiCharacter> character_;
   CPlayerAI* cpu = nullptr;
 };

@@ -193,9 +193,7 @@ TEST_F(AiPlanningTest, StrategyByTheClockAndTheUpdateCount) {
 // sells two. Four shops of one type all score above 0: against a debt of
 // 700 it sells three, not all four.
 TEST_F(AiPlanningTest, UnderTheDebtDeadlineItSellsWhatItsDebtNeeds) {
-  AiCharacter& c = *cpu->Character();
-  const AiCharacter saved = c;  // the shared table is put back for the tests that follow
-  for (AiDifficultyRow& row : c.difficulty) row.panicHours = 12, row.cashFloor = 100;
+  for (AiDifficultyRow& row : cpu->Character()->difficulty) row.panicHours = 12, row.cashFloor = 100;
   DefineShopType(4, {0});
   GameGoal().players[cpu->index].inDebt = 1;
   GameClock().hour = 20;
@@ -228,7 +226,6 @@ TEST_F(AiPlanningTest, UnderTheDebtDeadlineItSellsWhatItsDebtNeeds) {
     for (int32_t shop : shops) CloseBusiness(shop);
   }
   GameGoal().players[cpu->index].inDebt = 0;
-  c = saved;
 }
 
 TEST_F(AiPlanningTest, RaisingCashEndsAfter48Hours) {
@@ -409,9 +406,7 @@ TEST_F(AiPlanningTest, ATowerBuilderGivesUpGroundBeforeFloors) {
   OwnBlock(kBlock);
   AiCharacter& c = *cpu->Character();
   BusinessType& shop = g_BusinessTypes[kDayShop];
-  // The shared tables are put back for the tests that follow.
-  const AiCharacter savedCharacter = c;
-  const BusinessType savedShop = shop;
+  const BusinessType savedShop = shop;  // put back for the tests that follow
   for (int32_t i = 0; i < 10; ++i) c.floors[i] = static_cast<uint8_t>(3 + i);
   ASSERT_TRUE(c.BuildsTall());
   c.businessLimit = 50;
@@ -438,7 +433,6 @@ TEST_F(AiPlanningTest, ATowerBuilderGivesUpGroundBeforeFloors) {
   EXPECT_LT(smallest, 6);
   for (CActions& a : cpu->standard) a = CActions{};
   cpu->standardPending = 0;
-  c = savedCharacter;
   shop = savedShop;
 }
 

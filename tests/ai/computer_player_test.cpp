@@ -163,9 +163,11 @@ TEST_F(ComputerPlayerTest, NoValueForABlockWhileInTheRedOrWarned) {
   EXPECT_GT(whole, 0);
 }
 
-// A warned player in the red declines every auction, and declining leaves
-// no valuation behind: the block it valued in credit that morning is no
-// ceiling for the next one.
+// A valuation belongs to the auction it was made for: the block valued in
+// credit that morning leaves none once its auction is over. A warned
+// player in the red declines every auction, and declining drops whatever
+// valuation stands: were it kept, the morning's rents putting the player
+// back in credit before the room opens would let it bid up to that figure.
 TEST_F(ComputerPlayerTest, AWarnedPlayerInTheRedPullsOutWithAnEarlierValuationGone) {
   GetAiScores().blk2_Rentopia = 200;
   GetAiScores().MaxScoreCap = 200;
@@ -174,19 +176,24 @@ TEST_F(ComputerPlayerTest, AWarnedPlayerInTheRedPullsOutWithAnEarlierValuationGo
   cpu->money = 20000.0f;
   ASSERT_TRUE(StartAuction(30, 0, 100));
   cpu->OnGameEvent(0, nullptr);
-  ASSERT_GT(cpu->own.valuation, 0.0f) << "valued in credit";
+  const float valued = cpu->own.valuation;
+  ASSERT_GT(valued, 0.0f) << "valued in credit";
   EndAuction();
   PlayerMessage over;
   over.code = PLAYER_MESS_AUCTION_OVER;
   over.body = AuctionNews{BlockId{30}};
   ASSERT_TRUE(cpu->AddMessage(over));
   while (cpu->QueuedMessages() > 0) cpu->HandleMessage();
+  EXPECT_EQ(cpu->own.valuation, 0.0f) << "after its auction";
 
+  cpu->own.valuation = valued;  // however one came to stand as it falls into the red
   cpu->money = -500.0f;
   GameGoal().players[cpu->index].inDebt = 1;
   GiveBlock(12, -1);
   ASSERT_TRUE(StartAuction(12, 0, 100));
   cpu->OnGameEvent(0, nullptr);
+  EXPECT_EQ(cpu->own.valuation, 0.0f) << "after declining";
+  cpu->money = 3000.0f;
   PlayerMessage begins;
   begins.code = PLAYER_MESS_AUCTION_BEGINS;
   begins.body = AuctionNews{BlockId{12}};
@@ -529,7 +536,6 @@ TEST_F(ComputerPlayerTest, AHomeLikerBuysOutNoShopPastItsShopsShare) {
   GiveBlock(29, 1);
   GameClock().decade = 1;
   AiCharacter& c = *cpu->Character();
-  const AiCharacter saved = c;  // the shared table is put back for the tests that follow
   c.traits[1] = 2, c.traits[2] = 10, c.businessLimit = 12;
   const int32_t building = Place(29, 0, 0, 1, 1, 1);
   const int32_t tenant = Open(3, 1, building, true);  // the human's shop on the computer's block
@@ -558,7 +564,6 @@ TEST_F(ComputerPlayerTest, AHomeLikerBuysOutNoShopPastItsShopsShare) {
   ASSERT_GE(TakeOverScore(*GetBusinessInUse(home), false), 800);
   RunTakeOverReview(*cpu);
   EXPECT_TRUE(cpu->BusinessInList(home, 0));
-  c = saved;
   GameClock().decade = 0;
 }
 

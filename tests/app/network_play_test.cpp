@@ -35,6 +35,14 @@ class NetworkPlayTest : public CityrunTest {
             "FULLSPEED"};
   }
   std::vector<std::string> JoinArgs() const { return {"JOIN", "127.0.0.1", "PORT", Port(), "FULLSPEED"}; }
+  // Starts the host and returns once it takes players: a client that finds
+  // nobody on the port gives up, and a loaded machine may take long to get
+  // there.
+  pid_t StartHost(const fs::path& folder, const fs::path& log, int players, int computers = 0) {
+    const pid_t pid = StartIn(folder, log.string(), HostArgs(players, computers));
+    EXPECT_TRUE(WaitForText(log, "Hosting the network game", 600)) << Read(log).substr(0, 4000);
+    return pid;
+  }
   std::string Port() const { return std::to_string(21000 + ::getpid() % 9000); }
 
   static std::string InStep(uint32_t tick, int player) {
@@ -127,7 +135,7 @@ TEST_F(NetworkPlayTest, FourMachinesRunInStep) {
   // of its clients: their requests for blocks reach the host first, and the
   // people's requests wait their turn behind them (each served within a few
   // auctions).
-  StartIn(folders[0], hostLog.string(), HostArgs(4, 2));
+  StartHost(folders[0], hostLog, 4, 2);
   std::vector<pid_t> clients;
   for (int i = 1; i < 4; ++i) clients.push_back(StartIn(folders[i], logs[i].string(), JoinArgs()));
 
@@ -222,7 +230,7 @@ TEST_F(NetworkPlayTest, ThePlayersSitUnderTheirProfileNamesWithTokensOfTheirOwn)
     Write(m / "profiles" / name / "settings.lua", "g_ProfileOptions.PreferredCharacter = 3\n");
   }
   const fs::path hostLog = host / "run.log", clientLog = client / "run.log";
-  StartIn(host, hostLog.string(), HostArgs(2));
+  StartHost(host, hostLog, 2);
   StartIn(client, clientLog.string(), JoinArgs());
   ASSERT_TRUE(WaitForText(hostLog, InStep(200, 2), 120)) << Read(hostLog);
   for (const fs::path& log : {hostLog, clientLog}) {
@@ -238,7 +246,7 @@ TEST_F(NetworkPlayTest, ADifferingClientIsReportedBySubsystemAndTheGameGoesOn) {
   // This client alone starts its players with other money.
   std::ofstream(client / "scripts" / "freeplay" / "hub.lua", std::ios::app) << "\nInitialValue.playermoney = 7777\n";
   const fs::path hostLog = host / "run.log";
-  StartIn(host, hostLog.string(), HostArgs(2));
+  StartHost(host, hostLog, 2);
   StartIn(client, (client / "run.log").string(), JoinArgs());
 
   ASSERT_TRUE(WaitForText(hostLog, "Players out of sync (tick 200, player 2)", 120)) << Read(hostLog);
@@ -279,7 +287,7 @@ TEST_F(NetworkPlayTest, APriceChangedOnAClientTakesEffectOnBothMachinesAtOneTick
   // the business panel once the game runs; closing the panel sends it.
   std::ofstream(client / "parameters" / "parameter.prm", std::ios::app) << "\nSHOPPRICE 0 3\n";
   const fs::path hostLog = host / "run.log", clientLog = client / "run.log";
-  StartIn(host, hostLog.string(), HostArgs(2));
+  StartHost(host, hostLog, 2);
   StartIn(client, clientLog.string(), JoinArgs());
 
   ASSERT_TRUE(WaitForText(clientLog, "Prices of business", 120)) << Read(clientLog).substr(0, 4000);
@@ -535,7 +543,7 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
         << "WHEN TICK " << ticks[1] << " SHOPPRICE 1 -1\n"
         << "WHEN TICK " << ticks[2] << " HOMERENT -1\n";
   }
-  StartIn(folders[0], logs[0].string(), HostArgs(machines, 2));
+  StartHost(folders[0], logs[0], machines, 2);
   for (int i = 1; i < machines; ++i) StartIn(folders[i], logs[i].string(), JoinArgs());
 
   int auctions = 0;
@@ -595,7 +603,7 @@ TEST_F(NetworkPlayTest, TheHostsAndTheClientsSaveOfOneTickAreEqual) {
   for (const fs::path& m : {host, client})
     std::ofstream(m / "parameters" / "parameter.prm", std::ios::app) << "\n" << save << "\n";
   const fs::path hostLog = host / "run.log", clientLog = client / "run.log";
-  StartIn(host, hostLog.string(), HostArgs(2, 1));
+  StartHost(host, hostLog, 2, 1);
   StartIn(client, clientLog.string(), JoinArgs());
   for (const fs::path& log : {hostLog, clientLog})
     ASSERT_TRUE(WaitForText(log, "File atonetick saved successfully", 240)) << Read(log).substr(0, 8000);
@@ -625,7 +633,7 @@ TEST_F(NetworkPlayTest, ASavedGameIsNotLoadedIntoANetworkGame) {
     std::ofstream(folders.back() / "parameters" / "parameter.prm", std::ios::app)
         << "\nWHEN TICK 200 SAVEGAME base\nWHEN TICK " << c.loadAt << " LOADGAME base\n";
   }
-  pids.push_back(StartIn(folders[0], logs[0].string(), HostArgs(2, 1)));
+  pids.push_back(StartHost(folders[0], logs[0], 2, 1));
   pids.push_back(StartIn(folders[1], logs[1].string(), JoinArgs()));
   for (size_t i = 0; i < logs.size(); ++i) {
     SCOPED_TRACE(cases[i].machine);

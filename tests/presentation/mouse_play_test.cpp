@@ -261,17 +261,14 @@ class MousePlayProgram : public TestGameProgram {
   // The level under way, the pointer's scale known, the camera on the
   // chosen block and its page open from a click on it.
   void ComeToTheBlock() {
-    Expect("the level runs", [this] {
-      if (!RunState().gameRunning || Session().gameState != kGameStateRunning) return false;
-      return ChooseBlock();
-    }, 20000);
+    Expect("the level's opening", [this] { return LevelOpened() && ChooseBlock(); }, 20000);
     LearnThePointersScale();
+    Add("the prompts are answered", [this] { return !AnswerPrompt(); }, 2, 2000);
     Add("the camera looks at the block", [this] {
       SetBlockCameraTarget(BlockBaseEntities().GetEntity(block_), 120, 80);
       CamSetMode(kCamBlock);
       return true;
     }, 150);
-    Add("the prompts are answered", [this] { return !AnswerPrompt(); }, 2, 2000);
 
     // The statistics panel, open from the level's start, folded to its tab.
     Click("fold the statistics", On(HudPanels().stats.openClose, &HudPanels().stats), 0, HudPanels().stats.openClose,
@@ -533,7 +530,7 @@ class MousePlayProgram : public TestGameProgram {
   // room; then the vote at six in the evening of the third day, and a
   // rival's win ends the game.
   void PlanRivals() {
-    Expect("the level runs", [] { return RunState().gameRunning && Session().gameState == kGameStateRunning; }, 20000);
+    Expect("the level's opening", [] { return LevelOpened(); }, 20000);
     Add("the prompts are answered", [this] { return !AnswerPrompt(); }, 2, 2000);
     Add("a mayor's race", [] { return ExecuteConsoleCommand("OBJECTIVE 1 9") == 0; });
     // A rival is dealt the birthday card, which it plays at once: its
@@ -600,10 +597,7 @@ class MousePlayProgram : public TestGameProgram {
   // summaries meanwhile, the rights view, a city shop's business page and
   // the ground west of the museum, where people cross the grass.
   void PlanTour() {
-    Expect("the level runs", [this] {
-      return RunState().gameRunning && Session().gameState == kGameStateRunning && HudPanels().prompt.open &&
-             ChooseBlock();
-    }, 20000);
+    Expect("the level's opening", [this] { return LevelOpened() && ChooseBlock(); }, 20000);
     LearnThePointersScale();
     Shot();
     // The opening message's button, clicked once, closes it.
@@ -718,6 +712,15 @@ class MousePlayProgram : public TestGameProgram {
     return h ? "?" : "none";
   }
 
+  // The level runs and has opened: its message and its look over the city
+  // come a logic tick after the start, and on a loaded machine the walk's
+  // first steps may run before that tick; a camera turned then would be
+  // taken over by the look over the city, and a prompt answered then would
+  // find none yet.
+  static bool LevelOpened() {
+    return RunState().gameRunning && Session().gameState == kGameStateRunning && HudPanels().prompt.open;
+  }
+
   // A prompt (the level's, a lease's answer) is answered with Return, as a
   // player would; true while one is up.
   bool AnswerPrompt() {
@@ -815,7 +818,7 @@ class MousePlayProgram : public TestGameProgram {
   // What the interface shows beside the city: a control's tooltip after the
   // pointer rests on it, the person page that G opens, the pause line.
   void PlanSeams() {
-    Expect("the level runs", [] { return RunState().gameRunning && Session().gameState == kGameStateRunning; }, 20000);
+    Expect("the level's opening", [] { return LevelOpened(); }, 20000);
     LearnThePointersScale();
     Add("the prompts are answered", [this] { return !AnswerPrompt(); }, 2, 2000);
     // The pointer rests on the navigator's speed button while the hover task
@@ -863,17 +866,33 @@ class MousePlayProgram : public TestGameProgram {
     Start start;
     Act act;
     bool menu, question, prompt, paused;  // after it
+    // The button acts on the press, as an icon button does by default: its
+    // page closes while the press is still going on over the city behind.
+    bool onPress;
   };
   static constexpr MenuCase kMenuCases[] = {
-      {"Escape opens the menu", Start::kCity, Act::kEscape, true, false, false, true},
-      {"Resume closes it", Start::kMenu, Act::kResume, false, false, false, false},
-      {"Options opens the menu", Start::kCity, Act::kOptions, true, false, false, true},
-      {"Escape closes it", Start::kMenu, Act::kEscape, false, false, false, false},
-      {"No keeps the menu", Start::kQuitQuestion, Act::kNo, true, false, false, true},
-      {"Escape leaves the question up", Start::kQuitQuestion, Act::kEscape, true, true, false, true},
-      {"Continue over the city", Start::kPrompt, Act::kContinue, false, false, false, false},
+      {"Escape opens the menu", Start::kCity, Act::kEscape, true, false, false, true, false},
+      {"Resume closes it", Start::kMenu, Act::kResume, false, false, false, false, false},
+      {"Options opens the menu", Start::kCity, Act::kOptions, true, false, false, true, false},
+      {"Escape closes it", Start::kMenu, Act::kEscape, false, false, false, false, false},
+      {"No keeps the menu", Start::kQuitQuestion, Act::kNo, true, false, false, true, false},
+      {"Escape leaves the question up", Start::kQuitQuestion, Act::kEscape, true, true, false, true, false},
+      {"Continue over the city", Start::kPrompt, Act::kContinue, false, false, false, false, false},
+      {"Resume on its press", Start::kMenu, Act::kResume, false, false, false, false, true},
+      {"Continue on its press", Start::kPrompt, Act::kContinue, false, false, false, false, true},
   };
   static CPanel* InGameMenu() { return FrontEndScreens().Page(kPageInGameMenu); }
+  // The button a case clicks and its panel (null for a key).
+  static std::pair<CWidget*, CPanel*> ClickedButton(Act act) {
+    switch (act) {
+      case Act::kOptions: return {HudPanels().time.options, &HudPanels().time};
+      case Act::kResume: return {PageButton(kPageInGameMenu, 0), InGameMenu()};
+      case Act::kNo: return {PageButton(kPagePrompt, 1), FrontEndScreens().Page(kPagePrompt)};
+      case Act::kContinue: return {HudPanels().prompt.buttons[0], &HudPanels().prompt};
+      case Act::kEscape: break;
+    }
+    return {nullptr, nullptr};
+  }
   static bool QuestionUp() { return FrontEndScreens().IsOpen(kPagePrompt); }
   // A button of a front-end page by its widget id.
   static CWidget* PageButton(int32_t page, int32_t id) {
@@ -914,42 +933,34 @@ class MousePlayProgram : public TestGameProgram {
   void PlanMenuCase(const MenuCase& c, bool fast) {
     const std::string name = std::string(c.name) + (fast ? " at fast speed" : " at normal speed");
     auto selected = std::make_shared<std::pair<CEntity*, int32_t>>();
-    Add(name + ": arranged", [this, c, fast, selected] {
+    auto releaseMode = std::make_shared<int32_t>(kIconFireOnRelease);
+    Add(name + ": arranged", [this, c, fast, selected, releaseMode] {
       if (!Arrange(c.start)) return false;
       CPromptPanel& prompt = HudPanels().prompt;
       if (prompt.open && prompt.animating) return false;
       // The case needs something of the city under the button; while the
       // picking finds nothing there yet (a frame not drawn, a passer-by
       // gone), the step waits and its time limit names it.
-      if (c.start == Start::kPrompt && !FindsAt(Centre(prompt.buttons[0], &prompt), [](const CEntity* e) {
-            return e != nullptr;
-          }))
+      const auto [button, panel] = ClickedButton(c.act);
+      const bool overTheCity = c.start == Start::kPrompt || c.onPress;
+      if (overTheCity && !FindsAt(Centre(button, panel), [](const CEntity* e) { return e != nullptr; }))
         return false;
+      if (c.onPress) *releaseMode = static_cast<CIconButton*>(button)->SetMode(kIconFireOnPress);
       // A prompt drops the game to normal speed as it opens: the speed is
       // set after it.
       SetLogicSpeed(fast);
       *selected = {SelectedObject(), CurrentInfoSelection().block};
       return true;
     }, 10);
-    switch (c.act) {
-      case Act::kEscape: PressKey(name, platform::key::kEscape); break;
-      case Act::kOptions:
-        ClickWidget(name, [] { return HudPanels().time.options; }, [] { return &HudPanels().time; });
-        break;
-      case Act::kResume:
-        ClickWidget(name, [] { return PageButton(kPageInGameMenu, 0); }, [] { return InGameMenu(); });
-        break;
-      case Act::kNo:
-        ClickWidget(name, [] { return PageButton(kPagePrompt, 1); },
-                     [] { return FrontEndScreens().Page(kPagePrompt); });
-        break;
-      case Act::kContinue:
-        ClickWidget(name, [] { return HudPanels().prompt.buttons[0]; }, [] { return &HudPanels().prompt; });
-        break;
-    }
+    if (c.act == Act::kEscape)
+      PressKey(name, platform::key::kEscape);
+    else
+      ClickWidget(name, [act = c.act] { return ClickedButton(act).first; },
+                  [act = c.act] { return ClickedButton(act).second; });
     // Some frames for a second action to show, then the state.
     Add(name + ": frames pass", [] { return true; }, 25);
-    Add(name + ": after it", [this, c, fast, name, selected] {
+    Add(name + ": after it", [this, c, fast, name, selected, releaseMode] {
+      if (c.onPress) static_cast<CIconButton*>(ClickedButton(c.act).first)->SetMode(*releaseMode);
       const bool paused = GamePauseState().Paused();
       const bool menu = InGameMenu()->open, question = QuestionUp(), prompt = HudPanels().prompt.open;
       const bool sameSelection = SelectedObject() == selected->first && CurrentInfoSelection().block == selected->second;
@@ -971,10 +982,8 @@ class MousePlayProgram : public TestGameProgram {
     ClickWidget("single player", [] { return PageButton(kPageMainMenu, 2); }, page(kPageMainMenu));
     ClickWidget("a quick game", [] { return PageButton(kPageTitle, 2); }, page(kPageTitle));
     ClickWidget("start", [] { return PageButton(kPageTokens, 3); }, page(kPageTokens));
-    Expect("the level runs", [this] {
-      return RunState().gameRunning && Session().gameState == kGameStateRunning && GetScreenMode() == kScreenCity &&
-             ChooseBlock();
-    }, 20000);
+    Expect("the level's opening", [this] { return LevelOpened() && GetScreenMode() == kScreenCity && ChooseBlock(); },
+           20000);
     LearnThePointersScale();
     Add("the prompts are answered", [this] { return !AnswerPrompt(); }, 2, 2000);
     Add("the camera looks at the block", [this] {
