@@ -106,7 +106,10 @@ void AbandonStrategy(CPlayerAI& ai) {
 }
 
 bool IsStillInGame(const CPlayerAI& ai) {
-  if (ai.money - ai.committedCash >= 100.0f || ai.QueuedMessages() > 0) return true;
+  // The railroad and utility takings due at the next morning's payout are
+  // money on its way.
+  const float pending = static_cast<float>(GetRailUtilityIncome(ai.index));
+  if (ai.money - ai.committedCash + pending >= 100.0f || ai.QueuedMessages() > 0) return true;
   // A business still going up is where its money went: a player that has
   // spent all it had on its first buildings has not given up.
   return GetNumBusinessesOwned(ai.index) + BusinessesInHand(ai) + ai.CountRegisteredBlocks() > 0;
