@@ -66,15 +66,23 @@ class ComputerPlayersGameTest : public StartedGameTest {
   }
   void TearDown() override { CloseStartedGame(); }
 
-  static void SetUpPlayers(int32_t count = 3) {
+  // `count` computer players, after a person in the first seat when asked.
+  static void SetUpPlayers(int32_t count = 3, bool personFirst = false) {
     PlayerTable().ClearPlayerSetupRows();
     const int32_t characters[6] = {1, 2, 0, 3, 4, 5};  // bidder, shopkeeper, landlord, towers, prestige, night owl
     const char* names[6] = {"Cart", "Dog", "Car", "Rocket", "Crown", "Horse"};
-    for (int32_t row = 0; row < count; ++row) {
-      PlayerSetupRow& r = PlayerTable().SetupRow(row);
+    const int32_t first = personFirst ? 1 : 0;
+    if (personFirst) {
+      PlayerSetupRow& me = PlayerTable().SetupRow(0);
+      me.kind = kPlayerHuman;
+      me.character = 0;
+      std::strcpy(me.name, "Me");
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      PlayerSetupRow& r = PlayerTable().SetupRow(first + i);
       r.kind = kPlayerComputer;
-      r.character = characters[row];
-      std::strcpy(r.name, names[row]);
+      r.character = characters[i];
+      std::strcpy(r.name, names[i]);
     }
   }
 
@@ -371,15 +379,7 @@ TEST_F(ComputerPlayersGameTest, ACardThatCostsMoreThanItHoldsWaitsUntilItCanPay)
 // the deadline, and the player was put out holding land worth more than its
 // debt.
 TEST_F(ComputerPlayersGameTest, AWarnedPlayerHoldingOnlyLandOffersItAtOnceAndSellsItInTime) {
-  PlayerTable().ClearPlayerSetupRows();
-  const int32_t characters[3] = {-1, 1, 2};  // a person, the bidder, the shopkeeper
-  const char* names[3] = {"Me", "Cart", "Dog"};
-  for (int32_t row = 0; row < 3; ++row) {
-    PlayerSetupRow& r = PlayerTable().SetupRow(row);
-    r.kind = row == 0 ? kPlayerHuman : kPlayerComputer;
-    r.character = row == 0 ? 0 : characters[row];
-    std::strcpy(r.name, names[row]);
-  }
+  SetUpPlayers(2, true);  // a person, the bidder and the shopkeeper
   TheGame().SetNewGameSeed(1u);
   TheGame().NewGame(&FreePlayLevel());
   constexpr int32_t kSeller = 2;
