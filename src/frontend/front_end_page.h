@@ -35,8 +35,15 @@ struct MenuButtonDef {
   int32_t text;
 };
 
-// Top and bottom colours of a backing: opaque above, half below.
+// Top and bottom colours of a backing: opaque above, half below. Every
+// band of the front end may carry white text, so a bright one (a yellow or
+// green title strip) is drawn in a darker shade of its hue, and one that
+// fades towards its bottom fades over black rather than over whatever lies
+// beneath the page (the city may be bright there).
 inline void DrawBand(const UIRect& r, uint32_t top, uint32_t bottom, float depth = 0.5f) {
+  top = BackingUnderWhiteText(top);
+  bottom = BackingUnderWhiteText(bottom);
+  if ((bottom >> 24) < (top >> 24)) DrawRect2DSolid(r, 0xFF000000u, depth);
   DrawRect2D(r, top, top, bottom, bottom, depth);
 }
 

@@ -131,7 +131,12 @@ void CPanelManager::SendMouseMessage(CPanel* found) {
 }
 
 void CPanelManager::ProcessInput() {
-  if (!shown) return;
+  if (!shown) {
+    // A hidden set's tooltip would stay over the page that hides it until
+    // the mouse moved.
+    DropTooltipWidget();
+    return;
+  }
   const UiMouse& m = Ui().mouse;
   const UiMouse& before = Ui().previousMouse;
   if (before.right && !m.right) entered = nullptr;
@@ -158,11 +163,8 @@ void CPanelManager::ProcessInput() {
   }
   if (hovered) {
     SendMouseMessage(found);
-  } else if (tooltipWidget) {
-    tooltipWidget->HandleMessage(kMsgMouseLeft, 0, 0);
-    if (entered == tooltipWidget) entered = nullptr;
-    HoverInfo().ClearWidgetTooltip();
-    tooltipWidget = nullptr;
+  } else {
+    DropTooltipWidget();
   }
   // The box takes every character waiting: after a slow frame several come
   // at once, and one a pass would leave the rest to pile up and be cut.
@@ -228,7 +230,9 @@ void CPanelManager::SetKeyboardFocus(CWidget* editBox) {
 void CPanelManager::DropTooltipWidget() {
   if (tooltipWidget == nullptr) return;
   tooltipWidget->HandleMessage(kMsgMouseLeft, 0, 0);
-  HoverInfo().ClearWidgetTooltip();
+  if (entered == tooltipWidget) entered = nullptr;
+  // The tooltip shown may be another set's by now.
+  if (HoverInfo().tooltipWidget == tooltipWidget) HoverInfo().ClearWidgetTooltip();
   tooltipWidget = nullptr;
 }
 

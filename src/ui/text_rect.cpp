@@ -30,16 +30,31 @@ uint32_t ColourOf(uint8_t index) {
   return index < kTextColourCount ? TextColourTable[index] : TextColourTable[0];
 }
 
+double RelativeLuminance(uint32_t colour) {
+  auto linear = [](uint32_t c) {
+    const double v = double(c & 0xFFu) / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour >> 16) + 0.7152 * linear(colour >> 8) + 0.0722 * linear(colour);
+}
+
 }  // namespace
 
+double ContrastWithWhite(uint32_t colour) { return 1.05 / (RelativeLuminance(colour) + 0.05); }
+
 uint32_t BackingUnderWhiteText(uint32_t colour) {
-  constexpr uint32_t kMostBrightness = 120;
-  const uint32_t r = (colour >> 16) & 0xFFu, g = (colour >> 8) & 0xFFu, b = colour & 0xFFu;
-  // Perceived brightness (ITU-R BT.601 weights, in thousandths).
-  const uint32_t brightness = (299 * r + 587 * g + 114 * b) / 1000;
-  if (brightness <= kMostBrightness) return colour;
-  auto dim = [&](uint32_t c) { return c * kMostBrightness / brightness; };
-  return (colour & 0xFF000000u) | (dim(r) << 16) | (dim(g) << 8) | dim(b);
+  if (ContrastWithWhite(colour) >= kWhiteTextContrast) return colour;
+  auto scaled = [colour](uint32_t k) {  // each channel times k / 256
+    const uint32_t r = (colour >> 16) & 0xFFu, g = (colour >> 8) & 0xFFu, b = colour & 0xFFu;
+    return (colour & 0xFF000000u) | (r * k / 256) << 16 | (g * k / 256) << 8 | b * k / 256;
+  };
+  // The brightest shade of the same hue that still reads; black always does.
+  uint32_t dark = 0, light = 256;
+  while (light - dark > 1) {
+    const uint32_t k = (dark + light) / 2;
+    (ContrastWithWhite(scaled(k)) >= kWhiteTextContrast ? dark : light) = k;
+  }
+  return scaled(dark);
 }
 
 std::string FormatUiTextV(int32_t indent, const char* format, va_list args) {

@@ -18,10 +18,15 @@
 inline constexpr int32_t kTextColourCount = 29;
 extern const uint32_t TextColourTable[kTextColourCount];
 inline constexpr uint32_t InterfaceBackingColour = 0xBB000A28u;
+// The contrast white text needs on its backing to be read easily, and a
+// colour's (0xAARRGGBB, alpha not read) contrast with white, both as the
+// ratio of relative luminances plus 0.05 that web pages are held to.
+inline constexpr double kWhiteTextContrast = 4.5;
+double ContrastWithWhite(uint32_t colour);
 // A strip's colour (0xAARRGGBB) under white text: a pale one (a pale
-// district, a yellow token) is darkened until the text reads on it, its hue
-// and alpha kept. Darkening rather than dark text: the software renderer
-// draws every text in its glyphs' own white.
+// district, a yellow token, a bright title strip) is darkened until the text
+// has kWhiteTextContrast on it, its hue and alpha kept. Darkening rather than
+// dark text: the software renderer draws every text in its glyphs' own white.
 uint32_t BackingUnderWhiteText(uint32_t colour);
 // The formatter builds at most this many characters, indent included.
 inline constexpr size_t kFormatterCapacity = 499;

@@ -5,10 +5,12 @@
 #include "panels_fixture.h"
 
 #include "engine/core/play_warning.h"
+#include "engine/render/soft_renderer.h"
 #include "panels/panel_events.h"
 #include "session/auction.h"
 #include "sound/recording_effects.h"
 #include "ui/buttons.h"
+#include "ui/glyph_batcher.h"
 #include "ui/money_format.h"
 
 namespace {
@@ -156,6 +158,97 @@ TEST_F(AuctionPanelsTest, TagNamesStayWholeOnOneLine) {
   EXPECT_EQ(Joined(bid.names[1]), "Computer 2");
   EXPECT_EQ(Joined(bid.names[2]), "Computer 3 of the harbour");
   EXPECT_LT(bid.names[2].textScale, bid.names[1].textScale);  // made to fit
+}
+
+// The software renderer, keeping the glyph quads it is given.
+class GlyphKeepingRenderer : public CSoftwareRenderer {
+ public:
+  struct Glyph {
+    Vec3 corners[4];
+    TexCoord coords[4];
+    int32_t page;
+  };
+  std::vector<Glyph> glyphs;
+  void DrawTexturedQuadsShaded(const Vec3* q, int32_t n, const TexCoord* c, int32_t page,
+                               const uint32_t* colours) override {
+    for (int32_t i = 0; i < n; ++i) {
+      Glyph& g = glyphs.emplace_back();
+      std::copy(q + 4 * i, q + 4 * i + 4, g.corners);
+      std::copy(c + 4 * i, c + 4 * i + 4, g.coords);
+      g.page = page;
+    }
+    CSoftwareRenderer::DrawTexturedQuadsShaded(q, n, c, page, colours);
+  }
+};
+
+// The tags' names and cash are drawn below their font's size. On the
+// software renderer every drawn texel of every glyph still lands on a lit
+// pixel: no stroke of a letter or a digit is lost ("Felix Amberg $8000"
+// never reads "Fellx Ambelg $A000").
+TEST_F(AuctionPanelsTest, TheTagsSmallTextKeepsEveryStrokeOnTheSoftwareRenderer) {
+  AddPlayer("Felix Amberg", 0, 8000);
+  AddPlayer("Iris Ostrova", 1, 6832);
+  AddPlayer("Computer 3 of the harbour", 2, 1234567);
+  CAuctionBidPanel& bid = Bid();
+  ASSERT_EQ(bid.RefreshBidders(), 3);
+  RendererSettings settings;
+  settings.api = kApiSoftware;
+  settings.windowed = 1;
+  GlyphKeepingRenderer soft;
+  ASSERT_TRUE(soft.Open(nullptr, nullptr, &settings));
+  soft.AttachTextureSystem(TheTextureSystem());
+  // The interface's textures on their pages, as the program's start puts them.
+  ASSERT_TRUE(TexSysBuildPages());
+  soft.DownloadAllTexturePages();
+  Ui().renderer = &soft;
+  ASSERT_TRUE(soft.BeginFrame());
+  soft.BeginOverlay();  // over a black picture
+  soft.Begin2D();
+  // Each text in a tag's strip of its own.
+  const BidderTag tag = BidderTagAt(320, 240, false);
+  const float square = tag.upper.y2 - tag.upper.y1;
+  float y = 20;
+  for (int32_t i = 0; i < 3; ++i)
+    for (CTextRect* text : {&bid.names[size_t(i)], &bid.cash[size_t(i)]}) {
+      EXPECT_LT(text->textScale, 1.0f) << Joined(*text);
+      text->SetRect(tag.upper.x1 + square, y, tag.upper.x2, y + square);
+      text->Draw(nullptr);
+      y += square + 10;
+    }
+  FlushGlyphBatches();
+  uint32_t* pixels = nullptr;
+  int32_t width = 0, height = 0;
+  ASSERT_EQ(soft.ReadBackBuffer(&pixels, &width, &height), 1);
+  Ui().renderer = &Renderer();
+  ASSERT_FALSE(soft.glyphs.empty());
+  const uint16_t key = PixelIs565 ? 0x40 : 0x8000;
+  int32_t texels = 0;
+  std::vector<std::string> lost;
+  for (const GlyphKeepingRenderer::Glyph& g : soft.glyphs) {
+    const SoftTexture* page = soft.PageTexture(g.page);
+    ASSERT_NE(page, nullptr);
+    const SoftTextureLevel& level = page->Levels[0];
+    const float size = float(level.Size);
+    const float u0 = g.coords[0].u * size, u1 = g.coords[2].u * size;
+    const float v0 = g.coords[0].v * size, v1 = g.coords[2].v * size;
+    const float x0 = g.corners[0].x, x1 = g.corners[2].x, y0 = g.corners[0].y, y1 = g.corners[2].y;
+    for (int32_t v = int32_t(v0); v < int32_t(v1); ++v)
+      for (int32_t u = int32_t(u0); u < int32_t(u1); ++u) {
+        if (!(level.Texels[v * level.Size + u] & key)) continue;
+        ++texels;
+        // The pixel whose square holds the texel's centre.
+        const int32_t col = int32_t(std::floor(x0 + (float(u) + 0.5f - u0) * (x1 - x0) / (u1 - u0) + 0.5f));
+        const int32_t row = int32_t(std::floor(y0 + (float(v) + 0.5f - v0) * (y1 - y0) / (v1 - v0) + 0.5f));
+        ASSERT_TRUE(col >= 0 && col < width && row >= 0 && row < height);
+        if ((pixels[size_t((height - 1 - row) * width + col)] & 0xFFFFFFu) == 0)
+          lost.push_back(std::to_string(col) + "," + std::to_string(row));
+      }
+  }
+  std::free(pixels);
+  soft.Close();
+  EXPECT_GT(texels, 200);
+  EXPECT_TRUE(lost.empty()) << lost.size() << " of " << texels << " glyph texels draw nothing, first at "
+                            << lost.front();
 }
 
 // Every status a tag can show fits its strip on one line in every language

@@ -3,6 +3,7 @@
 #include "panels_fixture.h"
 
 #include "engine/core/error.h"
+#include "ui/buttons.h"
 #include "ui/hover_info.h"
 #include "ui/panel.h"
 #include "visuals/overlay/frame_draw.h"
@@ -167,6 +168,42 @@ TEST_F(ScreenModeSetsTest, TheAuctionRoomHidesTheHudWithoutClosingItsPanels) {
   EXPECT_TRUE(GamePanels().shown);
   ToggleConsole();
   EXPECT_FALSE(IsConsoleOpen());
+}
+
+// A HUD control's tooltip goes with the HUD: the pages that hide the set
+// (the menus and the statistics over the city, the auction room) show none
+// of it, though the mouse has not moved off the control.
+TEST_F(ScreenModeSetsTest, AHiddenHudDrawsNoTooltip) {
+  CNavButtonPanel& view = Hud().viewButtons;
+  view.Open();
+  view.Reset();
+  while (view.animating) Step();
+  HoverInfo().Reset();
+  const CIconButton& speed = *view.buttons[1];
+  const UIRect r = MovedRect(speed.Rect(), speed.OwnerModel());
+  Mouse(int32_t((r.x1 + r.x2) / 2), int32_t((r.y1 + r.y2) / 2));
+  // Whether the tooltip's box is drawn within twice the frames it waits for
+  // (its wait starts again whenever what it names changes).
+  auto tooltipDrawn = [] {
+    for (int32_t frame = 0; frame <= 2 * kHoverShowAfterFrames; ++frame) {
+      Step();
+      HoverInfo().CountFrame();
+      Renderer().gouraud.clear();
+      HoverInfo().Draw();
+      for (const std::vector<uint32_t>& quad : Renderer().gouraud)
+        if (quad[0] == kHoverBoxColour) return true;
+    }
+    return false;
+  };
+  for (const int32_t hidingMode : {kScreenMenu, kScreenAuction}) {
+    FollowScreenMode(kScreenCity);
+    ASSERT_TRUE(tooltipDrawn()) << "the speed button's tooltip over the city";
+    FollowScreenMode(hidingMode);
+    EXPECT_FALSE(tooltipDrawn()) << "screen mode " << hidingMode;
+  }
+  FollowScreenMode(kScreenCity);
+  EXPECT_TRUE(tooltipDrawn()) << "back over the city with the mouse still on the button";
+  HoverInfo().Reset();
 }
 
 TEST_F(ScreenModeSetsTest, TheScreenModesOpenAndCloseTheViewPanels) {

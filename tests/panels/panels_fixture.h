@@ -52,7 +52,8 @@ class PanelsEnvironment : public ::testing::Environment {
       return platform::BoxResult::Ok;
     });
     ThrowOnFatalError();
-    ASSERT_TRUE(MemoryManager().Init(64u << 20, 16));
+    // Room for the texture pages of every language's fonts a test loads.
+    ASSERT_TRUE(MemoryManager().Init(256u << 20, 16));
     TexSysCreate();
     Ui() = UiServices{};
     Ui().renderer = &Renderer();

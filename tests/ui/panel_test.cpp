@@ -363,8 +363,12 @@ TEST_F(OpenPanelTest, WhatOneSetTakesOfAFrameTheNextSetDoesNotGet) {
     Mouse(150, 150, f.left, false, f.wheel);
     set_.ProcessInput();
     second.ProcessInput();
-    std::erase(probe_->events, kMsgMouseEntered);
-    std::erase(owned->events, kMsgMouseEntered);
+    // Hovering in and out is no part of the frame's press, release or turn
+    // (a set that hides tells its hovered widget the mouse left it).
+    for (std::vector<int32_t>* events : {&probe_->events, &owned->events}) {
+      std::erase(*events, kMsgMouseEntered);
+      std::erase(*events, kMsgMouseLeft);
+    }
     EXPECT_EQ(probe_->events, f.toFirst ? std::vector<int32_t>{f.toFirst} : std::vector<int32_t>{});
     EXPECT_EQ(owned->events, f.toSecond ? std::vector<int32_t>{f.toSecond} : std::vector<int32_t>{});
     EXPECT_EQ(Ui().mouseTaken, f.toFirst != 0 || f.toSecond != 0);

@@ -118,6 +118,21 @@ void BlitSpriteTintedKey(int32_t x, int32_t y, int32_t width, int32_t height,
                          const uint16_t* texels, int32_t textureWidth, int32_t textureHeight,
                          uint32_t tint, const SpriteSourceRect& source, uint16_t key);
 
+// Screen rectangle [x0, x1) x [y0, y1), pixel centres at integer positions.
+struct SpriteScreenRect {
+  float x0, y0, x1, y1;
+};
+
+// The source rectangle drawn into a destination smaller than its texels
+// (text drawn below its size), cut to ClipRect, for the current format.
+// Picking one texel per pixel would drop whole rows and columns of texels,
+// and with them a glyph's thin strokes; here each pixel takes the mean
+// colour of the drawn texels under it (those with a bit of `key`; key 0
+// draws every texel) and lays it over what is there by the share of the
+// pixel they cover.
+void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int32_t textureSize,
+                         const SpriteSourceRect& source, uint16_t key);
+
 // Float to 32-bit integer, round to nearest, ties to even; saturating.
 int32_t RasterRound(float value);
 // The same kept modulo 2^32: texture positions only matter modulo the tile,

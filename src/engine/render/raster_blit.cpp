@@ -1,5 +1,6 @@
 // Colour conversion to the 16-bit target and the tinted sprite blits.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/raster.h"
 
@@ -54,7 +55,82 @@ void BlitSpriteTinted(const TintFormat& f, int32_t x, int32_t y, int32_t width, 
   }
 }
 
+// 8-bit channels of a texel or pixel of the current format (a keyed 5-6-5
+// texel's key bit reads as green's lowest bit).
+struct Rgb {
+  uint32_t r, g, b;
+};
+
+Rgb FromPixel16(uint16_t p) {
+  if (PixelIs565) return {(p >> 11 & 31u) << 3, (p >> 5 & 63u) << 2, (p & 31u) << 3};
+  return {(p >> 10 & 31u) << 3, (p >> 5 & 31u) << 3, (p & 31u) << 3};
+}
+
+// The source units [from, to) one pixel covers along one side, cut to the
+// texture, and how much of texel t they cover.
+struct Span {
+  float from, to;
+  int32_t first, end;
+  float Share(int32_t t) const { return std::min(to, float(t + 1)) - std::max(from, float(t)); }
+};
+
+Span SpanOf(float from, float to, int32_t limit) {
+  return {from, to, std::max(0, int32_t(std::floor(from))), std::min(limit, int32_t(std::ceil(to)))};
+}
+
+// The pixels whose centres [p - 0.5, p + 0.5) meet [from, to), cut to
+// [low, high).
+void PixelRange(float from, float to, int32_t low, int32_t high, int32_t& first, int32_t& end) {
+  first = std::max(low, int32_t(std::floor(from + 0.5f)));
+  end = std::min(high, int32_t(std::ceil(to + 0.5f)));
+}
+
 }  // namespace
+
+void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int32_t textureSize,
+                         const SpriteSourceRect& source, uint16_t key) {
+  const float width = to.x1 - to.x0, height = to.y1 - to.y0;
+  if (!texels || textureSize <= 0 || !(width > 0) || !(height > 0)) return;
+  const float size = float(textureSize);
+  const float u0 = source.ULeft * size, v0 = source.VTop * size;
+  const float perPixelU = (source.URight - source.ULeft) * size / width;
+  const float perPixelV = (source.VBottom - source.VTop) * size / height;
+  if (!(perPixelU > 0) || !(perPixelV > 0)) return;
+  int32_t left, right, top, bottom;
+  PixelRange(to.x0, to.x1, ClipRect.ClipLeft, ClipRect.ClipRight, left, right);
+  PixelRange(to.y0, to.y1, ClipRect.ClipTop, ClipRect.ClipBottom, top, bottom);
+  const float pixelArea = perPixelU * perPixelV;
+  // The part of the rectangle a pixel's side [p - 0.5, p + 0.5) covers, in
+  // source units.
+  auto spanOf = [size = textureSize](float p, float low, float high, float start, float perPixel) {
+    const float a = std::max(p - 0.5f, low), b = std::min(p + 0.5f, high);
+    return SpanOf(start + (a - low) * perPixel, start + (b - low) * perPixel, size);
+  };
+  for (int32_t row = top; row < bottom; ++row) {
+    const Span rows = spanOf(float(row), to.y0, to.y1, v0, perPixelV);
+    for (int32_t col = left; col < right; ++col) {
+      const Span cols = spanOf(float(col), to.x0, to.x1, u0, perPixelU);
+      float covered = 0, r = 0, g = 0, b = 0;
+      for (int32_t v = rows.first; v < rows.end; ++v)
+        for (int32_t u = cols.first; u < cols.end; ++u) {
+          const uint16_t t = texels[v * textureSize + u];
+          if (key && !(t & key)) continue;
+          const float share = rows.Share(v) * cols.Share(u);
+          const Rgb c = FromPixel16(t);
+          covered += share;
+          r += share * float(c.r), g += share * float(c.g), b += share * float(c.b);
+        }
+      if (!(covered > 0)) continue;
+      const float cover = std::min(1.0f, covered / pixelArea);
+      uint16_t& pixel = ColourRows[row][col];
+      const Rgb under = FromPixel16(pixel);
+      auto mix = [&](float sum, uint32_t was) {
+        return uint32_t(float(was) + (sum / covered - float(was)) * cover + 0.5f);
+      };
+      pixel = ToPixel16(mix(r, under.r) << 16 | mix(g, under.g) << 8 | mix(b, under.b));
+    }
+  }
+}
 
 void BlitSpriteTinted565(int32_t x, int32_t y, int32_t width, int32_t height,
                          const uint16_t* texels, int32_t textureWidth, int32_t textureHeight,

@@ -158,6 +158,11 @@ class CSoftwareRenderer : public CRenderer {
   void ScreenTriangle(const SoftTexture& texture, const RasterVertex& a, const RasterVertex& b,
                       const RasterVertex& c);
   void ScreenQuad(const Vec3* corners, const TexCoord* coords, const SoftTexture& texture);
+  // Draws an upright screen rectangle that is smaller than its texels in
+  // the overlay; false (nothing drawn) for any other quad.
+  bool ShrunkScreenRect(const Vec3* corners, const TexCoord* coords, const SoftTexture& texture);
+  // The key bit of the current format's transparent texture pages.
+  static uint16_t KeyBit() { return PixelIs565 ? 0x40 : 0x8000; }
   void FlatTriangle(uint32_t colour, float x0, float y0, float x1, float y1, float x2, float y2);
   const Vec3* FramePositions(const CModel& model, int32_t frame);
   void DrawEntityFlat(const CEntity& entity, const CModel& model, const Vec3* positions);

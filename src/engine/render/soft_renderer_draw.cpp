@@ -51,7 +51,25 @@ void CSoftwareRenderer::ScreenTriangle(const SoftTexture& texture, const RasterV
   TexturedFiller(texture)(texture, 1);
 }
 
+bool CSoftwareRenderer::ShrunkScreenRect(const Vec3* q, const TexCoord* t, const SoftTexture& texture) {
+  if (!overlay_) return false;
+  const bool upright = q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[3].x && q[1].x == q[2].x &&
+                       t[0].v == t[1].v && t[2].v == t[3].v && t[0].u == t[3].u && t[1].u == t[2].u;
+  const SpriteScreenRect to{q[0].x * scaleX_, q[0].y * scaleY_, q[2].x * scaleX_, q[2].y * scaleY_};
+  if (!upright || !(to.x1 > to.x0) || !(to.y1 > to.y0) || t[2].u <= t[0].u || t[2].v <= t[0].v) return false;
+  const SoftTextureLevel& top = texture.Levels[0];
+  const float texelsWide = (t[2].u - t[0].u) * float(top.Size), texelsHigh = (t[2].v - t[0].v) * float(top.Size);
+  if (texelsWide <= to.x1 - to.x0 && texelsHigh <= to.y1 - to.y0) return false;
+  const bool keyed = texture.HasTransparency && g_RasterVertices.KeyedFiller == FillTexturedKeyed;
+  BlitSpriteShrunkKey(to, top.Texels, top.Size, {t[0].u, t[0].v, t[2].u, t[2].v},
+                      keyed ? KeyBit() : uint16_t(0));
+  return true;
+}
+
 void CSoftwareRenderer::ScreenQuad(const Vec3* q, const TexCoord* t, const SoftTexture& texture) {
+  // A rectangle drawn smaller than its texels over the finished picture
+  // (scaled text) keeps its thin rows and columns of texels.
+  if (ShrunkScreenRect(q, t, texture)) return;
   // Screen-space drawing is nearest to the viewer.
   RasterVertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = {q[i].x * scaleX_, q[i].y * scaleY_, 0.5f, t[i].u, t[i].v};
@@ -297,7 +315,7 @@ void CSoftwareRenderer::DrawTexturedQuadsTinted(const Vec3* quads, int32_t count
                             coords[4 * i + 2].v};
     // Pages without transparency carry no key bit: all their texels draw.
     BlitSpriteTintedKey(x, y, w, h, top.Texels, top.Size, top.Size, colours[i], source,
-                        uint16_t(texture->HasTransparency ? (PixelIs565 ? 0x40 : 0x8000) : 0));
+                        texture->HasTransparency ? KeyBit() : uint16_t(0));
   }
 }
 
