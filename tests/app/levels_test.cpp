@@ -121,8 +121,9 @@ TEST_F(LevelsTest, EveryLevelStartsPlaysADayAndEndsWithoutAScriptError) {
 }
 
 TEST_F(LevelsTest, OpeningPositionsAndRulesFollowTheLevelAndTheDifficulty) {
-  // The first campaign level: one rival, two districts for
-  // sale, the money and the target by difficulty.
+  // The first campaign level: one rival at each difficulty (one that plays
+  // only at easy, another from medium), two districts for sale, the money
+  // and the target by difficulty.
   float money[3] = {};
   float target[3] = {};
   for (int32_t d = 0; d < 3; ++d) {
