@@ -41,6 +41,7 @@
 #include "city/business.h"
 #include "city/business_types.h"
 #include "city/city_demand.h"
+#include "city/construction_jobs.h"
 #include "app/game_parts.h"
 #include "engine/core/console.h"
 #include "engine/core/memory.h"
@@ -174,7 +175,7 @@ void (*g_dayHook)() = nullptr;
 // its holdings have gone back to the city.
 struct Holdings {
   float money = 0, paper = 0;
-  int32_t blocks = 0, businesses = 0;
+  int32_t blocks = 0, businesses = 0, underway = 0;
 };
 Holdings g_holdings[kMaxPlayers];
 
@@ -188,6 +189,9 @@ void NoteHoldings() {
     h.blocks = 0;
     for (int8_t owned : p->ownedBlocks) h.blocks += owned != 0;
     h.businesses = GetNumBusinessesOwned(slot);
+    // A building under way is where its money went.
+    h.underway = 0;
+    for (const ConstructionJob& job : ConstructionJobs().Jobs) h.underway += job.Kind == kJobBuild && job.Player == slot + 1;
   }
 }
 
@@ -204,10 +208,11 @@ std::vector<PutOut> g_putOuts;
 bool RichOnPaper(const Holdings& h) { return h.paper > -h.money; }
 
 std::string PutOutText(const PutOut& out) {
-  char text[192];
-  std::snprintf(text, sizeof text, "%s put out on game day %d with cash %.0f and paper wealth %.0f (%d blocks, %d businesses)%s",
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "%s put out on game day %d with cash %.0f and paper wealth %.0f (%d blocks, %d businesses, %d being built)%s",
                 out.name.c_str(), out.day, out.held.money, out.held.paper, out.held.blocks, out.held.businesses,
-                RichOnPaper(out.held) ? ": RICH ON PAPER" : "");
+                out.held.underway, RichOnPaper(out.held) ? ": RICH ON PAPER" : "");
   return text;
 }
 

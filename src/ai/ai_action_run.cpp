@@ -204,7 +204,10 @@ int32_t CPlayerAI::NextAuctionBid() {
 // Under the debt warning a block won must not take the player back into the
 // red: midnight would put it out however much the block is worth.
 float CPlayerAI::SpendableUnderDebtWarning() const {
-  if (!IsInDebtWarning(index)) return std::numeric_limits<float>::max();
+  return IsInDebtWarning(index) ? CashAboveFloor() : std::numeric_limits<float>::max();
+}
+
+float CPlayerAI::CashAboveFloor() const {
   const AiDifficultyRow* row = DifficultyRow();
   const float floor = row ? static_cast<float>(row->cashFloor) : 0.0f;
   return std::max(0.0f, money - committedCash - floor);

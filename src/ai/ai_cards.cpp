@@ -330,6 +330,11 @@ void AiCardHourlyTick(CPlayerAI& ai) {
     if (IsInDebtWarning(ai.index) &&
         (ai.money < kCardCash || (!chance.IsHeldCardKeepable() && !OnlyPaysItsHolder(chance.HeldCard()))))
       return;
+    // A card that would take more than its cash above the floor waits until
+    // the player can pay it, as a person leaves a card unshown: played at
+    // once, it would put a player that has just spent its money on its
+    // first buildings in the red.
+    if (!chance.IsHeldCardKeepable() && ChanceCardCharge(chance.HeldCard(), ai) > ai.CashAboveFloor()) return;
     ++ai.cardHoursHeld;
     if (chance.IsHeldCardKeepable()) {
       chance.KeepHeldCard();

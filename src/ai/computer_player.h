@@ -205,6 +205,9 @@ class CPlayerAI : public CPlayer, public AiCharacterPlayer {
   // What it may bid while under the debt warning: its cash above the floor
   // (no limit when not warned).
   float SpendableUnderDebtWarning() const;
+  // Its cash less what actions under way have set aside and the
+  // difficulty's floor, never below 0.
+  float CashAboveFloor() const;
   void BeginAuctionBidding(CActions* action, const PlayerMessage& message);
   int32_t NextAuctionBid();
 

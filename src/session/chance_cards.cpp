@@ -391,6 +391,10 @@ struct CardPlay {
   bool announce;
   bool localTouched = false;
   float localAmount = 0;
+  // A dry run moves no money and changes nothing: it counts what the card
+  // would take from its player.
+  bool dryRun = false;
+  float charge = 0;
 };
 
 template <class F>
@@ -402,6 +406,10 @@ void ForEachActive(F f) {
 
 // Money of the card: income booked as card income, payments as card payments.
 void Pay(CardPlay& play, CPlayer& to, float amount) {
+  if (play.dryRun) {
+    if (&to == &play.player && amount < 0) play.charge -= amount;
+    return;
+  }
   to.AddMoney(amount, amount >= 0 ? kLedgerCardIncome : kLedgerCardPayment);
   if (&to != &play.player && to.IsLocal()) {
     play.localTouched = true;
@@ -465,7 +473,7 @@ void UtilityCard(CardPlay& play, int32_t slot) {
     return;
   }
   if (play.card.value == 0) {
-    GetUtilityIncome().enabled[slot] = 0;
+    if (!play.dryRun) GetUtilityIncome().enabled[slot] = 0;
     return;
   }
   float total = 0;
@@ -611,10 +619,10 @@ void CarryOut(CardPlay& play) {
       break;
     }
     case 5:
-      p.cardEffect = 1;
+      if (!play.dryRun) p.cardEffect = 1;
       break;
     case 6:
-      TargetEffect(play);
+      if (!play.dryRun) TargetEffect(play);
       break;
     case 7:
       Pay(play, p, -v);
@@ -660,9 +668,10 @@ void CarryOut(CardPlay& play) {
       break;
     }
     case 23:
-      p.cardEffect = 2;
+      if (!play.dryRun) p.cardEffect = 2;
       break;
     default:
+      if (play.dryRun) break;
       PlayWarningF("Unhandled chance  card type. This card is not implemented yet.");
       play.announce = false;
       break;
@@ -670,6 +679,14 @@ void CarryOut(CardPlay& play) {
 }
 
 }  // namespace
+
+float ChanceCardCharge(int32_t card, CPlayer& player) {
+  if (!IsChanceCard(card)) return 0.0f;
+  CardPlay play{player, kChanceCards[size_t(card)], -1, false};
+  play.dryRun = true;
+  CarryOut(play);
+  return play.charge;
+}
 
 bool CardChoiceAllowed(const CardChoiceMsg& m, int32_t senderNumber) {
   const CPlayer* p = PlayerTable().Get(m.player.value);

@@ -35,6 +35,7 @@
 #include "script/profiles.h"
 #include "script/script.h"
 #include "session/auction.h"
+#include "session/chance_cards.h"
 #include "session/game_clock.h"
 #include "session/game_events.h"
 #include "session/goals.h"
@@ -313,6 +314,49 @@ TEST_F(ComputerPlayersGameTest, AWarnedPlayerBackInTheBlackStaysWarnedUntilMidni
   EXPECT_TRUE(warned) << "the game no longer meets the debt it was written for";
   EXPECT_TRUE(warnedInTheBlack);
   EXPECT_EQ(PlayerTable().ActiveCount(), 2);
+}
+
+// A computer player that has spent its money on its first buildings is
+// dealt a card that makes it pay every other player 250, more than it
+// holds. It leaves the card unplayed until it can pay, as a person leaves a
+// card unshown: played at once, the card put it in the red, and two
+// midnights later out of the game with nothing.
+TEST_F(ComputerPlayersGameTest, ACardThatCostsMoreThanItHoldsWaitsUntilItCanPay) {
+  constexpr int32_t kPayEveryone = 43;
+  SetUpPlayers(6);
+  TheGame().SetNewGameSeed(1u);
+  TheGame().NewGame(&FreePlayLevel());
+  int32_t slot = -1;
+  const uint32_t searchEnd = RunningTick() + 3u * kTicksPerDay;
+  for (int guard = 0; slot < 0 && RunningTick() < searchEnd && guard < 4000000; ++guard) {
+    RunLogicTicks();
+    TheGame().DrainGameEvents();
+    for (int32_t i = 0; i < 6 && slot < 0; ++i) {
+      CPlayerAI* ai = ComputerPlayer(i);
+      if (ai && ai->inUse && ai->Chance().CardState() == kCardNone && ai->money >= 0.0f &&
+          ai->money < ChanceCardCharge(kPayEveryone, *ai) && !IsInDebtWarning(i))
+        slot = i;
+    }
+  }
+  ASSERT_GE(slot, 0) << "no player spent its cash down in the first days";
+  const std::string deal = "DEALCARD " + std::to_string(kPayEveryone) + " " + std::to_string(slot);
+  ASSERT_EQ(ExecuteConsoleCommand(deal.c_str()), 0);
+  CPlayerAI* ai = ComputerPlayer(slot);
+  bool dealt = false, played = false;
+  const uint32_t end = RunningTick() + 3u * kTicksPerDay;
+  for (int guard = 0; RunningTick() < end && guard < 4000000; ++guard) {
+    const float before = ai->money;
+    RunLogicTicks();
+    TheGame().DrainGameEvents();
+    ASSERT_NE(ai->inUse, 0) << ai->name << " was put out on day " << GameClock().dayCounter;
+    const bool holds = ai->Chance().HeldCard() == kPayEveryone;
+    if (dealt && !holds && !played) {
+      played = true;
+      EXPECT_GE(ai->money, 0.0f) << ai->name << " played the card with " << before << " in hand";
+    }
+    dealt |= holds;
+  }
+  EXPECT_TRUE(dealt);
 }
 
 // Six computer players over two weeks. A one-off purchase asks for its

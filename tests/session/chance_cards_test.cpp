@@ -3,6 +3,7 @@
 // card may be played on, and the card state in a save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -149,8 +150,12 @@ TEST_F(ChanceCardsTest, EffectsMoveMoneyBetweenThePlayers) {
   };
   for (const Case& c : cases) {
     for (int i = 0; i < 3; ++i) P(i).money = c.cash[i];
+    // What a card would take is known before it is played, and asking moves no money.
+    const float charge = ChanceCardCharge(c.card, P(c.player));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(P(i).money, c.cash[i]) << c.what << ": the charge asked";
     ApplyChanceCardEffect(PlayCardMsg{c.card, PlayerIndex{c.player}, 0});
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(P(i).money - c.cash[i], c.change[i]) << c.what << ", player " << i;
+    EXPECT_FLOAT_EQ(charge, std::max(0.0f, -c.change[c.player])) << c.what;
   }
   // Card money goes to its own ledger lines.
   EXPECT_GT(P(0).Today()[kLedgerCardIncome], 0.0f);
@@ -193,9 +198,12 @@ TEST_F(ChanceCardsTest, UtilityCardsPayTheUtilitysOwnerUnlessThePlayerOwnsIt) {
   EXPECT_EQ(play(kRefundUsers, 0), (std::vector<float>{0, 0})) << "only the owner refunds";
   // Waiving the charges turns the utility's switch off.
   constexpr int32_t kWaiveElectricity = 29;
+  EXPECT_EQ(ChanceCardCharge(kWaiveElectricity, P(1)), 0.0f);
+  EXPECT_NE(GetUtilityIncome().enabled[kUtilityElectricity], 0) << "asking what the card costs waives nothing";
   play(kWaiveElectricity, 1);
   EXPECT_EQ(GetUtilityIncome().enabled[kUtilityElectricity], 0);
   // Licences: 20 a business.
+  EXPECT_EQ(ChanceCardCharge(18, P(0)), 40.0f);
   EXPECT_EQ(play(18, 0), (std::vector<float>{-40, 0}));
 }
 
