@@ -2,7 +2,6 @@
 // requests and game messages a human's panels post, and its side of a block
 // auction: when to bid, how much, when to pass and when to pull out.
 #include <algorithm>
-#include <limits>
 
 #include "ai/ai_strategy.h"
 #include "ai/computer_player.h"
@@ -89,13 +88,10 @@ void CPlayerAI::RunAction(CActions* a) {
       }
       break;
     }
-    case AI_SELL_BLOCK: {
-      const CBlock* b = GetBlock(a->block);
-      RequestSellBlock(a->block, b ? b->GetLeasePrice() : 0.0f, -1);
-      if (a->block >= 0 && a->block < kBlockCount) purchases[a->block] = AiBlockPurchase{};
+    case AI_SELL_BLOCK:
+      OfferBlockForSale(a->block);
       a->Pop();
       break;
-    }
     case AI_SELL_BUSINESS:
       RemoveBusinessFromList(a->item, 0);
       PostCloseBusiness(a->item);
@@ -201,10 +197,19 @@ int32_t CPlayerAI::NextAuctionBid() {
   return static_cast<float>(bid) > bidCeiling ? 0 : bid;
 }
 
-// Under the debt warning a block won must not take the player back into the
-// red: midnight would put it out however much the block is worth.
-float CPlayerAI::SpendableUnderDebtWarning() const {
-  return IsInDebtWarning(index) ? CashAboveFloor() : std::numeric_limits<float>::max();
+void CPlayerAI::OfferBlockForSale(int32_t block) {
+  const CBlock* b = GetBlock(block);
+  RequestSellBlock(block, b ? b->GetLeasePrice() : 0.0f, -1);
+  if (block >= 0 && block < kBlockCount) purchases[block] = AiBlockPurchase{};
+}
+
+// A player with no business open has no takings to pay back credit, and one
+// that has pays it back a day's expected takings at a time: a block won
+// beyond that is a debt at midnight. Under the debt warning a block won
+// must not take the player back into the red at all.
+float CPlayerAI::BlockBidLimit() const {
+  const float takings = IsInDebtWarning(index) ? 0.0f : static_cast<float>(std::max(own.assets, 0));
+  return CashAboveFloor() + takings;
 }
 
 float CPlayerAI::CashAboveFloor() const {
@@ -253,7 +258,7 @@ void CPlayerAI::BeginAuctionBidding(CActions* action, const PlayerMessage& m) {
       AddAuctionAction(*this, fresh());
     }
     bidCeiling = std::min(own.fixedBidding ? static_cast<float>(own.fixedMaximum) : own.valuation,
-                          SpendableUnderDebtWarning());
+                          BlockBidLimit());
   } else {
     plan.tacticStage = 0;
     AddAuctionAction(*this, fresh());

@@ -386,11 +386,12 @@ int32_t WorthAtBusinessLimit(const CPlayerAI& ai, int32_t block, int32_t score) 
 
 // Leases run out, and a player whose blocks have all gone back to the city
 // may find every business it runs standing on rented land: then it may
-// build nowhere until it wins a block, however much money it holds.
+// build nowhere until it wins a block, however much money it holds. A free
+// lot of its own too small for anything it builds is no room.
 bool BuildsNowhere(const CPlayerAI& ai) {
   if (AtBusinessLimit(ai) || !RentedLandFull(ai)) return false;
   for (int32_t block = 0; block < kBlockCount; ++block)
-    if (ai.ownedBlocks[block] && !IsNonPropertyBlock(block) && GetBlockFreeFootprint(block).largest > 0) return false;
+    if (ai.ownedBlocks[block] && !IsNonPropertyBlock(block) && HasRoomForItsTrade(ai, block)) return false;
   return true;
 }
 

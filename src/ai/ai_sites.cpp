@@ -659,6 +659,19 @@ bool CanPlaceType(int32_t type, int32_t block) {
   return false;
 }
 
+bool HasRoomForItsTrade(const CPlayerAI& ai, int32_t block) {
+  const AiCharacter* c = ai.Character();
+  const bool shops = c == nullptr || c->ShopLiking() > 0;
+  const bool homes = c == nullptr || c->HomeLiking() > 0;
+  for (int32_t type = 0; type < kBusinessTypeCount; ++type) {
+    const BusinessType* row = GetBusinessType(type);
+    if (row == nullptr || !row->Available) continue;
+    const bool builds = (row->Kind == kBusinessShop && shops) || (row->Kind == kBusinessResidence && homes);
+    if (builds && CanPlaceType(type, block)) return true;
+  }
+  return false;
+}
+
 bool CanPlacePeriodBusiness(const CPlayerAI& ai, int32_t block, bool vacantOnly) {
   const bool day = ai.DayWindowOpen();
   if (!day && !ai.NightWindowOpen()) return false;

@@ -67,6 +67,10 @@ void EdgeOrder(int32_t start, bool clockwise, int32_t out[5]);
 bool FindLotOnBlockEdge(CPlayerAI& ai, int32_t block, int32_t& x, int32_t& y, int32_t& width, int32_t& depth);
 bool FitsOnBlockEdges(int32_t block, int32_t width, int32_t depth);
 bool CanPlaceType(int32_t type, int32_t block);
+// The block has a place on a street for a shop or a home the player's
+// character builds, at any hour: a free lot too small for any, or with no
+// frontage, is no room.
+bool HasRoomForItsTrade(const CPlayerAI& ai, int32_t block);
 bool CanPlacePeriodBusiness(const CPlayerAI& ai, int32_t block, bool vacantOnly = false);
 int32_t ChooseFrontage(CPlayerAI& ai, int32_t block);
 int32_t CharacterLotBand(int32_t character);

@@ -106,7 +106,10 @@ void AbandonStrategy(CPlayerAI& ai) {
 }
 
 bool IsStillInGame(const CPlayerAI& ai) {
-  if (ai.money - ai.committedCash >= 100.0f || ai.QueuedMessages() > 0) return true;
+  // The railroad and utility takings due at the next morning's payout are
+  // money on its way.
+  const float pending = static_cast<float>(GetRailUtilityIncome(ai.index));
+  if (ai.money - ai.committedCash + pending >= 100.0f || ai.QueuedMessages() > 0) return true;
   // A business still going up is where its money went: a player that has
   // spent all it had on its first buildings has not given up.
   return GetNumBusinessesOwned(ai.index) + BusinessesInHand(ai) + ai.CountRegisteredBlocks() > 0;
@@ -169,11 +172,43 @@ bool IsCashShortBeforeDeadline(const CPlayerAI& ai) {
   return floor > ai.money + static_cast<float>(t * static_cast<int32_t>(ai.own.worth * 0.071428575f));
 }
 
+namespace {
+
+// Land is sold only at auction, and the room and its line may be taken for
+// the rest of the warning: a warned player whose cash, its businesses' sale
+// and the land already in line do not cover its floor offers the rest of
+// its land at once, while the line has time to reach it.
+bool LandMustGoNow(const CPlayerAI& ai, const AiDifficultyRow& row) {
+  float covered = ai.money + GetBusinessesSaleValue(ai.index);
+  bool landLeft = false;
+  for (int32_t block = 0; block < kBlockCount; ++block) {
+    if (!ai.ownedBlocks[block] || !IsOwnable(block)) continue;
+    if (BlockUpForAuction(block))
+      covered += static_cast<float>(GetAssetSaleProceeds(block, kAssetBlock));
+    else
+      landLeft = true;
+  }
+  return landLeft && covered <= static_cast<float>(row.cashFloor);
+}
+
+}  // namespace
+
+void OfferLandThatMustGo(CPlayerAI& ai) {
+  const AiDifficultyRow* row = ai.DifficultyRow();
+  if (row == nullptr || !LandMustGoNow(ai, *row)) return;
+  float covered = ai.money + GetBusinessesSaleValue(ai.index);
+  for (int32_t block = 0; block < kBlockCount && covered <= static_cast<float>(row->cashFloor); ++block) {
+    if (!ai.ownedBlocks[block] || !IsOwnable(block)) continue;
+    covered += static_cast<float>(GetAssetSaleProceeds(block, kAssetBlock));
+    if (!BlockUpForAuction(block)) ai.OfferBlockForSale(block);
+  }
+}
+
 bool MustPanic(const CPlayerAI& ai) {
-  if (!ai.warned24h || !IsCashShortBeforeDeadline(ai)) return false;
   const AiDifficultyRow* row = ai.DifficultyRow();
   const int32_t hoursLeft = std::max(GetDebtHoursLeft(ai.index), 0);
-  return row != nullptr && hoursLeft >= 1 && hoursLeft <= row->panicHours;
+  if (!ai.warned24h || row == nullptr || hoursLeft < 1) return false;
+  return LandMustGoNow(ai, *row) || (IsCashShortBeforeDeadline(ai) && hoursLeft <= row->panicHours);
 }
 
 // Still the city's (its railroads and utilities included), ownable, and
@@ -548,20 +583,7 @@ void CheckProgressRaiseCash(CPlayerAI& ai) {
                     : p.holdingAtLimit   ? !AtBusinessLimit(ai) || p.hoursConsolidating > kHoursHeldAtLimit
                                          : static_cast<float>(p.cashGoal) > ai.own.worth ||
                                            ai.money >= static_cast<float>(p.cashGoal) || p.hoursConsolidating > 48;
-  const AiDifficultyRow* row = ai.DifficultyRow();
-  if (ai.warned24h && row != nullptr) {
-    const int32_t c = GetDebtHoursLeft(ai.index) > 0 ? 24 : 48;
-    const bool shortOfCash =
-        static_cast<float>(row->cashFloor) >
-        ai.money + static_cast<float>((c - GameClock().hour) * static_cast<int32_t>(ai.own.worth * 0.071428575f));
-    const int32_t left = GetDebtHoursLeft(ai.index);
-    if (shortOfCash && left >= 1 && left <= row->panicHours) {
-      AbandonStrategy(ai);
-      ai.raiseCashHours = 12;
-      return;
-    }
-  }
-  if (done) {
+  if (MustPanic(ai) || done) {
     AbandonStrategy(ai);
     ai.raiseCashHours = 12;
   }
@@ -578,6 +600,8 @@ void CheckProgressForSellOff(CPlayerAI& ai) {
     const SellOffCandidate entry = ai.sellOffList.front();
     RemoveAsset(ai.sellOffList, entry.Kind, entry.Id);
     expected += static_cast<float>(GetAssetSaleProceeds(entry.Id, entry.Kind));
+    // A block already in line for the auction room is on its way.
+    if (entry.Kind == kAssetBlock && BlockUpForAuction(entry.Id)) continue;
     switch (entry.Kind) {
       case kAssetBlock:
         AddAction_SellBlock(ai, entry.Id);

@@ -21,7 +21,11 @@ void ResetPlan(CPlayerAI& ai);
 void AbandonStrategy(CPlayerAI& ai);
 bool IsStillInGame(const CPlayerAI& ai);
 bool IsCashShortBeforeDeadline(const CPlayerAI& ai);
-bool MustPanic(const CPlayerAI& ai);  // under the debt warning with the deadline in the panic window
+bool MustPanic(const CPlayerAI& ai);
+// Under the debt warning, with cash and businesses short of the debt: offers
+// the land the debt needs at once, even from the auction room, where it
+// makes no plans.
+void OfferLandThatMustGo(CPlayerAI& ai);  // under the debt warning with the deadline in the panic window
 bool CheckAuctionWait(CPlayerAI& ai);
 void SelectStrategy(CPlayerAI& ai);
 int32_t GetExpansionTactic(CPlayerAI& ai);

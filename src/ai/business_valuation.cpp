@@ -350,9 +350,14 @@ void ChooseAssetsToClearDebt(AiPlayerState& state, std::vector<SellOffCandidate>
                  [&](const SellOffCandidate& c) { return c.Kind != kAssetBlock || BlockSaleFitsInTime(state); });
 }
 
-int32_t GetEstimatedAssets(const AiPlayerState& state) {
+float GetBusinessesSaleValue(int32_t player) {
   float sum = 0.0f;
-  ForEachBusinessOfPlayer(state.Player, [&](const CBusiness& b) { sum += b.GetSellValue(); });
+  ForEachBusinessOfPlayer(player, [&](const CBusiness& b) { sum += b.GetSellValue(); });
+  return sum;
+}
+
+int32_t GetEstimatedAssets(const AiPlayerState& state) {
+  float sum = GetBusinessesSaleValue(state.Player);
   for (const DistrictHolding& d : state.Districts)
     for (int8_t id : d.Blocks)
       if (id >= 0 && IsHeldBlock(d, id)) sum += g_Blocks[id].GetLeasePrice() * 0.5f;

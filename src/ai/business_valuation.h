@@ -57,6 +57,8 @@ int32_t GetAssetSaleScore(AiPlayerState& state, int32_t id, int32_t kind);
 int32_t GetAssetSaleProceeds(int32_t id, int32_t kind);
 bool BlockSaleFitsInTime(const AiPlayerState& state);
 int32_t GetEstimatedAssets(const AiPlayerState& state);
+// What the player's businesses would sell for together.
+float GetBusinessesSaleValue(int32_t player);
 
 int32_t GetCashRank(int32_t player);
 // set 1 the running day's ledger, 0 the other; never below 0.

@@ -501,6 +501,7 @@ void CPlayerAI::HandleMessage() {
       break;
     case PLAYER_MESS_DEBT_WARNING:
       warned24h = 1;
+      OfferLandThatMustGo(*this);
       break;
     case PLAYER_MESS_OUT_OF_DEBT:
       warned24h = 0;

@@ -202,9 +202,11 @@ class CPlayerAI : public CPlayer, public AiCharacterPlayer {
   // ---- Actions and auctions ----
   bool RunPendingActions();
   void RunAction(CActions* action);
-  // What it may bid while under the debt warning: its cash above the floor
-  // (no limit when not warned).
-  float SpendableUnderDebtWarning() const;
+  // The most it bids for a block: its cash above the floor, and a day of
+  // its businesses' expected takings unless it is under the debt warning.
+  float BlockBidLimit() const;
+  // Asks the city to put its block up for auction.
+  void OfferBlockForSale(int32_t block);
   // Its cash less what actions under way have set aside and the
   // difficulty's floor, never below 0.
   float CashAboveFloor() const;

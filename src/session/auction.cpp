@@ -264,6 +264,12 @@ bool BlockAuctionUnsettled(int32_t block) {
 
 const WaitingAuctionList& WaitingAuctions() { return Holder().waiting; }
 
+bool BlockUpForAuction(int32_t block) {
+  const WaitingAuctionList& list = Holder().waiting;
+  return AuctionBlock() == block ||
+         std::any_of(list.rows, list.rows + list.count, [block](const WaitingAuction& w) { return w.block.value == block; });
+}
+
 bool WaitForAuction(int32_t block, int32_t starter, int32_t opening, const AuctionRequest& request) {
   AuctionHolder& h = Holder();
   WaitingAuctionList& list = h.waiting;

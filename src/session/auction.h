@@ -154,6 +154,8 @@ bool AuctionBusy();
 // answered by that auction's end, not its own.
 bool BlockAuctionUnsettled(int32_t block);
 const WaitingAuctionList& WaitingAuctions();
+// The block is in the auction room or waiting in line for it.
+bool BlockUpForAuction(int32_t block);
 // Queues a request (message type 26 while AuctionBusy); false when it may not
 // wait (its block is auctioned or waiting, its requester waits already, the
 // list is full): it is then refused.

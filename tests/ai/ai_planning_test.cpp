@@ -336,7 +336,25 @@ TEST_F(AiPlanningTest, APlayerThatCanBuildNowhereBidsTheBlocksWholeWorth) {
   const float whole = valuation();
   ASSERT_TRUE(BuildsNowhere(*cpu));
   EXPECT_NEAR(whole, capped * 100.0f / 60.0f, 2.0f);
-  OwnBlock(kBlock + 1);  // an empty block of its own
+  // A block of its own with one free lot, too small for a home: a character
+  // that builds only homes still has nowhere to build; one that builds
+  // shops has room for one.
+  constexpr int32_t kHomes = 7, kCramped = kBlock + 1;
+  DefineShopType(kHomes, {0}, 10.0f, 0, 24);
+  g_BusinessTypes[kHomes].Kind = kBusinessResidence;
+  g_BusinessTypes[kHomes].FootprintBand = 2;  // two by two at least
+  OwnBlock(kCramped);
+  for (int32_t x = 0; x < 7; ++x)
+    for (int32_t z = 0; z < 7; ++z)
+      if (x != 3 || z != 0) Place(kCramped, x, z, x, z, 1);
+  cpu->SyncOwnershipLists();
+  ComputeAllBlockFreeFootprints();
+  ASSERT_GT(GetBlockFreeFootprint(kCramped).largest, 0);
+  cpu->Character()->traits[1] = 0;  // no liking for shops
+  EXPECT_TRUE(BuildsNowhere(*cpu)) << "a free lot too small for a home";
+  cpu->Character()->traits[1] = 10;
+  EXPECT_FALSE(BuildsNowhere(*cpu)) << "a free lot a shop fits";
+  OwnBlock(kBlock - 1);  // an empty block of its own
   const float owning = valuation();
   EXPECT_FALSE(BuildsNowhere(*cpu));
   EXPECT_LT(owning, whole);

@@ -196,15 +196,17 @@ TEST_F(ComputerPlayerTest, AWarnedPlayerInTheRedPullsOutWithAnEarlierValuationGo
   GameGoal().players[cpu->index].inDebt = 0;
 }
 
-// Back in credit under the debt warning, a player bids no more than its
-// cash above the floor, however much the block is worth to it: a block won
-// into the red would put it out at midnight.
-TEST_F(ComputerPlayerTest, UnderTheDebtWarningItBidsOnlyWhatItHoldsAboveTheFloor) {
+// However much a block is worth to it, a player bids no more than its cash
+// above the floor and a day of its businesses' expected takings, which pay
+// back the credit; under the debt warning, its cash above the floor alone:
+// a block won into the red would put it out at midnight.
+TEST_F(ComputerPlayerTest, ItBidsNoMoreThanItsCashAboveTheFloorAndADaysTakings) {
   const float floor = static_cast<float>(cpu->DifficultyRow()->cashFloor);
   GiveBlock(12, -1);
-  for (const auto& [warned, ceiling] : {std::pair{false, 5000.0f}, std::pair{true, 1000.0f - floor}}) {
+  for (const auto& [warned, ceiling] : {std::pair{false, 1300.0f - floor}, std::pair{true, 1000.0f - floor}}) {
     GameGoal().players[cpu->index].inDebt = warned ? 1 : 0;
     cpu->money = 1000.0f;
+    cpu->own.assets = 300;
     cpu->own.valuation = 5000.0f;
     cpu->own.valuationStale = false;
     ASSERT_TRUE(StartAuction(12, 0, 100));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ai/ai_sites.h"
+#include "ai/district_queries.h"
 #include "ai/business_valuation.h"
 #include "ai/computer_player.h"
 #include "app/game.h"
@@ -38,6 +39,7 @@
 #include "session/chance_cards.h"
 #include "session/game_clock.h"
 #include "session/game_events.h"
+#include "session/game_messages.h"
 #include "session/goals.h"
 #include "session/player.h"
 #include "session/scenarios.h"
@@ -64,15 +66,23 @@ class ComputerPlayersGameTest : public StartedGameTest {
   }
   void TearDown() override { CloseStartedGame(); }
 
-  static void SetUpPlayers(int32_t count = 3) {
+  // `count` computer players, after a person in the first seat when asked.
+  static void SetUpPlayers(int32_t count = 3, bool personFirst = false) {
     PlayerTable().ClearPlayerSetupRows();
     const int32_t characters[6] = {1, 2, 0, 3, 4, 5};  // bidder, shopkeeper, landlord, towers, prestige, night owl
     const char* names[6] = {"Cart", "Dog", "Car", "Rocket", "Crown", "Horse"};
-    for (int32_t row = 0; row < count; ++row) {
-      PlayerSetupRow& r = PlayerTable().SetupRow(row);
+    const int32_t first = personFirst ? 1 : 0;
+    if (personFirst) {
+      PlayerSetupRow& me = PlayerTable().SetupRow(0);
+      me.kind = kPlayerHuman;
+      me.character = 0;
+      std::strcpy(me.name, "Me");
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      PlayerSetupRow& r = PlayerTable().SetupRow(first + i);
       r.kind = kPlayerComputer;
-      r.character = characters[row];
-      std::strcpy(r.name, names[row]);
+      r.character = characters[i];
+      std::strcpy(r.name, names[i]);
     }
   }
 
@@ -298,7 +308,7 @@ TEST_F(ComputerPlayersGameTest, AWarnedPlayerBackInTheBlackStaysWarnedUntilMidni
     r.character = characters[row];
     std::strcpy(r.name, row == 0 ? "Ship" : "Trumpet");
   }
-  TheGame().SetNewGameSeed(1u);
+  TheGame().SetNewGameSeed(16u);
   TheGame().NewGame(&FreePlayLevel());
   bool warned = false, warnedInTheBlack = false;
   const uint32_t end = RunningTick() + 4u * kTicksPerDay;
@@ -357,6 +367,64 @@ TEST_F(ComputerPlayersGameTest, ACardThatCostsMoreThanItHoldsWaitsUntilItCanPay)
     dealt |= holds;
   }
   EXPECT_TRUE(dealt);
+}
+
+// A computer player holds nothing but a block it leased on credit, deeper
+// in the red than a morning's takings lift it. From an hour before the first
+// midnight a person keeps the auction room busy, asking for the next block
+// the moment the last one's auction ends. Warned at midnight, the player
+// offers its block at once, from the room: the block waits in line, is sold
+// with most of the warning left, and the player stays in the game. Offered
+// only in its last twelve hours, as before, its land met a room busy until
+// the deadline, and the player was put out holding land worth more than its
+// debt.
+TEST_F(ComputerPlayersGameTest, AWarnedPlayerHoldingOnlyLandOffersItAtOnceAndSellsItInTime) {
+  SetUpPlayers(2, true);  // a person, the bidder and the shopkeeper
+  TheGame().SetNewGameSeed(1u);
+  TheGame().NewGame(&FreePlayLevel());
+  constexpr int32_t kSeller = 2;
+  CPlayerAI* ai = ComputerPlayer(kSeller);
+  ASSERT_NE(ai, nullptr);
+  std::vector<int32_t> cityBlocks;
+  for (int32_t b = 0; b < kBlockCount; ++b)
+    if (IsOwnable(b) && !IsRailroadOrUtilityBlock(b) && GetBlock(b)->Owner == 0) cityBlocks.push_back(b);
+  const auto lease = [](int32_t b) { return GetBlock(b)->GetLeasePrice(); };
+  std::stable_sort(cityBlocks.begin(), cityBlocks.end(), [&](int32_t a, int32_t b) { return lease(a) > lease(b); });
+  ASSERT_GE(cityBlocks.size(), 8u);
+  // The dearest city block, for its cash and 80% of the block's price more.
+  const int32_t land = cityBlocks[0];
+  RunLogicTicks();
+  const int32_t price = static_cast<int32_t>(ai->money + 0.8f * lease(land));
+  ASSERT_TRUE(Post(BlockTransferMsg{price, BlockId{land}, PlayerNumber{kSeller + 1}}));
+  CPlayer& me = *PlayerTable().Get(0);
+  size_t asked = 1;
+  bool warned = false, inLine = false;
+  int32_t hoursLeftWhenOffered = -1;
+  const uint32_t end = RunningTick() + 2u * kTicksPerDay + 2u * kTicksPerHour;
+  for (int guard = 0; RunningTick() < end && guard < 4000000; ++guard) {
+    RunLogicTicks();
+    TheGame().DrainGameEvents();
+    if (const CAuction* a = CurrentAuction(); a && AuctionRunning() && a->turn == me.index)
+      Post(AuctionStepMsg{kAuctionMovePullOut, PlayerIndex{me.index}, 0});
+    ASSERT_NE(ai->inUse, 0) << ai->name << " was put out on day " << GameClock().dayCounter << " holding "
+                            << (ai->ownedBlocks[land] ? "its land" : "no land");
+    if (GameClock().dayCounter == 0) {
+      ASSERT_EQ(GetNumBusinessesOwned(kSeller), 0) << "it built on credit";
+      if (GameClock().hour < 23) continue;
+    }
+    if (!AuctionBusy() && asked < cityBlocks.size()) {
+      const int32_t wanted = cityBlocks[asked++];
+      if (GetBlock(wanted)->Owner == 0) me.RequestBuyBlock(wanted, lease(wanted), -1);
+    }
+    warned |= ai->warned24h != 0;
+    const bool waiting = BlockUpForAuction(land) && AuctionBlock() != land;
+    inLine |= waiting;
+    if (hoursLeftWhenOffered < 0 && BlockUpForAuction(land)) hoursLeftWhenOffered = GetDebtHoursLeft(kSeller);
+  }
+  ASSERT_TRUE(warned) << "the game no longer meets the debt it was written for";
+  EXPECT_GT(hoursLeftWhenOffered, 12) << "the land was offered late in the warning, or never";
+  EXPECT_TRUE(inLine) << "the land never waited for the busy room";
+  EXPECT_EQ(ai->ownedBlocks[land], 0) << "the land was not sold";
 }
 
 // Six computer players over two weeks. A one-off purchase asks for its
