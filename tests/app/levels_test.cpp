@@ -121,14 +121,15 @@ TEST_F(LevelsTest, EveryLevelStartsPlaysADayAndEndsWithoutAScriptError) {
 }
 
 TEST_F(LevelsTest, OpeningPositionsAndRulesFollowTheLevelAndTheDifficulty) {
-  // The first campaign level: one rival from medium, two districts for
-  // sale, the money and the target by difficulty.
+  // The first campaign level: one rival at each difficulty (one that plays
+  // only at easy, another from medium), two districts for sale, the money
+  // and the target by difficulty.
   float money[3] = {};
   float target[3] = {};
   for (int32_t d = 0; d < 3; ++d) {
     Start(200001, d);
     ASSERT_TRUE(RunState().gameRunning);
-    EXPECT_EQ(PlayerTable().PlayerCount(), d == 0 ? 1 : 2) << d;
+    EXPECT_EQ(PlayerTable().PlayerCount(), 2) << d;
     money[d] = PlayerTable().Local()->money;
     target[d] = GameGoal().target;
     EXPECT_EQ(g_Blocks[LanternAvenue()].Ownable, 1);

@@ -13,9 +13,9 @@
 --     the first vote day); OBJECTIVE_NONE and no targets for free play,
 --     which goes on until the player leaves it,
 --   money = { easy, medium, hard }: every player's opening cash,
---   rivals = { { token, difficulty [, from = difficulty] }, ... }: the
---     computer players; one with from plays only at that game difficulty
---     and above,
+--   rivals = { { token, difficulty [, from = difficulty] [, upto = difficulty] }, ... }:
+--     the computer players; one with from plays only at that game
+--     difficulty and above, one with upto only at that difficulty and below,
 --   token: the human player's token,
 --   open = { district, ... }: the only districts for sale at the start (all
 --     when not given); the rest go up for sale on day openDay,
@@ -52,9 +52,13 @@ Tutorials = {
 
 Levels = {
   -- The campaign: from a corner of the city to the whole of it.
+  -- The first level's rival at easy is the slow homebody: the night trader
+  -- makes a day's profit of any target first on some seeds, so it joins
+  -- from medium.
   { id = 200001, folder = "corner_shop", title = ID_SINGLE_SCENARIO_1_TITLE, desc = ID_SINGLE_SCENARIO_1_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 2000, 3000, 4500 }, money = { 9000, 7000, 5000 },
-    rivals = { { 5, 0, from = 1 } }, token = 0, open = { 1, 2 }, openDay = 3, population = 700 },
+    rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM } }, token = 0, open = { 1, 2 },
+    openDay = 3, population = 700 },
   { id = 200002, folder = "main_street", title = ID_SINGLE_SCENARIO_2_TITLE, desc = ID_SINGLE_SCENARIO_2_DESC,
     objective = OBJECTIVE_SALES, targets = { 1500, 2500, 4000 }, money = { 9000, 7000, 5500 },
     rivals = { { 3, 0 } }, token = 1, open = { 1, 3, 4 }, openDay = 4, population = 900 },
@@ -132,9 +136,12 @@ Levels = {
   { id = 300005, folder = "net_harbour", title = ID_MULTI_SCENARIO_5_TITLE, desc = ID_MULTI_SCENARIO_5_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 65000 },
     money = { 7000, 6000, 5000 }, rivals = { { 0, 1 } }, token = 3, open = { 8, 9 }, openDay = 4, price = 0.8 },
+  -- A by-date level is decided on its date, so hard's earlier date alone
+  -- brings the win forward: hard seats a third rival, the quick bidder,
+  -- for a race the seat can lose.
   { id = 300006, folder = "net_decade", title = ID_MULTI_SCENARIO_6_TITLE, desc = ID_MULTI_SCENARIO_6_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1939, 1936, 1935 }, money = { 8000, 7000, 6000 },
-    rivals = { { 0, 2 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 4 },
+    rivals = { { 0, 2 }, { 7, 1, from = DIFFICULTY_HARD }, { 1, 1, from = DIFFICULTY_HARD } }, token = 4 },
 }
 
 function FindLevel(id)
@@ -174,7 +181,8 @@ function ChoosePlayers(id)
   local slot = 1
   for i = 1, #level.rivals do
     local rival = level.rivals[i]
-    if rival.from == nil or Game.GetDifficulty() >= rival.from then
+    local d = Game.GetDifficulty()
+    if (rival.from == nil or d >= rival.from) and (rival.upto == nil or d <= rival.upto) then
       Frontend.RegisterPlayer(slot, AI_PLAYER, rival[1], rival[2])
       slot = slot + 1
     end
