@@ -6,7 +6,6 @@
 #include "ui/cursors.h"
 #include "ui/draw_2d.h"
 #include "ui/layout_model.h"
-#include "ui/text_rect.h"
 #include "ui/ui_services.h"
 
 namespace {
@@ -162,13 +161,6 @@ void CIconButton::SetLabel(std::string_view text) {
 
 void CIconButton::SetTint(int32_t r, int32_t g, int32_t b) {
   tinted = true;
-  // The label is white: a bright tint (yellow, green) is darkened, keeping
-  // its hue, until the label reads on it. The software renderer draws the
-  // face opaque, so the tint alone is the label's backing there.
-  const uint32_t backing = BackingUnderWhiteText(Argb(r, g, b, 0));
-  r = int32_t(backing >> 16 & 0xFFu);
-  g = int32_t(backing >> 8 & 0xFFu);
-  b = int32_t(backing & 0xFFu);
   tintBase = Argb(r, g, b, 0);
   tintLight = tintHover = Argb(r, g, b, 32);
   tintDark = Argb(r, g, b, -32);
