@@ -6,6 +6,7 @@
 #include "ui/cursors.h"
 #include "ui/draw_2d.h"
 #include "ui/layout_model.h"
+#include "ui/text_rect.h"
 #include "ui/ui_services.h"
 
 namespace {
@@ -320,6 +321,11 @@ void CIconButton::Update() {
   const UIRect in{r.x1 + 4, r.y1 + 4, r.x2 - 4, r.y2 - 4, depth};
   uint32_t fill = tintBase;
   if (hovered) fill = !pressed ? tintHover : pressStarted ? tintDark : tintBase;
+  // The label is white: a bright tint's face (yellow, green) is darkened in
+  // its own hue, by the shade its base needs, until the label reads on it.
+  // The software renderer draws the face opaque, so there the face alone is
+  // the label's backing.
+  fill = ShadeColour(fill, ShadeUnderWhiteText(tintBase));
   fill = disabled ? 0x80808080u : (fill & 0x00FFFFFFu) | (90u << 24);
   DrawRect2DSolid(in, fill, depth);
   const uint32_t black = 0xFF000000u;

@@ -42,20 +42,23 @@ double RelativeLuminance(uint32_t colour) {
 
 double ContrastWithWhite(uint32_t colour) { return 1.05 / (RelativeLuminance(colour) + 0.05); }
 
-uint32_t BackingUnderWhiteText(uint32_t colour) {
-  if (ContrastWithWhite(colour) >= kWhiteTextContrast) return colour;
-  auto scaled = [colour](uint32_t k) {  // each channel times k / 256
-    const uint32_t r = (colour >> 16) & 0xFFu, g = (colour >> 8) & 0xFFu, b = colour & 0xFFu;
-    return (colour & 0xFF000000u) | (r * k / 256) << 16 | (g * k / 256) << 8 | b * k / 256;
-  };
+uint32_t ShadeColour(uint32_t colour, uint32_t k) {
+  const uint32_t r = (colour >> 16) & 0xFFu, g = (colour >> 8) & 0xFFu, b = colour & 0xFFu;
+  return (colour & 0xFF000000u) | (r * k / 256) << 16 | (g * k / 256) << 8 | b * k / 256;
+}
+
+uint32_t ShadeUnderWhiteText(uint32_t colour) {
+  if (ContrastWithWhite(colour) >= kReadableContrast) return 256;
   // The brightest shade of the same hue that still reads; black always does.
   uint32_t dark = 0, light = 256;
   while (light - dark > 1) {
     const uint32_t k = (dark + light) / 2;
-    (ContrastWithWhite(scaled(k)) >= kWhiteTextContrast ? dark : light) = k;
+    (ContrastWithWhite(ShadeColour(colour, k)) >= kReadableContrast ? dark : light) = k;
   }
-  return scaled(dark);
+  return dark;
 }
+
+uint32_t BackingUnderWhiteText(uint32_t colour) { return ShadeColour(colour, ShadeUnderWhiteText(colour)); }
 
 std::string FormatUiTextV(int32_t indent, const char* format, va_list args) {
   std::string out(size_t(std::clamp<int32_t>(indent, 0, int32_t(kFormatterCapacity))), ' ');

@@ -21,13 +21,18 @@ inline constexpr uint32_t InterfaceBackingColour = 0xBB000A28u;
 // The contrast white text needs on its backing to be read easily, and a
 // colour's (0xAARRGGBB, alpha not read) contrast with white, both as the
 // ratio of relative luminances plus 0.05 that web pages are held to.
-inline constexpr double kWhiteTextContrast = 4.5;
+inline constexpr double kReadableContrast = 4.5;
 double ContrastWithWhite(uint32_t colour);
 // A strip's colour (0xAARRGGBB) under white text: a pale one (a pale
 // district, a yellow token, a bright title strip) is darkened until the text
-// has kWhiteTextContrast on it, its hue and alpha kept. Darkening rather than
+// has kReadableContrast on it, its hue and alpha kept. Darkening rather than
 // dark text: the software renderer draws every text in its glyphs' own white.
 uint32_t BackingUnderWhiteText(uint32_t colour);
+// The same darkening as a factor out of 256 (256: the colour reads as it
+// is), for a face whose states are shades of one colour; and a colour's
+// channels times k / 256.
+uint32_t ShadeUnderWhiteText(uint32_t colour);
+uint32_t ShadeColour(uint32_t colour, uint32_t k);
 // The formatter builds at most this many characters, indent included.
 inline constexpr size_t kFormatterCapacity = 499;
 inline constexpr int32_t kKeepAlignmentValue = -999;

@@ -166,13 +166,13 @@ TEST_F(StripContrastTest, WhiteTextReadsOnEveryStripOnBothRenderers) {
       const UIRect r = MovedRect(t->Rect(), t->OwnerModel());
       const std::string where = "page " + std::to_string(p) + " \"" + t->LineText(0) + "\"";
       const uint32_t soft = BackingColour(pixels, r);
-      EXPECT_GE(ContrastWithWhite(soft), kWhiteTextContrast) << where << " on software, backing " << std::hex << soft;
+      EXPECT_GE(ContrastWithWhite(soft), kReadableContrast) << where << " on software, backing " << std::hex << soft;
       // Left and right, where a strip's corners differ.
       for (const float x : {r.x1 + 1, r.x2 - 1}) {
         uint32_t hard = 0;
         if (!HardwareColourAt(rects, x, (r.y1 + r.y2) / 2, hard)) continue;
         ++checked;
-        EXPECT_GE(ContrastWithWhite(hard), kWhiteTextContrast)
+        EXPECT_GE(ContrastWithWhite(hard), kReadableContrast)
             << where << " on the hardware renderer at x " << x << ", backing " << std::hex << hard;
       }
     }

@@ -1,6 +1,7 @@
 // Buttons: the icon button's press modes, toggling, the wheel while
 // disabled, its image choice; the on/off and radio buttons; the click sound.
 #include "ui/buttons.h"
+#include "ui/text_rect.h"
 #include "widget_kit_fixture.h"
 
 namespace {
@@ -134,6 +135,28 @@ TEST_F(ButtonTest, TintedButtonDrawsFrameAndLabelButNoImage) {
   b->DrawTree();
   EXPECT_TRUE(renderer_.textured.empty());
   EXPECT_FALSE(renderer_.shaded.empty());
+}
+
+// The face under a tinted button's white label reads on the software
+// renderer, which draws it opaque: a bright tint is darkened in its own hue,
+// a dark one is drawn as it is.
+TEST_F(ButtonTest, ATintedFaceIsDarkEnoughForItsWhiteLabel) {
+  struct Case {
+    int32_t r, g, b;
+    uint32_t face;  // the face's colour as drawn, alpha left out
+  };
+  int32_t id = 3;
+  for (const Case& c : {Case{255, 254, 0, 0x007A'7A00u}, Case{0, 255, 0, 0x0000'8A00u},
+                        Case{0, 0, 192, 0x0000'00C0u}}) {
+    renderer_.shaded.clear();
+    CIconButton* b = panel_.CreateIconButton(id++, 10, 10, 50, 30);
+    b->SetTint(c.r, c.g, c.b);
+    b->DrawTree();
+    ASSERT_FALSE(renderer_.shaded.empty());
+    const uint32_t face = renderer_.shaded[0].colours[0] & 0x00FFFFFFu;
+    EXPECT_GE(ContrastWithWhite(face), kReadableContrast) << std::hex << face;
+    EXPECT_EQ(face, c.face) << std::hex << face;
+  }
 }
 
 TEST_F(ButtonTest, OnOffButtonFlipsOncePerPressAndIsDrawnWhereItIsHit) {
