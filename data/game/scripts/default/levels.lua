@@ -62,8 +62,10 @@ Levels = {
   { id = 200002, folder = "main_street", title = ID_SINGLE_SCENARIO_2_TITLE, desc = ID_SINGLE_SCENARIO_2_DESC,
     objective = OBJECTIVE_SALES, targets = { 1500, 2500, 4000 }, money = { 9000, 7000, 5500 },
     rivals = { { 3, 0 } }, token = 1, open = { 1, 3, 4 }, openDay = 4, population = 900 },
+  -- A low wealth target is a sprint the night trader wins on some seeds;
+  -- easy's is high enough for a steady builder to get there first.
   { id = 200003, folder = "harbour_lights", title = ID_SINGLE_SCENARIO_3_TITLE, desc = ID_SINGLE_SCENARIO_3_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 65000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 35000, 45000, 65000 },
     money = { 8000, 6000, 4500 }, rivals = { { 5, 0 }, { 8, 1 } }, token = 7, open = { 8, 9 }, openDay = 5,
     price = 0.8 },
   { id = 200004, folder = "boom_town", title = ID_SINGLE_SCENARIO_4_TITLE, desc = ID_SINGLE_SCENARIO_4_DESC,
@@ -98,8 +100,10 @@ Levels = {
   { id = 200012, folder = "the_docks", title = ID_SINGLE_SCENARIO_12_TITLE, desc = ID_SINGLE_SCENARIO_12_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 3000, 5000, 7000 }, money = { 7000, 5500, 4000 },
     rivals = { { 8, 2 } }, token = 7, open = { 9, 8, 4 }, openDay = 5, population = 1000 },
+  -- Easy's profit target is above what a rival's first quick shops make in
+  -- a day, so the race is won by building, not by the first lucky day.
   { id = 200013, folder = "three_rivals", title = ID_SINGLE_SCENARIO_13_TITLE, desc = ID_SINGLE_SCENARIO_13_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3000, 6000, 8500 }, money = { 9000, 7000, 5500 },
+    objective = OBJECTIVE_PROFIT, targets = { 3500, 6000, 8500 }, money = { 9000, 7000, 5500 },
     rivals = { { 3, 0 }, { 5, 0 }, { 6, 0 } }, token = 6 },
   { id = 200014, folder = "short_leases", title = ID_SINGLE_SCENARIO_14_TITLE, desc = ID_SINGLE_SCENARIO_14_DESC,
     objective = OBJECTIVE_SALES, targets = { 800, 3000, 4500 }, money = { 10000, 8000, 6500 },
@@ -130,9 +134,14 @@ Levels = {
   { id = 300003, folder = "net_mayor", title = ID_MULTI_SCENARIO_3_TITLE, desc = ID_MULTI_SCENARIO_3_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 8000, 7000, 6000 },
     rivals = { { 6, 1 } }, token = 1 },
+  -- The weakest link ends when one player is left, so hard's earlier first
+  -- vote alone ends it sooner: hard seats the quick bidder at its best
+  -- skill as a fourth rival, one more vote to survive and a rival that can
+  -- outpoll the seat before the first vote.
   { id = 300004, folder = "net_vote", title = ID_MULTI_SCENARIO_4_TITLE, desc = ID_MULTI_SCENARIO_4_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 8000, 7000, 6000 },
-    rivals = { { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 2 },
+    rivals = { { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD }, { 1, 2, from = DIFFICULTY_HARD } },
+    token = 2 },
   { id = 300005, folder = "net_harbour", title = ID_MULTI_SCENARIO_5_TITLE, desc = ID_MULTI_SCENARIO_5_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 65000 },
     money = { 7000, 6000, 5000 }, rivals = { { 0, 1 } }, token = 3, open = { 8, 9 }, openDay = 4, price = 0.8 },
