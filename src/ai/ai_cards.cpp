@@ -330,11 +330,12 @@ void AiCardHourlyTick(CPlayerAI& ai) {
     if (IsInDebtWarning(ai.index) &&
         (ai.money < kCardCash || (!chance.IsHeldCardKeepable() && !OnlyPaysItsHolder(chance.HeldCard()))))
       return;
-    // A card that would take more than its cash above the floor waits until
-    // the player can pay it, as a person leaves a card unshown: played at
-    // once, it would put a player that has just spent its money on its
-    // first buildings in the red.
-    if (!chance.IsHeldCardKeepable() && ChanceCardCharge(chance.HeldCard(), ai) > ai.CashAboveFloor()) return;
+    // A card that would take the cash kept back for the running costs
+    // waits until the player can pay it, as a person leaves a card unshown:
+    // played at once, it would leave a player that has just spent its money
+    // on its first buildings unable to restock and pay its rents, and in
+    // the red after a slow day.
+    if (!chance.IsHeldCardKeepable() && ChanceCardCharge(chance.HeldCard(), ai) > CashAboveRunningCosts(ai)) return;
     ++ai.cardHoursHeld;
     if (chance.IsHeldCardKeepable()) {
       chance.KeepHeldCard();

@@ -98,6 +98,14 @@ bool TooManyOnRentedLand(const CPlayerAI& ai, int32_t block) {
   return RentedLandFull(ai);
 }
 
+// A few days of its businesses' running costs, never less than the
+// difficulty's floor.
+float CashKeptForRunning(const CPlayerAI& ai) {
+  const AiDifficultyRow* row = ai.DifficultyRow();
+  const float costs = kRunningCostDaysKept * static_cast<float>(DailyRunningCosts(ai));
+  return row != nullptr ? std::max(costs, static_cast<float>(row->cashFloor)) : costs;
+}
+
 bool Affordable(const CPlayerAI& ai, float cost) {
   return !TooManyOnRentedLand(ai, ai.plan.chosenBlock) && CanSpend(ai, cost);
 }
@@ -130,10 +138,12 @@ void StepDown(const CPlayerAI& ai, int32_t type, int32_t& size, int32_t& floors,
 // into debt and is out of the game at the second midnight.
 bool CanSpend(const CPlayerAI& ai, float cost) {
   const AiDifficultyRow* row = ai.DifficultyRow();
-  float keep = std::max(ai.own.cashThreshold, kRunningCostDaysKept * static_cast<float>(DailyRunningCosts(ai)));
-  if (row != nullptr) keep = std::max({keep, static_cast<float>(row->cashFloor), row->thresholdFactor * ai.money});
+  float keep = std::max(ai.own.cashThreshold, CashKeptForRunning(ai));
+  if (row != nullptr) keep = std::max(keep, row->thresholdFactor * ai.money);
   return ai.CanAfford(cost, false) && ai.money - ai.committedCash - cost >= keep;
 }
+
+float CashAboveRunningCosts(const CPlayerAI& ai) { return ai.money - ai.committedCash - CashKeptForRunning(ai); }
 
 int32_t GetPreferredSize(const CPlayerAI& ai, int32_t type) {
   const BusinessType* row = GetBusinessType(type);

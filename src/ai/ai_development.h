@@ -17,6 +17,10 @@ struct DevelopmentResult {
 // aside, the character's cash threshold and floor, its threshold share of
 // the money it has and a few days of what its businesses cost to run.
 bool CanSpend(const CPlayerAI& ai, float cost);
+// Its cash less what is set aside and what it keeps back to run its
+// businesses (a few days of their running costs, never less than the
+// difficulty's floor): what a charge may take. Below 0 when it is short.
+float CashAboveRunningCosts(const CPlayerAI& ai);
 
 // Plans the plan's business on the plan's block; when committing, queues
 // the construction. True when it fits and is affordable (and, committing,

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "ai/ai_development.h"
 #include "ai/ai_sites.h"
 #include "ai/district_queries.h"
 #include "ai/business_valuation.h"
@@ -308,7 +309,7 @@ TEST_F(ComputerPlayersGameTest, AWarnedPlayerBackInTheBlackStaysWarnedUntilMidni
     r.character = characters[row];
     std::strcpy(r.name, row == 0 ? "Ship" : "Trumpet");
   }
-  TheGame().SetNewGameSeed(16u);
+  TheGame().SetNewGameSeed(26u);
   TheGame().NewGame(&FreePlayLevel());
   bool warned = false, warnedInTheBlack = false;
   const uint32_t end = RunningTick() + 4u * kTicksPerDay;
@@ -327,46 +328,68 @@ TEST_F(ComputerPlayersGameTest, AWarnedPlayerBackInTheBlackStaysWarnedUntilMidni
 }
 
 // A computer player that has spent its money on its first buildings is
-// dealt a card that makes it pay every other player 250, more than it
-// holds. It leaves the card unplayed until it can pay, as a person leaves a
-// card unshown: played at once, the card put it in the red, and two
-// midnights later out of the game with nothing.
-TEST_F(ComputerPlayersGameTest, ACardThatCostsMoreThanItHoldsWaitsUntilItCanPay) {
+// dealt a card that makes it pay every other player 250. It leaves the card
+// unplayed until it can pay it and still keep a few days of its
+// businesses' running costs, as a person leaves a card unshown. Played at
+// once with more than it held, the card put it in the red, and two
+// midnights later out of the game with nothing; played with only the
+// difficulty's floor left over, it left a player whose one shop barely
+// paid its way short of its restocking and rents, in the red after a slow
+// day and out with nothing in its second week.
+TEST_F(ComputerPlayersGameTest, ACardWaitsUntilThePlayerCanPayItAndStillRunItsBusinesses) {
   constexpr int32_t kPayEveryone = 43;
-  SetUpPlayers(6);
-  TheGame().SetNewGameSeed(1u);
-  TheGame().NewGame(&FreePlayLevel());
-  int32_t slot = -1;
-  const uint32_t searchEnd = RunningTick() + 3u * kTicksPerDay;
-  for (int guard = 0; slot < 0 && RunningTick() < searchEnd && guard < 4000000; ++guard) {
-    RunLogicTicks();
-    TheGame().DrainGameEvents();
-    for (int32_t i = 0; i < 6 && slot < 0; ++i) {
-      CPlayerAI* ai = ComputerPlayer(i);
-      if (ai && ai->inUse && ai->Chance().CardState() == kCardNone && ai->money >= 0.0f &&
-          ai->money < ChanceCardCharge(kPayEveryone, *ai) && !IsInDebtWarning(i))
-        slot = i;
+  struct Case {
+    const char* what;
+    bool (*chosen)(CPlayerAI& ai, float charge);
+  };
+  const Case cases[] = {
+      {"more than it holds", [](CPlayerAI& ai, float charge) { return ai.money >= 0.0f && ai.money < charge; }},
+      {"what it keeps to run its businesses",
+       [](CPlayerAI& ai, float charge) {
+         return GetNumBusinessesOwned(ai.index) > 0 && ai.CashAboveFloor() >= charge &&
+                CashAboveRunningCosts(ai) < charge;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUpPlayers(6);
+    TheGame().SetNewGameSeed(1u);
+    TheGame().NewGame(&FreePlayLevel());
+    int32_t slot = -1;
+    const uint32_t searchEnd = RunningTick() + 3u * kTicksPerDay;
+    for (int guard = 0; slot < 0 && RunningTick() < searchEnd && guard < 4000000; ++guard) {
+      RunLogicTicks();
+      TheGame().DrainGameEvents();
+      for (int32_t i = 0; i < 6 && slot < 0; ++i) {
+        CPlayerAI* ai = ComputerPlayer(i);
+        if (ai && ai->inUse && ai->Chance().CardState() == kCardNone && !IsInDebtWarning(i) &&
+            c.chosen(*ai, ChanceCardCharge(kPayEveryone, *ai)))
+          slot = i;
+      }
     }
-  }
-  ASSERT_GE(slot, 0) << "no player spent its cash down in the first days";
-  const std::string deal = "DEALCARD " + std::to_string(kPayEveryone) + " " + std::to_string(slot);
-  ASSERT_EQ(ExecuteConsoleCommand(deal.c_str()), 0);
-  CPlayerAI* ai = ComputerPlayer(slot);
-  bool dealt = false, played = false;
-  const uint32_t end = RunningTick() + 3u * kTicksPerDay;
-  for (int guard = 0; RunningTick() < end && guard < 4000000; ++guard) {
-    const float before = ai->money;
-    RunLogicTicks();
-    TheGame().DrainGameEvents();
-    ASSERT_NE(ai->inUse, 0) << ai->name << " was put out on day " << GameClock().dayCounter;
-    const bool holds = ai->Chance().HeldCard() == kPayEveryone;
-    if (dealt && !holds && !played) {
-      played = true;
-      EXPECT_GE(ai->money, 0.0f) << ai->name << " played the card with " << before << " in hand";
+    ASSERT_GE(slot, 0) << "no player's cash came down to the case in the first days";
+    const std::string deal = "DEALCARD " + std::to_string(kPayEveryone) + " " + std::to_string(slot);
+    ASSERT_EQ(ExecuteConsoleCommand(deal.c_str()), 0);
+    CPlayerAI* ai = ComputerPlayer(slot);
+    bool dealt = false, played = false;
+    const uint32_t end = RunningTick() + 3u * kTicksPerDay;
+    for (int guard = 0; RunningTick() < end && guard < 4000000; ++guard) {
+      const float before = ai->money, spare = CashAboveRunningCosts(*ai), charge = ChanceCardCharge(kPayEveryone, *ai);
+      RunLogicTicks();
+      TheGame().DrainGameEvents();
+      ASSERT_NE(ai->inUse, 0) << ai->name << " was put out on day " << GameClock().dayCounter;
+      const bool holds = ai->Chance().HeldCard() == kPayEveryone;
+      if (dealt && !holds && !played) {
+        played = true;
+        EXPECT_GE(ai->money, 0.0f) << ai->name << " played the card with " << before << " in hand";
+        EXPECT_GE(spare, charge) << ai->name << " paid " << charge << " with " << before << " in hand and "
+                                 << before - spare << " kept to run its businesses";
+      }
+      dealt |= holds;
     }
-    dealt |= holds;
+    EXPECT_TRUE(dealt);
+    TheGame().EndGame(false, 0);
   }
-  EXPECT_TRUE(dealt);
 }
 
 // A computer player holds nothing but a block it leased on credit, deeper
