@@ -170,13 +170,19 @@ TEST_F(CityrunTest, AnAdapterThatIsNotPresentGivesWayToTheFirst) {
     size_t lines = 0;
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++lines;
     EXPECT_EQ(lines, 1u) << text;
-    // The SIGTERM may stop a start-up script, which says so; any other
-    // warning is the adapter's.
+    // The SIGTERM may stop a start-up script, which says so (a script's
+    // "Error running script" line, then its error); any other warning is the
+    // adapter's.
+    std::vector<std::string> warnings;
     std::istringstream rows(text);
-    for (std::string row; std::getline(rows, row);) {
-      if (row.find("WARNING") != std::string::npos) {
-        EXPECT_NE(row.find("the game is closing"), std::string::npos) << text;
-      }
+    for (std::string row; std::getline(rows, row);)
+      if (row.find("WARNING") != std::string::npos) warnings.push_back(row);
+    for (size_t i = 0; i < warnings.size(); ++i) {
+      const bool closing = warnings[i].find("the game is closing") != std::string::npos;
+      const bool stoppedScript = warnings[i].find("Error running script") != std::string::npos &&
+                                 i + 1 < warnings.size() &&
+                                 warnings[i + 1].find("the game is closing") != std::string::npos;
+      EXPECT_TRUE(closing || stoppedScript) << warnings[i] << "\n" << text;
     }
     EXPECT_EQ(Read(dir_ / "config.cfg"), config);
   }
