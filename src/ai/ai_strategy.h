@@ -21,11 +21,13 @@ void ResetPlan(CPlayerAI& ai);
 void AbandonStrategy(CPlayerAI& ai);
 bool IsStillInGame(const CPlayerAI& ai);
 bool IsCashShortBeforeDeadline(const CPlayerAI& ai);
+// Under the debt warning, with land that must go now, or with the deadline
+// in the panic window and cash short of it.
 bool MustPanic(const CPlayerAI& ai);
 // Under the debt warning, with cash and businesses short of the debt: offers
 // the land the debt needs at once, even from the auction room, where it
 // makes no plans.
-void OfferLandThatMustGo(CPlayerAI& ai);  // under the debt warning with the deadline in the panic window
+void OfferLandThatMustGo(CPlayerAI& ai);
 bool CheckAuctionWait(CPlayerAI& ai);
 void SelectStrategy(CPlayerAI& ai);
 int32_t GetExpansionTactic(CPlayerAI& ai);
