@@ -591,7 +591,8 @@ void CheckProgressRaiseCash(CPlayerAI& ai) {
 
 // A sale's money arrives after the sale is asked for, so the sales asked
 // for in one check are counted against the floor: the player sells what
-// its debt needs, not everything on the list.
+// its debt needs, not everything on the list. A business listed while it
+// paid and that has since lost enough to cost money to sell is passed over.
 void CheckProgressForSellOff(CPlayerAI& ai) {
   const AiDifficultyRow* row = ai.DifficultyRow();
   const float floor = row ? static_cast<float>(row->cashFloor) : 0.0f;
@@ -599,6 +600,7 @@ void CheckProgressForSellOff(CPlayerAI& ai) {
   while (expected <= floor && !ai.sellOffList.empty()) {
     const SellOffCandidate entry = ai.sellOffList.front();
     RemoveAsset(ai.sellOffList, entry.Kind, entry.Id);
+    if (entry.Kind != kAssetNone && !SaleRaisesCash(entry.Id, entry.Kind)) continue;
     expected += static_cast<float>(GetAssetSaleProceeds(entry.Id, entry.Kind));
     // A block already in line for the auction room is on its way.
     if (entry.Kind == kAssetBlock && BlockUpForAuction(entry.Id)) continue;

@@ -244,6 +244,8 @@ int32_t GetAssetSaleProceeds(int32_t id, int32_t kind) {
   return business ? static_cast<int32_t>(business->GetSellValue()) : 0;
 }
 
+bool SaleRaisesCash(int32_t id, int32_t kind) { return GetAssetSaleProceeds(id, kind) >= 0; }
+
 int32_t GetAssetSaleScore(AiPlayerState& state, int32_t id, int32_t kind) {
   float cash = state.Money();
   int32_t v = 0, f = 0;
@@ -313,7 +315,8 @@ namespace {
 
 // Scores the player's blocks and businesses, block by block, each block the
 // plan's chosen block while its assets are scored; those `keep` takes join
-// the list, best first.
+// the list, best first. A business that would cost money to sell is never
+// listed: the list is what raises cash.
 template <class Keep>
 void ScoreOwnAssets(AiPlayerState& state, std::vector<SellOffCandidate>& list, Keep keep) {
   list.clear();
@@ -326,6 +329,7 @@ void ScoreOwnAssets(AiPlayerState& state, std::vector<SellOffCandidate>& list, K
     }
     for (int32_t id : ListOwnBusinessesOnBlock(state.Player, b)) {
       const int32_t kind = GetBusinessInUse(id)->IsResidence() ? kAssetResidence : kAssetRetail;
+      if (!SaleRaisesCash(id, kind)) continue;
       const SellOffCandidate c{GetAssetSaleScore(state, id, kind), kind, id};
       if (keep(c)) AddAsset(list, c);
     }

@@ -191,7 +191,8 @@ TEST_F(AiPlanningTest, StrategyByTheClockAndTheUpdateCount) {
 // and keeps the rest. Three shops of different types each sell for 400,
 // none near a debt of 500 alone, so none scores above 0 for sale: it still
 // sells two. Four shops of one type all score above 0: against a debt of
-// 700 it sells three, not all four.
+// 700 it sells three, not all four. A shop that lost 2,000 yesterday would
+// cost its owner 800 to sell, however well its loss scores it: it is kept.
 TEST_F(AiPlanningTest, UnderTheDebtDeadlineItSellsWhatItsDebtNeeds) {
   for (AiDifficultyRow& row : cpu->Character()->difficulty) row.panicHours = 12, row.cashFloor = 100;
   DefineShopType(4, {0});
@@ -202,16 +203,21 @@ TEST_F(AiPlanningTest, UnderTheDebtDeadlineItSellsWhatItsDebtNeeds) {
     std::vector<int32_t> types;
     float money;
     int32_t sold;
+    int32_t losing = -1;  // the shop that lost money yesterday
   };
   for (const Case& k : {Case{kBlock, {kDayShop, kNightShop, 4}, -500.0f, 2},
-                        Case{30, {kDayShop, kDayShop, kDayShop, kDayShop}, -700.0f, 3}}) {
+                        Case{30, {kDayShop, kDayShop, kDayShop, kDayShop}, -700.0f, 3},
+                        Case{kBlock, {kDayShop, kNightShop, 4}, -500.0f, 2, 0}}) {
     std::vector<int32_t> shops;
     for (int32_t x = 0; x < static_cast<int32_t>(k.types.size()); ++x) {
       const int32_t building = Place(k.block, x, 0, x, 0, 1);
-      GetBuilding(building)->Value = 1000.0f;
+      const bool losing = x == k.losing;
+      GetBuilding(building)->Value = losing ? 0.0f : 1000.0f;
       shops.push_back(Open(k.types[static_cast<size_t>(x)], 2, building, true));
-      GetBusinessInUse(shops.back())->PotentialIncome = 0;
-      ASSERT_EQ(GetBusinessInUse(shops.back())->GetSellValue(), 400.0f);
+      CBusiness* shop = GetBusinessInUse(shops.back());
+      shop->PotentialIncome = 0;
+      if (losing) std::fill(std::begin(shop->ProfitRing), std::end(shop->ProfitRing), -2000.0f);
+      ASSERT_EQ(shop->GetSellValue(), losing ? -800.0f : 400.0f);
     }
     cpu->money = k.money;
     cpu->warned24h = 1;
@@ -220,8 +226,14 @@ TEST_F(AiPlanningTest, UnderTheDebtDeadlineItSellsWhatItsDebtNeeds) {
     ExecuteTactic(*cpu);
     RunTacticProgressCheck(*cpu);
     int32_t sales = 0;
-    for (const CActions& a : cpu->standard) sales += a.state != ACT_NOT_READY && a.phase == AI_SELL_BUSINESS;
+    bool losingSold = false;
+    for (const CActions& a : cpu->standard) {
+      const bool sale = a.state != ACT_NOT_READY && a.phase == AI_SELL_BUSINESS;
+      sales += sale;
+      losingSold |= sale && k.losing >= 0 && a.item == shops[static_cast<size_t>(k.losing)];
+    }
     EXPECT_EQ(sales, k.sold) << k.types.size() << " shops, cash " << k.money;
+    EXPECT_FALSE(losingSold) << "a sale that costs money";
     ResetStandardActions(*cpu);
     for (int32_t shop : shops) CloseBusiness(shop);
   }

@@ -63,10 +63,12 @@ Levels = {
     objective = OBJECTIVE_SALES, targets = { 1500, 2500, 4000 }, money = { 9000, 7000, 5500 },
     rivals = { { 3, 0 } }, token = 1, open = { 1, 3, 4 }, openDay = 4, population = 900 },
   -- A low wealth target is a sprint the night trader wins on some seeds;
-  -- easy's is high enough for a steady builder to get there first.
+  -- easy's is high enough for a steady builder to get there first, and
+  -- easy's quick rival is the slow homebody.
   { id = 200003, folder = "harbour_lights", title = ID_SINGLE_SCENARIO_3_TITLE, desc = ID_SINGLE_SCENARIO_3_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 35000, 45000, 65000 },
-    money = { 8000, 6000, 4500 }, rivals = { { 5, 0 }, { 8, 1 } }, token = 7, open = { 8, 9 }, openDay = 5,
+    money = { 8000, 6000, 4500 }, rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 8, 1 } },
+    token = 7, open = { 8, 9 }, openDay = 5,
     price = 0.8 },
   { id = 200004, folder = "boom_town", title = ID_SINGLE_SCENARIO_4_TITLE, desc = ID_SINGLE_SCENARIO_4_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 3000, 4500, 6500 }, money = { 8000, 6000, 5000 },
@@ -88,9 +90,12 @@ Levels = {
     objective = OBJECTIVE_SALES, targets = { 1300, 4000, 6000 }, money = { 12000, 9000, 7000 },
     rivals = { { 0, 1 }, { 7, 1, from = DIFFICULTY_MEDIUM } }, token = 4, open = { 5, 6, 7 }, openDay = 6,
     price = 1.2 },
+  -- The skinflint is the richest by an early date on some seeds: easy's
+  -- rival is the homebody, and easy's date a year later.
   { id = 200009, folder = "by_the_decade", title = ID_SINGLE_SCENARIO_9_TITLE, desc = ID_SINGLE_SCENARIO_9_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1938, 1937, 1936 }, money = { 9000, 7000, 6000 },
-    rivals = { { 8, 0 }, { 5, 1, from = DIFFICULTY_MEDIUM }, { 1, 1, from = DIFFICULTY_HARD } }, token = 9 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1939, 1937, 1936 }, money = { 9000, 7000, 6000 },
+    rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 8, 0, from = DIFFICULTY_MEDIUM }, { 5, 1, from = DIFFICULTY_MEDIUM },
+      { 1, 1, from = DIFFICULTY_HARD } }, token = 9 },
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 9000, 7000, 6000 },
     rivals = { { 2, 1 }, { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
@@ -128,9 +133,11 @@ Levels = {
   -- The open city shares the sandbox's folder and plays the sandbox's row.
   { id = 300001, folder = "freeplay", title = ID_MULTI_SCENARIO_1_TITLE, desc = ID_MULTI_SCENARIO_1_DESC,
     rivals = {}, token = 0 },
+  -- As on the first level, the night trader can make easy's day's profit
+  -- first: easy's rival is the homebody.
   { id = 300002, folder = "net_race", title = ID_MULTI_SCENARIO_2_TITLE, desc = ID_MULTI_SCENARIO_2_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 2200, 4500, 6500 }, money = { 8000, 6000, 5000 },
-    rivals = { { 5, 1 } }, token = 0 },
+    rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 1, from = DIFFICULTY_MEDIUM } }, token = 0 },
   { id = 300003, folder = "net_mayor", title = ID_MULTI_SCENARIO_3_TITLE, desc = ID_MULTI_SCENARIO_3_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 8000, 7000, 6000 },
     rivals = { { 6, 1 } }, token = 1 },
