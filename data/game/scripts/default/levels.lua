@@ -106,10 +106,12 @@ Levels = {
     objective = OBJECTIVE_PROFIT, targets = { 3000, 5000, 7000 }, money = { 7000, 5500, 4000 },
     rivals = { { 8, 2 } }, token = 7, open = { 9, 8, 4 }, openDay = 5, population = 1000 },
   -- Easy's profit target is above what a rival's first quick shops make in
-  -- a day, so the race is won by building, not by the first lucky day.
+  -- a day, so the race is won by building, not by the first lucky day; the
+  -- tower builder's big footprints can still make it first, so easy's third
+  -- rival is the skinflint.
   { id = 200013, folder = "three_rivals", title = ID_SINGLE_SCENARIO_13_TITLE, desc = ID_SINGLE_SCENARIO_13_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 3500, 6000, 8500 }, money = { 9000, 7000, 5500 },
-    rivals = { { 3, 0 }, { 5, 0 }, { 6, 0 } }, token = 6 },
+    rivals = { { 8, 0, upto = DIFFICULTY_EASY }, { 3, 0, from = DIFFICULTY_MEDIUM }, { 5, 0 }, { 6, 0 } }, token = 6 },
   { id = 200014, folder = "short_leases", title = ID_SINGLE_SCENARIO_14_TITLE, desc = ID_SINGLE_SCENARIO_14_DESC,
     objective = OBJECTIVE_SALES, targets = { 800, 3000, 4500 }, money = { 10000, 8000, 6500 },
     rivals = { { 0, 1 }, { 8, 2, from = DIFFICULTY_MEDIUM } }, token = 3, lease = 72 },
