@@ -138,6 +138,14 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     TheGame().NewGame(&FreePlayLevel());
     ASSERT_TRUE(RunState().gameRunning);
   }
+  // Free play saved under a new name from the save page, which stays open.
+  void SandboxSavedFromTheSavePage(const char* name) {
+    StartSandbox();
+    OpenSavePage();
+    Click(kPageSave, "SAVE_NEW_BUTTON");
+    Type(kPageSaveName, name);
+    Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+  }
   // The save page over a running game, from the in-game menu.
   void OpenSavePage() {
     EnterFrontEnd();
@@ -245,11 +253,7 @@ TEST_F(FrontEndSaveLoadTest, AProfileSavesFromTheInGameMenuLoadsFromTheLoadPageA
 TEST_F(FrontEndSaveLoadTest, TheGameRowShowsTheSavesLevelDescriptionUnderItsLabel) {
   constexpr int32_t kSandboxDescription = 2231;
   ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
-  StartSandbox();
-  OpenSavePage();
-  Click(kPageSave, "SAVE_NEW_BUTTON");
-  Type(kPageSaveName, "mine");
-  Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+  SandboxSavedFromTheSavePage("mine");
   ASSERT_TRUE(Fe().IsOpen(kPageSave));
 
   struct Case {
@@ -393,11 +397,7 @@ TEST_F(FrontEndSaveLoadTest, ARefusedProfileNameShowsANoticeThenTheEntryAgain) {
 // Enter asks first, naming the save, and No keeps the old one.
 TEST_F(FrontEndSaveLoadTest, OkOverwritesAtOnceWhileEnterAsksFirst) {
   ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
-  StartSandbox();
-  OpenSavePage();
-  Click(kPageSave, "SAVE_NEW_BUTTON");
-  Type(kPageSaveName, "mine");
-  Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+  SandboxSavedFromTheSavePage("mine");
   const fs::path file = dir_ / "profiles/Ada/mine.sav";
   ASSERT_TRUE(fs::exists(file));
   fs::last_write_time(file, fs::file_time_type{});  // long ago
