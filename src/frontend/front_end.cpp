@@ -132,6 +132,12 @@ void ShowEntryText(CTextRect* t, const std::string& s, int32_t target = 0) {
   if (const int32_t id = EntryTextId(s)) t->AddTextIdArgs1(id, TextArg(target));
   else t->AddText(s);
 }
+// The target a level's description names: `goal` when given, else the
+// level's own at `difficulty` (the current one when negative).
+int32_t DescriptionTarget(const ScenarioEntry& e, int32_t goal, int32_t difficulty) {
+  if (goal > 0) return goal;
+  return LevelTarget(e.id, difficulty < 0 ? ScenarioManager().Difficulty() : difficulty);
+}
 void SetEntryLine(CListBox* list, int32_t line, const ScenarioEntry& e) {
   if (const int32_t id = EntryTextId(e.name)) list->SetItemTextId(line, id);
   else list->SetItemText(line, "%s", e.name.c_str());
@@ -910,8 +916,14 @@ bool RunMenuScript(const char* path, bool reportErrors) { return Script().RunFil
 
 void ShowLevelName(CTextRect* t, const ScenarioEntry& e) { ShowEntryText(t, e.name); }
 void ShowLevelDescription(CTextRect* t, const ScenarioEntry& e, int32_t goal, int32_t difficulty) {
-  if (goal <= 0) goal = LevelTarget(e.id, difficulty < 0 ? ScenarioManager().Difficulty() : difficulty);
-  ShowEntryText(t, e.description, goal);
+  ShowEntryText(t, e.description, DescriptionTarget(e, goal, difficulty));
+}
+void ShowLevelDescription(CRichTextRect3* box, const ScenarioEntry& e, int32_t goal, int32_t difficulty) {
+  box->Clear();
+  const TextArg target[] = {TextArg(DescriptionTarget(e, goal, difficulty))};
+  if (const int32_t id = EntryTextId(e.description)) box->AddLabelId(id, target);
+  else box->AddLabelText(e.description);
+  box->ScrollTo(0);
 }
 
 }  // namespace frontend_pages

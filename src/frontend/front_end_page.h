@@ -14,6 +14,7 @@
 #include "ui/edit_box.h"
 #include "ui/panel.h"
 #include "ui/player_tokens.h"
+#include "ui/rich_text.h"
 #include "ui/text_rect.h"
 
 namespace frontend_pages {
@@ -176,11 +177,12 @@ bool RunMenuScript(const char* path, bool reportErrors);
 // its digits) or the text itself. The description's format names the
 // objective's target at the chosen difficulty ("%c%d" and the like).
 void ShowLevelName(CTextRect* t, const ScenarioEntry& e);
-// The level's description with its target: the goal given (a network
-// host's choice), or the level's own target at the difficulty when none.
-// The level's description with its target: `goal` when given, else the
-// level's own at `difficulty` (the current one when negative).
+// The level's description with its target: `goal` when given (a network
+// host's choice, a saved game's own), else the level's own at `difficulty`
+// (the current one when negative).
 void ShowLevelDescription(CTextRect* t, const ScenarioEntry& e, int32_t goal = 0, int32_t difficulty = -1);
+// The same in a scrolling box, from its first line.
+void ShowLevelDescription(CRichTextRect3* box, const ScenarioEntry& e, int32_t goal, int32_t difficulty);
 
 }  // namespace frontend_pages
 

@@ -19,6 +19,7 @@
 #include "ui/game_panels.h"
 #include "ui/list_box.h"
 #include "ui/money_format.h"
+#include "ui/rich_text.h"
 #include "ui/scroll_bar.h"
 
 using namespace frontend_pages;
@@ -43,12 +44,30 @@ std::string ShownSaveName(const std::string& fileName) {
   return fileName.ends_with(".sav") ? fileName.substr(0, fileName.size() - 4) : fileName;
 }
 
+// A scroll bar on the right of an element; what it scrolls takes the rest
+// (TextBesideBar).
+CScrollBar* BarOf(CPanel& page, int32_t id, const UIRect& r) {
+  return page.CreateScrollBar(id, r.x2 - 18, r.y1 + 4, r.y2 - r.y1 - 8, true);
+}
+UIRect TextBesideBar(const UIRect& r) { return {r.x1 + 4, r.y1 + 4, r.x2 - 20, r.y2 - 4, r.depth}; }
+
 // A list box over an element, with its scroll bar on the right.
 CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r) {
-  CListBox* list = page.CreateListBox(id, r.x1 + 4, r.y1 + 4, r.x2 - 20, r.y2 - 4, 0.5f);
-  CScrollBar* bar = page.CreateScrollBar(id + 100, r.x2 - 18, r.y1 + 4, r.y2 - r.y1 - 8, true);
-  list->AttachScrollBar(bar);
+  const UIRect t = TextBesideBar(r);
+  CListBox* list = page.CreateListBox(id, t.x1, t.y1, t.x2, t.y2, 0.5f);
+  list->AttachScrollBar(BarOf(page, id + 100, r));
   return list;
+}
+
+// A rich text over an element, written from its top, with its scroll bar on
+// the right.
+CRichTextRect3* RichTextWithBar(CPanel& page, int32_t id, const UIRect& r, int32_t font) {
+  const UIRect t = TextBesideBar(r);
+  CRichTextRect3* text = page.CreateRichTextRect3(id, t.x1, t.y1, t.x2, t.y2);
+  text->left.SetFont(font);
+  text->right.SetFont(font);
+  BarOf(page, id + 100, r)->AttachRichText3(text);
+  return text;
 }
 
 // ---- The login page ------------------------------------------------------------------
@@ -148,12 +167,14 @@ class CSaveListPage : public CFrontEndPage {
     Text(21, E("SAVE_TITLE").c_str(), 1627);
     Text(22, E("SAVE_INFO_TITLE").c_str(), infoTitle);
     static const int32_t kLabels[] = {1612, 1615, 1613, 1619, 1703};
-    static const char* const kNumbers[] = {"1", "2", "3", "5", "7"};
-    for (size_t i = 0; i < 5; ++i) {
-      Text(int32_t(30 + i), E("LABEL").append(kNumbers[i]).c_str(), kLabels[i], 1, loadPage ? 9 : 4)
+    for (size_t i = 0; i < kInfoRows.size(); ++i)
+      Text(int32_t(30 + i), E("LABEL").append(kInfoRows[i]).c_str(), kLabels[i], 1, loadPage ? 9 : 4)
           ->SetAllLinesColour(16);
-      values[i] = Text(int32_t(40 + i), E("INFO").append(kNumbers[i]).c_str(), 0, 1, 3);
-    }
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = Text(int32_t(40 + i), E("INFO").append(kInfoRows[i]).c_str(), 0, 1, 3);
+    // The last row's value is the level's description, a box of its own over
+    // the last value's element (which stays empty beneath it).
+    description = RichTextWithBar(*this, kDescriptionId, ElementRect(E("INFO").append(kInfoRows[4]).c_str()), 1);
     list = ListWithBar(*this, listId, ElementRect(E("BACKING3").c_str()));
     listId_ = listId;
   }
@@ -173,6 +194,8 @@ class CSaveListPage : public CFrontEndPage {
   }
   void ShowInfo() {
     for (CTextRect* v : values) v->Clear();
+    description->Clear();
+    description->scrollBar->UpdateRange();
     const std::optional<SaveInfo> info = saves.HighlightedInfo();
     if (!info) return;
     values[0]->AddText(info->shownName);
@@ -180,7 +203,7 @@ class CSaveListPage : public CFrontEndPage {
       ShowLevelName(values[1], *info->scenario);
       // The target the saved game is played for (a custom game's own), else
       // the level's at the saved difficulty.
-      ShowLevelDescription(values[4], *info->scenario, info->goalTarget, info->difficulty);
+      ShowLevelDescription(description, *info->scenario, info->goalTarget, info->difficulty);
     }
     char year[16];
     std::snprintf(year, sizeof year, "%d", info->year);
@@ -200,11 +223,11 @@ class CSaveListPage : public CFrontEndPage {
     Band(E("BACKING2").c_str(), kBacking, kBacking);
     Band(E("SAVE_TITLE").c_str(), kGreyTop, kGreyBottom);
     Band(E("SAVE_INFO_TITLE").c_str(), kGreyTop, kGreyBottom);
-    static const char* const kNumbers[] = {"1", "2", "3", "5", "7"};
-    for (const char* n : kNumbers) {
+    for (const char* n : kInfoRows) {
       Band(E("LABEL").append(n).c_str(), 0xFF01762F, 0xFF01762F);
       Band(E("INFO").append(n).c_str(), 0x801F2F70, 0x801F2F70);
     }
+    description->Draw(LayoutEntity());
   }
   void AskDelete(std::function<void()> after) {
     const SaveSlot* slot = saves.HighlightedSlot();
@@ -217,9 +240,14 @@ class CSaveListPage : public CFrontEndPage {
       if (after) after();
     }, 0.0f, {slot->shownName});
   }
+  // The summary's rows by their elements' numbers: name, level, year, money
+  // and the game's description.
+  static constexpr std::array<const char*, 5> kInfoRows = {"1", "2", "3", "5", "7"};
+  static constexpr int32_t kDescriptionId = 44;
   SaveSlotList saves;
   CListBox* list = nullptr;
-  std::array<CTextRect*, 5> values{};
+  std::array<CTextRect*, 4> values{};
+  CRichTextRect3* description = nullptr;
 
  private:
   const char* prefix_;

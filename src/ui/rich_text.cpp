@@ -188,12 +188,16 @@ void CRichTextBase::AddLabelF(const char* format, ...) {
   va_start(args, format);
   const std::string s = Formatted(format, args);
   va_end(args);
-  AddLeft(kRichLabel, &s, 0, {}, 1);
+  AddLabelText(s);
 }
 
 void CRichTextBase::AddLabelId(int32_t textId, TextArgs args) {
   scratch.Clear();
   AddLeft(kRichLabel, nullptr, textId, args, 1);
+}
+
+void CRichTextBase::AddLabelText(const std::string& plain) {
+  AddLeft(kRichLabel, &plain, 0, {}, 1);
 }
 
 void CRichTextBase::AddBlankLine() {

@@ -56,6 +56,8 @@ class CRichTextBase : public CWidget {
   void AddHeadingId(int32_t textId, TextArgs args = {});
   void AddLabelF(const char* format, ...);
   void AddLabelId(int32_t textId, TextArgs args = {});
+  // A label as it is written, never read as a format.
+  void AddLabelText(const std::string& plain);
   void AddBlankLine();
   void MarkSeparator();
   void AddValueF(const char* format, ...);

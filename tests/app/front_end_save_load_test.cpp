@@ -13,6 +13,7 @@
 #include "engine/recording_renderer.h"
 #include "engine/scene/texture.h"
 #include "frontend/front_end.h"
+#include "frontend/front_end_page.h"
 #include "in_process_game.h"
 #include "panels/panel_links.h"
 #include "script/profiles.h"
@@ -25,6 +26,7 @@
 #include "ui/game_requests.h"
 #include "ui/interface_assets.h"
 #include "ui/list_box.h"
+#include "ui/rich_text.h"
 #include "ui/text_rect.h"
 #include "ui/ui_services.h"
 #include "visuals/overlay/cut_scene.h"
@@ -79,21 +81,36 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
   }
 
   CFrontEndScreens& Fe() { return FrontEndScreens(); }
-  void Frame(float x, float y, bool down) {
-    BeginUiInputFrame(UiMouse{int32_t(x), int32_t(y), down, false, 0});
+  void Frame(float x, float y, bool down, int32_t wheel = 0) {
+    BeginUiInputFrame(UiMouse{int32_t(x), int32_t(y), down, false, wheel});
     Fe().ProcessInput();
   }
-  // A click in the middle of an element where the page stands now (the
-  // prompt moves itself).
-  void Click(int32_t page, const char* element) {
+  // Where an element of a page stands now (the prompt moves itself).
+  UIRect At(int32_t page, const char* element) {
     const CPanel* p = Fe().Page(page);
-    const UIRect r = MovedRect(p->ElementRect(element), p->LayoutEntity());
-    const float x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
+    return MovedRect(p->ElementRect(element), p->LayoutEntity());
+  }
+  void ClickAt(float x, float y) {
     Frame(x, y, false);
     Frame(x, y, true);
     Frame(x, y, false);
     // The frame's end: the game takes what the click asked of it.
     TheGame().DrainGameRequests();
+  }
+  // The first save of a page's list chosen by the mouse: a list takes a
+  // line while the button is held.
+  void ChooseFirstSave(int32_t page, const char* list) {
+    const UIRect r = At(page, list);
+    const float x = r.x1 + 40, y = r.y1 + 8;
+    Frame(x, y, false);
+    Frame(x, y, true);
+    Frame(x, y, true);
+    Frame(x, y, false);
+  }
+  // A click in the middle of an element.
+  void Click(int32_t page, const char* element) {
+    const UIRect r = At(page, element);
+    ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
   }
   template <class T>
   T* Child(int32_t page, int32_t id) {
@@ -105,12 +122,14 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
   void Type(int32_t page, const char* text) { Child<CEditBox>(page, 3)->SetText(text); }
   // Enter in a name entry's box.
   void Enter(int32_t page) { Fe().Page(page)->OnEvent(kNotifyEditEnter, 3, 0); }
-  std::string Shown(int32_t page, int32_t id) {
+  static std::string Lines(const CTextRect* t) {
     std::string all;
-    const CTextRect* t = Child<CTextRect>(page, id);
     for (int32_t line = 0; t && line < t->LineCount(); ++line) all += t->LineText(line) + " ";
     return all;
   }
+  std::string Shown(int32_t page, int32_t id) { return Lines(Child<CTextRect>(page, id)); }
+  // The save and load pages' box of the highlighted save's level description.
+  CRichTextRect3* Description(int32_t page) { return Child<CRichTextRect3>(page, 44); }
   void RunTicks(int n) {
     for (int i = 0; i < n; ++i) RunLogicTicks();
   }
@@ -118,6 +137,14 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     FillDefaultPlayerSetup();
     TheGame().NewGame(&FreePlayLevel());
     ASSERT_TRUE(RunState().gameRunning);
+  }
+  // Free play saved under a new name from the save page, which stays open.
+  void SandboxSavedFromTheSavePage(const char* name) {
+    StartSandbox();
+    OpenSavePage();
+    Click(kPageSave, "SAVE_NEW_BUTTON");
+    Type(kPageSaveName, name);
+    Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
   }
   // The save page over a running game, from the in-game menu.
   void OpenSavePage() {
@@ -204,10 +231,8 @@ TEST_F(FrontEndSaveLoadTest, AProfileSavesFromTheInGameMenuLoadsFromTheLoadPageA
   Frame(0, 0, false);
   // The level's description names the game's target as money, not its
   // format nor the level's own target.
-  std::string description;
-  const CTextRect* shown = Child<CTextRect>(kPageLoad, 44);
-  ASSERT_NE(shown, nullptr);
-  for (int32_t line = 0; line < shown->LineCount(); ++line) description += shown->LineText(line) + " ";
+  ASSERT_NE(Description(kPageLoad), nullptr);
+  const std::string description = Lines(&Description(kPageLoad)->left);
   EXPECT_NE(description.find("profit of $12345"), std::string::npos) << description;
   EXPECT_EQ(description.find('%'), std::string::npos) << description;
   Click(kPageLoad, "LOAD_LOAD_BUTTON");
@@ -218,6 +243,76 @@ TEST_F(FrontEndSaveLoadTest, AProfileSavesFromTheInGameMenuLoadsFromTheLoadPageA
   EXPECT_FALSE(GamePauseState().Paused());
   RunTicks(50);
   EXPECT_GT(LogicTick(), savedAt);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The summary's last row ("Game") is the highlighted save's level
+// description, in a box under its label written from the box's top, on the
+// save page and the load page; a description longer than the box scrolls,
+// and no highlight shows none.
+TEST_F(FrontEndSaveLoadTest, TheGameRowShowsTheSavesLevelDescriptionUnderItsLabel) {
+  constexpr int32_t kSandboxDescription = 2231;
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  SandboxSavedFromTheSavePage("mine");
+  ASSERT_TRUE(Fe().IsOpen(kPageSave));
+
+  struct Case {
+    int32_t page;
+    const char* prefix;
+  } const cases[] = {{kPageSave, "SAVE_"}, {kPageLoad, "LOAD_"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    if (c.page == kPageLoad) {
+      Click(kPageSave, "SAVE_CANCEL_BUTTON");
+      Click(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
+      Click(kPagePrompt, "PROMPT_BUTTON_1");
+      Click(kPageMainMenu, "MAIN_BUTT05");
+    }
+    ASSERT_TRUE(Fe().IsOpen(c.page));
+    CRichTextRect3* box = Description(c.page);
+    ASSERT_NE(box, nullptr);
+    const std::string prefix = c.prefix;
+    EXPECT_EQ(box->LongerColumn(), 0);  // nothing highlighted yet
+
+    ChooseFirstSave(c.page, (prefix + "BACKING3").c_str());
+    EXPECT_EQ(Shown(c.page, 40), "mine ");
+    EXPECT_EQ(Lines(&box->left), frontend_pages::MenuText(kSandboxDescription) + " ");
+    // Its first line at the top of the box, right under the label.
+    const UIRect label = At(c.page, (prefix + "LABEL7").c_str());
+    const UIRect info = At(c.page, (prefix + "INFO7").c_str());
+    box->left.Layout();
+    EXPECT_GE(box->left.lineTop, int32_t(label.y2));
+    EXPECT_LT(box->left.lineTop, int32_t(info.y1) + box->left.lineHeight);
+    EXPECT_TRUE(box->scrollBar->inputDisabled);  // it fits
+  }
+
+  // A description longer than the box: the wheel over it shows its end.
+  std::string longer;
+  for (int32_t i = 1; i <= 20; ++i) longer += "Line " + std::to_string(i) + ".\n";
+  ScenarioManager().Find(FreePlayLevel().id)->description = longer;
+  ChooseFirstSave(kPageLoad, "LOAD_BACKING3");
+  CRichTextRect3* box = Description(kPageLoad);
+  ASSERT_GT(box->left.LineCount(), box->left.visibleLines);
+  EXPECT_FALSE(box->scrollBar->inputDisabled);
+  EXPECT_EQ(box->left.firstLine, 0);
+  const UIRect info = At(kPageLoad, "LOAD_INFO7");
+  for (int32_t turn = 0; turn < box->left.LineCount(); ++turn) {
+    Frame((info.x1 + info.x2) / 2, (info.y1 + info.y2) / 2, false, -1);
+    Frame((info.x1 + info.x2) / 2, (info.y1 + info.y2) / 2, false);
+  }
+  const int32_t first = box->left.firstLine;
+  EXPECT_GT(first, 0);
+  EXPECT_GE(first + box->left.visibleLines, box->left.LineCount());
+  std::string end;
+  for (int32_t line = first; line < box->left.LineCount(); ++line) end += box->left.LineText(line) + " ";
+  EXPECT_NE(end.find("Line 20."), std::string::npos) << end;
+
+  // Another save highlighted anew starts again at the top; none, nothing.
+  ChooseFirstSave(kPageLoad, "LOAD_BACKING3");
+  EXPECT_EQ(box->left.firstLine, 0);
+  Child<CListBox>(kPageLoad, 16)->Select(-1);
+  EXPECT_EQ(box->LongerColumn(), 0);
+  EXPECT_EQ(Shown(kPageLoad, 40), "");
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
@@ -302,11 +397,7 @@ TEST_F(FrontEndSaveLoadTest, ARefusedProfileNameShowsANoticeThenTheEntryAgain) {
 // Enter asks first, naming the save, and No keeps the old one.
 TEST_F(FrontEndSaveLoadTest, OkOverwritesAtOnceWhileEnterAsksFirst) {
   ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
-  StartSandbox();
-  OpenSavePage();
-  Click(kPageSave, "SAVE_NEW_BUTTON");
-  Type(kPageSaveName, "mine");
-  Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+  SandboxSavedFromTheSavePage("mine");
   const fs::path file = dir_ / "profiles/Ada/mine.sav";
   ASSERT_TRUE(fs::exists(file));
   fs::last_write_time(file, fs::file_time_type{});  // long ago
