@@ -1,7 +1,8 @@
 #pragma once
-// Reading white text's backing as each renderer leaves it: the software
-// renderer's frame read back, and the hardware renderer's blend worked out
-// from the rectangles it is given.
+// The software renderer opened as the program opens it, and white text's
+// backing read as each renderer leaves it: the software renderer's frame
+// read back, and the hardware renderer's blend worked out from the
+// rectangles it is given.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -11,6 +12,19 @@
 #include "engine/render/soft_renderer.h"
 #include "engine/scene/texture.h"
 #include "ui/ui_rect.h"
+
+// Opens the software renderer with the interface's textures on their pages,
+// as the program's start puts them.
+inline bool OpenSoftwareWithInterfacePages(CSoftwareRenderer& soft) {
+  RendererSettings settings;
+  settings.api = kApiSoftware;
+  settings.windowed = 1;
+  if (!soft.Open(nullptr, nullptr, &settings)) return false;
+  soft.AttachTextureSystem(TheTextureSystem());
+  if (!TexSysBuildPages()) return false;
+  soft.DownloadAllTexturePages();
+  return true;
+}
 
 // The interface's flat and shaded rectangles, in the order drawn.
 class RectRecorder : public RecordingRenderer {

@@ -31,14 +31,7 @@ class StripContrastTest : public FrontEndPagesTest {
     ScenarioManager().UnlockById(200001);
     ScenarioManager().RegisterLevel(100001, "Lesson 1", "tutorial", "d");
     ScenarioManager().SelectScenario(200001, false);  // the token page waits for a choice
-    RendererSettings settings;
-    settings.api = kApiSoftware;
-    settings.windowed = 1;
-    ASSERT_TRUE(soft_.Open(nullptr, nullptr, &settings));
-    soft_.AttachTextureSystem(TheTextureSystem());
-    // The interface's textures on their pages, as the program's start puts them.
-    ASSERT_TRUE(TexSysBuildPages());
-    soft_.DownloadAllTexturePages();
+    ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft_));
   }
   void TearDown() override {
     soft_.Close();

@@ -55,17 +55,6 @@ class AuctionPanelsTest : public PanelsTest {
     Deliver();
   }
   CAuctionBidPanel& Bid() { return Hud().auctionBid; }
-  // The software renderer with the interface's textures on their pages, as
-  // the program's start puts them.
-  static void OpenSoftware(CSoftwareRenderer& soft) {
-    RendererSettings settings;
-    settings.api = kApiSoftware;
-    settings.windowed = 1;
-    ASSERT_TRUE(soft.Open(nullptr, nullptr, &settings));
-    soft.AttachTextureSystem(TheTextureSystem());
-    ASSERT_TRUE(TexSysBuildPages());
-    soft.DownloadAllTexturePages();
-  }
   // Each white text of `texts` reads on what `draw` puts under it, on both
   // renderers: the software renderer's frame read back, and the hardware
   // renderer's blend worked out over a white room, the brightest the wall
@@ -249,8 +238,7 @@ TEST_F(AuctionPanelsTest, TheTagsSmallTextKeepsEveryStrokeOnTheSoftwareRenderer)
   CAuctionBidPanel& bid = Bid();
   ASSERT_EQ(bid.RefreshBidders(), 3);
   GlyphKeepingRenderer soft;
-  OpenSoftware(soft);
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
   Ui().renderer = &soft;
   ASSERT_TRUE(soft.BeginFrame());
   soft.BeginOverlay();  // over a black picture
@@ -307,8 +295,7 @@ TEST_F(AuctionPanelsTest, TheTagsSmallTextKeepsEveryStrokeOnTheSoftwareRenderer)
 // darker shade of it.
 TEST_F(AuctionPanelsTest, EveryTokensTagReadsUnderItsWhiteTextOnBothRenderers) {
   CSoftwareRenderer soft;
-  OpenSoftware(soft);
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
   CAuctionBidPanel& bid = Bid();
   int32_t checked = 0;
   // Six seats a room: the tokens in two rooms.
@@ -350,8 +337,7 @@ TEST_F(AuctionPanelsTest, TheBannersWhiteLinesReadOnAPaleDistrictAndAYellowLeade
   CAuctionTopPanel& top = Hud().auctionTop;
   top.OnEvent(kMsgFrameTick, 0, 0);
   CSoftwareRenderer soft;
-  OpenSoftware(soft);
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
   const int32_t checked = ExpectWhiteTextReads(soft, [&] {
     top.Update();
     top.DrawSelf();
