@@ -98,9 +98,12 @@ const CPlayer* PlayerAt(int32_t index) {
   return p && p->inUse ? p : nullptr;
 }
 
-// A box whose first two corners are opaque and last two half clear.
+// A box whose first two corners are opaque and last two half clear, under
+// white text: a pale colour (a yellow token, a pale district) in a darker
+// shade.
 void DrawShadedBox(const UIRect& r, const CLayoutEntity* m, uint32_t colour) {
-  DrawBand(r, m, WithAlpha(colour, 0xFE), WithAlpha(colour, 0x7F), kDepth);
+  const uint32_t shade = BackingUnderWhiteText(colour);
+  DrawBand(r, m, WithAlpha(shade, 0xFE), WithAlpha(shade, 0x7F), kDepth);
 }
 
 void DrawBacking(const UIRect& r, const CLayoutEntity* m) {
@@ -454,16 +457,20 @@ void CAuctionBidPanel::PlaceTags() {
     for (UIRect* r : {&t.tag, &t.upper, &t.lower}) *r = MovedBy(*r, move);
     // A tag moved aside must not land on one already placed.
     clear.push_back(MovedBy(box, move));
-    tags[size_t(i)] = t;
-    tagShown[size_t(i)] = true;
-    const float icon = t.upper.y2 - t.upper.y1;
-    names[size_t(i)].SetRect(t.upper.x1 + icon, t.upper.y1, t.upper.x2, t.upper.y2);
-    cash[size_t(i)].SetRect(t.upper.x1 + icon, t.upper.y1, t.upper.x2, t.upper.y2);
-    status[size_t(i)].SetRect(t.lower.x1, t.lower.y1, t.lower.x2, t.lower.y2);
-    // The strips are lower than a line may be: each text shows its one line.
-    for (CTextRect* text : {&names[size_t(i)], &cash[size_t(i)], &status[size_t(i)]})
-      text->visibleLines = std::max(text->visibleLines, 1);
+    ShowTag(i, t);
   }
+}
+
+void CAuctionBidPanel::ShowTag(int32_t i, const BidderTag& t) {
+  tags[size_t(i)] = t;
+  tagShown[size_t(i)] = true;
+  const float icon = t.upper.y2 - t.upper.y1;
+  names[size_t(i)].SetRect(t.upper.x1 + icon, t.upper.y1, t.upper.x2, t.upper.y2);
+  cash[size_t(i)].SetRect(t.upper.x1 + icon, t.upper.y1, t.upper.x2, t.upper.y2);
+  status[size_t(i)].SetRect(t.lower.x1, t.lower.y1, t.lower.x2, t.lower.y2);
+  // The strips are lower than a line may be: each text shows its one line.
+  for (CTextRect* text : {&names[size_t(i)], &cash[size_t(i)], &status[size_t(i)]})
+    text->visibleLines = std::max(text->visibleLines, 1);
 }
 
 void CAuctionBidPanel::Update() {
@@ -482,15 +489,26 @@ void CAuctionBidPanel::DrawSelf() {
   }
   secondLabel.Draw(m);
   PlaceTags();
+  DrawTags();
   const CAuction* a = RoomAuction();
+  if (a && leaderShown)
+    if (const CPlayer* leader = PlayerAt(a->leader)) DrawImage(leaderMarker, TokenInfoRow(leader->character).portraitImage);
+}
+
+void CAuctionBidPanel::DrawTags() {
   for (int32_t i = 0; i < 6; ++i) {
     const CPlayer* p = PlayerAt(i);
     if (!tagShown[size_t(i)] || p == nullptr) continue;
     const BidderTag& t = tags[size_t(i)];
     const TokenInfo& token = TokenInfoRow(p->character);
     DrawRect2DSolid(t.tag, kTagColour, kDepth);
-    const uint32_t top = token.colour - 0x01000000u, bottom = token.colour + 0x7F000000u;
+    // The status, name and cash are white: a bright token's strips are drawn
+    // in a darker shade of its colour, and fade over black rather than over
+    // the room (its wall may be bright there).
+    const uint32_t shade = BackingUnderWhiteText(token.colour);
+    const uint32_t top = WithAlpha(shade, 0xFE), bottom = WithAlpha(shade, 0x7E);
     for (const UIRect& strip : {t.upper, t.lower}) {
+      DrawRect2DSolid(strip, 0xFF000000u, kDepth);
       DrawRect2D(strip, top, top, bottom, bottom, kDepth);
       DrawRectOutline(strip, kOutlineColour, kDepth);
     }
@@ -500,8 +518,6 @@ void CAuctionBidPanel::DrawSelf() {
     names[size_t(i)].Draw(nullptr);
     cash[size_t(i)].Draw(nullptr);
   }
-  if (a && leaderShown)
-    if (const CPlayer* leader = PlayerAt(a->leader)) DrawImage(leaderMarker, TokenInfoRow(leader->character).portraitImage);
 }
 
 // ---- Sale banner ----------------------------------------------------------------------

@@ -133,6 +133,10 @@ class CAuctionBidPanel : public CPanel {
   // Whether the local player may act now: its turn, not the winner, not
   // passed or pulled out, and not already acted in this turn.
   bool LocalMayAct() const;
+  // Puts seat i's tag at t (the room places them over the figures each
+  // frame), and draws the tags shown.
+  void ShowTag(int32_t i, const BidderTag& t);
+  void DrawTags();
 
   CTextRect amountText, secondLabel;
   std::array<CIconButton*, kBidButtonCount> buttons{};

@@ -38,6 +38,26 @@ double RelativeLuminance(uint32_t colour) {
   return 0.2126 * linear(colour >> 16) + 0.7152 * linear(colour >> 8) + 0.0722 * linear(colour);
 }
 
+// A channel as a 16-bit frame shows it: its top `bits` bits, widened again
+// by repeating them, which may give back a step brighter than it was.
+uint32_t AsSixteenBitShows(uint32_t channel, int bits) {
+  const uint32_t top = (channel & 0xFFu) >> (8 - bits);
+  return top << (8 - bits) | top >> (2 * bits - 8);
+}
+
+// White text reads on the colour as drawn in full colour and as the
+// software renderer's 16-bit frames (5-6-5 and 5-5-5) show it.
+bool ReadsUnderWhiteText(uint32_t colour) {
+  for (const int green : {0, 5, 6}) {
+    uint32_t shown = colour;
+    if (green != 0)
+      shown = AsSixteenBitShows(colour >> 16, 5) << 16 | AsSixteenBitShows(colour >> 8, green) << 8 |
+              AsSixteenBitShows(colour, 5);
+    if (ContrastWithWhite(shown) < kReadableContrast) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 double ContrastWithWhite(uint32_t colour) { return 1.05 / (RelativeLuminance(colour) + 0.05); }
@@ -48,12 +68,12 @@ uint32_t ShadeColour(uint32_t colour, uint32_t k) {
 }
 
 uint32_t ShadeUnderWhiteText(uint32_t colour) {
-  if (ContrastWithWhite(colour) >= kReadableContrast) return 256;
+  if (ReadsUnderWhiteText(colour)) return 256;
   // The brightest shade of the same hue that still reads; black always does.
   uint32_t dark = 0, light = 256;
   while (light - dark > 1) {
     const uint32_t k = (dark + light) / 2;
-    (ContrastWithWhite(ShadeColour(colour, k)) >= kReadableContrast ? dark : light) = k;
+    (ReadsUnderWhiteText(ShadeColour(colour, k)) ? dark : light) = k;
   }
   return dark;
 }

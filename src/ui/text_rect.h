@@ -25,8 +25,10 @@ inline constexpr double kReadableContrast = 4.5;
 double ContrastWithWhite(uint32_t colour);
 // A strip's colour (0xAARRGGBB) under white text: a pale one (a pale
 // district, a yellow token, a bright title strip) is darkened until the text
-// has kReadableContrast on it, its hue and alpha kept. Darkening rather than
-// dark text: the software renderer draws every text in its glyphs' own white.
+// has kReadableContrast on it, its hue and alpha kept, also as the software
+// renderer's 16-bit frame shows it (a step brighter at most). Darkening
+// rather than dark text: the software renderer draws every text in its
+// glyphs' own white.
 uint32_t BackingUnderWhiteText(uint32_t colour);
 // The same darkening as a factor out of 256 (256: the colour reads as it
 // is), for a face whose states are shades of one colour; and a colour's

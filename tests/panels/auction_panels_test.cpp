@@ -4,6 +4,10 @@
 // sale banner that stays up, and the panels following the auction's events.
 #include "panels_fixture.h"
 
+#include <cstdlib>
+#include <functional>
+#include <string>
+
 #include "engine/core/play_warning.h"
 #include "engine/render/soft_renderer.h"
 #include "panels/panel_events.h"
@@ -12,6 +16,8 @@
 #include "ui/buttons.h"
 #include "ui/glyph_batcher.h"
 #include "ui/money_format.h"
+#include "visuals/scene/auction_room.h"
+#include "white_text_backing.h"
 
 namespace {
 
@@ -49,6 +55,46 @@ class AuctionPanelsTest : public PanelsTest {
     Deliver();
   }
   CAuctionBidPanel& Bid() { return Hud().auctionBid; }
+  // Each white text of `texts` reads on what `draw` puts under it, on both
+  // renderers: the software renderer's frame read back, and the hardware
+  // renderer's blend worked out over a white room, the brightest the wall
+  // behind the panels can be. The points checked.
+  static int32_t ExpectWhiteTextReads(CSoftwareRenderer& soft, const std::function<void()>& draw,
+                                      const std::vector<const CTextRect*>& texts) {
+    uint32_t* pixels = nullptr;
+    int32_t width = 0, height = 0, checked = 0;
+    Ui().renderer = &soft;
+    if (soft.BeginFrame()) {
+      soft.BeginOverlay();
+      soft.Begin2D();
+      draw();
+      FlushGlyphBatches();
+      soft.ReadBackBuffer(&pixels, &width, &height);
+    }
+    RectRecorder recorder;
+    Ui().renderer = &recorder;
+    draw();
+    FlushGlyphBatches();
+    Ui().renderer = &Renderer();
+    EXPECT_NE(pixels, nullptr);
+    if (pixels == nullptr) return 0;
+    for (const CTextRect* text : texts) {
+      if (text->LineCount() == 0 || TextColourTable[text->lineColour[0]] != 0xFFFFFFFFu) continue;
+      const UIRect r = MovedRect(text->Rect(), text->OwnerModel());
+      const std::string where = "\"" + Joined(*text) + "\"";
+      const uint32_t shown = BackingColour(pixels, r);
+      EXPECT_GE(ContrastWithWhite(shown), kReadableContrast) << where << " on software, backing " << std::hex << shown;
+      for (const float x : {r.x1 + 1, r.x2 - 1}) {
+        uint32_t blended = 0;
+        EXPECT_TRUE(HardwareColourAt(recorder.rects, x, (r.y1 + r.y2) / 2, blended)) << where;
+        ++checked;
+        EXPECT_GE(ContrastWithWhite(blended), kReadableContrast)
+            << where << " on the hardware renderer at x " << x << ", backing " << std::hex << blended;
+      }
+    }
+    std::free(pixels);
+    return checked;
+  }
   bool ActionsShown() {
     for (int32_t id = 0; id < 5; ++id)
       if (!Bid().buttons[size_t(id)]->visible) return false;
@@ -191,15 +237,8 @@ TEST_F(AuctionPanelsTest, TheTagsSmallTextKeepsEveryStrokeOnTheSoftwareRenderer)
   AddPlayer("Computer 3 of the harbour", 2, 1234567);
   CAuctionBidPanel& bid = Bid();
   ASSERT_EQ(bid.RefreshBidders(), 3);
-  RendererSettings settings;
-  settings.api = kApiSoftware;
-  settings.windowed = 1;
   GlyphKeepingRenderer soft;
-  ASSERT_TRUE(soft.Open(nullptr, nullptr, &settings));
-  soft.AttachTextureSystem(TheTextureSystem());
-  // The interface's textures on their pages, as the program's start puts them.
-  ASSERT_TRUE(TexSysBuildPages());
-  soft.DownloadAllTexturePages();
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
   Ui().renderer = &soft;
   ASSERT_TRUE(soft.BeginFrame());
   soft.BeginOverlay();  // over a black picture
@@ -249,6 +288,62 @@ TEST_F(AuctionPanelsTest, TheTagsSmallTextKeepsEveryStrokeOnTheSoftwareRenderer)
   EXPECT_GT(texels, 200);
   EXPECT_TRUE(lost.empty()) << lost.size() << " of " << texels << " glyph texels draw nothing, first at "
                             << lost.front();
+}
+
+// Every token's tag gives its white status, name and cash the contrast white
+// text needs, on both renderers: a yellow or pink token's strips are a
+// darker shade of it.
+TEST_F(AuctionPanelsTest, EveryTokensTagReadsUnderItsWhiteTextOnBothRenderers) {
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  CAuctionBidPanel& bid = Bid();
+  int32_t checked = 0;
+  // Six seats a room: the tokens in two rooms.
+  for (int32_t first = 0; first < kTokenCount; first += kAuctionSeats) {
+    PlayerTable().DeleteAllPlayers();
+    const int32_t seated = std::min(kAuctionSeats, kTokenCount - first);
+    for (int32_t i = 0; i < seated; ++i) AddPlayer("Bea", first + i, 8000);
+    ASSERT_TRUE(StartAuction(kBlock, -1, 500));
+    ASSERT_EQ(bid.RefreshBidders(), seated);
+    // Where the room would put them: two rows, clear of one another.
+    bid.tagShown.fill(false);
+    std::vector<const CTextRect*> texts;
+    for (int32_t i = 0; i < seated; ++i) {
+      bid.ShowTag(i, BidderTagAt(100.0f + 150.0f * float(i % 3), 120.0f + 160.0f * float(i / 3), false));
+      texts.insert(texts.end(), {&bid.status[size_t(i)], &bid.names[size_t(i)], &bid.cash[size_t(i)]});
+    }
+    SCOPED_TRACE("tokens from " + std::to_string(first));
+    checked += ExpectWhiteTextReads(soft, [&] { bid.DrawTags(); }, texts);
+    ResetAuction();
+  }
+  soft.Close();
+  EXPECT_GE(checked, 2 * 2 * kTokenCount);  // each token's status and name at least, left and right
+}
+
+// The sale banner's white lines read on a pale district's colour and on a
+// yellow leader's.
+TEST_F(AuctionPanelsTest, TheBannersWhiteLinesReadOnAPaleDistrictAndAYellowLeader) {
+  constexpr int32_t kYellowToken = 6;
+  constexpr uint32_t kPaleDistrict = 0xFFEBD737u;
+  g_Blocks[kBlock].DistrictColour = kPaleDistrict;
+  AddPlayer("Ann", 0);
+  AddPlayer("Bea", kYellowToken);
+  ASSERT_TRUE(StartAuction(kBlock, -1, 500));
+  OpenAuctionScreen();
+  Deliver();
+  ASSERT_EQ(CurrentAuction()->turn, 1);
+  PostAuctionBid(1, 600);
+  ASSERT_EQ(CurrentAuction()->leader, 1);
+  CAuctionTopPanel& top = Hud().auctionTop;
+  top.OnEvent(kMsgFrameTick, 0, 0);
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  const int32_t checked = ExpectWhiteTextReads(soft, [&] {
+    top.Update();
+    top.DrawSelf();
+  }, {&top.titleText, &top.bidText});
+  soft.Close();
+  EXPECT_EQ(checked, 4);
 }
 
 // Every status a tag can show fits its strip on one line in every language

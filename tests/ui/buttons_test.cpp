@@ -146,7 +146,7 @@ TEST_F(ButtonTest, ATintedFaceIsDarkEnoughForItsWhiteLabel) {
     uint32_t face;  // the face's colour as drawn, alpha left out
   };
   int32_t id = 3;
-  for (const Case& c : {Case{255, 254, 0, 0x007A'7A00u}, Case{0, 255, 0, 0x0000'8A00u},
+  for (const Case& c : {Case{255, 254, 0, 0x0077'7700u}, Case{0, 255, 0, 0x0000'8700u},
                         Case{0, 0, 192, 0x0000'00C0u}}) {
     renderer_.shaded.clear();
     CIconButton* b = panel_.CreateIconButton(id++, 10, 10, 50, 30);
