@@ -26,6 +26,7 @@
 #include "session/auction.h"
 #include "session/game_messages.h"
 #include "session/session_state.h"
+#include "raw_enet_send.h"
 
 namespace {
 
@@ -229,9 +230,7 @@ class Flooder {
   }
 
  private:
-  void Send(const std::vector<uint8_t>& bytes) {
-    enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-  }
+  void Send(const std::vector<uint8_t>& bytes) { SendRawPacket(peer_, bytes); }
   void Block(std::span<const uint8_t> payload, uint32_t to) {
     std::vector<uint8_t> block{4, 0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) block.push_back(static_cast<uint8_t>(to >> (8 * i)));

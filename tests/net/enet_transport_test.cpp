@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "raw_enet_send.h"
+
 namespace {
 
 using platform::NetEvent;
@@ -363,9 +365,7 @@ TEST_F(EnetTransportTest, OversizeBlockIsDroppedAndTheSessionGoesOn) {
   enet_address_set_host_ip(&to, kLoopback);
   to.port = port_;
   ENetPeer* peer = enet_host_connect(raw, &to, 1, 0);
-  auto send = [&](std::vector<uint8_t> bytes) {
-    enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-  };
+  auto send = [&](const std::vector<uint8_t>& bytes) { SendRawPacket(peer, bytes); };
   ENetEvent ev;
   bool connected = false;
   ASSERT_TRUE(PumpUntil([&] {
@@ -514,9 +514,7 @@ class RawPeer {
     }
     return connected_;
   }
-  void Send(const std::vector<uint8_t>& bytes) {
-    enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-  }
+  void Send(const std::vector<uint8_t>& bytes) { SendRawPacket(peer_, bytes); }
   void Hello() {
     std::vector<uint8_t> hello{1, 0x31, 0x56, 0x43, 0x52, 1, 0, 0, 0};
     hello.resize(hello.size() + 64, 'r');

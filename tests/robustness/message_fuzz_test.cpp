@@ -21,6 +21,7 @@
 #include "platform/net/enet_transport.h"
 #include "session/game_messages.h"
 #include "session/net_log.h"
+#include "raw_enet_send.h"
 
 namespace {
 
@@ -229,9 +230,7 @@ TEST_F(MessageFuzzTest, ARunningHostShrugsOffJunkFromAPeer) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   };
-  auto send = [&](const std::vector<uint8_t>& bytes) {
-    enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-  };
+  auto send = [&](const std::vector<uint8_t>& bytes) { SendRawPacket(peer, bytes); };
   pump(50);
   std::vector<uint8_t> hello{1, 0x31, 0x56, 0x43, 0x52, 1, 0, 0, 0};
   hello.resize(hello.size() + 64, 'f');
@@ -244,6 +243,10 @@ TEST_F(MessageFuzzTest, ARunningHostShrugsOffJunkFromAPeer) {
   MessageMutator mutator(ValidMessages(), 1234u);
   std::mt19937 rng(99u);
   int sent = 0;
+  // The junk is paced well under the host's flood limit, so the host reads
+  // every packet instead of sending the flooding peer away; a slower
+  // machine only paces it further.
+  size_t slotBytes = 0;
   while (sent < 2000) {
     std::vector<uint8_t> packet;
     if (sent % 4 == 0) {  // any kind, any bytes
@@ -259,7 +262,13 @@ TEST_F(MessageFuzzTest, ARunningHostShrugsOffJunkFromAPeer) {
       packet.insert(packet.end(), block.begin(), block.end());
     }
     send(packet);
+    slotBytes += packet.size();
     if (++sent % 50 == 0) pump(1);
+    if (slotBytes >= 16 * 1024) {
+      pump(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      slotBytes = 0;
+    }
   }
   pump(100);
   // They arrived, and each was dropped with a line (a few a second printed).
@@ -268,6 +277,7 @@ TEST_F(MessageFuzzTest, ARunningHostShrugsOffJunkFromAPeer) {
   EXPECT_EQ(EventQueue().Count(), queued);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_TRUE(Session().networkSession);
+  EXPECT_EQ(peer->state, ENET_PEER_STATE_CONNECTED) << "the junk is to be shrugged off, not the peer sent away";
   enet_host_destroy(peerHost);
   net.End();
   EXPECT_FALSE(Session().networkSession);
