@@ -600,7 +600,7 @@ void CheckProgressForSellOff(CPlayerAI& ai) {
   while (expected <= floor && !ai.sellOffList.empty()) {
     const SellOffCandidate entry = ai.sellOffList.front();
     RemoveAsset(ai.sellOffList, entry.Kind, entry.Id);
-    if (entry.Kind != kAssetNone && !SaleRaisesCash(entry.Id, entry.Kind)) continue;
+    if (SaleCostsMoney(entry.Id, entry.Kind)) continue;
     expected += static_cast<float>(GetAssetSaleProceeds(entry.Id, entry.Kind));
     // A block already in line for the auction room is on its way.
     if (entry.Kind == kAssetBlock && BlockUpForAuction(entry.Id)) continue;

@@ -244,7 +244,7 @@ int32_t GetAssetSaleProceeds(int32_t id, int32_t kind) {
   return business ? static_cast<int32_t>(business->GetSellValue()) : 0;
 }
 
-bool SaleRaisesCash(int32_t id, int32_t kind) { return GetAssetSaleProceeds(id, kind) >= 0; }
+bool SaleCostsMoney(int32_t id, int32_t kind) { return GetAssetSaleProceeds(id, kind) < 0; }
 
 int32_t GetAssetSaleScore(AiPlayerState& state, int32_t id, int32_t kind) {
   float cash = state.Money();
@@ -329,7 +329,7 @@ void ScoreOwnAssets(AiPlayerState& state, std::vector<SellOffCandidate>& list, K
     }
     for (int32_t id : ListOwnBusinessesOnBlock(state.Player, b)) {
       const int32_t kind = GetBusinessInUse(id)->IsResidence() ? kAssetResidence : kAssetRetail;
-      if (!SaleRaisesCash(id, kind)) continue;
+      if (SaleCostsMoney(id, kind)) continue;
       const SellOffCandidate c{GetAssetSaleScore(state, id, kind), kind, id};
       if (keep(c)) AddAsset(list, c);
     }

@@ -55,9 +55,9 @@ int32_t GetAssetSaleScore(AiPlayerState& state, int32_t id, int32_t kind);
 // What selling the asset brings in: a business's sell value, or for a block
 // the half of its lease price that its sale score counts on.
 int32_t GetAssetSaleProceeds(int32_t id, int32_t kind);
-// Whether selling the asset brings its owner money: a business whose losses
-// put its sale value below nothing would cost money to sell.
-bool SaleRaisesCash(int32_t id, int32_t kind);
+// Whether selling the asset would take money from its owner: a business
+// whose losses put its sale value below nothing.
+bool SaleCostsMoney(int32_t id, int32_t kind);
 bool BlockSaleFitsInTime(const AiPlayerState& state);
 int32_t GetEstimatedAssets(const AiPlayerState& state);
 // What the player's businesses would sell for together.
