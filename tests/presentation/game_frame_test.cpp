@@ -336,7 +336,8 @@ class GameFrameTest : public ::testing::Test {
     int status = 0;
     const bool ended = AwaitTestGame(pid, dir_, 10, status);
     log_ = Read(dir_ / "out.log");
-    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << log_;
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (ended ? "the game failed" : "the game overran its limit and was ended") << "; its log:\n" << log_;
     std::vector<std::vector<uint8_t>> shots;
     for (size_t i = 0; i < shotTicks.size(); ++i) {
       const std::string file = Read(dir_ / ShotName(i));

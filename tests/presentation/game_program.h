@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -57,8 +58,13 @@ inline void EndWithTheTest() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
 // start (the program's set-up and the level's loading, from the fork to
 // the child's "started.txt") is this machine's measure of its speed now,
 // under whatever build and load, and what follows gets `timesTheStart`
-// times that. A game that never starts is left to the test runner's limit.
-// The caller forks in a folder without an earlier "started.txt".
+// times that, but never less than a minute: the start is loading, on one
+// core, and the frames after it are drawn by a renderer that wants every
+// core, so on a small machine whose other programs wake up after the start
+// the frames slow down many times more than the start did. The limit is
+// there to end a game that hangs, not to time one. A game that never starts
+// is left to the test runner's limit. The caller forks in a folder without
+// an earlier "started.txt".
 inline bool AwaitTestGame(pid_t pid, const std::filesystem::path& dir, int timesTheStart, int& status) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point forked = Clock::now();
@@ -67,7 +73,8 @@ inline bool AwaitTestGame(pid_t pid, const std::filesystem::path& dir, int times
     if (::waitpid(pid, &status, WNOHANG) == pid) return true;
     const Clock::time_point now = Clock::now();
     if (started == Clock::time_point{} && std::filesystem::exists(dir / "started.txt")) started = now;
-    if (started != Clock::time_point{} && now - started > timesTheStart * (started - forked)) {
+    if (started != Clock::time_point{} && now - started > std::max<Clock::duration>(timesTheStart * (started - forked),
+                                                                                   std::chrono::minutes(1))) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
       return false;
