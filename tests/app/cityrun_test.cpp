@@ -128,8 +128,9 @@ TEST_F(CityrunTest, UnusableScreenSizesFallBackToTheSafeSettings) {
   const char* sizes[][2] = {{"-5", "2147483647"}, {"100000", "100000"}, {"1073741824", "1"}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(size[0]);
-    Write(dir_ / "config.cfg", std::string("SysSetup api D3D\nSysSetup width ") + size[0] +
-                                   "\nSysSetup height " + size[1] + "\n");
+    // The player's own lines around the settings stay where they stand.
+    Write(dir_ / "config.cfg", std::string("// my settings\nSysSetup api D3D\nDEBUGFLAG DEBUGTEXT 0\nSysSetup width ") +
+                                   size[0] + "\nSysSetup height " + size[1] + "\nWHEN TICK 99999 SAVEGAME keep.sav\n");
     const fs::path log = dir_ / (std::string(size[0]) + ".log");
     pid_t game = Start(log.string());
     ASSERT_TRUE(WaitForText(log, "cannot be shown; the safe settings are used")) << Read(log);
@@ -140,8 +141,9 @@ TEST_F(CityrunTest, UnusableScreenSizesFallBackToTheSafeSettings) {
     ASSERT_TRUE(WIFEXITED(status)) << Read(log);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string config = Read(dir_ / "config.cfg");
-    EXPECT_NE(config.find("SysSetup width 640\n"), std::string::npos) << config;
-    EXPECT_NE(config.find("SysSetup height 480\n"), std::string::npos) << config;
+    EXPECT_TRUE(config.starts_with("// my settings\nSysSetup api D3D\nDEBUGFLAG DEBUGTEXT 0\nSysSetup width 640\n"
+                                   "SysSetup height 480\nWHEN TICK 99999 SAVEGAME keep.sav\nSysSetup texbitdepth 16\n"))
+        << config;
   }
 }
 

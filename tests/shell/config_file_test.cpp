@@ -78,7 +78,43 @@ TEST_F(ConsoleTest, AFailedWriteWarnsAndKeepsTheOldFile) {
   EXPECT_EQ(ReadAll(root_ / "config.cfg"), "SysSetup width 800\n");
   EXPECT_TRUE(WriteConfigFile("CONFIG.CFG"));  // replaces the existing file, whatever its case
   EXPECT_FALSE(std::filesystem::exists(root_ / "CONFIG.CFG"));
-  EXPECT_EQ(ReadAll(root_ / "config.cfg").substr(0, 17), "SysSetup api D3D\n");
+  EXPECT_TRUE(ReadAll(root_ / "config.cfg").starts_with("SysSetup width 640\nSysSetup api D3D\n"));
+}
+
+// The settings' lines are written over their own lines in place; every
+// other line, its line end and its place stay as they were.
+TEST(ConfigFileMerge, OnlyTheSettingsLinesChange) {
+  const std::string settings = "SysSetup api Software\nSysSetup width 640\nSysSetup height 480\n";
+  const struct {
+    const char* old;
+    const char* merged;
+  } cases[] = {
+      {"", "SysSetup api Software\nSysSetup width 640\nSysSetup height 480\n"},
+      {"// mine\nSysSetup width 1024\nWHEN TICK 30 SAVEGAME keep.sav\nSysSetup api D3D\nDEBUGFLAG AIDEBUG 1",
+       "// mine\nSysSetup width 640\nWHEN TICK 30 SAVEGAME keep.sav\nSysSetup api Software\nDEBUGFLAG AIDEBUG 1\n"
+       "SysSetup height 480\n"},
+      // Line ends of every kind, keys in any case, blanks before the command.
+      {"  sysSETUP  Height 1\r\nSTARTLEVEL 200002 1\rSysSetup api D3D\r\n",
+       "SysSetup height 480\r\nSTARTLEVEL 200002 1\rSysSetup api Software\r\nSysSetup width 640\n"},
+      // A key written twice takes the setting twice; a key the settings do not
+      // hold, a command that carries SysSetup and a comment are the player's.
+      {"SysSetup width 1\nSysSetup width 2\nSysSetup gamma 3\nWHEN TICK 5 SysSetup width 9\n//SysSetup width 7\n",
+       "SysSetup width 640\nSysSetup width 640\nSysSetup gamma 3\nWHEN TICK 5 SysSetup width 9\n"
+       "//SysSetup width 7\nSysSetup api Software\nSysSetup height 480\n"},
+      // Nothing after a byte of 0x80 or above is read: the settings go before it.
+      {"SysSetup api D3D\nDEBUGFLAG \xE9t\xE9 1\nSysSetup width 1\n",
+       "SysSetup api Software\nSysSetup width 640\nSysSetup height 480\nDEBUGFLAG \xE9t\xE9 1\nSysSetup width 1\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MergeConfigFile(c.old, settings), c.merged) << c.old;
+}
+
+TEST_F(ConsoleTest, AConfigThatCannotBeReadIsKept) {
+  std::ofstream(root_ / "config.cfg") << "WHEN TICK 30 SAVEGAME keep.sav\n";
+  std::filesystem::permissions(root_ / "config.cfg", std::filesystem::perms::none);
+  if (std::ifstream(root_ / "config.cfg").good()) GTEST_SKIP() << "files can be read without permission here";
+  EXPECT_FALSE(WriteConfigFile());
+  std::filesystem::permissions(root_ / "config.cfg", std::filesystem::perms::owner_all);
+  EXPECT_EQ(ReadAll(root_ / "config.cfg"), "WHEN TICK 30 SAVEGAME keep.sav\n");
 }
 
 TEST(ConfigValueEscapes, RoundTripOfEveryByte) {

@@ -268,9 +268,14 @@ TEST_F(SetupDialogTest, HeadlessTheLauncherTakesPlay) {
 }
 
 TEST_F(SetupDialogTest, ConfigurationAndAdvancedChoicesReachConfigCfg) {
-  std::ofstream(root_ / "config.cfg") << "SysSetup api D3D\n";
+  std::ofstream(root_ / "config.cfg") << "STARTLEVEL 200002 1\nSysSetup api D3D\n// mine\n";
   ScriptedUi ui = RunLauncher({"Configuration", "Software", "Low", "Done", "Advanced Options",
                                "Windowed mode", "Disable fog", "OK", "Play"});
+  // The player's own lines stay where they were.
+  std::ifstream in(root_ / "config.cfg");
+  const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(written.starts_with("STARTLEVEL 200002 1\nSysSetup api Software\n// mine\nSysSetup texbitdepth"))
+      << written;
   EXPECT_FALSE(RunState().quit);
   EXPECT_EQ(RunState().startMode, 0);
   EXPECT_TRUE(ui.pictures.count("gamedata\\loading.bmp"));

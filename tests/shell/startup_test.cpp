@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,13 +188,20 @@ TEST_F(GameRootTest, SafeModeChoiceAppliesSafeSettingsAndWritesConfig) {
   EXPECT_EQ(g_RendererSettings.width, 1600);
   EXPECT_FALSE(fs::exists(root_ / "config.cfg"));
 
+  // The player's own commands in config.cfg stay as they were.
+  const std::string own = "DEBUGFLAG AIDEBUG 1\r\n// by hand\r\nSysSetup width 1600\r\nWHEN TICK 50 SAVEGAME a.sav";
+  std::ofstream(root_ / "config.cfg") << own;
   SetSafeModeDialog([] { return 1; });
   OfferSafeMode();
   EXPECT_EQ(g_RendererSettings.width, 640);
   EXPECT_EQ(g_RendererSettings.api, kApiSoftware);
   EXPECT_EQ(g_RendererSettings.texDetail, 0);
   EXPECT_TRUE(g_StartupOptions.noMovie);
-  EXPECT_TRUE(fs::exists(root_ / "config.cfg"));
+  std::ifstream in(root_ / "config.cfg", std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(written.starts_with("DEBUGFLAG AIDEBUG 1\r\n// by hand\r\nSysSetup width 640\r\n"
+                                  "WHEN TICK 50 SAVEGAME a.sav\nSysSetup api Software\n"))
+      << written;
 
   // Headless, the offer's default is to run normally.
   SetSafeModeDialog(nullptr);

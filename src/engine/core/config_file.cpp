@@ -1,8 +1,14 @@
 #include "engine/core/config_file.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "platform/paths.h"
 
@@ -88,10 +94,110 @@ std::string FormatConfigFile(const RendererSettings& renderer, const SoundSettin
   return out;
 }
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The next word of a line as the console reads it, upper-cased.
+std::string NextWord(std::string_view line, size_t& pos) {
+  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  std::string word;
+  while (pos < line.size() && !IsBlank(line[pos])) word += line[pos++];
+  UpperCaseWord(word);
+  return word;
+}
+
+// The setting a line of config.cfg sets: its SYSSETUP key, or nothing for
+// any other line (a player's own command, a comment, a blank line).
+std::string SettingKey(std::string_view line) {
+  size_t pos = 0;
+  if (NextWord(line, pos) != "SYSSETUP") return {};
+  return NextWord(line, pos);
+}
+
+// One line of a text and the line end it came with (LF, CR LF, CR or none).
+struct TextLine {
+  std::string_view text;
+  std::string_view end;
+};
+
+std::vector<TextLine> SplitLines(std::string_view text) {
+  std::vector<TextLine> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back({text.substr(start), {}});
+      break;
+    }
+    const size_t endLength = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    lines.push_back({text.substr(start, end - start), text.substr(end, endLength)});
+    start = end + endLength;
+  }
+  return lines;
+}
+
+bool EndsScriptAt(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The old file, or nothing when there is none (or something that is no file
+// stands in its place). False when it is there but cannot be read.
+bool ReadOldConfig(const std::string& path, std::string& text) {
+  std::FILE* f = platform::OpenRegularStream(path, "rb");
+  if (!f) return errno == ENOENT || errno == EINVAL;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+std::string MergeConfigFile(std::string_view old, std::string_view settings) {
+  std::vector<std::pair<std::string, std::string_view>> pending;
+  for (const TextLine& line : SplitLines(settings)) pending.emplace_back(SettingKey(line.text), line.text);
+  auto take = [&](const std::string& key) -> std::optional<std::string_view> {
+    for (auto& [k, text] : pending)
+      if (k == key) return text;
+    return std::nullopt;
+  };
+  std::vector<std::string> placed;
+  std::string out;
+  auto placeRest = [&] {
+    std::string rest;
+    for (const auto& [key, text] : pending)
+      if (std::find(placed.begin(), placed.end(), key) == placed.end()) {
+        rest += text;
+        rest += '\n';
+      }
+    if (!rest.empty() && !out.empty() && out.back() != '\n' && out.back() != '\r') out += '\n';
+    out += rest;
+    pending.clear();
+  };
+  for (const TextLine& line : SplitLines(old)) {
+    // Nothing after a byte that ends the script is read: settings still to
+    // be written go before it, and the rest stays as it was.
+    if (!pending.empty() && EndsScriptAt(line.text)) placeRest();
+    const std::string key = pending.empty() ? std::string() : SettingKey(line.text);
+    const std::optional<std::string_view> setting = key.empty() ? std::nullopt : take(key);
+    out += setting ? *setting : line.text;
+    out += line.end;
+    if (setting) placed.push_back(key);
+  }
+  placeRest();
+  return out;
+}
+
 bool WriteConfigFile(std::string_view game_name) {
-  const std::string text = FormatConfigFile(g_RendererSettings, g_SoundSettings, g_StartupOptions);
   const std::string path = platform::ResolveNewGamePath(game_name);
-  const bool ok = platform::ReplaceFileWhole(path, text);
+  std::string old;
+  const bool ok =
+      ReadOldConfig(path, old) &&
+      platform::ReplaceFileWhole(
+          path, MergeConfigFile(old, FormatConfigFile(g_RendererSettings, g_SoundSettings, g_StartupOptions)));
   if (!ok) {
     ReportError(1, 0, "Unable to gain write access to config.cfg");
   }

@@ -12,10 +12,18 @@ inline constexpr std::string_view kConfigFileName = "config.cfg";
 std::string FormatConfigFile(const RendererSettings& renderer, const SoundSettings& sound,
                              const StartupOptions& options);
 
-// Writes the current settings to the file (a game name). The text goes to a
+// The text of config.cfg with the settings' lines (FormatConfigFile) written
+// over the old text: each SYSSETUP line of a key they hold takes their line
+// in its place, settings it lacks are added at its end, and every other line
+// (the player's own commands, comments) stays as it was.
+std::string MergeConfigFile(std::string_view old, std::string_view settings);
+
+// Writes the current settings into the file (a game name), keeping its other
+// lines (MergeConfigFile). The text goes to a
 // temporary file first and replaces the old one only when complete, so a
 // failed write leaves the previous settings intact. On failure: the warning
-// "Unable to gain write access to config.cfg" and false.
+// "Unable to gain write access to config.cfg" and false (also when the old
+// file is there but cannot be read, so none of its lines is lost).
 bool WriteConfigFile(std::string_view game_name = kConfigFileName);
 
 // A byte of 0x80 or above ends a command script, and a line end would split
