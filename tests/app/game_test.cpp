@@ -3,6 +3,7 @@
 // game, and the pause when the window loses the focus.
 #include "app/game.h"
 #include "in_process_game.h"
+#include "save_bytes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -134,7 +135,7 @@ TEST_F(GameTest, NewGameSaveLoadAndEnd) {
 
   // A save of a level this program does not know is refused before the
   // running game is touched.
-  Bytes unknown = saved;
+  Bytes unknown = WithoutSkippedChunks(saved);  // past the contents' check, to the level's
   ASSERT_GT(unknown.size(), 60u);
   unknown[56] = 0x7F;  // the header's scenario id, after the 48-byte version chunk
   Write("unknown", unknown);
@@ -148,6 +149,57 @@ TEST_F(GameTest, NewGameSaveLoadAndEnd) {
   EXPECT_FALSE(Session().inGame);
   EXPECT_EQ(GamePauseState().Count(0), 1);
   EXPECT_EQ(CurrentPeopleCount(), 0);
+}
+
+// A save damaged inside its data, where every chunk still holds values in
+// range, is refused as any damaged save is, and the game goes on as it was;
+// a save written before saves carried their contents' check still loads.
+TEST_F(GameTest, ASaveDamagedInsideItsDataIsRefused) {
+  std::strcpy(PlayerProfile().name, "p");
+  FillDefaultPlayerSetup();
+  TheGame().NewGame(&FreePlayLevel());
+  RunTicks(100);
+  ExecuteConsoleCommand("SAVEGAME whole");
+  const Bytes saved = Read("whole");
+  ASSERT_GT(saved.size(), 100000u);
+  const size_t n = saved.size();
+  const struct {
+    const char* where;
+    size_t at;
+    uint8_t flip;
+  } cases[] = {
+      {"the header's money", 64, 0x01},
+      {"a quarter in", n / 4, 0x10},
+      {"the middle", n / 2, 0x80},
+      {"three quarters in", n * 3 / 4, 0x04},
+      {"the last byte before the check", n - 25, 0x01},
+      {"the check's own sum", n - 6, 0x20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    Bytes bad = saved;
+    bad[c.at] ^= c.flip;
+    Write("bad", bad);
+    replies_.clear();
+    boxes_.clear();
+    ExecuteConsoleCommand("LOADGAME bad");
+    EXPECT_EQ(Count(replies_, "Error. File bad could not be loaded"), 1);
+    EXPECT_EQ(Count(boxes_, "is damaged (its contents do not match their check)"), 1);
+    EXPECT_TRUE(RunState().gameRunning);
+    ExecuteConsoleCommand("SAVEGAME same");
+    EXPECT_EQ(Read("same"), saved);
+  }
+  const uint32_t tick = LogicTick();
+  RunTicks(10);
+  EXPECT_GT(LogicTick(), tick);
+
+  Write("before", WithoutSkippedChunks(saved));
+  ASSERT_LT(Read("before").size(), saved.size());
+  replies_.clear();
+  ExecuteConsoleCommand("LOADGAME before");
+  EXPECT_EQ(Count(replies_, "File before loaded successfully"), 1);
+  ExecuteConsoleCommand("SAVEGAME again");
+  EXPECT_EQ(Read("again"), saved);
 }
 
 // A single-player game against a computer player: an auction on a block

@@ -488,8 +488,10 @@ std::string DifferingAuctionFields(const std::string& a, const std::string& b) {
 
 // Where a client's save of a tick parts from the host's, field by field ("" when
 // nowhere). The header's money is the saving machine's own player's, shown on
-// the load page: the one field that may differ. Every other chunk, the
-// auction record's bidding and the cameras included, is every machine's alike.
+// the load page: the one field that may differ, and with it the contents'
+// check (a skipped chunk), which follows every byte of its file before it.
+// Every other chunk, the auction record's bidding and the cameras included,
+// is every machine's alike.
 std::string WhereSavesPart(const std::vector<std::pair<int32_t, std::string>>& host,
                            const std::vector<std::pair<int32_t, std::string>>& client) {
   for (size_t i = 0; i < std::max(host.size(), client.size()); ++i) {
@@ -501,6 +503,9 @@ std::string WhereSavesPart(const std::vector<std::pair<int32_t, std::string>>& h
       SaveGameHeader h, c;
       if (!DecodeRecord(BytesOf(bytes), h) || !DecodeRecord(BytesOf(other), c)) return "a header that does not decode";
       if (h.scenarioId != c.scenarioId || h.year != c.year || h.difficulty != c.difficulty) return "the header";
+    } else if (type == kChunkSkipped) {
+      if (host[0].second == client[0].second && host[1].second == client[1].second && bytes != other)
+        return "the contents' check of equal saves";
     } else if (type == kChunkAuction && bytes != other) {
       return "the auction record:" + DifferingAuctionFields(bytes, other);
     } else if (bytes != other) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "game_fixture.h"
+#include "save_bytes.h"
 #include "engine/core/byte_io.h"
 
 namespace {
@@ -166,9 +167,12 @@ TEST_F(SaveFuzzTest, ASaveLoadsBackToTheSameGame) {
 TEST_F(SaveFuzzTest, DamagedSavesLoadWhollyOrChangeNothing) {
   ASSERT_TRUE(SaveGame("good.sav"));
   ASSERT_TRUE(LoadGame("good.sav"));  // the game as a load leaves it
-  const std::vector<uint8_t> good = ReadFile(SavePath("good.sav"));
   const std::vector<uint8_t> baseline = Snapshot();
-  ASSERT_EQ(baseline, good);
+  ASSERT_EQ(baseline, ReadFile(SavePath("good.sav")));
+  // Damage that the contents' check would refuse at once is aimed past it,
+  // at every chunk's own checks, as in a save made before saves had one.
+  const std::vector<uint8_t> good = WithoutSkippedChunks(baseline);
+  WriteFile(SavePath("good.sav"), good);
   const SimChecksums sums = FixtureChecksums();
 
   SaveMutator mutator(good, 20240611u);

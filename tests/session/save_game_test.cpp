@@ -164,13 +164,14 @@ TEST_F(SaveGameTest, VersionChunkAloneLoadsAndChangesNothing) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(SaveGameTest, HeaderOnlySaveIsSeventySixBytes) {
+// The version chunk, the header, the contents' check and the terminator.
+TEST_F(SaveGameTest, HeaderOnlySaveIsNinetySixBytes) {
   SetSaveHeaderSource([] { return SaveGameHeader{3, 1957, 1250.5f, 2}; });
   SaveGameFile f;
   f.path = SavePath("header.sav").string();
   ASSERT_TRUE(WriteSaveGame(f, kSaveHeader));
   Bytes bytes = ReadFile(SavePath("header.sav"));
-  ASSERT_EQ(bytes.size(), 76u);
+  ASSERT_EQ(bytes.size(), 48u + 24u + 20u + 4u);
   EXPECT_EQ(0, std::memcmp(bytes.data() + 8, kSaveVersionBlock, kSaveVersionLength));
   int32_t type, year;
   std::memcpy(&type, bytes.data() + 48, 4);
@@ -388,7 +389,8 @@ TEST_F(SaveGameTest, TheChunkTableKeepsTheWrittenOrder) {
   }
   const std::vector<int32_t> written = {0x2000,  0x80000, 64,      32,      4,        16,       256,     0x100000,
                                         512,     1024,    2048,    4096,    0x4000,   0x8000,   0x2000000, 0x10000,
-                                        0x40000, 0x200000, 0x20000, 0x800000, 0x1000000, 0x4000000, 0x400000};
+                                        0x40000, 0x200000, 0x20000, 0x800000, 0x1000000, 0x4000000, 0x400000,
+                                        kChunkSkipped};  // the contents' check, last
   EXPECT_EQ(types, written);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -59,6 +60,37 @@ class CurrentFileScope {
 
 
 bool IsSingleBit(int32_t type) { return type > 0 && std::has_single_bit(uint32_t(type)); }
+
+// The check of a save's contents: a skipped chunk (so loaders that know no
+// check pass over it) holding a tag and the CRC-32 of every byte of the file
+// before the chunk. It is taken from the bytes alone, so the saves that the
+// machines of a network game write at one tick stay equal.
+constexpr char kCheckTag[8] = {'c', 'o', 'n', 't', 'e', 'n', 't', 's'};
+constexpr uint32_t kCheckLength = sizeof kCheckTag + 4;
+
+uint32_t Crc32(std::span<const uint8_t> bytes) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+bool IsContentsCheck(std::span<const uint8_t> data) {
+  return data.size() == kCheckLength && std::memcmp(data.data(), kCheckTag, sizeof kCheckTag) == 0;
+}
+
+// True when the check's sum is that of the bytes before its chunk.
+bool ContentsMatch(std::span<const uint8_t> before, std::span<const uint8_t> check) {
+  return LoadLeU32(check.data() + sizeof kCheckTag) == Crc32(before);
+}
 
 // A save of another version is told in a box.
 void ShowOldSaveNotice() {
@@ -283,6 +315,12 @@ bool WriteSaveGame(SaveGameFile& file, uint32_t mask) {
       if (std::find(order.begin(), order.end(), bit) == order.end()) order.push_back(bit);
     for (uint32_t bit : order)
       if (auto it = reg.saveHooks.find(bit); (mask & bit) && it != reg.saveHooks.end() && it->second) it->second();
+    if (!file.overflowed) {
+      uint8_t check[kCheckLength];
+      std::memcpy(check, kCheckTag, sizeof kCheckTag);
+      StoreLeU32(check + sizeof kCheckTag, Crc32(std::span<const uint8_t>(file.buffer.data(), file.cursor)));
+      WriteSaveChunk(kChunkSkipped, kCheckLength, check);
+    }
     WriteSaveChunk(kChunkTerminator, 0, nullptr);
   }
   if (file.overflowed) {
@@ -347,6 +385,8 @@ bool CheckSaveGameFile(SaveGameFile& file, bool checkVersion) {
       return damaged("a chunk has the wrong length");
     if (maxCount && ++counts[type] > maxCount) return damaged("a chunk appears too often");
     if (check && !(*check)(data)) return damaged("a chunk holds invalid data");
+    if (type == kChunkSkipped && IsContentsCheck(data) && !ContentsMatch(bytes.first(pos), data))
+      return damaged("its contents do not match their check");
     if (type == kChunkVersion && checkVersion &&
         std::memcmp(data.data(), kSaveVersionBlock, kSaveVersionLength) != 0) {
       ShowOldSaveNotice();

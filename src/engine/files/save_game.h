@@ -10,8 +10,11 @@
 // the order the game's chunk table gives, the reader dispatches by chunk type.
 //
 // A save is built in memory and written to "<path>.tmp", which is renamed over
-// the old file only when complete. A load reads the whole file and checks
-// every chunk (bounds, known type, length, the load hook's own check) before
+// the old file only when complete. Its last chunk before the terminator is a
+// skipped chunk (type 2) holding the CRC-32 of every byte before it, so a file
+// damaged inside its data is told from a whole one; saves written without it
+// still load. A load reads the whole file and checks every chunk (bounds,
+// known type, length, the load hook's own check, the contents' check) before
 // any hook runs, so a bad file changes nothing.
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +31,7 @@
 // chunk table), each a single bit that a load mask selects.
 enum SaveContainerChunk : int32_t {
   kChunkVersion = 1,
-  kChunkSkipped = 2,  // accepted and ignored by the reader
+  kChunkSkipped = 2,  // notes and the contents' check: no hook reads them
   kChunkTerminator = -1,
 };
 
