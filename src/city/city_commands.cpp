@@ -1,6 +1,5 @@
 #include "city/city_commands.h"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -12,9 +11,9 @@
 
 namespace {
 
-// `kind [value]`: one figure of a building kind. The value is truncated
-// toward zero and its low 16 bits kept.
-int SetBuildingFigure(const char* rest, int figure, const char* reply) {
+// `kind [value]`: one figure of a building kind, from 0 to 65535 (a figure
+// is 16 bits), truncated toward zero.
+int SetBuildingFigure(const char* rest, const char* command, int figure, const char* reply) {
   std::string kindWord;
   if (!ReadConsoleWord(rest, kindWord)) return 0;
   UpperCaseWord(kindWord);
@@ -24,34 +23,30 @@ int SetBuildingFigure(const char* rest, int figure, const char* reply) {
     return 0;
   }
   float value = 0;
-  if (ReadConsoleFloat(rest, value)) {
-    double whole = std::trunc(static_cast<double>(value));
-    if (!(whole >= -2147483648.0)) whole = -2147483648.0;  // also catches NaN
-    if (whole > 2147483647.0) whole = 2147483647.0;
-    g_BuildingKinds[kind].Figures[figure] = static_cast<uint16_t>(static_cast<int32_t>(whole) & 0xFFFF);
-  }
+  if (ReadConsoleNumber(rest, command, 0.0f, 65535.0f, value))
+    g_BuildingKinds[kind].Figures[figure] = static_cast<uint16_t>(value);
   ConsolePrintF(kConsoleReply, reply, kindWord.c_str(), static_cast<int>(g_BuildingKinds[kind].Figures[figure]));
   return 0;
 }
 
-int BuildingRent(const char* rest) { return SetBuildingFigure(rest, kFigureRent, "Building Rent Per Unit : %s %i"); }
+int BuildingRent(const char* rest) { return SetBuildingFigure(rest, "BUILDINGRENT", kFigureRent, "Building Rent Per Unit : %s %i"); }
 int BuildingCostPerUnit(const char* rest) {
-  return SetBuildingFigure(rest, kFigureCostPerUnit, "Building CostPerUnit : %s %i");
+  return SetBuildingFigure(rest, "BUILDINGCOSTPERUNIT", kFigureCostPerUnit, "Building CostPerUnit : %s %i");
 }
 int BuildingCostToDemolish(const char* rest) {
-  return SetBuildingFigure(rest, kFigureCostToDemolish, "Building CostToDemolsih : %s %i");
+  return SetBuildingFigure(rest, "BUILDINGCOSTTODEMOLISH", kFigureCostToDemolish, "Building CostToDemolsih : %s %i");
 }
 int BuildingTimeToBuild(const char* rest) {
-  return SetBuildingFigure(rest, kFigureTimeToBuild, "Building TimeToBuild : %s %i");
+  return SetBuildingFigure(rest, "BUILDINGTIMETOBUILD", kFigureTimeToBuild, "Building TimeToBuild : %s %i");
 }
 int BuildingTimeToDemolish(const char* rest) {
-  return SetBuildingFigure(rest, kFigureTimeToDemolish, "Building TimeToDemolish : %s %i");
+  return SetBuildingFigure(rest, "BUILDINGTIMETODEMOLISH", kFigureTimeToDemolish, "Building TimeToDemolish : %s %i");
 }
 int BuildingMaintenanceCost(const char* rest) {
-  return SetBuildingFigure(rest, kFigureMaintenanceCost, "Building Maintenance Cost : %s %i");
+  return SetBuildingFigure(rest, "BUILDINGMAINTENANCECOST", kFigureMaintenanceCost, "Building Maintenance Cost : %s %i");
 }
 int BuildingLifeExpectancy(const char* rest) {
-  return SetBuildingFigure(rest, kFigureLifeExpectancy, "Building Life Expectancy : %s %i");
+  return SetBuildingFigure(rest, "BUILDINGLIFEEXPECTANCY", kFigureLifeExpectancy, "Building Life Expectancy : %s %i");
 }
 
 void StoreColour(uint8_t (&bytes)[4], uint32_t colour) {
@@ -61,9 +56,9 @@ void StoreColour(uint8_t (&bytes)[4], uint32_t colour) {
   bytes[3] = static_cast<uint8_t>(colour >> 24);
 }
 
-// `district [r g b]`: reads the district and, when all three are present,
-// the colour word 0xFF000000 + r * 65536 + g * 256 + b (not clamped).
-int ReadDistrictColour(const char*& rest, int& district, bool& haveColour, uint32_t& colour) {
+// `district [r g b]`: reads the district and, when all three are present
+// and each from 0 to 255, the colour word 0xFF000000 + r * 65536 + g * 256 + b.
+int ReadDistrictColour(const char*& rest, const char* command, int& district, bool& haveColour, uint32_t& colour) {
   std::string word;
   if (!ReadConsoleWord(rest, word)) return -1;
   UpperCaseWord(word);
@@ -73,7 +68,8 @@ int ReadDistrictColour(const char*& rest, int& district, bool& haveColour, uint3
     return -1;
   }
   int32_t r = 0, g = 0, b = 0;
-  haveColour = ReadConsoleInt(rest, r) && ReadConsoleInt(rest, g) && ReadConsoleInt(rest, b);
+  haveColour = ReadConsoleNumber(rest, command, 0, 255, r) && ReadConsoleNumber(rest, command, 0, 255, g) &&
+               ReadConsoleNumber(rest, command, 0, 255, b);
   colour = 0xFF000000u + static_cast<uint32_t>(r) * 65536u + static_cast<uint32_t>(g) * 256u + static_cast<uint32_t>(b);
   return 0;
 }
@@ -84,7 +80,8 @@ int SetDistrictColour(const char* rest, bool label) {
   int district = -1;
   bool haveColour = false;
   uint32_t colour = 0;
-  if (ReadDistrictColour(rest, district, haveColour, colour) < 0) return 0;
+  if (ReadDistrictColour(rest, label ? "DISTRICTTEXTCOLOUR" : "DISTRICTCOLOUR", district, haveColour, colour) < 0)
+    return 0;
   CDistrict& d = g_Districts[district];
   uint8_t(&stored)[4] = label ? d.TextColour : d.Colour;
   if (haveColour) {

@@ -12,6 +12,17 @@
 
 namespace {
 
+// What the parameter files' numbers may be: a walking speed (world units a
+// tick; a block is about 70 across), a class weighting (1 is neutral), a
+// class score, a distance in world units, a daily rent and a rent change in
+// per cent.
+constexpr float kMaxWalkingSpeed = 10;
+constexpr float kMaxClassWeighting = 100;
+constexpr int32_t kMaxScore = 100;
+constexpr int32_t kMaxDistance = 100000;
+constexpr int32_t kMaxRent = 100000;
+constexpr int32_t kMinRentChange = -100, kMaxRentChange = 100;
+
 bool IsIntegerWord(const std::string& w) {
   size_t i = (!w.empty() && (w[0] == '-' || w[0] == '+')) ? 1 : 0;
   if (i >= w.size()) return false;
@@ -38,11 +49,8 @@ int TimetableCommand(const char* rest) {
   UpperCaseWord(slot);
   UpperCaseWord(activity);
   // A number that is not one would read as timetable 0 and overwrite it.
-  if (!IsIntegerWord(number)) {
-    ConsolePrintF(kConsoleError, "Invalid timetable entry %s %s %s", number.c_str(), slot.c_str(), activity.c_str());
-    return 0;
-  }
-  int32_t n = ConsoleWordToInt(number);
+  int32_t n = 0;
+  if (!ConsoleNumberInRange("TIMETABLE", number, 0, kTimetableCount - 1, n)) return 0;
   if (!SetTimetableEntry(n, slot, activity))
     ConsolePrintF(kConsoleError, "Invalid timetable entry %i %s %s", n, slot.c_str(), activity.c_str());
   return 0;
@@ -56,11 +64,8 @@ int AddDailyObjectiveCommand(const char* rest) {
   std::string cls = numberFirst ? second : first;
   const std::string& number = numberFirst ? first : second;
   UpperCaseWord(cls);
-  if (!IsIntegerWord(number)) {
-    ConsolePrintF(kConsoleError, "Invalid daily objective %s %s", cls.c_str(), number.c_str());
-    return 0;
-  }
-  int32_t n = ConsoleWordToInt(number);
+  int32_t n = 0;
+  if (!ConsoleNumberInRange("ADD_DAILY_OBJECTIVE", number, 0, kTimetableCount - 1, n)) return 0;
   if (!AddDailyObjective(cls, n)) ConsolePrintF(kConsoleError, "Invalid daily objective %s %i", cls.c_str(), n);
   return 0;
 }
@@ -74,12 +79,12 @@ int PeopleSpeedCommand(const char* rest) {
     ConsolePrintF(kConsoleError, "Invalid chassis type %s", chassis.c_str());
     return 0;
   }
-  g_PeopleSpeeds[i] = ConsoleWordToFloat(speed);
+  ConsoleNumberInRange("PEOPLESPEED", speed, 0.0f, kMaxWalkingSpeed, g_PeopleSpeeds[i]);
   return 0;
 }
 
 int ClassWeightingCommand(const char* rest) {
-  std::string cls, weighting, value;
+  std::string cls, weighting;
   if (!ReadConsoleWord(rest, cls) || !ReadConsoleWord(rest, weighting)) return 0;
   UpperCaseWord(cls);
   UpperCaseWord(weighting);
@@ -93,14 +98,14 @@ int ClassWeightingCommand(const char* rest) {
     ConsolePrintF(kConsoleError, "Error. Unrecognised weighting type %s", weighting.c_str());
     return 0;
   }
-  if (ReadConsoleWord(rest, value)) *w = ConsoleWordToFloat(value);
+  ReadConsoleNumber(rest, "CLASSWEIGHTING", 0.0f, kMaxClassWeighting, *w);
   // The reply shows the weighting as a whole number, cut toward zero.
   ConsolePrintF(kConsoleReply, "Class Weighting : %s %d", weighting.c_str(), TruncToInt32(*w));
   return 0;
 }
 
 int BlockClassScoreCommand(const char* rest) {
-  std::string block, score;
+  std::string block;
   if (!ReadConsoleWord(rest, block)) return 0;
   UpperCaseWord(block);
   int b = FindBlockByKey(block);
@@ -110,7 +115,7 @@ int BlockClassScoreCommand(const char* rest) {
   }
   int cls = ReadClassWord(rest);
   if (cls < 0) return 0;
-  if (ReadConsoleWord(rest, score)) g_BlockDefs[b].ClassScore[cls] = ConsoleWordToInt(score);
+  ReadConsoleNumber(rest, "BLOCKCLASSSCORE", 0, kMaxScore, g_BlockDefs[b].ClassScore[cls]);
   ConsolePrintF(kConsoleReply, "Current block class score: %i", g_BlockDefs[b].ClassScore[cls]);
   return 0;
 }
@@ -119,24 +124,39 @@ void ReportFullList() { ConsolePrint("Error. Score list full", kConsoleError); }
 
 int ProximityScoreCommand(const char* rest) {
   int32_t distance = 0, score = 0;
-  if (!ReadConsoleInt(rest, distance) || !ReadConsoleInt(rest, score)) return 0;
+  if (!ReadConsoleNumber(rest, "PROXIMITYSCORE", 0, kMaxDistance, distance) ||
+      !ReadConsoleNumber(rest, "PROXIMITYSCORE", 0, kMaxScore, score))
+    return 0;
   bool full = false;
   for (ClassPairLists& l : g_ClassPairLists) full |= !l.Proximity.Append(distance, score);
   if (full) ReportFullList();
   return 0;
 }
 
-int AppendClassPair(const char* rest, ClassPairList ClassPairLists::*list) {
+// The range of each number of a class's pair.
+struct PairRanges {
+  const char* command;
+  int32_t firstMin, firstMax, secondMin, secondMax;
+};
+
+int AppendClassPair(const char* rest, ClassPairList ClassPairLists::*list, const PairRanges& r) {
   int cls = ReadClassWord(rest);
   if (cls < 0) return 0;
   int32_t a = 0, b = 0;
-  if (!ReadConsoleInt(rest, a) || !ReadConsoleInt(rest, b)) return 0;
+  if (!ReadConsoleNumber(rest, r.command, r.firstMin, r.firstMax, a) ||
+      !ReadConsoleNumber(rest, r.command, r.secondMin, r.secondMax, b))
+    return 0;
   if (!(g_ClassPairLists[cls].*list).Append(a, b)) ReportFullList();
   return 0;
 }
 
-int BlockRentScoreCommand(const char* rest) { return AppendClassPair(rest, &ClassPairLists::RentScore); }
-int ApartmentRentAdjustCommand(const char* rest) { return AppendClassPair(rest, &ClassPairLists::ApartmentRent); }
+int BlockRentScoreCommand(const char* rest) {
+  return AppendClassPair(rest, &ClassPairLists::RentScore, {"BLOCKRENTSCORE", 0, kMaxRent, 0, kMaxScore});
+}
+int ApartmentRentAdjustCommand(const char* rest) {
+  return AppendClassPair(rest, &ClassPairLists::ApartmentRent,
+                         {"APARTMENTRENTADJUST", 0, kMaxScore, kMinRentChange, kMaxRentChange});
+}
 
 }  // namespace
 

@@ -71,9 +71,9 @@ TEST_F(CityCommands, BuildingFigures) {
       {"buildingcostperunit LANDSCAPE 12", kKindLandscape, kFigureCostPerUnit, 12, "Building CostPerUnit : LANDSCAPE 12"},
       {"BUILDINGCOSTTODEMOLISH Residential 3", kKindResidential, kFigureCostToDemolish, 3,
        "Building CostToDemolsih : RESIDENTIAL 3"},
-      {"BUILDINGTIMETOBUILD RETAIL 65537", kKindRetail, kFigureTimeToBuild, 1, "Building TimeToBuild : RETAIL 1"},
-      {"BUILDINGTIMETODEMOLISH RETAIL -1", kKindRetail, kFigureTimeToDemolish, 65535,
-       "Building TimeToDemolish : RETAIL 65535"},
+      {"BUILDINGTIMETOBUILD RETAIL 65535", kKindRetail, kFigureTimeToBuild, 65535,
+       "Building TimeToBuild : RETAIL 65535"},
+      {"BUILDINGTIMETODEMOLISH RETAIL 0", kKindRetail, kFigureTimeToDemolish, 0, "Building TimeToDemolish : RETAIL 0"},
       {"BUILDINGMAINTENANCECOST RETAIL 4", kKindRetail, kFigureMaintenanceCost, 4,
        "Building Maintenance Cost : RETAIL 4"},
       {"BUILDINGLIFEEXPECTANCY RETAIL", kKindRetail, kFigureLifeExpectancy, 10, "Building Life Expectancy : RETAIL 10"},
@@ -94,8 +94,16 @@ TEST_F(CityCommands, BuildingFigureErrors) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Error. Unrecognised building type CASTLE");
   EXPECT_EQ(kinds[0], kConsoleError);
-  ExecuteConsoleCommand("BUILDINGRENT RETAIL 1e30");  // held to the int32 range first
-  EXPECT_EQ(g_BuildingKinds[kKindRetail].Figures[kFigureRent], 0xFFFF);
+  // A figure is 16 bits: a value it cannot hold is refused, the figure kept.
+  for (const char* value : {"65536", "-1", "1e30", "nan", "-inf", "ten"}) {
+    g_BuildingKinds[kKindRetail].Figures[kFigureRent] = 12;
+    lines.clear();
+    ExecuteConsoleCommand((std::string("BUILDINGRENT RETAIL ") + value).c_str());
+    EXPECT_EQ(g_BuildingKinds[kKindRetail].Figures[kFigureRent], 12) << value;
+    EXPECT_EQ(lines, (std::vector<std::string>{"Error. BUILDINGRENT takes a number from 0 to 65535, not " +
+                                                   std::string(value) + "; nothing changed",
+                                               "Building Rent Per Unit : RETAIL 12"}));
+  }
 }
 
 TEST_F(CityCommands, DistrictColour) {
@@ -119,10 +127,10 @@ TEST_F(CityCommands, DistrictColour) {
   EXPECT_EQ(d.Colour[0], 1);
   EXPECT_EQ(lines.back(), "Current colour: DISTRICT_LANTERN 1 2 3");
 
-  // Not clamped: 256 carries into the next byte.
+  // A byte is 0 to 255: 256 would carry into the next colour.
   ExecuteConsoleCommand("DISTRICTCOLOUR DISTRICT_LANTERN 0 256 0");
-  EXPECT_EQ(d.Colour[0], 1);
-  EXPECT_EQ(d.Colour[1], 0);
+  EXPECT_EQ(lines[lines.size() - 2], "Error. DISTRICTCOLOUR takes a number from 0 to 255, not 256; nothing changed");
+  EXPECT_EQ(lines.back(), "Current colour: DISTRICT_LANTERN 1 2 3");
 
   ExecuteConsoleCommand("DISTRICTCOLOUR DISTRICT_MOON 1 2 3");
   EXPECT_EQ(lines.back(), "Error. Unidentifiable district DISTRICT_MOON");

@@ -77,12 +77,12 @@ TEST_F(PeopleCommands, InvalidTimetableEntriesAreReportedAndChangeNothing) {
       "TIMETABLE SIX HOUR1 SLEEP\n"
       "TIMETABLE 2X HOUR1 SLEEP\n");
   std::vector<std::string> expected = {
-      "E:Invalid timetable entry 100 HOUR1 SLEEP",
-      "E:Invalid timetable entry -1 HOUR1 SLEEP",
+      "E:Error. TIMETABLE takes a number from 0 to 99, not 100; nothing changed",
+      "E:Error. TIMETABLE takes a number from 0 to 99, not -1; nothing changed",
       "E:Invalid timetable entry 5 HOUR0 SLEEP",
       "E:Invalid timetable entry 5 HOUR2 DANCE",
-      "E:Invalid timetable entry SIX HOUR1 SLEEP",
-      "E:Invalid timetable entry 2X HOUR1 SLEEP",
+      "E:Error. TIMETABLE takes a number from 0 to 99, not SIX; nothing changed",
+      "E:Error. TIMETABLE takes a number from 0 to 99, not 2X; nothing changed",
   };
   EXPECT_EQ(lines, expected);
   for (const auto& t : g_Timetables)
@@ -105,9 +105,9 @@ TEST_F(PeopleCommands, DailyObjectivesTakeEitherArgumentOrder) {
   EXPECT_EQ(g_ObjectiveLists[kObjectiveUnhoused].Count, 0);
   std::vector<std::string> expected = {
       "E:Invalid daily objective WORKERS 3",
-      "E:Invalid daily objective ADULT 100",
-      "E:Invalid daily objective ADULT -2",
-      "E:Invalid daily objective ADULT seven",
+      "E:Error. ADD_DAILY_OBJECTIVE takes a number from 0 to 99, not 100; nothing changed",
+      "E:Error. ADD_DAILY_OBJECTIVE takes a number from 0 to 99, not -2; nothing changed",
+      "E:Error. ADD_DAILY_OBJECTIVE takes a number from 0 to 99, not seven; nothing changed",
   };
   EXPECT_EQ(lines, expected);
 }
@@ -183,6 +183,48 @@ TEST_F(PeopleCommands, PeopleSpeedClassWeightingAndScores) {
   ExecuteConsoleCommand(("BLOCKCLASSSCORE " + key + " HIGH").c_str());
   EXPECT_EQ(g_BlockDefs[5].ClassScore[2], 42);
   EXPECT_EQ(lines, (std::vector<std::string>{"R:Current block class score: 42", "R:Current block class score: 42"}));
+}
+
+// A number no table can hold (not a number, infinite, far out of range) is
+// refused with a line naming the command and the word; the value stays.
+TEST_F(PeopleCommands, OutOfRangeValuesAreRefusedAndTheValueBeforeKept) {
+  const std::string block = g_BlockDefs[5].Key;
+  RunCommandScript("PEOPLESPEED ADULT 0.5\nCLASSWEIGHTING LOW VALUE 1.5\nBLOCKCLASSSCORE " + block + " LOW 40\n");
+  const std::string speed = "E:Error. PEOPLESPEED takes a number from 0 to 10, not ";
+  const std::string score = "E:Error. BLOCKCLASSSCORE takes a number from 0 to 100, not ";
+  const std::string kept = "; nothing changed";
+  const struct {
+    std::string line;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"PEOPLESPEED ADULT nan", {speed + "nan" + kept}},
+      {"PEOPLESPEED ADULT inf", {speed + "inf" + kept}},
+      {"PEOPLESPEED ADULT abc", {speed + "abc" + kept}},
+      {"PEOPLESPEED ADULT -1000000", {speed + "-1000000" + kept}},
+      {"PEOPLESPEED ADULT 1e308", {speed + "1e308" + kept}},
+      {"PEOPLESPEED ADULT 1e999", {speed + "1e999" + kept}},
+      {"PEOPLESPEED ADULT 0.4km", {speed + "0.4km" + kept}},
+      {"CLASSWEIGHTING LOW VALUE -2",
+       {"E:Error. CLASSWEIGHTING takes a number from 0 to 100, not -2" + kept, "R:Class Weighting : VALUE 1"}},
+      {"BLOCKCLASSSCORE " + block + " LOW 99999", {score + "99999" + kept, "R:Current block class score: 40"}},
+      {"BLOCKCLASSSCORE " + block + " LOW 50.5", {score + "50.5" + kept, "R:Current block class score: 40"}},
+      {"BLOCKCLASSSCORE " + block + " LOW 99999999999", {score + "99999999999" + kept, "R:Current block class score: 40"}},
+      {"PROXIMITYSCORE -5 20", {"E:Error. PROXIMITYSCORE takes a number from 0 to 100000, not -5" + kept}},
+      {"PROXIMITYSCORE 10 101", {"E:Error. PROXIMITYSCORE takes a number from 0 to 100, not 101" + kept}},
+      {"BLOCKRENTSCORE LOW 6 abc", {"E:Error. BLOCKRENTSCORE takes a number from 0 to 100, not abc" + kept}},
+      {"APARTMENTRENTADJUST HIGH 40 -101",
+       {"E:Error. APARTMENTRENTADJUST takes a number from -100 to 100, not -101" + kept}},
+  };
+  for (const auto& c : cases) {
+    lines.clear();
+    RunCommandScript(c.line + "\n");
+    EXPECT_EQ(lines, c.said) << c.line;
+  }
+  EXPECT_FLOAT_EQ(g_PeopleSpeeds[2], 0.5f);
+  EXPECT_FLOAT_EQ(g_SocialClasses[0].PriceWeight, 1.5f);
+  EXPECT_EQ(g_BlockDefs[5].ClassScore[0], 40);
+  for (const ClassPairLists& l : g_ClassPairLists)
+    EXPECT_EQ(l.Proximity.Count + l.RentScore.Count + l.ApartmentRent.Count, 0);
 }
 
 TEST_F(PeopleCommands, ScoreListsHoldFifteenPairs) {

@@ -1,6 +1,7 @@
 #include "engine/core/console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/error.h"
@@ -237,6 +239,41 @@ float ConsoleWordToFloat(const std::string& word) {
   if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::max();
   if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::max();
   return static_cast<float>(v);
+}
+
+namespace {
+
+// The whole word as a number; false when any of it is not.
+bool WholeWordAs(const std::string& word, double& number, bool integer) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  number = integer ? static_cast<double>(std::strtoll(word.c_str(), &end, 10)) : std::strtod(word.c_str(), &end);
+  return end == word.c_str() + word.size() && errno != ERANGE && std::isfinite(number);
+}
+
+template <typename Number>
+bool NumberInRange(const char* command, const std::string& word, Number min, Number max, Number& value) {
+  constexpr bool integer = std::is_integral_v<Number>;
+  double number = 0;
+  if (WholeWordAs(word, number, integer) && number >= static_cast<double>(min) &&
+      number <= static_cast<double>(max)) {
+    value = static_cast<Number>(number);
+    return true;
+  }
+  ConsolePrintF(kConsoleError, "Error. %s takes a number from %g to %g, not %.100s; nothing changed", command,
+                static_cast<double>(min), static_cast<double>(max), word.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool ConsoleNumberInRange(const char* command, const std::string& word, int32_t min, int32_t max, int32_t& value) {
+  return NumberInRange(command, word, min, max, value);
+}
+
+bool ConsoleNumberInRange(const char* command, const std::string& word, float min, float max, float& value) {
+  return NumberInRange(command, word, min, max, value);
 }
 
 bool ReadConsoleInt(const char*& cursor, int32_t& value) {

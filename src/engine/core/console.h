@@ -87,5 +87,19 @@ bool ReadConsoleInt(const char*& cursor, int32_t& value);
 bool ReadConsoleFloat(const char*& cursor, float& value);
 int32_t ConsoleWordToInt(const std::string& word);
 float ConsoleWordToFloat(const std::string& word);
+// A parameter command's number: the word (or the next word at `cursor`) as a
+// number from min to max. An integer takes only whole numbers; a float no
+// NaN nor infinity. A word that is no such number is refused with the line
+// "Error. <command> takes a number from <min> to <max>, not <word>; nothing
+// changed" and false, so the command keeps the value it had. A missing word
+// is false without a line (a command's value may be optional).
+bool ConsoleNumberInRange(const char* command, const std::string& word, int32_t min, int32_t max, int32_t& value);
+bool ConsoleNumberInRange(const char* command, const std::string& word, float min, float max, float& value);
+template <typename Number>
+bool ReadConsoleNumber(const char*& cursor, const char* command, Number min, Number max, Number& value) {
+  std::string word;
+  return ReadConsoleWord(cursor, word) && ConsoleNumberInRange(command, word, min, max, value);
+}
+
 // ASCII upper case in place (bytes above 0x7F are left alone).
 void UpperCaseWord(std::string& word);
