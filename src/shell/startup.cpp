@@ -653,12 +653,14 @@ void SettleGameRoot() {
   namespace fs = std::filesystem;
   const char* env = std::getenv("CITYRUN_ROOT");
   if (env && *env) {
-    std::error_code ec;
-    if (fs::is_directory(env, ec)) {
+    // Checked as the installation's Path is: a folder without the game's
+    // data taken as the root would be written into.
+    const std::optional<std::string> why = NoGameDataIn(env);
+    if (!why) {
       platform::SetGameRoot(env);
       return;
     }
-    ConsolePrintF(kConsoleError, "The game folder %.200s (CITYRUN_ROOT) does not exist; it is passed over.", env);
+    ConsolePrintF(kConsoleError, "The game folder %.200s (CITYRUN_ROOT) %s; it is passed over.", env, why->c_str());
   }
   const std::string program = platform::ProgramFolder();
   platform::SetGameRoot(program);

@@ -49,9 +49,9 @@ class ShellProgram {
 // (tests and development runs from a copy of the game), else the folder the
 // installation's settings beside the program store as Path (a relative one
 // taken from the program's folder), else the program's own folder. A
-// CITYRUN_ROOT that is no folder, and a Path that holds no game data (its
-// parameters and gamedata folders), are passed over with one console line
-// saying why. cityrun calls it before anything is read.
+// CITYRUN_ROOT or a Path that holds no game data (no folder, or its
+// parameters\parameter.prm or scripts\gamestart\hub.lua missing or empty)
+// is passed over with one console line saying why. cityrun calls it before anything is read.
 void SettleGameRoot();
 // The language folder: a language whose language\<name> folder is missing is
 // played in English ("usa"), with one line on the console. The start-up

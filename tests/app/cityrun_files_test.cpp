@@ -220,6 +220,33 @@ TEST_F(CityrunFilesTest, TheInstallationsPathIsTakenOnlyWhenItHoldsTheGame) {
     EXPECT_FALSE(fs::exists(dir_ / "w" / "cityrun.lock")) << c.path;
     for (size_t i = 0; i < std::size(noGames); ++i) EXPECT_EQ(listing(noGames[i]), leftBehind[i]) << c.path;
   }
+
+  // CITYRUN_ROOT is checked the same way: a folder without the game's data is
+  // passed over, with one line naming what it lacks, and nothing is written
+  // there; the installation's Path is the root.
+  Write(install / "settings.ini", "[Rentopia Civano]\nPath=..\\other\n");
+  const struct {
+    fs::path root;
+    const char* why;
+  } roots[] = {
+      {dir_ / "a" / "empty", "(CITYRUN_ROOT) holds no game data (no parameters\\parameter.prm)"},
+      {dir_ / "a" / "blank", "(CITYRUN_ROOT) holds no game data (parameters\\parameter.prm is empty)"},
+      {dir_ / "a" / "half", "(CITYRUN_ROOT) holds no game data (scripts\\gamestart\\hub.lua is empty)"},
+  };
+  for (const auto& r : roots) {
+    fs::remove(dir_ / "a" / "other" / "cityrun.lock");
+    const fs::path log = dir_ / "root.log";
+    const pid_t game = StartProgram(install / "cityrun", dir_ / "w" / "sub", log.string(), {}, r.root);
+    for (int i = 0; i < 12000 && !fs::exists(dir_ / "a" / "other" / "cityrun.lock"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(game, SIGKILL);
+    Wait(game);
+    const std::string text = Read(log);
+    EXPECT_TRUE(fs::exists(dir_ / "a" / "other" / "cityrun.lock")) << r.root << "\n" << text;
+    EXPECT_EQ(Count(text, r.why), 1u) << text;
+    EXPECT_EQ(Count(text, "(the installation's Path)"), 0u) << text;
+    for (size_t i = 0; i < std::size(noGames); ++i) EXPECT_EQ(listing(noGames[i]), leftBehind[i]) << r.root;
+  }
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ class CityrunTest : public ::testing::Test {
 
   // Starts cityrun in `folder` with the arguments.
   pid_t StartIn(const fs::path& folder, const std::string& log, const std::vector<std::string>& args) {
+    GiveStartFiles(folder);
     return StartProgram(CITYRUN_PATH, folder, log, args, folder);  // the test's folder is the game root
   }
 

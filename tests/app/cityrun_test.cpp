@@ -261,6 +261,7 @@ TEST_F(CityrunTest, HangUpEndsInOrderAndABrokenPipeIsIgnored) {
   game = ::fork();
   if (game == 0) {
     if (::chdir(dir_.c_str()) != 0) ::_exit(120);
+    GiveStartFiles(dir_);
     ::setenv("CITYRUN_ROOT", dir_.c_str(), 1);  // the test's folder is the game root
     ::close(pipe_ends[0]);
     ::dup2(pipe_ends[1], STDERR_FILENO);
@@ -281,12 +282,14 @@ TEST_F(CityrunTest, HangUpEndsInOrderAndABrokenPipeIsIgnored) {
   EXPECT_FALSE(fs::exists(dir_ / "ZKS.txt"));
 }
 
-// FIFOs in place of the game's files (its settings, scripts, route table, a
-// save and a recording) are refused at once: the game starts, runs the rest
-// of its parameter file and ends in order instead of waiting for a writer.
+// FIFOs in place of the game's files (its settings, a profile's script, the
+// route table, a save and a recording) are refused at once: the game starts,
+// runs the rest of its parameter file and ends in order instead of waiting
+// for a writer.
 TEST_F(CityrunTest, FifosInPlaceOfGameFilesAreRefused) {
-  for (const char* name : {"config.cfg", "settings.ini", "profiles/memory.lua", "scripts/gamestart/hub.lua",
-                           "gamedata/route_smalltable.bin", "profiles/fifo", "profiles/fifo.rec", "profiles/fifo.sav"}) {
+  // (A root whose start-up script is a FIFO is no game root: the root's own tests.)
+  for (const char* name : {"config.cfg", "settings.ini", "profiles/memory.lua", "gamedata/route_smalltable.bin",
+                           "profiles/fifo", "profiles/fifo.rec", "profiles/fifo.sav"}) {
     fs::create_directories((dir_ / name).parent_path());
     ASSERT_EQ(::mkfifo((dir_ / name).c_str(), 0644), 0) << name;
   }
@@ -318,11 +321,12 @@ TEST_F(CityrunTest, AFatalSignalPromisesNoCrashSave) {
 // A game folder without its parameters, game data or language folders, or
 // with a damaged route table, says so instead of running silently without.
 TEST_F(CityrunTest, MissingFoldersAndADamagedRouteTableAreSaid) {
-  // A bare root: not even the built models (their loss is reported too).
+  // A bare root (its parameters and start-up script alone): not even the
+  // built models (their loss is reported too).
   for (const char* linked : {"gamedata", "gamedata2", "language"}) fs::remove_all(dir_ / linked);
   const fs::path log = dir_ / "bare.log";
   pid_t game = Start(log.string());
-  for (const char* text : {"has no parameters folder", "has no gamedata folder", "has no language\\usa folder",
+  for (const char* text : {"has no gamedata folder", "has no language\\usa folder",
                            "Cannot open the route table", "game data files are missing"})
     EXPECT_TRUE(WaitForText(log, text, 20)) << text << "\n" << Read(log);
   ::kill(game, SIGTERM);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/render/soft_renderer.h"
+#include "game_data_links.h"
 #include "platform/recording_gpu_device.h"
 #include "shell/startup.h"
 
@@ -18,6 +19,7 @@ inline void BecomeHeadlessGame(const std::filesystem::path& folder) {
   const int log = ::open("run.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ::dup2(log, STDERR_FILENO);
   ::dup2(log, STDOUT_FILENO);
+  GiveStartFiles(folder);
   ::setenv("CITYRUN_ROOT", folder.c_str(), 1);
   ::setenv("CITYRUN_HEADLESS", "1", 1);
   SettleGameRoot();

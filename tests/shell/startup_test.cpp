@@ -456,6 +456,10 @@ TEST_F(GameRootTest, AMissingLanguageFolderFallsBackToEnglish) {
 TEST_F(GameRootTest, TheRootComesFromTheEnvironmentElseTheProgramsFolder) {
   std::vector<std::string> lines;
   ConsoleSink old = SetConsoleSink([&](std::string_view text, int) { lines.emplace_back(text); });
+  fs::create_directories(root_ / "parameters");
+  fs::create_directories(root_ / "scripts" / "gamestart");
+  std::ofstream(root_ / "parameters" / "parameter.prm") << "// tuning\n";
+  std::ofstream(root_ / "scripts" / "gamestart" / "hub.lua") << "-- the city\n";
   ::setenv("CITYRUN_ROOT", root_.c_str(), 1);
   SettleGameRoot();
   EXPECT_EQ(platform::GameRoot(), root_.string());
