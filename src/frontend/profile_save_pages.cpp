@@ -2,10 +2,12 @@
 // page, the load and save pages with the save-name entry, the options menu,
 // the sound options and the board page. Their rules are in profile_list,
 // save_slots, board_list, game_cover and page_rules; these pages show them.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "engine/core/error.h"
+#include "engine/files/save_game.h"
 #include "frontend/board_list.h"
 #include "frontend/front_end.h"
 #include "frontend/front_end_page.h"
@@ -28,7 +30,11 @@ namespace {
 
 constexpr int32_t kVisibleListLines = 14;
 // Notices of a failed save or load, and of a name that cannot be used.
-constexpr int32_t kBadNameTitle = 1797, kBadNameText = 1798;
+constexpr int32_t kBadNameTitle = 1797, kBadSaveNameText = 3952;  // the latter names the length with %s
+// The save-name box's limit: with the longest profile name the save's path
+// stays within what a save may take.
+constexpr int32_t kSaveNameMaxLength = 60;
+static_assert(std::string_view("profiles\\\\.sav").size() + kProfileNameMax + kSaveNameMaxLength <= kSavePathMax);
 constexpr int32_t kLoadFailedTitle = 1799, kLoadFailedText = 1800;
 constexpr int32_t kSaveFailedTitle = 1801, kSaveFailedText = 1802;
 constexpr int32_t kNoReasonText = 3951;
@@ -177,17 +183,31 @@ class CSaveListPage : public CFrontEndPage {
     description = RichTextWithBar(*this, kDescriptionId, ElementRect(E("INFO").append(kInfoRows[4]).c_str()), 1);
     list = ListWithBar(*this, listId, ElementRect(E("BACKING3").c_str()));
     listId_ = listId;
+    // The list's second column: each save's time, right-aligned on its line
+    // in the list's font, so the times line up whatever the names' widths.
+    const CTextRect& names = list->text;
+    times = CreateTextRect(kTimesId, names.x1, names.y1, names.x2, names.y2);
+    times->SetFont(names.font);
+    times->lineSpacing = names.lineSpacing;
+    times->SetAlignment(2, names.margin, names.verticalOffset);
+    texts.push_back(times);
   }
   void Refill() {
     saves.Fill();
-    list->Reset(int32_t(std::min<size_t>(saves.Slots().size(), kListBoxCapacity)));
-    for (size_t i = 0; i < saves.Slots().size() && i < size_t(kListBoxCapacity); ++i) {
+    const size_t n = std::min<size_t>(saves.Slots().size(), kListBoxCapacity);
+    const int32_t font = list->text.font;
+    int32_t widest = 0;
+    for (size_t i = 0; i < n; ++i) widest = std::max(widest, DrawnTextWidth(saves.Slots()[i].timeText, font));
+    // A name runs up to the times' column and no further.
+    const int32_t nameRoom = int32_t(list->text.x2 - list->text.x1) - widest - kColumnGap;
+    list->Reset(int32_t(n));
+    times->Clear();
+    for (size_t i = 0; i < n; ++i) {
       const SaveSlot& s = saves.Slots()[i];
-      // The list's own formatter knows no widths: the columns are made here.
-      char line[96];
-      std::snprintf(line, sizeof line, "%-24.24s %s", s.shownName.c_str(), s.timeText.c_str());
-      list->SetItemText(int32_t(i), "%s", line);
+      list->SetItemText(int32_t(i), "%s", CutToWidth(s.shownName, font, nameRoom).c_str());
       list->SetItemValue(int32_t(i), int32_t(i));
+      while (times->LineCount() < list->FirstLineOf(int32_t(i))) times->AddText("");
+      times->AddText(s.timeText);
     }
     list->ClearSelection();
     ShowInfo();
@@ -228,6 +248,12 @@ class CSaveListPage : public CFrontEndPage {
       Band(E("INFO").append(n).c_str(), 0x801F2F70, 0x801F2F70);
     }
     description->Draw(LayoutEntity());
+    // The times scroll with the names and take their lines' colours, the
+    // hovered line's too.
+    times->firstLine = list->text.firstLine;
+    times->visibleLines = list->text.visibleLines;
+    const size_t lines = std::min(times->lineColour.size(), list->text.lineColour.size());
+    std::copy_n(list->text.lineColour.begin(), lines, times->lineColour.begin());
   }
   void AskDelete(std::function<void()> after) {
     const SaveSlot* slot = saves.HighlightedSlot();
@@ -243,9 +269,11 @@ class CSaveListPage : public CFrontEndPage {
   // The summary's rows by their elements' numbers: name, level, year, money
   // and the game's description.
   static constexpr std::array<const char*, 5> kInfoRows = {"1", "2", "3", "5", "7"};
-  static constexpr int32_t kDescriptionId = 44;
+  static constexpr int32_t kDescriptionId = 44, kTimesId = 45;
+  static constexpr int32_t kColumnGap = 12;
   SaveSlotList saves;
   CListBox* list = nullptr;
+  CTextRect* times = nullptr;
   std::array<CTextRect*, 4> values{};
   CRichTextRect3* description = nullptr;
 
@@ -371,7 +399,7 @@ class CSaveNameScreen : public CNameEntryPage {
     ok = MenuButton(kButtons, kOk, 1);
     MenuButton(kButtons, kCancel, 1);
     Text(kTitle, "CONFIRM_TITLE_AREA", 1432);
-    BuildNameBox(kBox, 60);
+    BuildNameBox(kBox, kSaveNameMaxLength);
     // The hint names the button by the button's own label, so the two agree
     // in every language.
     Text(kInfo, "LOGIN_NEW_INFO_AREA", 0, 3)->AddTextIdArgs1(kSaveNameHintText, kButtons[kOk].text);
@@ -389,16 +417,14 @@ class CSaveNameScreen : public CNameEntryPage {
     }
     const bool enter = type == kNotifyEditEnter && id == kBox;
     if (!enter && !(type == kNotifyClicked && id == kOk)) return 0;
-    switch (AnswerSaveName(typed, enter, g_Save.saves)) {
+    switch (AnswerSaveName(typed, g_Save.saves)) {
       case NameAnswer::kKeepEditing:
         if (enter) box->Activate();
         break;
       case NameAnswer::kRefuse:
         Close();
-        Screens().Ask(kBadNameTitle, kBadNameText, 1, [this](int32_t) {
-          Open();
-          Screens().MoveToFront(this);
-        });
+        Screens().Ask(kBadNameTitle, kBadSaveNameText, 1, [this, typed](int32_t) { OpenAgain(typed); }, 0.0f,
+                      {std::to_string(kSaveNameMaxLength)});
         break;
       case NameAnswer::kAskOverwrite:
         Close();

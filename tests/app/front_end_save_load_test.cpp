@@ -2,8 +2,10 @@
 // by the mouse: a new profile, a game saved from the in-game menu under a
 // typed name, quit, loaded again from the load page and played on; and the
 // profile's options kept through time in the menus and a restart.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +79,7 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     SetProfileServices(nullptr);
     PlayerProfile() = CPlayerProfile{};
     g_StartupOptions.frontEnd = false;
+    std::snprintf(g_StartupOptions.languageName, sizeof g_StartupOptions.languageName, "usa");
     CloseGame();
   }
 
@@ -97,11 +100,12 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     // The frame's end: the game takes what the click asked of it.
     TheGame().DrainGameRequests();
   }
-  // The first save of a page's list chosen by the mouse: a list takes a
-  // line while the button is held.
-  void ChooseFirstSave(int32_t page, const char* list) {
+  // A save of a page's list chosen by the mouse on its row (the first by
+  // default): a list takes a line while the button is held.
+  void ChooseSave(int32_t page, const char* list, int32_t row = 0) {
     const UIRect r = At(page, list);
-    const float x = r.x1 + 40, y = r.y1 + 8;
+    const int32_t lineHeight = Child<CListBox>(page, page == kPageLoad ? 16 : 17)->text.lineHeight;
+    const float x = r.x1 + 40, y = r.y1 + 8 + float(row * lineHeight);
     Frame(x, y, false);
     Frame(x, y, true);
     Frame(x, y, true);
@@ -274,7 +278,7 @@ TEST_F(FrontEndSaveLoadTest, TheGameRowShowsTheSavesLevelDescriptionUnderItsLabe
     const std::string prefix = c.prefix;
     EXPECT_EQ(box->LongerColumn(), 0);  // nothing highlighted yet
 
-    ChooseFirstSave(c.page, (prefix + "BACKING3").c_str());
+    ChooseSave(c.page, (prefix + "BACKING3").c_str());
     EXPECT_EQ(Shown(c.page, 40), "mine ");
     EXPECT_EQ(Lines(&box->left), frontend_pages::MenuText(kSandboxDescription) + " ");
     // Its first line at the top of the box, right under the label.
@@ -290,7 +294,7 @@ TEST_F(FrontEndSaveLoadTest, TheGameRowShowsTheSavesLevelDescriptionUnderItsLabe
   std::string longer;
   for (int32_t i = 1; i <= 20; ++i) longer += "Line " + std::to_string(i) + ".\n";
   ScenarioManager().Find(FreePlayLevel().id)->description = longer;
-  ChooseFirstSave(kPageLoad, "LOAD_BACKING3");
+  ChooseSave(kPageLoad, "LOAD_BACKING3");
   CRichTextRect3* box = Description(kPageLoad);
   ASSERT_GT(box->left.LineCount(), box->left.visibleLines);
   EXPECT_FALSE(box->scrollBar->inputDisabled);
@@ -308,7 +312,7 @@ TEST_F(FrontEndSaveLoadTest, TheGameRowShowsTheSavesLevelDescriptionUnderItsLabe
   EXPECT_NE(end.find("Line 20."), std::string::npos) << end;
 
   // Another save highlighted anew starts again at the top; none, nothing.
-  ChooseFirstSave(kPageLoad, "LOAD_BACKING3");
+  ChooseSave(kPageLoad, "LOAD_BACKING3");
   EXPECT_EQ(box->left.firstLine, 0);
   Child<CListBox>(kPageLoad, 16)->Select(-1);
   EXPECT_EQ(box->LongerColumn(), 0);
@@ -384,6 +388,9 @@ TEST_F(FrontEndSaveLoadTest, ARefusedProfileNameShowsANoticeThenTheEntryAgain) {
     EXPECT_EQ(Shown(kPagePrompt, 10), std::string(c.title) + " ");
     Click(kPagePrompt, "PROMPT_BUTTON_1");
     EXPECT_TRUE(Fe().IsOpen(kPageNewProfile));
+    std::string kept;
+    Child<CEditBox>(kPageNewProfile, 3)->GetText(kept);
+    EXPECT_EQ(kept, c.typed);  // what was typed, to mend
     EXPECT_TRUE(Fe().IsOpen(kPageLogin));
     EXPECT_EQ(Fe().modalCount, 1);  // the entry's own
     Click(kPageNewProfile, "CONFIRM_OPTION3_BUTTON");
@@ -393,29 +400,114 @@ TEST_F(FrontEndSaveLoadTest, ARefusedProfileNameShowsANoticeThenTheEntryAgain) {
   EXPECT_STREQ(PlayerProfile().name, "Ada");
 }
 
-// On the save-name entry OK saves at once, over a save of the same name;
-// Enter asks first, naming the save, and No keeps the old one.
-TEST_F(FrontEndSaveLoadTest, OkOverwritesAtOnceWhileEnterAsksFirst) {
+// On the save-name entry OK and Enter both ask before replacing a save of
+// the same name, naming it: No keeps the old save, Yes replaces it.
+TEST_F(FrontEndSaveLoadTest, OkAndEnterBothAskBeforeReplacingASave) {
   ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
   SandboxSavedFromTheSavePage("mine");
   const fs::path file = dir_ / "profiles/Ada/mine.sav";
   ASSERT_TRUE(fs::exists(file));
-  fs::last_write_time(file, fs::file_time_type{});  // long ago
-
-  Click(kPageSave, "SAVE_NEW_BUTTON");
-  Type(kPageSaveName, "mine");
-  Enter(kPageSaveName);
-  ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
-  EXPECT_NE(Shown(kPagePrompt, 11).find("\"mine\""), std::string::npos) << Shown(kPagePrompt, 11);
-  Click(kPagePrompt, "PROMPT_BUTTON_2");
-  EXPECT_EQ(fs::last_write_time(file), fs::file_time_type{});
-
-  Click(kPageSave, "SAVE_NEW_BUTTON");
-  Type(kPageSaveName, "mine");
-  Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
-  EXPECT_FALSE(Fe().IsOpen(kPagePrompt));
-  EXPECT_NE(fs::last_write_time(file), fs::file_time_type{});
+  struct Case {
+    const char* how;
+    bool enter;
+    const char* answer;
+    bool replaced;
+  } const cases[] = {
+      {"Enter, No", true, "PROMPT_BUTTON_2", false},
+      {"OK, No", false, "PROMPT_BUTTON_2", false},
+      {"OK, Yes", false, "PROMPT_BUTTON_1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::last_write_time(file, fs::file_time_type{});  // long ago
+    Click(kPageSave, "SAVE_NEW_BUTTON");
+    Type(kPageSaveName, "mine");
+    if (c.enter) Enter(kPageSaveName);
+    else Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    EXPECT_NE(Shown(kPagePrompt, 11).find("\"mine\""), std::string::npos) << Shown(kPagePrompt, 11);
+    Click(kPagePrompt, c.answer);
+    EXPECT_EQ(fs::last_write_time(file) != fs::file_time_type{}, c.replaced);
+    EXPECT_TRUE(Fe().IsOpen(kPageSave));
+  }
   EXPECT_EQ(Child<CListBox>(kPageSave, 17)->count, 1);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A save name the game keeps for itself is refused with the rule the save
+// box applies (its length, not the profiles' 31), and OK on the notice
+// brings the entry back with what was typed.
+TEST_F(FrontEndSaveLoadTest, ARefusedSaveNameSaysTheSaveRuleAndKeepsWhatWasTyped) {
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  StartSandbox();
+  OpenSavePage();
+  for (const char* typed : {".hidden", "__rec"}) {
+    SCOPED_TRACE(typed);
+    Click(kPageSave, "SAVE_NEW_BUTTON");
+    Type(kPageSaveName, typed);
+    Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    EXPECT_EQ(Shown(kPagePrompt, 10), "Name not allowed ");
+    const std::string rule = Shown(kPagePrompt, 11);
+    EXPECT_NE(rule.find("60"), std::string::npos) << rule;
+    EXPECT_EQ(rule.find("31"), std::string::npos) << rule;
+    Click(kPagePrompt, "PROMPT_BUTTON_1");
+    ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
+    std::string kept;
+    Child<CEditBox>(kPageSaveName, 3)->GetText(kept);
+    EXPECT_EQ(kept, typed);
+    EXPECT_TRUE(Child<CEditBox>(kPageSaveName, 3)->active);
+    Click(kPageSaveName, "CONFIRM_OPTION3_BUTTON");
+  }
+  EXPECT_EQ(Child<CListBox>(kPageSave, 17)->count, 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The load page lists the saves' names and, in a column of their own, the
+// times of their last writes in the game's language: the times end on one
+// edge, a name too long for the room left of them is cut short of them, and
+// a press on the line after it picks the save drawn there.
+TEST_F(FrontEndSaveLoadTest, TheSaveListShowsItsTimesInAColumnInTheGamesLanguage) {
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  std::snprintf(g_StartupOptions.languageName, sizeof g_StartupOptions.languageName, "ger");
+  const std::string longName(60, 'A');
+  SandboxSavedFromTheSavePage(longName.c_str());
+  Click(kPageSave, "SAVE_NEW_BUTTON");
+  Type(kPageSaveName, "Hanna day2");
+  Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+  Click(kPageSave, "SAVE_CANCEL_BUTTON");
+  Click(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
+  Click(kPagePrompt, "PROMPT_BUTTON_1");
+  Click(kPageMainMenu, "MAIN_BUTT05");
+  ASSERT_TRUE(Fe().IsOpen(kPageLoad));
+  Frame(0, 0, false);
+
+  CListBox* list = Child<CListBox>(kPageLoad, 16);
+  CTextRect* times = Child<CTextRect>(kPageLoad, 45);
+  ASSERT_NE(times, nullptr);
+  ASSERT_EQ(list->count, 2);
+  ASSERT_EQ(times->LineCount(), 2);
+  list->text.Layout();
+  times->Layout();
+  const std::regex german(R"(\d\d:\d\d \d\d\.\d\d\.\d\d)");
+  int32_t timesEnd = -1;
+  for (int32_t line : {0, 1}) {
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(std::regex_match(times->LineText(line), german)) << times->LineText(line);
+    EXPECT_LT(list->text.lineX[size_t(line)] + list->text.ShownLineWidth(line), times->lineX[size_t(line)]);
+    const int32_t end = times->lineX[size_t(line)] + times->ShownLineWidth(line);
+    if (timesEnd >= 0) {
+      EXPECT_EQ(end, timesEnd);
+    }
+    timesEnd = end;
+  }
+  EXPECT_EQ(list->text.LineCount(), 2);
+  EXPECT_LT(list->text.LineText(0).size(), longName.size());
+
+  ChooseSave(kPageLoad, "LOAD_BACKING3", 1);
+  EXPECT_EQ(Shown(kPageLoad, 40), "Hanna day2 ");
+  ChooseSave(kPageLoad, "LOAD_BACKING3", 0);
+  EXPECT_EQ(Shown(kPageLoad, 40), longName + " ");
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
