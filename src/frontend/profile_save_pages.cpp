@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 
 #include "engine/core/error.h"
 #include "engine/files/save_game.h"
@@ -162,6 +163,31 @@ void CLoginScreen::OpenNewProfileFromLogin() {
 
 // ---- The load and save pages ------------------------------------------------------------
 
+// A second column of a list: a line of text right-aligned on each of the
+// list's lines, in the list's font, so that the column lines up whatever
+// the widths of the list's own texts. It is drawn after the list, over its
+// bars, scrolled with it and in the colours of its lines (the hovered one's
+// too).
+class CListColumn : public CTextRect {
+ public:
+  void Follow(const CListBox* list) {
+    names_ = list;
+    SetFont(list->text.font);
+    lineSpacing = list->text.lineSpacing;
+    SetAlignment(2, list->text.margin, list->text.verticalOffset);
+  }
+  void DrawSelf() override {
+    firstLine = names_->text.firstLine;
+    visibleLines = names_->text.visibleLines;
+    const size_t lines = std::min(lineColour.size(), names_->text.lineColour.size());
+    std::copy_n(names_->text.lineColour.begin(), lines, lineColour.begin());
+    Draw(OwnerModel());
+  }
+
+ private:
+  const CListBox* names_ = nullptr;
+};
+
 // What the two pages share: the list of saves and the summary of the
 // highlighted one.
 class CSaveListPage : public CFrontEndPage {
@@ -183,14 +209,9 @@ class CSaveListPage : public CFrontEndPage {
     description = RichTextWithBar(*this, kDescriptionId, ElementRect(E("INFO").append(kInfoRows[4]).c_str()), 1);
     list = ListWithBar(*this, listId, ElementRect(E("BACKING3").c_str()));
     listId_ = listId;
-    // The list's second column: each save's time, right-aligned on its line
-    // in the list's font, so the times line up whatever the names' widths.
     const CTextRect& names = list->text;
-    times = CreateTextRect(kTimesId, names.x1, names.y1, names.x2, names.y2);
-    times->SetFont(names.font);
-    times->lineSpacing = names.lineSpacing;
-    times->SetAlignment(2, names.margin, names.verticalOffset);
-    texts.push_back(times);
+    times = Adopt(std::make_unique<CListColumn>(), kTimesId, names.x1, names.y1, names.x2, names.y2);
+    times->Follow(list);
   }
   void Refill() {
     saves.Fill();
@@ -248,12 +269,6 @@ class CSaveListPage : public CFrontEndPage {
       Band(E("INFO").append(n).c_str(), 0x801F2F70, 0x801F2F70);
     }
     description->Draw(LayoutEntity());
-    // The times scroll with the names and take their lines' colours, the
-    // hovered line's too.
-    times->firstLine = list->text.firstLine;
-    times->visibleLines = list->text.visibleLines;
-    const size_t lines = std::min(times->lineColour.size(), list->text.lineColour.size());
-    std::copy_n(list->text.lineColour.begin(), lines, times->lineColour.begin());
   }
   void AskDelete(std::function<void()> after) {
     const SaveSlot* slot = saves.HighlightedSlot();
@@ -273,7 +288,7 @@ class CSaveListPage : public CFrontEndPage {
   static constexpr int32_t kColumnGap = 12;
   SaveSlotList saves;
   CListBox* list = nullptr;
-  CTextRect* times = nullptr;
+  CListColumn* times = nullptr;
   std::array<CTextRect*, 4> values{};
   CRichTextRect3* description = nullptr;
 
