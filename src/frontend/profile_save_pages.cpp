@@ -46,6 +46,19 @@ std::string Reason(const std::string& warnings) {
   return warnings.empty() ? MenuText(kNoReasonText) : warnings;
 }
 
+// Each word of a text cut to `width` (a word wider than a line would run
+// past it: wrapping breaks only between words).
+std::string WordsCutToWidth(const std::string& text, int32_t font, int32_t width) {
+  std::string out;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    out += CutToWidth(std::string_view(text).substr(start, end - start), font, width);
+    if (end < text.size()) out += ' ';
+    start = end + 1;
+  }
+  return out;
+}
+
 // A save's name as the list shows it: without ".sav".
 std::string ShownSaveName(const std::string& fileName) {
   return fileName.ends_with(".sav") ? fileName.substr(0, fileName.size() - 4) : fileName;
@@ -219,13 +232,15 @@ class CSaveListPage : public CFrontEndPage {
     const int32_t font = list->text.font;
     int32_t widest = 0;
     for (size_t i = 0; i < n; ++i) widest = std::max(widest, DrawnTextWidth(saves.Slots()[i].timeText, font));
-    // A name runs up to the times' column and no further.
-    const int32_t nameRoom = int32_t(list->text.x2 - list->text.x1) - widest - kColumnGap;
+    // The names wrap short of the times' column; a word too long for the
+    // room is cut.
+    const int32_t nameRoom = int32_t(times->x2 - times->x1) - widest - kColumnGap;
+    list->text.SetRect(times->x1, times->y1, times->x1 + float(nameRoom), times->y2);
     list->Reset(int32_t(n));
     times->Clear();
     for (size_t i = 0; i < n; ++i) {
       const SaveSlot& s = saves.Slots()[i];
-      list->SetItemText(int32_t(i), "%s", CutToWidth(s.shownName, font, nameRoom).c_str());
+      list->SetItemText(int32_t(i), "%s", WordsCutToWidth(s.shownName, font, nameRoom).c_str());
       list->SetItemValue(int32_t(i), int32_t(i));
       while (times->LineCount() < list->FirstLineOf(int32_t(i))) times->AddText("");
       times->AddText(s.timeText);

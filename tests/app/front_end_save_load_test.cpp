@@ -2,6 +2,7 @@
 // by the mouse: a new profile, a game saved from the in-game menu under a
 // typed name, quit, loaded again from the load page and played on; and the
 // profile's options kept through time in the menus and a restart.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -464,17 +465,21 @@ TEST_F(FrontEndSaveLoadTest, ARefusedSaveNameSaysTheSaveRuleAndKeepsWhatWasTyped
 }
 
 // The load page lists the saves' names and, in a column of their own, the
-// times of their last writes in the game's language: the times end on one
-// edge, a name too long for the room left of them is cut short of them, and
-// a press on the line after it picks the save drawn there.
+// times of their last writes in the game's language: each time on its save's
+// first line, all ending on one edge; a name wraps short of them, a word too
+// long for the room is cut, and a press on any line picks the save drawn
+// there, the one after a wrapped name too.
 TEST_F(FrontEndSaveLoadTest, TheSaveListShowsItsTimesInAColumnInTheGamesLanguage) {
   ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
   std::snprintf(g_StartupOptions.languageName, sizeof g_StartupOptions.languageName, "ger");
-  const std::string longName(60, 'A');
-  SandboxSavedFromTheSavePage(longName.c_str());
-  Click(kPageSave, "SAVE_NEW_BUTTON");
-  Type(kPageSaveName, "Hanna day2");
-  Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+  const std::string oneWord(60, 'A');
+  const std::string words = "Hanna day1 at the harbour before the big auction of the year";
+  SandboxSavedFromTheSavePage(oneWord.c_str());
+  for (const std::string& name : {words, std::string("Hanna day2")}) {
+    Click(kPageSave, "SAVE_NEW_BUTTON");
+    Type(kPageSaveName, name.c_str());
+    Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+  }
   Click(kPageSave, "SAVE_CANCEL_BUTTON");
   Click(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
   Click(kPagePrompt, "PROMPT_BUTTON_1");
@@ -485,29 +490,42 @@ TEST_F(FrontEndSaveLoadTest, TheSaveListShowsItsTimesInAColumnInTheGamesLanguage
   CListBox* list = Child<CListBox>(kPageLoad, 16);
   CTextRect* times = Child<CTextRect>(kPageLoad, 45);
   ASSERT_NE(times, nullptr);
-  ASSERT_EQ(list->count, 2);
-  ASSERT_EQ(times->LineCount(), 2);
-  list->text.Layout();
+  ASSERT_EQ(list->count, 3);
+  CTextRect& names = list->text;
+  names.Layout();
   times->Layout();
+  ASSERT_GT(list->FirstLineOf(2), 2);  // the words wrapped
+  ASSERT_EQ(times->LineCount(), list->FirstLineOf(2) + 1);
   const std::regex german(R"(\d\d:\d\d \d\d\.\d\d\.\d\d)");
-  int32_t timesEnd = -1;
-  for (int32_t line : {0, 1}) {
+  int32_t timesEnd = -1, timesLeft = 1 << 20;
+  for (int32_t line = 0; line < names.LineCount(); ++line) {
     SCOPED_TRACE(line);
-    EXPECT_TRUE(std::regex_match(times->LineText(line), german)) << times->LineText(line);
-    EXPECT_LT(list->text.lineX[size_t(line)] + list->text.ShownLineWidth(line), times->lineX[size_t(line)]);
+    const bool first = list->FirstLineOf(list->ItemAtLine(line)) == line;
+    const std::string time = line < times->LineCount() ? times->LineText(line) : "";
+    EXPECT_EQ(std::regex_match(time, german), first) << time;
+    if (!first) continue;
     const int32_t end = times->lineX[size_t(line)] + times->ShownLineWidth(line);
     if (timesEnd >= 0) {
       EXPECT_EQ(end, timesEnd);
     }
     timesEnd = end;
+    timesLeft = std::min<int32_t>(timesLeft, times->lineX[size_t(line)]);
   }
-  EXPECT_EQ(list->text.LineCount(), 2);
-  EXPECT_LT(list->text.LineText(0).size(), longName.size());
+  for (int32_t line = 0; line < names.LineCount(); ++line)
+    EXPECT_LT(names.lineX[size_t(line)] + names.ShownLineWidth(line), timesLeft) << names.LineText(line);
+  EXPECT_LT(names.LineText(0).size(), oneWord.size());
 
-  ChooseSave(kPageLoad, "LOAD_BACKING3", 1);
-  EXPECT_EQ(Shown(kPageLoad, 40), "Hanna day2 ");
-  ChooseSave(kPageLoad, "LOAD_BACKING3", 0);
-  EXPECT_EQ(Shown(kPageLoad, 40), longName + " ");
+  const struct {
+    int32_t row;
+    std::string name;
+  } picks[] = {{list->FirstLineOf(2), "Hanna day2"}, {list->FirstLineOf(2) - 1, words}, {0, oneWord}};
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.row);
+    ChooseSave(kPageLoad, "LOAD_BACKING3", pick.row);
+    // The summary's name, wrapped when long: its start tells the saves apart.
+    const std::string shown = Shown(kPageLoad, 40);
+    EXPECT_EQ(shown.substr(0, 10), pick.name.substr(0, 10)) << shown;
+  }
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
