@@ -254,7 +254,9 @@ class CSaveListPage : public CFrontEndPage {
     description->scrollBar->UpdateRange();
     const std::optional<SaveInfo> info = saves.HighlightedInfo();
     if (!info) return;
-    values[0]->AddText(info->shownName);
+    // One line: a wrapped name would rise out of its row (the list shows it whole).
+    CTextRect* name = values[0];
+    name->AddText(CutToWidth(info->shownName, name->font, int32_t(name->x2 - name->x1) - kColumnGap));
     if (info->scenario) {
       ShowLevelName(values[1], *info->scenario);
       // The target the saved game is played for (a custom game's own), else

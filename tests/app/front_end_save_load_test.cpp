@@ -522,9 +522,11 @@ TEST_F(FrontEndSaveLoadTest, TheSaveListShowsItsTimesInAColumnInTheGamesLanguage
   for (const auto& pick : picks) {
     SCOPED_TRACE(pick.row);
     ChooseSave(kPageLoad, "LOAD_BACKING3", pick.row);
-    // The summary's name, wrapped when long: its start tells the saves apart.
+    // The summary's name on its one line, cut when long: its start tells the
+    // saves apart.
     const std::string shown = Shown(kPageLoad, 40);
     EXPECT_EQ(shown.substr(0, 10), pick.name.substr(0, 10)) << shown;
+    EXPECT_EQ(Child<CTextRect>(kPageLoad, 40)->LineCount(), 1) << shown;
   }
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
