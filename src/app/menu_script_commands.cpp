@@ -56,8 +56,9 @@ bool FindTarget(MenuStep& step) {
       if (auto* b = dynamic_cast<CIconButton*>(target); b && b->disabled) return false;
       if (step.line >= 0) {
         auto* list = dynamic_cast<CListBox*>(target);
-        if (list == nullptr || list->count <= step.line) return false;
-        y = list->y1 + float(list->text.lineHeight) * (float(step.line - list->scrollPos) + 0.5f);
+        if (list == nullptr || list->count <= step.line || list->FirstLineOf(step.line) < 0) return false;
+        const int32_t row = list->FirstLineOf(step.line) - list->text.firstLine;
+        y = list->y1 + float(list->text.lineHeight) * (float(row) + 0.5f);
       }
     }
     const CLayoutEntity* at = page->LayoutEntity();

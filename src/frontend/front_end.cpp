@@ -710,10 +710,8 @@ class CNewProfileScreen : public CNameEntryPage {
     if (answer != NameAnswer::kCreate || !PlayerProfile().CreateNew(name)) {
       // A name in use, or one a folder cannot take: say so, then back here.
       const bool duplicate = answer == NameAnswer::kDuplicate;
-      Screens().Ask(duplicate ? 1741 : 1797, duplicate ? 1742 : 1798, 1, [this](int32_t) {
-        Open();
-        Screens().MoveToFront(this);
-      }, -150.0f);
+      Screens().Ask(duplicate ? 1741 : 1797, duplicate ? 1742 : 1798, 1,
+                    [this, name](int32_t) { OpenAgain(name); }, -150.0f);
       return 1;
     }
     if (NewProfileOpenedFromLogin()) {

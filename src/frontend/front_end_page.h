@@ -152,6 +152,12 @@ class CNameEntryPage : public CFrontEndPage {
     Enable(ok, false);
     Screens().PushModal(this);
   }
+  // The entry again after a notice refused its name, holding what was typed.
+  void OpenAgain(const std::string& typed) {
+    Open();
+    Screens().MoveToFront(this);
+    box->SetText(typed);
+  }
   std::string Typed() const {
     std::string typed;
     box->GetText(typed);

@@ -127,13 +127,14 @@ NameAnswer AnswerNewProfile(std::string_view typed, const ProfileList& profiles)
   return NameAnswer::kCreate;
 }
 
-NameAnswer AnswerSaveName(std::string_view typed, bool enterPressed, SaveSlotList& saves) {
+NameAnswer AnswerSaveName(std::string_view typed, SaveSlotList& saves) {
   switch (CheckSaveName(typed)) {
     case SaveNameCheck::kNameEmpty: return NameAnswer::kKeepEditing;
     case SaveNameCheck::kNameNotPlain:
     case SaveNameCheck::kNameTooLong: return NameAnswer::kRefuse;
     case SaveNameCheck::kNameOk: break;
   }
-  if (enterPressed && saves.FindSave(SaveFileName(typed))) return NameAnswer::kAskOverwrite;
+  // A save replaced without a question is lost with one click.
+  if (saves.FindSave(SaveFileName(typed))) return NameAnswer::kAskOverwrite;
   return NameAnswer::kSave;
 }

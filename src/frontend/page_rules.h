@@ -73,6 +73,6 @@ enum class NameAnswer {
 // OK is enabled while the box holds text.
 bool NameEntryOkEnabled(std::string_view typed);
 NameAnswer AnswerNewProfile(std::string_view typed, const ProfileList& profiles);
-// OK saves at once (overwriting); Enter asks before overwriting. With
-// kAskOverwrite the save list has the existing save highlighted.
-NameAnswer AnswerSaveName(std::string_view typed, bool enterPressed, SaveSlotList& saves);
+// OK and Enter save at once under a new name and ask before replacing a
+// save of that name; with kAskOverwrite the save list has it highlighted.
+NameAnswer AnswerSaveName(std::string_view typed, SaveSlotList& saves);

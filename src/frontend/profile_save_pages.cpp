@@ -2,10 +2,13 @@
 // page, the load and save pages with the save-name entry, the options menu,
 // the sound options and the board page. Their rules are in profile_list,
 // save_slots, board_list, game_cover and page_rules; these pages show them.
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 
 #include "engine/core/error.h"
+#include "engine/files/save_game.h"
 #include "frontend/board_list.h"
 #include "frontend/front_end.h"
 #include "frontend/front_end_page.h"
@@ -28,7 +31,11 @@ namespace {
 
 constexpr int32_t kVisibleListLines = 14;
 // Notices of a failed save or load, and of a name that cannot be used.
-constexpr int32_t kBadNameTitle = 1797, kBadNameText = 1798;
+constexpr int32_t kBadNameTitle = 1797, kBadSaveNameText = 3952;  // the latter names the length with %s
+// The save-name box's limit: with the longest profile name the save's path
+// stays within what a save may take.
+constexpr int32_t kSaveNameMaxLength = 60;
+static_assert(std::string_view("profiles\\\\.sav").size() + kProfileNameMax + kSaveNameMaxLength <= kSavePathMax);
 constexpr int32_t kLoadFailedTitle = 1799, kLoadFailedText = 1800;
 constexpr int32_t kSaveFailedTitle = 1801, kSaveFailedText = 1802;
 constexpr int32_t kNoReasonText = 3951;
@@ -37,6 +44,19 @@ constexpr int32_t kSaveNameHintText = 1380;  // names the button it means with %
 // The reason a save or load failed, as its report gave it.
 std::string Reason(const std::string& warnings) {
   return warnings.empty() ? MenuText(kNoReasonText) : warnings;
+}
+
+// Each word of a text cut to `width` (a word wider than a line would run
+// past it: wrapping breaks only between words).
+std::string WordsCutToWidth(const std::string& text, int32_t font, int32_t width) {
+  std::string out;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    out += CutToWidth(std::string_view(text).substr(start, end - start), font, width);
+    if (end < text.size()) out += ' ';
+    start = end + 1;
+  }
+  return out;
 }
 
 // A save's name as the list shows it: without ".sav".
@@ -156,6 +176,31 @@ void CLoginScreen::OpenNewProfileFromLogin() {
 
 // ---- The load and save pages ------------------------------------------------------------
 
+// A second column of a list: a line of text right-aligned on each of the
+// list's lines, in the list's font, so that the column lines up whatever
+// the widths of the list's own texts. It is drawn after the list, over its
+// bars, scrolled with it and in the colours of its lines (the hovered one's
+// too).
+class CListColumn : public CTextRect {
+ public:
+  void Follow(const CListBox* list) {
+    names_ = list;
+    SetFont(list->text.font);
+    lineSpacing = list->text.lineSpacing;
+    SetAlignment(2, list->text.margin, list->text.verticalOffset);
+  }
+  void DrawSelf() override {
+    firstLine = names_->text.firstLine;
+    visibleLines = names_->text.visibleLines;
+    const size_t lines = std::min(lineColour.size(), names_->text.lineColour.size());
+    std::copy_n(names_->text.lineColour.begin(), lines, lineColour.begin());
+    Draw(OwnerModel());
+  }
+
+ private:
+  const CListBox* names_ = nullptr;
+};
+
 // What the two pages share: the list of saves and the summary of the
 // highlighted one.
 class CSaveListPage : public CFrontEndPage {
@@ -177,17 +222,28 @@ class CSaveListPage : public CFrontEndPage {
     description = RichTextWithBar(*this, kDescriptionId, ElementRect(E("INFO").append(kInfoRows[4]).c_str()), 1);
     list = ListWithBar(*this, listId, ElementRect(E("BACKING3").c_str()));
     listId_ = listId;
+    const CTextRect& names = list->text;
+    times = Adopt(std::make_unique<CListColumn>(), kTimesId, names.x1, names.y1, names.x2, names.y2);
+    times->Follow(list);
   }
   void Refill() {
     saves.Fill();
-    list->Reset(int32_t(std::min<size_t>(saves.Slots().size(), kListBoxCapacity)));
-    for (size_t i = 0; i < saves.Slots().size() && i < size_t(kListBoxCapacity); ++i) {
+    const size_t n = std::min<size_t>(saves.Slots().size(), kListBoxCapacity);
+    const int32_t font = list->text.font;
+    int32_t widest = 0;
+    for (size_t i = 0; i < n; ++i) widest = std::max(widest, DrawnTextWidth(saves.Slots()[i].timeText, font));
+    // The names wrap short of the times' column; a word too long for the
+    // room is cut.
+    const int32_t nameRoom = int32_t(times->x2 - times->x1) - widest - kColumnGap;
+    list->text.SetRect(times->x1, times->y1, times->x1 + float(nameRoom), times->y2);
+    list->Reset(int32_t(n));
+    times->Clear();
+    for (size_t i = 0; i < n; ++i) {
       const SaveSlot& s = saves.Slots()[i];
-      // The list's own formatter knows no widths: the columns are made here.
-      char line[96];
-      std::snprintf(line, sizeof line, "%-24.24s %s", s.shownName.c_str(), s.timeText.c_str());
-      list->SetItemText(int32_t(i), "%s", line);
+      list->SetItemText(int32_t(i), "%s", WordsCutToWidth(s.shownName, font, nameRoom).c_str());
       list->SetItemValue(int32_t(i), int32_t(i));
+      while (times->LineCount() < list->FirstLineOf(int32_t(i))) times->AddText("");
+      times->AddText(s.timeText);
     }
     list->ClearSelection();
     ShowInfo();
@@ -198,7 +254,9 @@ class CSaveListPage : public CFrontEndPage {
     description->scrollBar->UpdateRange();
     const std::optional<SaveInfo> info = saves.HighlightedInfo();
     if (!info) return;
-    values[0]->AddText(info->shownName);
+    // One line: a wrapped name would rise out of its row (the list shows it whole).
+    CTextRect* name = values[0];
+    name->AddText(CutToWidth(info->shownName, name->font, int32_t(name->x2 - name->x1) - kColumnGap));
     if (info->scenario) {
       ShowLevelName(values[1], *info->scenario);
       // The target the saved game is played for (a custom game's own), else
@@ -243,9 +301,11 @@ class CSaveListPage : public CFrontEndPage {
   // The summary's rows by their elements' numbers: name, level, year, money
   // and the game's description.
   static constexpr std::array<const char*, 5> kInfoRows = {"1", "2", "3", "5", "7"};
-  static constexpr int32_t kDescriptionId = 44;
+  static constexpr int32_t kDescriptionId = 44, kTimesId = 45;
+  static constexpr int32_t kColumnGap = 12;
   SaveSlotList saves;
   CListBox* list = nullptr;
+  CListColumn* times = nullptr;
   std::array<CTextRect*, 4> values{};
   CRichTextRect3* description = nullptr;
 
@@ -371,7 +431,7 @@ class CSaveNameScreen : public CNameEntryPage {
     ok = MenuButton(kButtons, kOk, 1);
     MenuButton(kButtons, kCancel, 1);
     Text(kTitle, "CONFIRM_TITLE_AREA", 1432);
-    BuildNameBox(kBox, 60);
+    BuildNameBox(kBox, kSaveNameMaxLength);
     // The hint names the button by the button's own label, so the two agree
     // in every language.
     Text(kInfo, "LOGIN_NEW_INFO_AREA", 0, 3)->AddTextIdArgs1(kSaveNameHintText, kButtons[kOk].text);
@@ -389,16 +449,14 @@ class CSaveNameScreen : public CNameEntryPage {
     }
     const bool enter = type == kNotifyEditEnter && id == kBox;
     if (!enter && !(type == kNotifyClicked && id == kOk)) return 0;
-    switch (AnswerSaveName(typed, enter, g_Save.saves)) {
+    switch (AnswerSaveName(typed, g_Save.saves)) {
       case NameAnswer::kKeepEditing:
         if (enter) box->Activate();
         break;
       case NameAnswer::kRefuse:
         Close();
-        Screens().Ask(kBadNameTitle, kBadNameText, 1, [this](int32_t) {
-          Open();
-          Screens().MoveToFront(this);
-        });
+        Screens().Ask(kBadNameTitle, kBadSaveNameText, 1, [this, typed](int32_t) { OpenAgain(typed); }, 0.0f,
+                      {std::to_string(kSaveNameMaxLength)});
         break;
       case NameAnswer::kAskOverwrite:
         Close();

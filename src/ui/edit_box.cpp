@@ -32,9 +32,38 @@ bool CEditBox::IsEnabled() {
   return !active;
 }
 
+// A text wider than the box would run over whatever lies right of it: the
+// box shows what fits with the caret, the end while it is being edited (the
+// caret types there), else the start.
 void CEditBox::ShowBuffer() {
-  text.Clear();
-  text.AddText(std::string_view(buffer, size_t(length)));
+  std::string_view shown(buffer, size_t(length));
+  for (;;) {
+    text.Clear();
+    text.AddText(shown);
+    if (shown.empty() || ShownFits()) return;
+    if (active) shown.remove_prefix(1);
+    else shown.remove_suffix(1);
+  }
+}
+
+bool CEditBox::ShownFits() {
+  text.Layout();
+  if (text.LineCount() > 1) return false;
+  return CaretLeft() + float(CaretSize().width) <= x2;
+}
+
+float CEditBox::CaretLeft() {
+  text.Layout();
+  if (text.LineCount() == 0) return text.x1;
+  return std::max(float(text.lineX[0]), text.x1) + float(text.ShownLineWidth(0));
+}
+
+TextRect CEditBox::CaretSize() {
+  TextRect letter;
+  if (Ui().text == nullptr) return letter;
+  SelectFont2D(text.font);
+  Ui().text->MeasureString(letter, 0, 0, "I");
+  return letter;
 }
 
 void CEditBox::Activate() {
@@ -46,8 +75,8 @@ void CEditBox::Deactivate() {
   Ui().chars.clear();
   if (!active) return;
   buffer[length] = '\0';
-  ShowBuffer();
   caretShown = active = false;
+  ShowBuffer();  // from its start again
 }
 
 int32_t CEditBox::GetText(std::string& out) const {
@@ -68,14 +97,6 @@ void CEditBox::SetText(std::string_view source) {
   ShowBuffer();
 }
 
-int32_t CEditBox::DrawnWidth(std::string_view s) {
-  TextRect r;
-  if (Ui().text == nullptr) return 0;
-  SelectFont2D(text.font);
-  Ui().text->MeasureString(r, 0, 0, s);
-  return r.width;
-}
-
 bool CEditBox::TakeCharacter(uint8_t c, bool& enter) {
   if (fileNameMode && RefusedInFileName(c)) return false;
   if (c == 8) {
@@ -92,7 +113,7 @@ bool CEditBox::TakeCharacter(uint8_t c, bool& enter) {
   if (widthLimit != -1) {
     std::string wider(buffer, size_t(length));
     wider.push_back(char(c));
-    if (DrawnWidth(wider) > widthLimit) return false;
+    if (DrawnTextWidth(wider, text.font) > widthLimit) return false;
   }
   buffer[length++] = char(c);
   buffer[length] = '\0';
@@ -127,12 +148,8 @@ void CEditBox::DrawSelf() {
   const CLayoutEntity* m = OwnerModel();
   text.Draw(m);
   if (!caretShown || Ui().text == nullptr) return;
-  TextRect letter;
-  SelectFont2D(text.font);
-  Ui().text->MeasureString(letter, 0, 0, "I");
-  text.Layout();
-  const float first = text.LineCount() > 0 ? std::max(float(text.lineX[0]), text.x1) : text.x1;
-  const float left = first + float(text.LineCount() > 0 ? text.LineWidth(0) : 0);
+  const TextRect letter = CaretSize();
+  const float left = CaretLeft();
   const float top = float(text.lineTop + 2);
   const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
   const UIRect caret{left + ox, top + oy, left + ox + float(letter.width), top + oy + float(letter.height), depth};

@@ -1,6 +1,7 @@
 #pragma once
 // A one-line text input with a blinking caret, optional limits on length and
 // on drawn width, and a mode refusing characters not allowed in file names.
+// A text wider than the box shows the part that fits.
 // A click makes it the panel manager's keyboard focus; typed characters then
 // reach it as message 10 and it takes them from the interface's queue.
 #include <cstdint>
@@ -40,7 +41,12 @@ class CEditBox : public CWidget {
 
  private:
   void ShowBuffer();
+  // The shown text is one line whose caret ends inside the box.
+  bool ShownFits();
+  // Where the caret is drawn (after the first line), and its size: the
+  // letter I's.
+  float CaretLeft();
+  TextRect CaretSize();
   // True when the typed character changed the buffer (Enter: ends editing).
   bool TakeCharacter(uint8_t c, bool& enter);
-  int32_t DrawnWidth(std::string_view s);
 };

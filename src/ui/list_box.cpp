@@ -36,12 +36,14 @@ void CListBox::Reset(int32_t n) {
   text.Clear();
   for (int32_t i = 0; i < count; ++i) {
     itemTextId[size_t(i)] = itemValue[size_t(i)] = itemImage[size_t(i)] = -1;
+    itemFirstLine[size_t(i)] = itemLineEnd[size_t(i)] = -1;
     itemSeparator[size_t(i)] = 0;
   }
 }
 
-void CListBox::LineAdded() {
-  ++linesAdded;
+void CListBox::LinesAdded(int32_t index, int32_t first) {
+  itemFirstLine[size_t(index)] = first;
+  itemLineEnd[size_t(index)] = linesAdded = text.LineCount();
   text.Layout();
   if (scrollBar && linesAdded > text.visibleLines)
     scrollBar->maximum = float(linesAdded - text.visibleLines);
@@ -50,8 +52,9 @@ void CListBox::LineAdded() {
 void CListBox::SetItemTextId(int32_t index, int32_t textId) {
   if (!ValidItem(index)) return;
   itemTextId[size_t(index)] = textId;
+  const int32_t first = text.LineCount();
   text.AddTextId(textId);
-  LineAdded();
+  LinesAdded(index, first);
 }
 
 void CListBox::SetItemText(int32_t index, const char* format, ...) {
@@ -60,8 +63,9 @@ void CListBox::SetItemText(int32_t index, const char* format, ...) {
   va_start(args, format);
   const std::string line = FormatUiTextV(0, format, args);
   va_end(args);
+  const int32_t first = text.LineCount();
   text.AddText(line);
-  LineAdded();
+  LinesAdded(index, first);
 }
 
 void CListBox::SetItemValue(int32_t index, int32_t v) {
@@ -117,6 +121,26 @@ int32_t CListBox::MouseRow() const {
   return int32_t(my) / text.lineHeight;
 }
 
+int32_t CListBox::ItemAtLine(int32_t line) const {
+  for (int32_t i = 0; i < count; ++i)
+    if (line >= itemFirstLine[size_t(i)] && line < itemLineEnd[size_t(i)]) return i;
+  return -1;
+}
+
+int32_t CListBox::FirstLineOf(int32_t item) const { return ValidItem(item) ? itemFirstLine[size_t(item)] : -1; }
+
+bool CListBox::ItemRows(int32_t item, int32_t F, int32_t visible, UIRect& rows) const {
+  if (!ValidItem(item) || itemFirstLine[size_t(item)] < 0) return false;
+  const int32_t top = std::max(itemFirstLine[size_t(item)] - F, 0);
+  const int32_t end = std::min(itemLineEnd[size_t(item)] - F, visible);
+  if (top >= end) return false;
+  const CLayoutEntity* m = OwnerModel();
+  const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
+  const int32_t h = text.lineHeight;
+  rows = UIRect{x1 + ox, float(top * h + 2) + y1 + oy, x2 + ox, float(end * h + 2) + y1 + oy, depth};
+  return true;
+}
+
 int32_t CListBox::OnEvent(int32_t type, int32_t a, int32_t b) {
   switch (type) {
     case kMsgMouseEntered:
@@ -133,10 +157,10 @@ int32_t CListBox::OnEvent(int32_t type, int32_t a, int32_t b) {
       // One selection per press: the first held message chooses.
       const int32_t row = MouseRow();
       if (HitTest() && row >= 0) {
-        const int32_t line = row + text.firstLine;
-        if (line < count) {
-          if (itemValue[size_t(line)] != -1) selected = line;
-          if (parent) parent->OnEvent(kNotifyListItem, id, line);
+        const int32_t item = ItemAtLine(row + text.firstLine);
+        if (item >= 0) {
+          if (itemValue[size_t(item)] != -1) selected = item;
+          if (parent) parent->OnEvent(kNotifyListItem, id, item);
         }
       }
       pressLatched = true;
@@ -163,24 +187,26 @@ void CListBox::DrawSelf() {
   text.firstLine = F;
   const CLayoutEntity* m = OwnerModel();
   const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
-  for (int32_t i = F; i < std::min(F + visible, count); ++i) {
-    if (itemSeparator[size_t(i)]) {
-      const float y = float((i - F + 1) * h) + oy + y1;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t first = itemFirstLine[size_t(i)], last = itemLineEnd[size_t(i)] - 1;
+    if (first < 0) continue;
+    if (itemSeparator[size_t(i)] && last >= F && last < F + visible) {
+      const float y = float((last - F + 1) * h) + oy + y1;
       DrawLine2D({x1 + ox, y, 2.5f, 0xFFE55F49u}, {x2 + ox, y, 2.5f, 0xFFE55F49u});
     }
-    if (itemImage[size_t(i)] != -1)
-      DrawImage2D(x1 + ox, float((i - F) * h) + y1 + oy, itemImage[size_t(i)], depth);
+    if (itemImage[size_t(i)] != -1 && first >= F && first < F + visible)
+      DrawImage2D(x1 + ox, float((first - F) * h) + y1 + oy, itemImage[size_t(i)], depth);
   }
   const int32_t R = MouseRow();
-  auto row = [&](int32_t r) {
-    return UIRect{x1 + ox, float(r * h + 2) + y1 + oy, x2 + ox, float((r + 1) * h + 2) + y1 + oy, depth};
-  };
-  const int32_t S = selected - F;
-  if (selected >= 0 && S >= 0 && S < visible && S != R) DrawRect2DSolid(row(S), 0xFF288BE1u, depth);
-  if (HitTest() && mouseInside && R >= 0 && R < visible && R + F < lines) {
+  // The item under the mouse has every visible line of it lit.
+  const int32_t hovered = R >= 0 && R < visible ? ItemAtLine(R + F) : -1;
+  UIRect rows;
+  if (selected != hovered && ItemRows(selected, F, visible, rows)) DrawRect2DSolid(rows, 0xFF288BE1u, depth);
+  if (HitTest() && mouseInside && ItemRows(hovered, F, visible, rows)) {
     hoverLine = R + F;
-    text.SetLineStyle(hoverLine, 0, 0, false);
-    DrawRect2DSolid(row(R), PulseColour(0xFF6ED1E1u), depth);
+    for (int32_t line = itemFirstLine[size_t(hovered)]; line < itemLineEnd[size_t(hovered)]; ++line)
+      text.SetLineStyle(line, 0, 0, false);
+    DrawRect2DSolid(rows, PulseColour(0xFF6ED1E1u), depth);
   }
   text.Draw(m);
 }

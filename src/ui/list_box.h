@@ -2,7 +2,8 @@
 // A list of up to 128 one-line items shown through a text, each with an
 // optional image, separator and value (-1: it cannot be selected), a
 // pulsing highlight under the mouse, a selection bar and an optional scroll
-// bar. Item i is on line i.
+// bar. An item's text takes one line, or more when it wraps: a click, the
+// bars and the marks beside a list go by the item drawn on a line.
 #include <array>
 #include <cstdint>
 
@@ -42,6 +43,10 @@ class CListBox : public CWidget {
   void ScrollTo(int32_t n);
   // The row of the mouse (whole line heights below the top), -1 beside it.
   int32_t MouseRow() const;
+  // The item whose text is on a line of the text, -1 for none.
+  int32_t ItemAtLine(int32_t line) const;
+  // The first line of an item's text, -1 before its text is added.
+  int32_t FirstLineOf(int32_t item) const;
 
   int32_t linesAdded = 0;
   int32_t scrollPos = 0;
@@ -51,6 +56,9 @@ class CListBox : public CWidget {
   std::array<int32_t, kListBoxCapacity> itemValue{};
   std::array<uint8_t, kListBoxCapacity> itemSeparator{};
   std::array<int32_t, kListBoxCapacity> itemImage{};
+  // Each item's lines in the text: from its first line to before its end.
+  std::array<int32_t, kListBoxCapacity> itemFirstLine{};
+  std::array<int32_t, kListBoxCapacity> itemLineEnd{};
   CTextRect text;
   CScrollBar* scrollBar = nullptr;
   bool mouseInside = false;
@@ -59,6 +67,9 @@ class CListBox : public CWidget {
 
  private:
   bool ValidItem(int32_t index) const { return index >= 0 && index < count; }
-  // The item's line was appended.
-  void LineAdded();
+  // The item's text was appended from line `first` on.
+  void LinesAdded(int32_t index, int32_t first);
+  // The screen rows of an item's visible lines, first line F shown, as a rect;
+  // false when none of them shows.
+  bool ItemRows(int32_t item, int32_t F, int32_t visible, UIRect& rows) const;
 };

@@ -129,6 +129,26 @@ std::string FormatUiText(int32_t indent, const char* format, ...) {
   return s;
 }
 
+int32_t DrawnTextWidth(std::string_view plain, int32_t font) {
+  TextRect r;
+  if (Ui().text == nullptr) return 0;
+  SelectFont2D(font);
+  Ui().text->MeasureString(r, 0, 0, plain);
+  return r.width;
+}
+
+std::string CutToWidth(std::string_view plain, int32_t font, int32_t width) {
+  if (DrawnTextWidth(plain, font) <= width) return std::string(plain);
+  constexpr std::string_view kCut = "...";
+  for (size_t n = plain.size(); n-- > 0;) {
+    // Never half a character of a UTF-8 name.
+    if ((static_cast<unsigned char>(plain[n]) & 0xC0u) == 0x80u) continue;
+    std::string shown = std::string(plain.substr(0, n)) + std::string(kCut);
+    if (DrawnTextWidth(shown, font) <= width) return shown;
+  }
+  return std::string(kCut);
+}
+
 void CTextRect::SetRect(float ax1, float ay1, float ax2, float ay2) {
   CWidget::SetRect(ax1, ay1, ax2, ay2);
   // A rect lower than one line still shows its first line, as after Clear.

@@ -46,6 +46,11 @@ inline constexpr int32_t kKeepAlignmentValue = -999;
 std::string FormatUiTextV(int32_t indent, const char* format, va_list args);
 std::string FormatUiText(int32_t indent, const char* format, ...);
 
+// The width of a plain text drawn in a font, and the text cut to `width`
+// with "..." when it is wider (a name in a column it must not run out of).
+int32_t DrawnTextWidth(std::string_view plain, int32_t font);
+std::string CutToWidth(std::string_view plain, int32_t font, int32_t width);
+
 class CTextRect : public CWidget {
  public:
   CTextRect() { x2 = y2 = 0.0f; }

@@ -2,8 +2,11 @@
 // by the mouse: a new profile, a game saved from the in-game menu under a
 // typed name, quit, loaded again from the load page and played on; and the
 // profile's options kept through time in the menus and a restart.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +80,7 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     SetProfileServices(nullptr);
     PlayerProfile() = CPlayerProfile{};
     g_StartupOptions.frontEnd = false;
+    std::snprintf(g_StartupOptions.languageName, sizeof g_StartupOptions.languageName, "usa");
     CloseGame();
   }
 
@@ -97,11 +101,12 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     // The frame's end: the game takes what the click asked of it.
     TheGame().DrainGameRequests();
   }
-  // The first save of a page's list chosen by the mouse: a list takes a
-  // line while the button is held.
-  void ChooseFirstSave(int32_t page, const char* list) {
+  // A save of a page's list chosen by the mouse on its row (the first by
+  // default): a list takes a line while the button is held.
+  void ChooseSave(int32_t page, const char* list, int32_t row = 0) {
     const UIRect r = At(page, list);
-    const float x = r.x1 + 40, y = r.y1 + 8;
+    const int32_t lineHeight = Child<CListBox>(page, page == kPageLoad ? 16 : 17)->text.lineHeight;
+    const float x = r.x1 + 40, y = r.y1 + 8 + float(row * lineHeight);
     Frame(x, y, false);
     Frame(x, y, true);
     Frame(x, y, true);
@@ -274,7 +279,7 @@ TEST_F(FrontEndSaveLoadTest, TheGameRowShowsTheSavesLevelDescriptionUnderItsLabe
     const std::string prefix = c.prefix;
     EXPECT_EQ(box->LongerColumn(), 0);  // nothing highlighted yet
 
-    ChooseFirstSave(c.page, (prefix + "BACKING3").c_str());
+    ChooseSave(c.page, (prefix + "BACKING3").c_str());
     EXPECT_EQ(Shown(c.page, 40), "mine ");
     EXPECT_EQ(Lines(&box->left), frontend_pages::MenuText(kSandboxDescription) + " ");
     // Its first line at the top of the box, right under the label.
@@ -290,7 +295,7 @@ TEST_F(FrontEndSaveLoadTest, TheGameRowShowsTheSavesLevelDescriptionUnderItsLabe
   std::string longer;
   for (int32_t i = 1; i <= 20; ++i) longer += "Line " + std::to_string(i) + ".\n";
   ScenarioManager().Find(FreePlayLevel().id)->description = longer;
-  ChooseFirstSave(kPageLoad, "LOAD_BACKING3");
+  ChooseSave(kPageLoad, "LOAD_BACKING3");
   CRichTextRect3* box = Description(kPageLoad);
   ASSERT_GT(box->left.LineCount(), box->left.visibleLines);
   EXPECT_FALSE(box->scrollBar->inputDisabled);
@@ -308,7 +313,7 @@ TEST_F(FrontEndSaveLoadTest, TheGameRowShowsTheSavesLevelDescriptionUnderItsLabe
   EXPECT_NE(end.find("Line 20."), std::string::npos) << end;
 
   // Another save highlighted anew starts again at the top; none, nothing.
-  ChooseFirstSave(kPageLoad, "LOAD_BACKING3");
+  ChooseSave(kPageLoad, "LOAD_BACKING3");
   EXPECT_EQ(box->left.firstLine, 0);
   Child<CListBox>(kPageLoad, 16)->Select(-1);
   EXPECT_EQ(box->LongerColumn(), 0);
@@ -384,6 +389,9 @@ TEST_F(FrontEndSaveLoadTest, ARefusedProfileNameShowsANoticeThenTheEntryAgain) {
     EXPECT_EQ(Shown(kPagePrompt, 10), std::string(c.title) + " ");
     Click(kPagePrompt, "PROMPT_BUTTON_1");
     EXPECT_TRUE(Fe().IsOpen(kPageNewProfile));
+    std::string kept;
+    Child<CEditBox>(kPageNewProfile, 3)->GetText(kept);
+    EXPECT_EQ(kept, c.typed);  // what was typed, to mend
     EXPECT_TRUE(Fe().IsOpen(kPageLogin));
     EXPECT_EQ(Fe().modalCount, 1);  // the entry's own
     Click(kPageNewProfile, "CONFIRM_OPTION3_BUTTON");
@@ -393,29 +401,133 @@ TEST_F(FrontEndSaveLoadTest, ARefusedProfileNameShowsANoticeThenTheEntryAgain) {
   EXPECT_STREQ(PlayerProfile().name, "Ada");
 }
 
-// On the save-name entry OK saves at once, over a save of the same name;
-// Enter asks first, naming the save, and No keeps the old one.
-TEST_F(FrontEndSaveLoadTest, OkOverwritesAtOnceWhileEnterAsksFirst) {
+// On the save-name entry OK and Enter both ask before replacing a save of
+// the same name, naming it: No keeps the old save, Yes replaces it.
+TEST_F(FrontEndSaveLoadTest, OkAndEnterBothAskBeforeReplacingASave) {
   ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
   SandboxSavedFromTheSavePage("mine");
   const fs::path file = dir_ / "profiles/Ada/mine.sav";
   ASSERT_TRUE(fs::exists(file));
-  fs::last_write_time(file, fs::file_time_type{});  // long ago
-
-  Click(kPageSave, "SAVE_NEW_BUTTON");
-  Type(kPageSaveName, "mine");
-  Enter(kPageSaveName);
-  ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
-  EXPECT_NE(Shown(kPagePrompt, 11).find("\"mine\""), std::string::npos) << Shown(kPagePrompt, 11);
-  Click(kPagePrompt, "PROMPT_BUTTON_2");
-  EXPECT_EQ(fs::last_write_time(file), fs::file_time_type{});
-
-  Click(kPageSave, "SAVE_NEW_BUTTON");
-  Type(kPageSaveName, "mine");
-  Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
-  EXPECT_FALSE(Fe().IsOpen(kPagePrompt));
-  EXPECT_NE(fs::last_write_time(file), fs::file_time_type{});
+  struct Case {
+    const char* how;
+    bool enter;
+    const char* answer;
+    bool replaced;
+  } const cases[] = {
+      {"Enter, No", true, "PROMPT_BUTTON_2", false},
+      {"OK, No", false, "PROMPT_BUTTON_2", false},
+      {"OK, Yes", false, "PROMPT_BUTTON_1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::last_write_time(file, fs::file_time_type{});  // long ago
+    Click(kPageSave, "SAVE_NEW_BUTTON");
+    Type(kPageSaveName, "mine");
+    if (c.enter) Enter(kPageSaveName);
+    else Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    EXPECT_NE(Shown(kPagePrompt, 11).find("\"mine\""), std::string::npos) << Shown(kPagePrompt, 11);
+    Click(kPagePrompt, c.answer);
+    EXPECT_EQ(fs::last_write_time(file) != fs::file_time_type{}, c.replaced);
+    EXPECT_TRUE(Fe().IsOpen(kPageSave));
+  }
   EXPECT_EQ(Child<CListBox>(kPageSave, 17)->count, 1);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A save name the game keeps for itself is refused with the rule the save
+// box applies (its length, not the profiles' 31), and OK on the notice
+// brings the entry back with what was typed.
+TEST_F(FrontEndSaveLoadTest, ARefusedSaveNameSaysTheSaveRuleAndKeepsWhatWasTyped) {
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  StartSandbox();
+  OpenSavePage();
+  for (const char* typed : {".hidden", "__rec"}) {
+    SCOPED_TRACE(typed);
+    Click(kPageSave, "SAVE_NEW_BUTTON");
+    Type(kPageSaveName, typed);
+    Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    EXPECT_EQ(Shown(kPagePrompt, 10), "Name not allowed ");
+    const std::string rule = Shown(kPagePrompt, 11);
+    EXPECT_NE(rule.find("60"), std::string::npos) << rule;
+    EXPECT_EQ(rule.find("31"), std::string::npos) << rule;
+    Click(kPagePrompt, "PROMPT_BUTTON_1");
+    ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
+    std::string kept;
+    Child<CEditBox>(kPageSaveName, 3)->GetText(kept);
+    EXPECT_EQ(kept, typed);
+    EXPECT_TRUE(Child<CEditBox>(kPageSaveName, 3)->active);
+    Click(kPageSaveName, "CONFIRM_OPTION3_BUTTON");
+  }
+  EXPECT_EQ(Child<CListBox>(kPageSave, 17)->count, 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The load page lists the saves' names and, in a column of their own, the
+// times of their last writes in the game's language: each time on its save's
+// first line, all ending on one edge; a name wraps short of them, a word too
+// long for the room is cut, and a press on any line picks the save drawn
+// there, the one after a wrapped name too.
+TEST_F(FrontEndSaveLoadTest, TheSaveListShowsItsTimesInAColumnInTheGamesLanguage) {
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  std::snprintf(g_StartupOptions.languageName, sizeof g_StartupOptions.languageName, "ger");
+  const std::string oneWord(60, 'A');
+  const std::string words = "Hanna day1 at the harbour before the big auction of the year";
+  SandboxSavedFromTheSavePage(oneWord.c_str());
+  for (const std::string& name : {words, std::string("Hanna day2")}) {
+    Click(kPageSave, "SAVE_NEW_BUTTON");
+    Type(kPageSaveName, name.c_str());
+    Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+  }
+  Click(kPageSave, "SAVE_CANCEL_BUTTON");
+  Click(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
+  Click(kPagePrompt, "PROMPT_BUTTON_1");
+  Click(kPageMainMenu, "MAIN_BUTT05");
+  ASSERT_TRUE(Fe().IsOpen(kPageLoad));
+  Frame(0, 0, false);
+
+  CListBox* list = Child<CListBox>(kPageLoad, 16);
+  CTextRect* times = Child<CTextRect>(kPageLoad, 45);
+  ASSERT_NE(times, nullptr);
+  ASSERT_EQ(list->count, 3);
+  CTextRect& names = list->text;
+  names.Layout();
+  times->Layout();
+  ASSERT_GT(list->FirstLineOf(2), 2);  // the words wrapped
+  ASSERT_EQ(times->LineCount(), list->FirstLineOf(2) + 1);
+  const std::regex german(R"(\d\d:\d\d \d\d\.\d\d\.\d\d)");
+  int32_t timesEnd = -1, timesLeft = 1 << 20;
+  for (int32_t line = 0; line < names.LineCount(); ++line) {
+    SCOPED_TRACE(line);
+    const bool first = list->FirstLineOf(list->ItemAtLine(line)) == line;
+    const std::string time = line < times->LineCount() ? times->LineText(line) : "";
+    EXPECT_EQ(std::regex_match(time, german), first) << time;
+    if (!first) continue;
+    const int32_t end = times->lineX[size_t(line)] + times->ShownLineWidth(line);
+    if (timesEnd >= 0) {
+      EXPECT_EQ(end, timesEnd);
+    }
+    timesEnd = end;
+    timesLeft = std::min<int32_t>(timesLeft, times->lineX[size_t(line)]);
+  }
+  for (int32_t line = 0; line < names.LineCount(); ++line)
+    EXPECT_LT(names.lineX[size_t(line)] + names.ShownLineWidth(line), timesLeft) << names.LineText(line);
+  EXPECT_LT(names.LineText(0).size(), oneWord.size());
+
+  const struct {
+    int32_t row;
+    std::string name;
+  } picks[] = {{list->FirstLineOf(2), "Hanna day2"}, {list->FirstLineOf(2) - 1, words}, {0, oneWord}};
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.row);
+    ChooseSave(kPageLoad, "LOAD_BACKING3", pick.row);
+    // The summary's name on its one line, cut when long: its start tells the
+    // saves apart.
+    const std::string shown = Shown(kPageLoad, 40);
+    EXPECT_EQ(shown.substr(0, 10), pick.name.substr(0, 10)) << shown;
+    EXPECT_EQ(Child<CTextRect>(kPageLoad, 40)->LineCount(), 1) << shown;
+  }
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 

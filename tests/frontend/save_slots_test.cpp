@@ -143,17 +143,15 @@ TEST_F(SaveSlotsTest, SaveNameAnswers) {
   WriteSave("mine.sav", {});
   SaveSlotList list;
   list.Fill();
-  // OK overwrites at once; Enter asks first and highlights the save it would replace.
-  EXPECT_EQ(AnswerSaveName("mine", false, list), NameAnswer::kSave);
-  EXPECT_EQ(list.Highlighted(), -1);
-  EXPECT_EQ(AnswerSaveName("mine", true, list), NameAnswer::kAskOverwrite);
+  // A name in use asks first and highlights the save it would replace.
+  EXPECT_EQ(AnswerSaveName("mine", list), NameAnswer::kAskOverwrite);
   EXPECT_EQ(list.Highlighted(), 0);
-  EXPECT_EQ(AnswerSaveName("Mine", true, list), NameAnswer::kSave);  // exact names only
-  EXPECT_EQ(AnswerSaveName("", true, list), NameAnswer::kKeepEditing);
+  EXPECT_EQ(AnswerSaveName("Mine", list), NameAnswer::kSave);  // exact names only
+  EXPECT_EQ(AnswerSaveName("", list), NameAnswer::kKeepEditing);
   const std::string tooLong(200, 'x');
   // "__rec" would be the recorder's start save, a hidden name a temporary's.
   for (const char* bad : {"a/b", "a\\b", "..", "what?", tooLong.c_str(), "__rec", "__REC", ".hidden"}) {
-    EXPECT_EQ(AnswerSaveName(bad, false, list), NameAnswer::kRefuse) << bad;
+    EXPECT_EQ(AnswerSaveName(bad, list), NameAnswer::kRefuse) << bad;
   }
   EXPECT_EQ(SaveFileName("mine"), "mine.sav");
 }

@@ -1,5 +1,7 @@
 // Scroll bar, list box, drop-down, edit box, spin arrow, spin box and the
 // choice group.
+#include <algorithm>
+
 #include "ui/choice_group.h"
 #include "ui/drop_down.h"
 #include "ui/edit_box.h"
@@ -147,6 +149,70 @@ TEST_F(ListTest, SelectionBarGivesWayToThePulsingHoverBar) {
   EXPECT_EQ(list_->GetHoverLine(), 1);
 }
 
+// A name wider than the list wraps; a press on any of its lines, and on the
+// lines after it, picks the item drawn there. Lines of 16 letters: "one" takes
+// two lines, "three" three.
+TEST_F(ListTest, APressOnAWrappedListPicksTheItemDrawnThere) {
+  list_->SetRect(10, 10, 110, 210);
+  const char* const names[] = {"zero", "onea oneb onec oned", "two", "thra thrb thrc thrd thre thrf thrg", "four"};
+  list_->Reset(5);
+  for (int32_t i = 0; i < 5; ++i) {
+    list_->SetItemText(i, "%s", names[i]);
+    list_->SetItemValue(i, 100 + i);
+  }
+  ASSERT_EQ(list_->GetLineCount(), 8);  // lines, which the scroll bar counts
+  struct Case {
+    int32_t firstLine, row, picked;
+  } const cases[] = {
+      {0, 0, 0}, {0, 1, 1}, {0, 2, 1}, {0, 3, 2}, {0, 4, 3}, {0, 6, 3}, {0, 7, 4},
+      {0, 8, -1},                       // below the last line: nothing
+      {2, 0, 1}, {2, 1, 2}, {2, 5, 4},  // scrolled into the wrapped item
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "first line " << c.firstLine << ", row " << c.row);
+    list_->ScrollTo(c.firstLine);
+    list_->ClearSelection();
+    panel_.notes.clear();
+    Send(list_, kMsgLeftHeld, 20, RowY(c.row), true);
+    Send(list_, kMsgLeftReleased, 20, RowY(c.row));
+    EXPECT_EQ(list_->GetSelection(), c.picked);
+    const std::vector<LoggingPanel::Note> told = {{kNotifyListItem, 5, c.picked}};
+    EXPECT_EQ(panel_.notes, c.picked < 0 ? std::vector<LoggingPanel::Note>{} : told);
+  }
+}
+
+// The selection bar and the hover bar cover every line of a wrapped item,
+// and the hovered item's lines are all lit.
+TEST_F(ListTest, TheBarsCoverEveryLineOfAWrappedItem) {
+  list_->Reset(3);
+  for (int32_t i = 0; i < 3; ++i) {
+    list_->SetItemText(i, "%s", i == 1 ? "onea oneb onec oned" : "short");
+    list_->SetItemValue(i, i);
+  }
+  auto barHeight = [&] {
+    const std::vector<Vec3>& q = renderer_.shaded.at(0).corners;
+    const auto [low, high] = std::minmax_element(q.begin(), q.end(), [](Vec3 a, Vec3 b) { return a.y < b.y; });
+    return high->y - low->y;
+  };
+  const float h = float(list_->text.lineHeight);
+  list_->Select(1);
+  Mouse(20, RowY(3));  // on "short" after it
+  list_->HandleMessage(kMsgMouseEntered, 0, 0);
+  renderer_.shaded.clear();
+  list_->DrawSelf();
+  ASSERT_EQ(renderer_.shaded.size(), 2u);  // selection, then hover
+  EXPECT_FLOAT_EQ(barHeight(), 2 * h);
+
+  Mouse(20, RowY(2));  // on the wrapped item's second line
+  renderer_.shaded.clear();
+  list_->DrawSelf();
+  ASSERT_EQ(renderer_.shaded.size(), 1u);  // the hover bar alone
+  EXPECT_FLOAT_EQ(barHeight(), 2 * h);
+  EXPECT_EQ(list_->text.lineColour[1], 0);
+  EXPECT_EQ(list_->text.lineColour[2], 0);
+  EXPECT_EQ(list_->text.lineColour[3], 9);
+}
+
 // ---- drop-down ----------------------------------------------------------------
 
 class DropDownTest : public InputWidgetTest {
@@ -250,6 +316,32 @@ TEST_F(EditTest, FileNameModeBackspaceAndEnter) {
   EXPECT_EQ(panel_.notes.back(), (LoggingPanel::Note{kNotifyEditEnter, 9, 0}));
   Type("z");  // no longer editing
   EXPECT_EQ(Text(), "");
+}
+
+// A name wider than the box keeps every character but shows only what fits
+// with the caret: its end while typed, its start once the box lets go.
+TEST_F(EditTest, ATextWiderThanTheBoxShowsWhatFits) {
+  edit_ = panel_.CreateEditBox(10, 10, 10, 100, 24);
+  edit_->Activate();
+  std::string typed;
+  for (int32_t i = 0; i < 6; ++i) typed += "abcdefghij";
+  Type(typed);
+  EXPECT_EQ(Text(), typed);
+  auto shown = [&] {
+    EXPECT_EQ(edit_->text.LineCount(), 1);
+    return edit_->text.LineText(0);
+  };
+  const std::string end = shown();
+  EXPECT_LT(end.size(), typed.size());
+  EXPECT_TRUE(typed.ends_with(end)) << end;
+  const float caretRight =
+      std::max(float(edit_->text.lineX[0]), edit_->text.x1) + float(edit_->text.ShownLineWidth(0) + kTestGlyphWidth);
+  EXPECT_LE(caretRight, edit_->x2);
+  EXPECT_GT(caretRight + kTestGlyphWidth, edit_->x2);  // and no more is cut than needed
+  edit_->Deactivate();
+  const std::string start = shown();
+  EXPECT_TRUE(typed.starts_with(start)) << start;
+  EXPECT_EQ(start.size(), end.size());
 }
 
 // ---- spin arrow and spin box ----------------------------------------------------
