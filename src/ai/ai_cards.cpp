@@ -334,8 +334,12 @@ void AiCardHourlyTick(CPlayerAI& ai) {
     // waits until the player can pay it, as a person leaves a card unshown:
     // played at once, it would leave a player that has just spent its money
     // on its first buildings unable to restock and pay its rents, and in
-    // the red after a slow day.
-    if (!chance.IsHeldCardKeepable() && ChanceCardCharge(chance.HeldCard(), ai) > CashAboveRunningCosts(ai)) return;
+    // the red after a slow day. A card that takes nothing never waits: with
+    // its cash below the keep a held gift would only stop the next card.
+    if (!chance.IsHeldCardKeepable()) {
+      const float charge = ChanceCardCharge(chance.HeldCard(), ai);
+      if (charge > 0.0f && charge > CashAboveRunningCosts(ai)) return;
+    }
     ++ai.cardHoursHeld;
     if (chance.IsHeldCardKeepable()) {
       chance.KeepHeldCard();
