@@ -73,7 +73,7 @@ constexpr int32_t kLeastRentedLand = 4;
 int32_t DailyRunningCosts(const CPlayerAI& ai) {
   int32_t sum = 0;
   for (const AiBusinessEntry& e : ai.ownBusinesses)
-    if (const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr) sum += GetBusinessRunningCost(*b);
+    if (const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr) sum += GetBusinessDayCost(*b);
   return sum;
 }
 
@@ -98,8 +98,11 @@ bool TooManyOnRentedLand(const CPlayerAI& ai, int32_t block) {
   return RentedLandFull(ai);
 }
 
-// A few days of its businesses' running costs, never less than the
-// difficulty's floor.
+// A few days of what its businesses cost to run at their expected sales,
+// never less than the difficulty's floor. Counting only the restock due this
+// hour kept about one day for a newly stocked shop: a player that spent the
+// rest on a second shop on rented land could not carry two losing shops
+// through their first slow week.
 float CashKeptForRunning(const CPlayerAI& ai) {
   const AiDifficultyRow* row = ai.DifficultyRow();
   const float costs = kRunningCostDaysKept * static_cast<float>(DailyRunningCosts(ai));
