@@ -320,6 +320,12 @@ bool OnlyPaysItsHolder(int32_t card) {
 
 }  // namespace
 
+float HeldCardCharge(const CPlayerAI& ai) {
+  const CPlayerChance& chance = ai.Chance();
+  if (chance.CardState() != kCardDealt || chance.IsHeldCardKeepable()) return 0.0f;
+  return std::max(ChanceCardCharge(chance.HeldCard(), ai), 0.0f);
+}
+
 void AiCardHourlyTick(CPlayerAI& ai) {
   CPlayerChance& chance = ai.Chance();
   if (ai.cardHoursHeld > 0 && ++ai.cardHoursHeld > kImpatientHours) ai.cardImpatient = true;
@@ -336,10 +342,7 @@ void AiCardHourlyTick(CPlayerAI& ai) {
     // on its first buildings unable to restock and pay its rents, and in
     // the red after a slow day. A card that takes nothing never waits: with
     // its cash below the keep a held gift would only stop the next card.
-    if (!chance.IsHeldCardKeepable()) {
-      const float charge = ChanceCardCharge(chance.HeldCard(), ai);
-      if (charge > 0.0f && charge > CashAboveRunningCosts(ai)) return;
-    }
+    if (HeldCardCharge(ai) > std::max(CashAboveRunningCosts(ai), 0.0f)) return;
     ++ai.cardHoursHeld;
     if (chance.IsHeldCardKeepable()) {
       chance.KeepHeldCard();

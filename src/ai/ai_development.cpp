@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/ai_cards.h"
 #include "ai/ai_sites.h"
 #include "ai/business_valuation.h"
 #include "ai/computer_player.h"
@@ -134,6 +135,9 @@ void StepDown(const CPlayerAI& ai, int32_t type, int32_t& size, int32_t& floors,
 
 }  // namespace
 
+// A card that waits for its cash is saved for first: a player that spent
+// all above its keep would never come to pay it, and a player holding a
+// card is dealt no other.
 // Before the first day's accounts the threshold is 0, and without the share
 // a free spender would sink all its starting money into its first buildings
 // and have none for a block. The running costs kept back (rent, utilities,
@@ -141,7 +145,7 @@ void StepDown(const CPlayerAI& ai, int32_t type, int32_t& size, int32_t& floors,
 // into debt and is out of the game at the second midnight.
 bool CanSpend(const CPlayerAI& ai, float cost) {
   const AiDifficultyRow* row = ai.DifficultyRow();
-  float keep = std::max(ai.own.cashThreshold, CashKeptForRunning(ai));
+  float keep = std::max(ai.own.cashThreshold, CashKeptForRunning(ai)) + HeldCardCharge(ai);
   if (row != nullptr) keep = std::max(keep, row->thresholdFactor * ai.money);
   return ai.CanAfford(cost, false) && ai.money - ai.committedCash - cost >= keep;
 }

@@ -330,7 +330,8 @@ TEST_F(ComputerPlayersGameTest, AWarnedPlayerBackInTheBlackStaysWarnedUntilMidni
 // A computer player that has spent its money on its first buildings is
 // dealt a card that makes it pay every other player 250. It leaves the card
 // unplayed until it can pay it and still keep a few days of its
-// businesses' running costs, as a person leaves a card unshown. Played at
+// businesses' running costs, as a person leaves a card unshown, and plays
+// it once it can. Played at
 // once with more than it held, the card put it in the red, and two
 // midnights later out of the game with nothing; played with only the
 // difficulty's floor left over, it left a player whose one shop barely
@@ -372,22 +373,31 @@ TEST_F(ComputerPlayersGameTest, ACardWaitsUntilThePlayerCanPayItAndStillRunItsBu
     ASSERT_EQ(ExecuteConsoleCommand(deal.c_str()), 0);
     CPlayerAI* ai = ComputerPlayer(slot);
     bool dealt = false, played = false;
-    const uint32_t end = RunningTick() + 3u * kTicksPerDay;
-    for (int guard = 0; RunningTick() < end && guard < 4000000; ++guard) {
+    // Held through more than two hours in which it could pay, the card is
+    // not waiting for the cash.
+    uint32_t couldPaySince = 0;
+    const uint32_t end = RunningTick() + 10u * kTicksPerDay;
+    for (int guard = 0; !played && RunningTick() < end && guard < 40000000; ++guard) {
       const float before = ai->money, spare = CashAboveRunningCosts(*ai), charge = ChanceCardCharge(kPayEveryone, *ai);
       RunLogicTicks();
       TheGame().DrainGameEvents();
       ASSERT_NE(ai->inUse, 0) << ai->name << " was put out on day " << GameClock().dayCounter;
       const bool holds = ai->Chance().HeldCard() == kPayEveryone;
-      if (dealt && !holds && !played) {
+      if (dealt && !holds) {
         played = true;
         EXPECT_GE(ai->money, 0.0f) << ai->name << " played the card with " << before << " in hand";
         EXPECT_GE(spare, charge) << ai->name << " paid " << charge << " with " << before << " in hand and "
                                  << before - spare << " kept to run its businesses";
       }
       dealt |= holds;
+      const bool couldPay = holds && !IsInDebtWarning(slot) && CashAboveRunningCosts(*ai) >= charge;
+      if (!couldPay) couldPaySince = 0;
+      else if (couldPaySince == 0) couldPaySince = RunningTick();
+      ASSERT_TRUE(couldPaySince == 0 || RunningTick() - couldPaySince <= 2u * kTicksPerHour)
+          << ai->name << " still holds the card it could pay since tick " << couldPaySince;
     }
     EXPECT_TRUE(dealt);
+    EXPECT_TRUE(played) << ai->name << " never played the card in ten days, with " << ai->money << " in hand";
     TheGame().EndGame(false, 0);
   }
 }
