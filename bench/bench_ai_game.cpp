@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,8 @@
 #include <string_view>
 #include <vector>
 #include <variant>
+
+#include "level_report.h"
 
 #include "ai/ai_profile.h"
 #include "ai/business_valuation.h"
@@ -170,13 +173,11 @@ struct Outcome {
 
 // Called at the end of each game day of a play (the level report's figures).
 void (*g_dayHook)() = nullptr;
+// Whether the play's objective has been met.
+bool g_decided = false;
 
-// What a player held at the last hour's turn: a put-out is announced after
-// its holdings have gone back to the city.
-struct Holdings {
-  float money = 0, paper = 0;
-  int32_t blocks = 0, businesses = 0, underway = 0;
-};
+// What each player held at the last hour's turn: a put-out is announced
+// after its holdings have gone back to the city.
 Holdings g_holdings[kMaxPlayers];
 
 void NoteHoldings() {
@@ -196,16 +197,14 @@ void NoteHoldings() {
 }
 
 // Every player put out for debt in a play, with what it held an hour
-// before. One whose paper wealth stood above its debt could have sold its
-// way out, and the line says so.
+// before. One that held more besides its cash than its debt could have sold
+// its way out, and the line says so.
 struct PutOut {
   int32_t day = 0, slot = 0;
   std::string name;
   Holdings held;
 };
 std::vector<PutOut> g_putOuts;
-
-bool RichOnPaper(const Holdings& h) { return h.paper > -h.money; }
 
 std::string PutOutText(const PutOut& out) {
   char text[256];
@@ -318,7 +317,7 @@ Outcome Play(int32_t dayLimit, bool print) {
         ScriptPromptClosed(prompt->scriptId);
       if (const auto* goal = std::get_if<GoalResultEvent>(&e)) {
         // The objective met, or the last player left when the rest are out.
-        if (goal->result == kGoalWon || goal->result == kGoalLastPlayer) o.winner = goal->player;
+        if (goal->result == kGoalWon || goal->result == kGoalLastPlayer) o.winner = goal->player, g_decided = true;
         if (goal->result == kGoalBankrupt) NotePutOut(goal->player);
         if ((goal->result == kGoalBankrupt || goal->result == kGoalVotedOut) && goal->player == g_watchedSeat)
           o.seatOut = true;
@@ -536,18 +535,21 @@ bool SeatStrongPlayer(const LevelEntry& level, int32_t difficulty, int32_t n) {
   return true;
 }
 
-struct LevelResult {
-  bool seatOut = false;
-  int32_t winner = -1, day = 0;
-  float best = 0;
-};
-
 // The seat's best figure towards the objective over the days played: a
-// day's profit, goods sold, or paper wealth.
-float g_seatBest = 0;
+// day's profit, goods sold, or paper wealth; and its share of the players'
+// paper wealth at the end of each day until the objective is decided (the
+// losers leave the game as it is).
+float g_seatBest = 0, g_seatShare = 0;
 void NoteSeatFigure() {
   const CPlayer* seat = PlayerTable().Get(0);
   if (seat == nullptr || !seat->inUse) return;
+  if (!g_decided) {
+    float all = 0;
+    for (int32_t slot = 0; slot < kMaxPlayers; ++slot)
+      if (const CPlayer* p = PlayerTable().Get(slot); p && p->inUse)
+        all += std::max(PlayerData().GetPaperWealthForPlayer(slot), 0.0f);
+    g_seatShare = all > 0 ? std::max(PlayerData().GetPaperWealthForPlayer(0), 0.0f) / all : 0.0f;
+  }
   float figure = 0;
   switch (GameGoal().kind) {
     case OBJECTIVE_PROFIT: figure = PlayerData().GetLastDayTradingProfitsForPlayer(0); break;
@@ -559,12 +561,13 @@ void NoteSeatFigure() {
   g_seatBest = std::max(g_seatBest, figure);
 }
 
-// Whether a is the better result for the seat: won, and sooner; else the
-// higher figure.
+// Whether a is the better result for the seat: won, and sooner, or on the
+// same day (a by-date level's) with the larger share; else the higher
+// figure.
 bool Better(const LevelResult& a, const LevelResult& b) {
   const bool aWon = a.winner == 0, bWon = b.winner == 0;
   if (aWon != bWon) return aWon;
-  if (aWon) return a.day < b.day;
+  if (aWon) return a.day != b.day ? a.day < b.day : a.share > b.share;
   return a.best > b.best;
 }
 
@@ -574,7 +577,8 @@ LevelResult PlayLevel(const LevelEntry& level, int32_t difficulty, uint32_t seed
   if (!SeatStrongPlayer(level, difficulty, n)) return LevelResult{};
   TheGame().SetNewGameSeed(seed);
   TheGame().NewGame(&level);
-  g_seatBest = 0;
+  g_seatBest = 0, g_seatShare = 0;
+  g_decided = false;
   g_dayHook = NoteSeatFigure;
   g_watchedSeat = 0;
   g_putOuts.clear();
@@ -589,6 +593,7 @@ LevelResult PlayLevel(const LevelEntry& level, int32_t difficulty, uint32_t seed
   LevelResult r;
   r.seatOut = o.seatOut;
   r.best = g_seatBest;
+  r.share = g_seatShare;
   r.winner = o.winner;
   r.day = o.days;
   TheGame().EndGame(false, 0);
@@ -640,14 +645,14 @@ void ReadLevelSetting(LevelRow& row) {
 
 // A row travels from a worker as one line: id, seed, objective, rivals,
 // warnings, the three targets, then per difficulty the result's kind
-// (W won, R a rival won first, O the seat out, N not met), day, winner and
-// best figure.
+// (W won, R a rival won first, O the seat out, N not met), day, winner,
+// best figure and share of the players' wealth.
 void WriteRow(const LevelRow& row, uint32_t seed) {
   std::printf("ROW %d %u %d %d %d %.0f %.0f %.0f", row.id, seed, row.objective, row.rivals, row.warnings,
               row.targets[0], row.targets[1], row.targets[2]);
   for (const LevelResult& r : row.results) {
     const char kind = r.seatOut ? 'O' : r.winner == 0 ? 'W' : r.winner > 0 ? 'R' : 'N';
-    std::printf(" %c %d %d %.0f", kind, r.day, r.winner, r.best);
+    std::printf(" %c %d %d %.0f %.4f", kind, r.day, r.winner, r.best, r.share);
   }
   std::printf("\n");
   std::fflush(stdout);
@@ -661,7 +666,7 @@ bool ReadRow(const char* line, LevelRow& row, uint32_t& seed) {
   line += used;
   for (LevelResult& r : row.results) {
     char kind = 0;
-    if (std::sscanf(line, " %c %d %d %f%n", &kind, &r.day, &r.winner, &r.best, &used) != 4) return false;
+    if (std::sscanf(line, " %c %d %d %f %f%n", &kind, &r.day, &r.winner, &r.best, &r.share, &used) != 5) return false;
     line += used;
     r.seatOut = kind == 'O';
   }
@@ -762,26 +767,17 @@ const char* ObjectiveName(int32_t kind) {
 }
 
 // One seed's result in a cell: the day won; a rival's win (r2@14); the seat
-// out (x@9); or not met, with the seat's best figure in brackets.
-std::string ResultText(const LevelResult& r) {
+// out (x@9); or not met, with the seat's best figure in brackets. A by-date
+// level's win or loss adds the seat's share of the players' wealth (14:52%).
+std::string ResultText(const LevelResult& r, bool byDate) {
   char text[32];
   if (r.seatOut) std::snprintf(text, sizeof text, "x@%d", r.day);
   else if (r.winner == 0) std::snprintf(text, sizeof text, "%d", r.day);
   else if (r.winner > 0) std::snprintf(text, sizeof text, "r%d@%d", r.winner, r.day);
   else std::snprintf(text, sizeof text, "(%.0f)", r.best);
-  return text;
-}
-
-// Whether hard is harder than easy over the seeds: fewer wins, or as many
-// won later on average (a level not won at all is not harder, only lost).
-struct Wins {
-  int32_t count = 0, days = 0;
-};
-Wins CountWins(const std::vector<const LevelRow*>& rows, int32_t d) {
-  Wins w;
-  for (const LevelRow* row : rows)
-    if (row->results[d].winner == 0 && !row->results[d].seatOut) ++w.count, w.days += row->results[d].day;
-  return w;
+  std::string cell = text;
+  if (byDate && !r.seatOut && r.winner >= 0) cell += ":" + std::to_string(std::lround(100.0f * r.share)) + "%";
+  return cell;
 }
 
 int RunLevelReport(const std::vector<uint32_t>& seeds, int32_t days, int32_t onlyLevel, int32_t jobs) {
@@ -816,19 +812,20 @@ int RunLevelReport(const std::vector<uint32_t>& seeds, int32_t days, int32_t onl
     const LevelRow& first = *mine.front();
     char targets[48];
     std::snprintf(targets, sizeof targets, "%.0f/%.0f/%.0f", first.targets[0], first.targets[1], first.targets[2]);
+    const bool byDate = first.objective == OBJECTIVE_PAPERWEALTH_BY_DATE;
     std::string cells[3];
     for (int32_t d = 0; d < 3; ++d)
-      for (const LevelRow* row : mine) cells[d] += (cells[d].empty() ? "" : " ") + ResultText(row->results[d]);
+      for (const LevelRow* row : mine) cells[d] += (cells[d].empty() ? "" : " ") + ResultText(row->results[d], byDate);
     for (const LevelRow* row : mine) warnings += row->warnings;
     std::string verdict;
     if (first.objective == OBJECTIVE_NONE) {
       verdict = "free play, not played";
       for (std::string& cell : cells) cell = "-";
     } else {
-      const Wins easy = CountWins(mine, 0), hard = CountWins(mine, 2);
-      const bool winnable = easy.count == static_cast<int32_t>(mine.size());
-      const bool harder = hard.count < easy.count || (hard.count == easy.count && hard.count > 0 &&
-                                                      hard.days > easy.days);
+      std::vector<LevelResult> easy, hard;
+      for (const LevelRow* row : mine) easy.push_back(row->results[0]), hard.push_back(row->results[2]);
+      const bool winnable = std::all_of(easy.begin(), easy.end(), SeatWon);
+      const bool harder = HarderAtHard(easy, hard, byDate);
       verdict = winnable && harder ? "ok" : !winnable ? "NOT WON AT EASY" : "NOT HARDER AT HARD";
       if (!winnable && !harder) verdict += ", NOT HARDER AT HARD";
       failing += !(winnable && harder);

@@ -320,6 +320,12 @@ bool OnlyPaysItsHolder(int32_t card) {
 
 }  // namespace
 
+float HeldCardCharge(const CPlayerAI& ai) {
+  const CPlayerChance& chance = ai.Chance();
+  if (chance.CardState() != kCardDealt || chance.IsHeldCardKeepable()) return 0.0f;
+  return std::max(ChanceCardCharge(chance.HeldCard(), ai), 0.0f);
+}
+
 void AiCardHourlyTick(CPlayerAI& ai) {
   CPlayerChance& chance = ai.Chance();
   if (ai.cardHoursHeld > 0 && ++ai.cardHoursHeld > kImpatientHours) ai.cardImpatient = true;
@@ -334,8 +340,9 @@ void AiCardHourlyTick(CPlayerAI& ai) {
     // waits until the player can pay it, as a person leaves a card unshown:
     // played at once, it would leave a player that has just spent its money
     // on its first buildings unable to restock and pay its rents, and in
-    // the red after a slow day.
-    if (!chance.IsHeldCardKeepable() && ChanceCardCharge(chance.HeldCard(), ai) > CashAboveRunningCosts(ai)) return;
+    // the red after a slow day. A card that takes nothing never waits: with
+    // its cash below the keep a held gift would only stop the next card.
+    if (HeldCardCharge(ai) > std::max(CashAboveRunningCosts(ai), 0.0f)) return;
     ++ai.cardHoursHeld;
     if (chance.IsHeldCardKeepable()) {
       chance.KeepHeldCard();

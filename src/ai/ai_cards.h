@@ -50,3 +50,6 @@ int32_t FindTakeOverTarget(CPlayerAI& ai, float& best);
 
 // The hourly hook's card step.
 void AiCardHourlyTick(CPlayerAI& ai);
+// What the newly dealt card the player holds would take from its cash (0
+// for none, a card it may keep, or one that takes no money).
+float HeldCardCharge(const CPlayerAI& ai);

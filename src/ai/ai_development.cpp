@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/ai_cards.h"
 #include "ai/ai_sites.h"
 #include "ai/business_valuation.h"
 #include "ai/computer_player.h"
@@ -73,7 +74,7 @@ constexpr int32_t kLeastRentedLand = 4;
 int32_t DailyRunningCosts(const CPlayerAI& ai) {
   int32_t sum = 0;
   for (const AiBusinessEntry& e : ai.ownBusinesses)
-    if (const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr) sum += GetBusinessRunningCost(*b);
+    if (const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr) sum += GetBusinessDayCost(*b);
   return sum;
 }
 
@@ -98,8 +99,11 @@ bool TooManyOnRentedLand(const CPlayerAI& ai, int32_t block) {
   return RentedLandFull(ai);
 }
 
-// A few days of its businesses' running costs, never less than the
-// difficulty's floor.
+// A few days of what its businesses cost to run at their expected sales,
+// never less than the difficulty's floor. Counting only the restock due this
+// hour kept about one day for a newly stocked shop: a player that spent the
+// rest on a second shop on rented land could not carry two losing shops
+// through their first slow week.
 float CashKeptForRunning(const CPlayerAI& ai) {
   const AiDifficultyRow* row = ai.DifficultyRow();
   const float costs = kRunningCostDaysKept * static_cast<float>(DailyRunningCosts(ai));
@@ -131,6 +135,9 @@ void StepDown(const CPlayerAI& ai, int32_t type, int32_t& size, int32_t& floors,
 
 }  // namespace
 
+// A card that waits for its cash is saved for first: a player that spent
+// all above its keep would never come to pay it, and a player holding a
+// card is dealt no other.
 // Before the first day's accounts the threshold is 0, and without the share
 // a free spender would sink all its starting money into its first buildings
 // and have none for a block. The running costs kept back (rent, utilities,
@@ -138,7 +145,7 @@ void StepDown(const CPlayerAI& ai, int32_t type, int32_t& size, int32_t& floors,
 // into debt and is out of the game at the second midnight.
 bool CanSpend(const CPlayerAI& ai, float cost) {
   const AiDifficultyRow* row = ai.DifficultyRow();
-  float keep = std::max(ai.own.cashThreshold, CashKeptForRunning(ai));
+  float keep = std::max(ai.own.cashThreshold, CashKeptForRunning(ai)) + HeldCardCharge(ai);
   if (row != nullptr) keep = std::max(keep, row->thresholdFactor * ai.money);
   return ai.CanAfford(cost, false) && ai.money - ai.committedCash - cost >= keep;
 }

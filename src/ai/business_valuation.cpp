@@ -141,12 +141,17 @@ int32_t GetMyBusFootprintUnitsUsed(int32_t player, int32_t block, int32_t kind) 
   return lots;
 }
 
-int32_t GetBusinessRunningCost(const CBusiness& business) {
+namespace {
+
+// Ground rent, utilities, and restocking a shop's slots up to their targets
+// from `stockLeft` of each.
+template <typename StockLeft>
+int32_t CostToRun(const CBusiness& business, StockLeft stockLeft) {
   int32_t restock = 0;
   if (business.IsShop()) {
     for (int s = 0; s < business.SlotCount(); ++s) {
       int32_t target = business.StockTarget[s];
-      int32_t stock = business.Slots[s].Stock;
+      int32_t stock = stockLeft(s);
       if (stock < target)
         restock = static_cast<int32_t>(static_cast<float>(restock) +
                                        static_cast<float>(target - stock) * business.GetSlotCost(s));
@@ -154,6 +159,19 @@ int32_t GetBusinessRunningCost(const CBusiness& business) {
   }
   int32_t utilities = static_cast<int32_t>(UtilityBill(business, business.Owner));
   return business.GroundRent + utilities + restock;
+}
+
+}  // namespace
+
+int32_t GetBusinessRunningCost(const CBusiness& business) {
+  return CostToRun(business, [&](int s) { return static_cast<int32_t>(business.Slots[s].Stock); });
+}
+
+// The owner sets a shop's stock targets to what it expects to sell in a
+// day, so a day at those sales empties the shelves: a newly stocked shop,
+// whose shortfall is nothing yet, costs as much as one that sold out.
+int32_t GetBusinessDayCost(const CBusiness& business) {
+  return CostToRun(business, [](int) { return 0; });
 }
 
 int32_t GetScoreForBusinessState(const CBusiness& business) {

@@ -33,6 +33,9 @@ int32_t GetNumBusinessesOwned(int32_t player);
 // kind 0 day, 1 night, 2 all.
 int32_t GetMyBusFootprintUnitsUsed(int32_t player, int32_t block, int32_t kind);
 int32_t GetBusinessRunningCost(const CBusiness& business);
+// What the business costs in a day at its expected sales: its ground rent,
+// utilities and a whole restock of its shelves.
+int32_t GetBusinessDayCost(const CBusiness& business);
 int32_t GetScoreForBusinessState(const CBusiness& business);
 int32_t GetUtilityCosts(int32_t player, const CBusiness& business);
 // Whether the player could open a business of the type on the block: the

@@ -680,9 +680,10 @@ void CarryOut(CardPlay& play) {
 
 }  // namespace
 
-float ChanceCardCharge(int32_t card, CPlayer& player) {
+float ChanceCardCharge(int32_t card, const CPlayer& player) {
   if (!IsChanceCard(card)) return 0.0f;
-  CardPlay play{player, kChanceCards[size_t(card)], -1, false};
+  // The dry run only reads the player.
+  CardPlay play{const_cast<CPlayer&>(player), kChanceCards[size_t(card)], -1, false};
   play.dryRun = true;
   CarryOut(play);
   return play.charge;

@@ -211,7 +211,7 @@ void ApplyCardChoice(const CardChoiceMsg& message);
 bool CardChoiceAllowed(const CardChoiceMsg& message, int32_t senderNumber);
 // What playing the card now would take from the player's cash (0 for a card
 // that pays it or moves no money); keepable cards' targets are not weighed.
-float ChanceCardCharge(int32_t card, CPlayer& player);
+float ChanceCardCharge(int32_t card, const CPlayer& player);
 // What the Hostile Takeover card makes its player pay for a business.
 float HostileTakeoverPrice(const CBusiness& business);
 

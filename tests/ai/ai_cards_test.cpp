@@ -181,6 +181,23 @@ TEST_F(AiCardsTest, InDebtWithLittleCashANewCardIsLeftAlone) {
   EXPECT_EQ(cpu->Chance().CardState(), kCardNone);
 }
 
+// Out of the debt warning but with less cash than it keeps to run its
+// businesses, a player plays a gift at once: held, it would only keep the
+// deck from dealing it another card. A fine waits for the cash.
+TEST_F(AiCardsTest, BelowItsKeepAPlayerPlaysAGiftAtOnceAndHoldsAFine) {
+  const struct {
+    int32_t card;
+    bool played;
+  } cases[] = {{2, true}, {10, false}};  // a gift of 400, then a fine of 300 (left held)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.card);
+    cpu->money = -50;
+    Deal(c.card);
+    AtHour(9);
+    EXPECT_EQ(cpu->Chance().CardState() == kCardNone, c.played);
+  }
+}
+
 // The AIDEBUG flag writes the computer players' card decisions to the console.
 TEST_F(AiCardsTest, DebugFlagReportsPlayedCardsOnTheConsole) {
   std::vector<std::string> lines;

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ai/ai_development.h"
 #include "ai/ai_strategy.h"
 #include "ai/computer_player.h"
 #include "ai/district_queries.h"
@@ -504,6 +505,31 @@ TEST_F(ComputerPlayerTest, RefurbishmentFiresOnceAtThePatienceValue) {
     RunRefurbishmentReview(*cpu);
     EXPECT_EQ(cpu->standardPending, before + (repeats == patience ? 1 : 0)) << repeats;
   }
+}
+
+// A shop just stocked to its targets has nothing to restock this hour, but
+// a day at its expected sales empties its shelves. What the player may spend
+// leaves it six days of the shop's ground rent, utilities and a whole
+// restock: six days of the rent alone let a player sink its money into a
+// second shop and be out in its second week.
+TEST_F(ComputerPlayerTest, ANewlyStockedShopKeepsSixDaysOfItsWholeCostToRun) {
+  DefineCommodity(1, 2.0f, 1.5f);
+  DefineShopType(3, {1});
+  AiDifficultyRow& row = cpu->Character()->difficulty[0];
+  row = AiDifficultyRow{};
+  row.cashFloor = 50;
+  cpu->SetDifficulty(0);
+  const int32_t shop = Open(3, 2, Place(29, 0, 0, 1, 1, 1), true);
+  CBusiness& b = g_Businesses[shop];
+  b.GroundRent = 30;
+  b.StockTarget[0] = 100;
+  b.Slots[0].Stock = 100;
+  cpu->AddBusinessToList(shop, 0);
+  cpu->money = 3000;
+  const float day = 30.0f + static_cast<float>(GetUtilityCosts(1, b)) + 100.0f * b.GetSlotCost(0);
+  ASSERT_GT(100.0f * b.GetSlotCost(0), 0.0f);
+  EXPECT_FALSE(CanSpend(*cpu, cpu->money - 5.0f * day)) << "a day costs " << day;
+  EXPECT_TRUE(CanSpend(*cpu, cpu->money - 7.0f * day)) << "a day costs " << day;
 }
 
 // A tenant's take-over needs a score of 800: 799 is turned down.

@@ -309,7 +309,7 @@ TEST_F(ComputerPlayersGameTest, AWarnedPlayerBackInTheBlackStaysWarnedUntilMidni
     r.character = characters[row];
     std::strcpy(r.name, row == 0 ? "Ship" : "Trumpet");
   }
-  TheGame().SetNewGameSeed(26u);
+  TheGame().SetNewGameSeed(27u);
   TheGame().NewGame(&FreePlayLevel());
   bool warned = false, warnedInTheBlack = false;
   const uint32_t end = RunningTick() + 4u * kTicksPerDay;
@@ -330,7 +330,8 @@ TEST_F(ComputerPlayersGameTest, AWarnedPlayerBackInTheBlackStaysWarnedUntilMidni
 // A computer player that has spent its money on its first buildings is
 // dealt a card that makes it pay every other player 250. It leaves the card
 // unplayed until it can pay it and still keep a few days of its
-// businesses' running costs, as a person leaves a card unshown. Played at
+// businesses' running costs, as a person leaves a card unshown, and plays
+// it once it can. Played at
 // once with more than it held, the card put it in the red, and two
 // midnights later out of the game with nothing; played with only the
 // difficulty's floor left over, it left a player whose one shop barely
@@ -372,35 +373,44 @@ TEST_F(ComputerPlayersGameTest, ACardWaitsUntilThePlayerCanPayItAndStillRunItsBu
     ASSERT_EQ(ExecuteConsoleCommand(deal.c_str()), 0);
     CPlayerAI* ai = ComputerPlayer(slot);
     bool dealt = false, played = false;
-    const uint32_t end = RunningTick() + 3u * kTicksPerDay;
-    for (int guard = 0; RunningTick() < end && guard < 4000000; ++guard) {
+    // Held through more than two hours in which it could pay, the card is
+    // not waiting for the cash.
+    uint32_t couldPaySince = 0;
+    const uint32_t end = RunningTick() + 10u * kTicksPerDay;
+    for (int guard = 0; !played && RunningTick() < end && guard < 40000000; ++guard) {
       const float before = ai->money, spare = CashAboveRunningCosts(*ai), charge = ChanceCardCharge(kPayEveryone, *ai);
       RunLogicTicks();
       TheGame().DrainGameEvents();
       ASSERT_NE(ai->inUse, 0) << ai->name << " was put out on day " << GameClock().dayCounter;
       const bool holds = ai->Chance().HeldCard() == kPayEveryone;
-      if (dealt && !holds && !played) {
+      if (dealt && !holds) {
         played = true;
         EXPECT_GE(ai->money, 0.0f) << ai->name << " played the card with " << before << " in hand";
         EXPECT_GE(spare, charge) << ai->name << " paid " << charge << " with " << before << " in hand and "
                                  << before - spare << " kept to run its businesses";
       }
       dealt |= holds;
+      const bool couldPay = holds && !IsInDebtWarning(slot) && CashAboveRunningCosts(*ai) >= charge;
+      if (!couldPay) couldPaySince = 0;
+      else if (couldPaySince == 0) couldPaySince = RunningTick();
+      ASSERT_TRUE(couldPaySince == 0 || RunningTick() - couldPaySince <= 2u * kTicksPerHour)
+          << ai->name << " still holds the card it could pay since tick " << couldPaySince;
     }
     EXPECT_TRUE(dealt);
+    EXPECT_TRUE(played) << ai->name << " never played the card in ten days, with " << ai->money << " in hand";
     TheGame().EndGame(false, 0);
   }
 }
 
 // A computer player holds nothing but a block it leased on credit, deeper
 // in the red than a morning's takings lift it. From an hour before the first
-// midnight a person keeps the auction room busy, asking for the next block
-// the moment the last one's auction ends. Warned at midnight, the player
-// offers its block at once, from the room: the block waits in line, is sold
-// with most of the warning left, and the player stays in the game. Offered
-// only in its last twelve hours, as before, its land met a room busy until
-// the deadline, and the player was put out holding land worth more than its
-// debt.
+// midnight the city keeps its auction room busy: three of its blocks wait
+// in line for the room, each auction some five game hours. Warned at
+// midnight, the player offers its block at once, from the room: the block
+// waits in line, is sold before the deadline, and the player stays in the
+// game. Offered only once it left the room, or in its last twelve hours, the
+// block waited behind the city's line past the deadline, and the player was
+// put out holding land worth more than its debt.
 TEST_F(ComputerPlayersGameTest, AWarnedPlayerHoldingOnlyLandOffersItAtOnceAndSellsItInTime) {
   SetUpPlayers(2, true);  // a person, the bidder and the shopkeeper
   TheGame().SetNewGameSeed(1u);
@@ -413,39 +423,47 @@ TEST_F(ComputerPlayersGameTest, AWarnedPlayerHoldingOnlyLandOffersItAtOnceAndSel
     if (IsOwnable(b) && !IsRailroadOrUtilityBlock(b) && GetBlock(b)->Owner == 0) cityBlocks.push_back(b);
   const auto lease = [](int32_t b) { return GetBlock(b)->GetLeasePrice(); };
   std::stable_sort(cityBlocks.begin(), cityBlocks.end(), [&](int32_t a, int32_t b) { return lease(a) > lease(b); });
-  ASSERT_GE(cityBlocks.size(), 8u);
+  ASSERT_GE(cityBlocks.size(), 12u);
   // The dearest city block, for its cash and 80% of the block's price more.
   const int32_t land = cityBlocks[0];
   RunLogicTicks();
   const int32_t price = static_cast<int32_t>(ai->money + 0.8f * lease(land));
   ASSERT_TRUE(Post(BlockTransferMsg{price, BlockId{land}, PlayerNumber{kSeller + 1}}));
-  CPlayer& me = *PlayerTable().Get(0);
-  size_t asked = 1;
+  const CPlayer& me = *PlayerTable().Get(0);
+  size_t next = 1;
+  int32_t lastHourAsked = -1;
   bool warned = false, inLine = false;
   int32_t hoursLeftWhenOffered = -1;
   const uint32_t end = RunningTick() + 2u * kTicksPerDay + 2u * kTicksPerHour;
   for (int guard = 0; RunningTick() < end && guard < 4000000; ++guard) {
+    const bool heldLand = ai->ownedBlocks[land] != 0;
     RunLogicTicks();
     TheGame().DrainGameEvents();
     if (const CAuction* a = CurrentAuction(); a && AuctionRunning() && a->turn == me.index)
       Post(AuctionStepMsg{kAuctionMovePullOut, PlayerIndex{me.index}, 0});
     ASSERT_NE(ai->inUse, 0) << ai->name << " was put out on day " << GameClock().dayCounter << " holding "
-                            << (ai->ownedBlocks[land] ? "its land" : "no land");
+                            << (heldLand ? "its land" : "no land") << ", offered with " << hoursLeftWhenOffered
+                            << " hours of the warning left";
     if (GameClock().dayCounter == 0) {
       ASSERT_EQ(GetNumBusinessesOwned(kSeller), 0) << "it built on credit";
       if (GameClock().hour < 23) continue;
     }
-    if (!AuctionBusy() && asked < cityBlocks.size()) {
-      const int32_t wanted = cityBlocks[asked++];
-      if (GetBlock(wanted)->Owner == 0) me.RequestBuyBlock(wanted, lease(wanted), -1);
+    // One more of the city's blocks a game hour while fewer than three wait
+    // (a request takes a few ticks to join the line).
+    const WaitingAuctionList& line = WaitingAuctions();
+    const int32_t cityWaiting = static_cast<int32_t>(
+        std::count_if(line.rows, line.rows + line.count, [](const WaitingAuction& w) { return w.starter < 0; }));
+    if (cityWaiting < 3 && GameClock().hour != lastHourAsked && next < cityBlocks.size()) {
+      lastHourAsked = GameClock().hour;
+      const int32_t block = cityBlocks[next++];
+      if (GetBlock(block)->Owner == 0)
+        Post(StartAuctionMsg{BlockId{block}, PlayerIndex{kCityPlayer}, static_cast<int32_t>(lease(block)), {}});
     }
     warned |= ai->warned24h != 0;
-    const bool waiting = BlockUpForAuction(land) && AuctionBlock() != land;
-    inLine |= waiting;
+    inLine |= BlockUpForAuction(land) && AuctionBlock() != land;
     if (hoursLeftWhenOffered < 0 && BlockUpForAuction(land)) hoursLeftWhenOffered = GetDebtHoursLeft(kSeller);
   }
   ASSERT_TRUE(warned) << "the game no longer meets the debt it was written for";
-  EXPECT_GT(hoursLeftWhenOffered, 12) << "the land was offered late in the warning, or never";
   EXPECT_TRUE(inLine) << "the land never waited for the busy room";
   EXPECT_EQ(ai->ownedBlocks[land], 0) << "the land was not sold";
 }

@@ -9,6 +9,7 @@
 
 #include "city/economy_fixture.h"
 #include "session/chance_cards.h"
+#include "session/player_data.h"
 #include "session_fixture.h"
 
 namespace {
@@ -276,6 +277,34 @@ TEST_F(ChanceCardsTest, AKeptCardIsPlayedOnlyOnATargetItsRulesAllow) {
   ASSERT_TRUE(ChanceDeck().DealCard(66));
   EXPECT_TRUE(ChanceCardPlayAllowed(PlayCardMsg{66, PlayerIndex{1}, ordinary}, 0));
   EXPECT_FALSE(ChanceCardPlayAllowed(PlayCardMsg{66, PlayerIndex{1}, kBlockCount}, 0));
+}
+
+// A block's owner cuts short the leases on its block: a player that trades
+// there on rented land loses its building's worth, and only that. The
+// building is worth nothing to it, not a debt: its paper wealth keeps its
+// cash and its shop's sale value stays above nothing, so it can still sell
+// its way out of debt.
+TEST_F(ChanceCardsTest, AnEarlyLeaseExpiryLeavesATenantsBuildingWorthNothingNotADebt) {
+  EconomyTest::DefineCommodity(1, 2.0f, 1.5f);
+  EconomyTest::DefineShopType(3, {1});
+  int32_t block = -1;
+  for (int32_t b = 0; b < kBlockCount && block < 0; ++b) {
+    const int32_t d = g_BlockDefs[b].District;
+    if (d != 0 && d != 10 && d != 11) block = b;
+  }
+  ASSERT_GE(block, 0);
+  g_Blocks[size_t(block)].Owner = 1;
+  P(0).ownedBlocks[block] = 1;
+  const int32_t tenant = EconomyTest::Open(3, 2, EconomyTest::Place(block, 0, 0, 1, 1, 1));
+  const float before = PlayerData().GetPaperWealthForPlayer(1);
+  Give(0, 72);
+  Keep(0);
+  C(0).SetTarget(block, -1);
+  ASSERT_TRUE(C(0).PlayHeldCard());
+  Deliver();
+  EXPECT_FLOAT_EQ(before - PlayerData().GetPaperWealthForPlayer(1), 100.0f);  // the building's value
+  EXPECT_GE(PlayerData().GetPaperWealthForPlayer(1), P(1).money);
+  EXPECT_GE(g_Businesses[size_t(tenant)].GetSellValue(), 0.0f);
 }
 
 TEST_F(ChanceCardsTest, TheDeckAndTheHeldCardsComeBackFromASave) {

@@ -112,8 +112,13 @@ Levels = {
   { id = 200013, folder = "three_rivals", title = ID_SINGLE_SCENARIO_13_TITLE, desc = ID_SINGLE_SCENARIO_13_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 3500, 6000, 8500 }, money = { 9000, 7000, 5500 },
     rivals = { { 8, 0, upto = DIFFICULTY_EASY }, { 3, 0, from = DIFFICULTY_MEDIUM }, { 5, 0 }, { 6, 0 } }, token = 6 },
+  -- Leases of three days keep every player buying its land again, and a
+  -- strong player sells some 1,050 to 1,350 goods in a month at medium:
+  -- medium's 3,000 was never met. 1,200 is met on some seeds, on others
+  -- first by the rival that joins at medium, or not at all; hard, with less
+  -- money, sells no more and keeps its 4,500.
   { id = 200014, folder = "short_leases", title = ID_SINGLE_SCENARIO_14_TITLE, desc = ID_SINGLE_SCENARIO_14_DESC,
-    objective = OBJECTIVE_SALES, targets = { 800, 3000, 4500 }, money = { 10000, 8000, 6500 },
+    objective = OBJECTIVE_SALES, targets = { 800, 1200, 4500 }, money = { 10000, 8000, 6500 },
     rivals = { { 0, 1 }, { 8, 2, from = DIFFICULTY_MEDIUM } }, token = 3, lease = 72 },
   { id = 200015, folder = "grand_avenue", title = ID_SINGLE_SCENARIO_15_TITLE, desc = ID_SINGLE_SCENARIO_15_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 70000, 100000 },

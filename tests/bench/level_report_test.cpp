@@ -1,0 +1,52 @@
+// The level report's judgements: which put-out players could have sold their
+// way out, and which levels are harder at hard.
+#include "level_report.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Paper wealth counts the cash: the holdings besides it are paper - cash.
+TEST(LevelReportTest, RichOnPaperWhenItsHoldingsBesidesCashExceedItsDebt) {
+  const struct {
+    float money, paper;
+    bool rich;
+  } cases[] = {
+      {-1000, 500, true},    // holds 1,500 against a debt of 1,000
+      {-1000, 2500, true},   // holds 3,500
+      {-1000, 0, false},     // holds exactly its debt
+      {-1000, -200, false},  // holds 800
+      {200, 200, false},     // no debt, holds nothing
+      {200, 700, true},      // no debt an hour before, holds 500
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RichOnPaper(Holdings{c.money, c.paper}), c.rich) << "cash " << c.money << " paper " << c.paper;
+}
+
+LevelResult Won(int32_t day, float share) { return LevelResult{false, 0, day, 0, share}; }
+LevelResult Lost(int32_t day, float share) { return LevelResult{false, 2, day, 0, share}; }
+
+// Two seeds at easy and at hard. A by-date level's hard date is earlier, so
+// its wins come sooner by themselves: there the seat's share of the players'
+// wealth tells the difficulties apart.
+TEST(LevelReportTest, HardIsHarderByFewerWinsOrLaterOnesOrByDateASmallerShare) {
+  const struct {
+    const char* what;
+    bool byDate;
+    std::vector<LevelResult> easy, hard;
+    bool harder;
+  } cases[] = {
+      {"by date, won sooner with a smaller share", true, {Won(9, 0.6f), Won(9, 0.7f)}, {Won(6, 0.4f), Won(6, 0.5f)},
+       true},
+      {"by date, won sooner with a larger share", true, {Won(9, 0.4f), Won(9, 0.5f)}, {Won(6, 0.6f), Won(6, 0.5f)},
+       false},
+      {"by date, fewer wins", true, {Won(9, 0.4f), Won(9, 0.5f)}, {Won(6, 0.6f), Lost(6, 0.3f)}, true},
+      {"by date, never won", true, {Lost(9, 0.4f), Lost(9, 0.3f)}, {Lost(6, 0.2f), Lost(6, 0.1f)}, false},
+      {"by amount, won later", false, {Won(5, 0), Won(7, 0)}, {Won(8, 0), Won(7, 0)}, true},
+      {"by amount, won sooner", false, {Won(5, 0), Won(7, 0)}, {Won(4, 0), Won(7, 0)}, false},
+      {"by amount, fewer wins", false, {Won(5, 0), Won(7, 0)}, {Won(4, 0), LevelResult{true, -1, 3, 0, 0}}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HarderAtHard(c.easy, c.hard, c.byDate), c.harder) << c.what;
+}
+
+}  // namespace
