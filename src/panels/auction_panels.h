@@ -46,6 +46,7 @@ enum AuctionPanelText : int32_t {
   kTimerWaitingText = 3001,
   kQuickAuctionTooltipText = 3002,
   kTimerOneSecondText = 3004,
+  kOpeningPriceText = 3008,  // "Bidding opens at %s": a price nobody holds
 };
 
 // Control slots and tutorial events of the auction panels.
