@@ -777,7 +777,7 @@ int32_t CAuctionCountdownPanel::OnEvent(int32_t type, int32_t id, int32_t) {
   }
   lastSecond = seconds;
   miniTimer.Clear();
-  miniTimer.AddTextIdArgs1(CountText(seconds, kTimerOneSecondText, kTimerSecondsText), seconds);
+  miniTimer.AddTextIdArgs1(kCountdownSecondsText, seconds);
   return 0;
 }
 

@@ -23,6 +23,7 @@ struct CAuction;
 enum AuctionPanelText : int32_t {
   kBidButtonText = 5,          // "+%s": the raise as money
   kCountdownTimerLabelText = 1135,
+  kCountdownSecondsText = 3010,  // "%d sec": short, for the countdown's narrow box
   kYourBidText = 1549,
   kAuctionTitleText = 1550,
   kQuickAuctionText = 1551,

@@ -461,8 +461,7 @@ TEST_F(AuctionPanelsTest, TheCountdownBeepsFromFiveDownToZero) {
     if (played_.size() > before) shown.push_back(Joined(countdown.miniTimer));
   }
   countdown.OnEvent(kMsgFrameTick, 0, 0);
-  EXPECT_EQ(shown, (std::vector<std::string>{"5 seconds", "4 seconds", "3 seconds", "2 seconds", "1 second",
-                                             "0 seconds"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"5 sec", "4 sec", "3 sec", "2 sec", "1 sec", "0 sec"}));
   for (const std::string& s : played_) EXPECT_EQ(s, "ambi_any_build_hospitalbeep.wav");
   EXPECT_EQ(stopped_.size(), 5u);
   EXPECT_EQ(stopped_.back(), RecordingEffects::Voice(5));
@@ -480,6 +479,25 @@ TEST_F(AuctionPanelsTest, TheCountdownsOpeningBidFitsItsPanel) {
   ASSERT_GT(line.LineCount(), 0);
   const UIRect r = line.Rect();
   EXPECT_LE(float(line.LineCount() * line.lineHeight), r.y2 - r.y1) << Joined(line);
+}
+
+// The longest count with its unit stands on one line in the countdown's
+// narrow box in every language: wrapped, the unit would not show.
+TEST_F(AuctionPanelsTest, TheCountdownsSecondsFitTheirBoxInEveryLanguage) {
+  struct EnglishAfter {
+    ~EnglishAfter() { LoadInterfaceFonts("usa", 640); }
+  } english;
+  CTextRect& timer = Hud().auctionCountdown.miniTimer;
+  const UIRect r = timer.Rect();
+  for (const char* language : {"usa", "ger", "f", "hol", "spa", "swe", "nor", "dan", "fin"}) {
+    ASSERT_TRUE(LoadInterfaceFonts(language, 640));
+    timer.Clear();
+    timer.AddTextIdArgs1(kCountdownSecondsText, 120);
+    timer.Layout();
+    EXPECT_EQ(timer.LineCount(), 1) << language << " " << Joined(timer);
+    EXPECT_LE(float(timer.ShownLineWidth(0)), r.x2 - r.x1) << language << " " << Joined(timer);
+  }
+  timer.Clear();
 }
 
 // The fold button switches between the full panel and the compact one,
