@@ -53,7 +53,7 @@ std::string FormatMoney(int32_t amount) {
 }
 
 int32_t WholeMoney(float amount) {
-  if (!(amount == amount)) return 0;  // NaN
+  if (std::isnan(amount)) return 0;
   const float held = std::clamp(amount, float(INT32_MIN), 2147483520.0f);  // the largest float below 2^31
   return int32_t(std::lround(held));
 }
