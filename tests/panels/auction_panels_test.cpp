@@ -485,12 +485,12 @@ TEST_F(AuctionPanelsTest, TheCountdownsOpeningBidFitsItsPanel) {
 // narrow box in every language: wrapped, the unit would not show.
 TEST_F(AuctionPanelsTest, TheCountdownsSecondsFitTheirBoxInEveryLanguage) {
   struct EnglishAfter {
-    ~EnglishAfter() { LoadInterfaceFonts("usa", 640); }
+    ~EnglishAfter() { LoadInterfaceTexts("usa"); }
   } english;
   CTextRect& timer = Hud().auctionCountdown.miniTimer;
   const UIRect r = timer.Rect();
   for (const char* language : {"usa", "ger", "f", "hol", "spa", "swe", "nor", "dan", "fin"}) {
-    ASSERT_TRUE(LoadInterfaceFonts(language, 640));
+    ASSERT_TRUE(LoadInterfaceTexts(language));
     timer.Clear();
     timer.AddTextIdArgs1(kCountdownSecondsText, 120);
     timer.Layout();

@@ -227,17 +227,18 @@ TEST_F(ConstructionPanelTest, TheCostShownIsWhatBuildingTakes) {
 
 // The quality words ("Niedrig", "Mittel", "Hoch") stand whole within their
 // row at 640 in every language the game ships, each clear of the next button.
+// (The fonts are the same in every language: only the texts change.)
 TEST_F(ConstructionPanelTest, TheQualityRowFitsThePanelInEveryLanguage) {
   struct EnglishAfter {
     CConstructionPanel& panel;
     ~EnglishAfter() {
-      LoadInterfaceFonts("usa", 640);
+      LoadInterfaceTexts("usa");
       panel.PackQualityRow();
     }
   } english{panel()};
   const UIRect row = panel().qualityCaption->Rect();
   for (const char* language : {"usa", "ger", "f", "hol", "spa", "swe", "nor", "dan", "fin"}) {
-    ASSERT_TRUE(LoadInterfaceFonts(language, 640));
+    ASSERT_TRUE(LoadInterfaceTexts(language));
     panel().PackQualityRow();
     for (int32_t q = 0; q < 3; ++q) {
       CTextRect& label = *panel().qualityLabels[size_t(q)];
