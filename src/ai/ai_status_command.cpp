@@ -4,6 +4,7 @@
 #include "ai/computer_player.h"
 #include "engine/core/console.h"
 #include "session/player.h"
+#include "ui/money_format.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ int AiStatusCommand(const char*) {
   for (int32_t slot = 0; slot < kMaxPlayers; ++slot) {
     const CPlayerAI* ai = ComputerPlayer(slot);
     if (ai == nullptr || !ai->inUse) continue;
-    ConsolePrintF(kConsoleReply, "%s: %s | %s | %s | %s | block %d | money %.0f", ai->name, AiStateString(ai->mode),
-                  StrategyText(*ai), TacticText(*ai), SubTacticText(*ai), ai->plan.chosenBlock, ai->money);
+    ConsolePrintF(kConsoleReply, "%s: %s | %s | %s | %s | block %d | money %d", ai->name, AiStateString(ai->mode),
+                  StrategyText(*ai), TacticText(*ai), SubTacticText(*ai), ai->plan.chosenBlock, WholeMoney(ai->money));
     ++shown;
   }
   if (shown == 0) ConsolePrint("No computer players in the game", kConsoleReply);

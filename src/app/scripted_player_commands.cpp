@@ -215,10 +215,10 @@ int BuildCommand(const char* rest) {
     return 0;
   }
   const int32_t kind = BuildingKindOf(*t);
-  const float cost =
-      float(EstimateBuildingCost(block, width * depth * floors, kind, type, uint8_t(quality), local->index));
+  EstimateBuildingCost(block, width * depth * floors, kind, type, uint8_t(quality), local->index);
+  const float cost = g_LastCostEstimate.Total();
   if (!local->CanAfford(cost, false)) {
-    ConsolePrintF(kConsoleError, "Error. Player %d cannot pay %.0f to build on block %d", local->index + 1,
+    ConsolePrintF(kConsoleError, "Error. Player %d cannot pay %.2f to build on block %d", local->index + 1,
                   double(cost), block);
     return 0;
   }

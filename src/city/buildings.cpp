@@ -158,6 +158,14 @@ float CBuilding::GetRentalValue() const {
 
 namespace {
 
+// The parts are booked one by one: in whole cents, what is taken is the
+// shown sum to the cent.
+float ToCents(float amount) { return std::round(amount * 100.0f) / 100.0f; }
+
+BuildingCostEstimate InWholeCents(const BuildingCostEstimate& e) {
+  return {ToCents(e.Construction), ToCents(e.StockCost), ToCents(e.RentEstimate), ToCents(e.UtilityCharge)};
+}
+
 bool BlockOwnerHasDistrictSet(const CBlock* block) {
   if (block == nullptr || block->Owner == 0) return false;
   int def = (block->DefIndex >= 0 && block->DefIndex < kBlockCount) ? block->DefIndex : block->Index;
@@ -200,7 +208,10 @@ int32_t EstimateBuildingCost(int32_t block, int32_t units, int32_t kind, int32_t
   if (kind != kKindLandscape) construction += qf * BusinessTypeRefurbCost(businessType) * pf * af;
   BuildingCostEstimate& e = g_LastCostEstimate;
   e.Construction = construction;
-  if (GameClock().hour < 6) return static_cast<int32_t>(construction);
+  if (GameClock().hour < 6) {
+    e = InWholeCents(e);
+    return static_cast<int32_t>(construction);
+  }
 
   if (kind == kKindRetail) e.StockCost = GetBusinessStockCost(businessType, units);
   float rentUnit = static_cast<float>(k.Figures[kFigureRent]) * pf * qf;
@@ -210,5 +221,7 @@ int32_t EstimateBuildingCost(int32_t block, int32_t units, int32_t kind, int32_t
     if (g_Blocks[kUtilityBlocks[u]].Owner == player) continue;
     e.UtilityCharge += static_cast<float>(units) * BusinessTypeUtilityNeed(businessType, u);
   }
-  return static_cast<int32_t>(construction + e.StockCost + e.UtilityCharge);
+  const int32_t whole = static_cast<int32_t>(construction + e.StockCost + e.UtilityCharge);
+  e = InWholeCents(e);
+  return whole;
 }

@@ -172,12 +172,16 @@ CBuilding* GetBuilding(int32_t id);  // null outside the pool
 void ResetBuildings();
 void RefreshBuildingModel(CBuilding& building);
 
-// The four parts of the last estimate, shown by the construction panel.
+// The four parts of the last estimate, each in whole cents. Building books
+// every part on the builder, so their sum is what the construction panel
+// shows as the cost and what a builder must be able to pay.
 struct BuildingCostEstimate {
   float Construction = 0;
   float StockCost = 0;
   float RentEstimate = 0;
   float UtilityCharge = 0;
+
+  float Total() const { return Construction + StockCost + RentEstimate + UtilityCharge; }
 };
 extern BuildingCostEstimate g_LastCostEstimate;
 int32_t EstimateBuildingCost(int32_t block, int32_t units, int32_t kind, int32_t businessType,

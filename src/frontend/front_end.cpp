@@ -912,7 +912,15 @@ int32_t RememberedToken() { return PlayerProfile().PreferredCharacter; }
 void RememberToken(int32_t token) { PlayerProfile().PreferredCharacter = token; }
 bool RunMenuScript(const char* path, bool reportErrors) { return Script().RunFile(path, reportErrors); }
 
-void ShowLevelName(CTextRect* t, const ScenarioEntry& e) { ShowEntryText(t, e.name); }
+// One line, drawn smaller when wider than its box: a narrow column (the
+// lobby's) cuts a long name ("Bürgermeisterwahl") at the panel's edge.
+void ShowLevelName(CTextRect* t, const ScenarioEntry& e) {
+  const UIRect r = t->Rect();
+  const float width = r.x2 - r.x1 - 4.0f;
+  t->Clear();
+  if (const int32_t id = EntryTextId(e.name)) t->AddOneLineIdInWidth(id, 1.0f, width);
+  else t->AddOneLineInWidth(e.name, 1.0f, width);
+}
 void ShowLevelDescription(CTextRect* t, const ScenarioEntry& e, int32_t goal, int32_t difficulty) {
   ShowEntryText(t, e.description, DescriptionTarget(e, goal, difficulty));
 }

@@ -52,8 +52,7 @@ int32_t StatisticLabelKind(int32_t n) {
   return n == 5 ? kChartPercent : kChartNumber;
 }
 
-StatisticLines CollectStatisticLines(int32_t n, float nowYears) {
-  constexpr float kHoursAYear = 24.0f;
+StatisticLines CollectStatisticLines(int32_t n, float nowHours) {
   constexpr int32_t kMostSamples = 512;  // more than the history holds
   StatisticLines out;
   for (int32_t player = 0; player < kMaxPlayers; ++player) {
@@ -64,14 +63,14 @@ StatisticLines CollectStatisticLines(int32_t n, float nowYears) {
     std::vector<ChartPoint>& line = out.lines[size_t(player)];
     const int32_t count = int32_t(values.size());
     for (int32_t k = 0; k < count; ++k) {
-      line.push_back({nowYears - float(count - 1 - k) / kHoursAYear, values[size_t(k)]});
+      line.push_back({nowHours - float(count - 1 - k), values[size_t(k)]});
       out.minY = std::min(out.minY, values[size_t(k)]);
       out.maxY = std::max(out.maxY, values[size_t(k)]);
     }
     out.longest = std::max(out.longest, count);
   }
-  out.maxX = nowYears;
-  out.minX = nowYears - float(std::max(out.longest - 1, 1)) / kHoursAYear;
+  out.maxX = nowHours;
+  out.minX = nowHours - float(std::max(out.longest - 1, 1));
   return out;
 }
 

@@ -29,15 +29,15 @@ int32_t StepStatistic(int32_t n, int32_t step, bool allOffered);
 // The y label kind of statistic n: money, a percentage or a count.
 int32_t StatisticLabelKind(int32_t n);
 // The lines of statistic n, one a player slot (empty for a slot not on the
-// statistics or without samples), oldest sample first, x in calendar years (one sample a
-// game hour, 24 a year) ending at `nowYears`. The x range spans the longest
+// statistics or without samples), oldest sample first, x in game hours (one
+// sample an hour) ending at `nowHours`. The x range spans the longest
 // line (at least one hour); the y range spans every line, shown or not, and 0.
 struct StatisticLines {
   std::array<std::vector<ChartPoint>, 6> lines;
   float minX = 0, maxX = 0, minY = 0, maxY = 0;
   int32_t longest = 0;  // samples of the longest line
 };
-StatisticLines CollectStatisticLines(int32_t n, float nowYears);
+StatisticLines CollectStatisticLines(int32_t n, float nowHours);
 // Whether the statistics show the player of slot `player`: one in the game,
 // or one who left it (a win removes every rival) after samples were taken.
 bool PlayerOnStatistics(int32_t player);

@@ -128,10 +128,12 @@ class CStatisticsScreen : public CFrontEndPage {
     chart.plotWidth = area.x2 - area.x1 - 110;
     chart.plotHeight = area.y2 - area.y1 - 35;
     DrawRect2DSolid(SetUIRectXYWH(chart.plotX, chart.plotY, chart.plotWidth, chart.plotHeight), 0x7F000000, 0.5f);
+    // The time across in game hours from the first day's midnight: labelled
+    // with the clock's hours and the days' numbers as the player counts them.
     const CGameClock& clock = GameClock();
-    const StatisticLines lines = CollectStatisticLines(statistic, float(clock.CalendarYear()) + float(clock.hour) / 24.0f);
+    const StatisticLines lines = CollectStatisticLines(statistic, float(24 * clock.dayCounter + clock.hour));
     chart.yKind = StatisticLabelKind(statistic);
-    chart.xKind = kChartNumber;
+    chart.xKind = kChartGameTime;
     chart.xLinesPerLabel = 2;
     chart.yLinesPerLabel = 1;
     chart.dataMinX = lines.minX;
@@ -139,10 +141,6 @@ class CStatisticsScreen : public CFrontEndPage {
     chart.dataMinY = lines.minY;
     chart.dataMaxY = lines.maxY;
     CChart::FitViewToData(chart);
-    // A game year is a game day: a short history is labelled in its tenths
-    // or hundredths of a year, as fine as the labels step.
-    const float labelStep = TidyStep(2.0f * chart.viewWidth * kGridX / chart.plotWidth, false);
-    chart.xDecimals = labelStep < 0.099f ? 2 : labelStep < 0.99f ? 1 : 0;
     CChart::DrawGrid(chart, kGridX, 32.0f, 0xFF1F1F1F, 0xFF3F3F3F);
     for (int32_t k = 0; k < kMaxPlayers; ++k) {
       const CPlayer* p = PlayerTable().Get(k);

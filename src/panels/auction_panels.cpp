@@ -409,7 +409,7 @@ int32_t CAuctionBidPanel::RefreshBidders() {
     const CPlayer* p = PlayerTable().Get(i);
     if (p == nullptr) continue;
     n.AddOneLineInWidth(p->name, kTagTextScale, kTagTextWidth);
-    const int32_t whole = int32_t(std::trunc(p->money));
+    const int32_t whole = WholeMoney(p->money);
     c.AddOneLineInWidth(FormatMoney(whole), kTagTextScale, kTagTextWidth);
     c.SetAllLinesColour(whole < 0 ? kNegativeCashColour : 0);
     if (a == nullptr) continue;
@@ -543,8 +543,11 @@ int32_t CAuctionTopPanel::OnEvent(int32_t type, int32_t, int32_t) {
   titleText.Clear();
   titleText.AddTextIdArgs1(kTopTitleText, b ? BlockNameText(b->Index) : kNoNameText);
   bidText.Clear();
-  const CPlayer* leader = PlayerAt(a->leader);
-  bidText.AddTextIdArgs2(kTopBidLineText, FormatMoney(a->price), leader ? leader->name : "");
+  // Before the first bid of the city's own sale nobody holds the price.
+  if (const CPlayer* leader = PlayerAt(a->leader))
+    bidText.AddTextIdArgs2(kTopBidLineText, FormatMoney(a->price), leader->name);
+  else
+    bidText.AddTextIdArgs1(kOpeningPriceText, FormatMoney(a->price));
   return 0;
 }
 
@@ -710,7 +713,8 @@ void CAuctionCountdownPanel::SetAuction(int32_t newBlock, int32_t newPlayer, int
   player = newPlayer;
   amount = newAmount;
   if (block < 0) PlayWarningF("Auction countdown text - Invalid block id");
-  if (player < 0) PlayWarningF("Auction countdown text - Invalid player id");
+  // -1: the city's own sale, which nobody opened.
+  if (player < -1) PlayWarningF("Auction countdown text - Invalid player id");
   if (amount < 1) PlayWarningF("Auction countdown text - Invalid cost value");
 }
 
@@ -722,8 +726,11 @@ void CAuctionCountdownPanel::OnOpen() {
   titleText.Clear();
   if (block >= 0) titleText.AddTextId(BlockNameText(block));
   bidLabel.Clear();
-  const CPlayer* p = PlayerTable().Get(player);
-  bidLabel.AddTextIdArgs2(kCountdownBidText, p ? p->name : "", FormatMoney(amount));
+  // The city's own sale has no opener: its opening price alone.
+  if (const CPlayer* p = PlayerTable().Get(player))
+    bidLabel.AddTextIdArgs2(kCountdownBidText, p->name, FormatMoney(amount));
+  else
+    bidLabel.AddTextIdArgs1(kOpeningPriceText, FormatMoney(amount));
   if (countdown < 0) PlayWarningF("Auction countdown text - Invalid timer value");
   FireTutorialEvent(kTutorialCountdownOpened);
   raiseRequest = true;
@@ -770,7 +777,7 @@ int32_t CAuctionCountdownPanel::OnEvent(int32_t type, int32_t id, int32_t) {
   }
   lastSecond = seconds;
   miniTimer.Clear();
-  miniTimer.AddTextF("%i", seconds);
+  miniTimer.AddTextIdArgs1(kCountdownSecondsText, seconds);
   return 0;
 }
 

@@ -23,6 +23,7 @@ struct CAuction;
 enum AuctionPanelText : int32_t {
   kBidButtonText = 5,          // "+%s": the raise as money
   kCountdownTimerLabelText = 1135,
+  kCountdownSecondsText = 3010,  // "%d sec": short, for the countdown's narrow box
   kYourBidText = 1549,
   kAuctionTitleText = 1550,
   kQuickAuctionText = 1551,
@@ -46,6 +47,7 @@ enum AuctionPanelText : int32_t {
   kTimerWaitingText = 3001,
   kQuickAuctionTooltipText = 3002,
   kTimerOneSecondText = 3004,
+  kOpeningPriceText = 3008,  // "Bidding opens at %s": a price nobody holds
 };
 
 // Control slots and tutorial events of the auction panels.

@@ -475,7 +475,7 @@ void CInfoBlockPage::FillGroundRent() {
     ForEachBusiness(b, [&](CBuilding& building, CBusiness& x) {
       if (int32_t(std::max<int8_t>(x.Owner, 0)) != owner) return;
       rentList->AddTaggedLabelId(1, TypeName(x));
-      rentList->AddValueF("%s", FormatMoney(int32_t(x.GroundRent)).c_str());
+      rentList->AddValueF("%s", FormatMoney(WholeMoney(x.GroundRent)).c_str());
       rentList->SetLineValue(rentList->LongerColumn() - 1, building.Id);
       // Clicking the row picks its building.
       rentList->SetLineLink(UiObjectRef{kPickBlock, b.Index}, building.Id);
@@ -521,7 +521,7 @@ void CInfoBlockPage::FillByOwner(int32_t mode) {
       if (mode == kBlockProfit) {
         const float profit = period == 1 ? x.GetProfit() : x.GetLastDayProfit();
         total += profit;
-        list->AddValueF("%s", FormatMoney(int32_t(profit)).c_str());
+        list->AddValueF("%s", FormatMoney(WholeMoney(profit)).c_str());
         list->SetLastValueStyle(profit >= 0 ? 9 : 10, profit >= 0 ? 3 : 2, x.SoldOut != 0);
       } else if (mode == kBlockSales) {
         if (x.Kind == 2) list->AddValueId(1392);

@@ -410,7 +410,7 @@ void CInfoBusinessPage::FillInfoList() {
   const bool ownBoth = LocalOwnsBusiness() && LocalOwnsBlock();
   infoList->AddLabelId(1158);
   if (ownBoth) infoList->AddValueId(44);
-  else infoList->AddValueF("%s", FormatMoney(int32_t(x->GroundRent)).c_str());
+  else infoList->AddValueF("%s", FormatMoney(WholeMoney(x->GroundRent)).c_str());
   infoList->AddLabelId(1616);
   infoList->AddValueId(x->OpenState != kOpen ? 1379 : 1378);
   infoList->AddLabelId(1411);
@@ -548,7 +548,7 @@ void CInfoBusinessPage::FillTypeView() {
       const BusinessType& t = g_BusinessTypes[size_t(type)];
       if (type == x->Type || t.Kind != kBusinessShop || type == kTypeHotel || !FitsBusinessType(type, *b)) continue;
       typeList->AddTaggedLabelId(1, t.NameTextId);
-      typeList->AddValueF("%s", FormatMoney(int32_t(TypeCost(type))).c_str());
+      typeList->AddValueF("%s", FormatMoney(WholeMoney(TypeCost(type))).c_str());
       typeList->SetLineValue(typeList->LongerColumn() - 1, t.NameTextId);
       ++rows;
     }

@@ -186,11 +186,10 @@ void CConstructionPanel::Build() {
     CTextRect* label = CreateTextRect(nextId++, x + qw + 1, Y + 141, x + qw + 100, Y + 141 + qh);
     label->SetFont(0);
     label->SetAlignment(3, 0, 0);
-    label->AddTextId(kQualityTexts[q]);
     label->visible = false;
     qualityLabels[size_t(q)] = label;
   }
-  PackQualityRow(X + 4, qw, qh);
+  PackQualityRow();
   costCaption = line(Y + 184, X, R, false, 1521);
   costValue = line(Y + 200, X, R, false, 0);
   for (CTextRect* t : {costCaption, costValue}) t->SetAlignment(4, 0, 2), t->SetBackground(false, 0);
@@ -210,15 +209,34 @@ void CConstructionPanel::Build() {
 
 // ---- Steps ----------------------------------------------------------------------------
 
-void CConstructionPanel::PackQualityRow(float x, float buttonWidth, float buttonHeight) {
+void CConstructionPanel::PackQualityRow() {
+  const UIRect row = qualityCaption->Rect(), button = qualityButtons[0]->Rect();
+  const float buttonWidth = button.x2 - button.x1, buttonHeight = button.y2 - button.y1;
+  float x = row.x1 + 4;
+  const float room = row.x2 - 4 - x - 3 * (buttonWidth + 1);
+  std::array<float, 3> widths{};
+  float words = 0;
+  for (int32_t q = 0; q < 3; ++q) {
+    CTextRect* label = qualityLabels[size_t(q)];
+    label->Clear();
+    label->AddTextId(kQualityTexts[q]);
+    widths[size_t(q)] = float(std::max(label->ShownLineWidth(0), 0)) + 2.0f;
+    words += widths[size_t(q)];
+  }
+  // Words too long for the row together (Finnish) are drawn smaller alike.
+  const float shrink = words > room ? room / words : 1.0f;
+  const float gap = std::clamp((room - words) / 2.0f, 0.0f, 6.0f);
   for (int32_t q = 0; q < 3; ++q) {
     CIconButton* b = qualityButtons[size_t(q)];
     CTextRect* label = qualityLabels[size_t(q)];
-    const float y = b->Rect().y1;
+    const float y = b->Rect().y1, width = widths[size_t(q)] * shrink;
     b->SetRect(x, y, x + buttonWidth, y + buttonHeight);
-    const float width = float(std::max(label->LineWidth(0), 0)) + 2.0f;
     label->SetRect(x + buttonWidth + 1, y, x + buttonWidth + 1 + width, y + buttonHeight);
-    x += buttonWidth + 1 + width + 6.0f;
+    if (shrink < 1.0f) {
+      label->Clear();
+      label->AddOneLineIdInWidth(kQualityTexts[q], 1.0f, width - 2.0f);
+    }
+    x += buttonWidth + 1 + width + gap;
   }
 }
 
@@ -455,8 +473,16 @@ void CConstructionPanel::RebuildPreview() {
       fittingDesigns = std::max(1, CountFittingDesigns(*preview));
     }
   }
+  RefreshCost();
+}
+
+// What building will take: every part of the estimate, as the construction
+// message books them.
+void CConstructionPanel::RefreshCost() {
+  const CPlayer* local = Local();
   const int32_t units = (lastRow - firstRow + 1) * (lastColumn - firstColumn + 1) * floors;
-  cost = float(EstimateBuildingCost(BlockIndex(), units, buildType, use, uint8_t(quality), local ? local->index : 0));
+  EstimateBuildingCost(BlockIndex(), units, buildType, use, uint8_t(quality), local ? local->index : 0);
+  cost = g_LastCostEstimate.Total();
   costValue->Clear();
   costValue->AddText(FormatMoneyDecimal(cost));
 }
@@ -611,13 +637,7 @@ int32_t CConstructionPanel::OnEvent(int32_t type, int32_t a, int32_t index) {
   if (step == kStepPlot) UpdatePlotSizeText();
   switch (type) {
     case kMsgRefresh:
-      if (preview) {
-        const int32_t units = (lastRow - firstRow + 1) * (lastColumn - firstColumn + 1) * floors;
-        cost = float(EstimateBuildingCost(BlockIndex(), units, buildType, use, uint8_t(quality),
-                                          local ? local->index : 0));
-        costValue->Clear();
-        costValue->AddText(FormatMoneyDecimal(cost));
-      }
+      if (preview) RefreshCost();
       break;
     case kNotifyClicked:
       if (a == stepIcons[0]->id || a == backButtons[0]->id || a == backRegions[0]->id) {

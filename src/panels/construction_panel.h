@@ -44,6 +44,7 @@ class CConstructionPanel : public CPanel {
   void PreparePlacement(bool setScroll);
   void RefreshDesignCount(bool setScroll);
   void RebuildPreview();
+  void RefreshCost();
   void UpdatePlotSizeText();
   void UpdateCapacityText();
   void HideAll();
@@ -105,9 +106,10 @@ class CConstructionPanel : public CPanel {
   CTextRect* qualityCaption = nullptr;
   std::array<CIconButton*, 3> qualityButtons{};
   std::array<CTextRect*, 3> qualityLabels{};
-  // Lays the quality buttons out from x, each followed by its label at the
-  // label's own width, so a long word is never covered by the next button.
-  void PackQualityRow(float x, float buttonWidth, float buttonHeight);
+  // Lays the quality buttons out along their caption's row, each followed
+  // by its label at the label's own width, so a long word is never covered
+  // by the next button; the gaps narrow so the last word ends within the row.
+  void PackQualityRow();
   CTextRect* designCaption = nullptr;
   CTextRect* designValue = nullptr;
   CScrollBar* designBar = nullptr;

@@ -127,7 +127,7 @@ void CRentPanel::RefreshValues() {
   tenants.AddTextF("%d/%d", int32_t(tenantsMode ? home->Occupants : home->OccupantsAtSettlement),
                    int32_t(home->Capacity));
   taken.AddText(FormatMoneyDecimal(takenMode ? home->LastDayRent : home->Accounts[kRentIncomeLine]));
-  potential.AddText(FormatMoney(int32_t(std::lround(shownRent * float(home->Capacity)))));
+  potential.AddText(FormatMoney(WholeMoney(shownRent * float(home->Capacity))));
   tenantsHeader.Clear();
   tenantsHeader.AddTextId(kModeTexts[tenantsMode ? 1 : 0]);
   takenHeader.Clear();

@@ -98,10 +98,9 @@ float StatisticValue(int32_t statistic, const CPlayer& p) {
 }
 
 std::string FormatStatistic(int32_t statistic, float value) {
-  const int32_t whole = int32_t(value);
-  if (IsMoneyStatistic(statistic)) return FormatMoney(whole);
+  if (IsMoneyStatistic(statistic)) return FormatMoney(WholeMoney(value));
   // The whole number, then a per cent sign printed as it is.
-  return FormatUiText(0, "%d", whole) + "%";
+  return FormatUiText(0, "%d", int32_t(value)) + "%";
 }
 
 // ---- Building ---------------------------------------------------------------------------

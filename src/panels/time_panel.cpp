@@ -16,6 +16,7 @@
 #include "session/player.h"
 #include "session/session_state.h"
 #include "ui/buttons.h"
+#include "ui/clock_text.h"
 #include "ui/draw_2d.h"
 #include "ui/money_format.h"
 #include "ui/game_requests.h"
@@ -42,11 +43,8 @@ void StepCountingCash(CountingCash& c, float money) {
 }
 
 std::string ClockText(int32_t hour, int32_t ticks, int32_t year) {
-  int32_t hour12 = hour >= 13 ? hour - 12 : hour;
-  if (hour12 == 0) hour12 = 12;
   const int32_t minutes = ticks * 60 / 625;
-  const int32_t half = hour <= 11 ? 1374 : 1375;
-  return FormatUiText(0, minutes > 9 ? "%i:%i%u %i" : "%i:0%i%u %i", hour12, minutes, half, year);
+  return FormatUiText(0, minutes > 9 ? "%i:%i%u %i" : "%i:0%i%u %i", DialHour(hour), minutes, HalfDayText(hour), year);
 }
 
 void CTimePanel::Build() {

@@ -94,7 +94,10 @@ void InitAuctionRecord(int32_t block, int32_t starter, int32_t value) {
   } else {
     a.price = value;
     if (a.seller < 0) {
-      a.turn = a.leader = 0;
+      // The city's own sale, asked for by nobody: nobody holds its opening
+      // price, so the first player has the first turn and a sale nobody
+      // bids on goes to nobody.
+      a.turn = a.leader = -1;
     } else {
       a.leader = a.seller;
       a.turn = a.seller - 1;
@@ -148,8 +151,9 @@ void BeginAuctionRoom() {
   a.seller = b ? b->Owner - 1 : -1;
   for (int32_t slot = 0; slot < kMaxPlayers; ++slot)
     if (slot == a.seller || !SlotInUse(slot)) a.rows[slot].stillIn = 0;
-  // The holder of the price never bids against itself: with an opening bid,
-  // a seller or the city's block held by player 0, the turn passes on.
+  // The holder of the price never bids against itself: with an opening bid
+  // or a seller the turn passes on; the city's own sale gives it to the
+  // first player.
   if (a.openingBid != 0 || a.seller >= 0 || a.turn == a.leader) AdvanceAuctionTurn();
   a.active = 1;
   a.pending = 0;

@@ -63,7 +63,7 @@ CTextSystem& InterfaceTextSystem() {
   return text;
 }
 
-bool LoadInterfaceFonts(std::string_view language, int32_t displayWidth) {
+bool LoadInterfaceTexts(std::string_view language) {
   CTextSystem& text = InterfaceTextSystem();
   Ui().text = &text;
   const std::string bank = LanguageBank(language);
@@ -76,6 +76,13 @@ bool LoadInterfaceFonts(std::string_view language, int32_t displayWidth) {
   LanguageStorage() = own ? std::string(language) : std::string(platform::kDefaultLanguage);
   if (!own && bank != english) SayTextBankUnreadable(bank, "the texts are in English");
   if (!englishRead) SayTextBankUnreadable(english, "texts the " + std::string(language) + " bank lacks are empty");
+  text.SetCurrencyTexts(2234, 2235);
+  return true;
+}
+
+bool LoadInterfaceFonts(std::string_view language, int32_t displayWidth) {
+  if (!LoadInterfaceTexts(language)) return false;
+  CTextSystem& text = InterfaceTextSystem();
   InstallGlyphBatcher();
   bool ok = true;
   for (int32_t slot = 0; slot < int32_t(std::size(kFontTables)); ++slot) {
@@ -86,7 +93,6 @@ bool LoadInterfaceFonts(std::string_view language, int32_t displayWidth) {
   }
   Ui().fontTextures.clear();
   ok = RegisterSet(SizedSet("font", displayWidth), Ui().fontTextures) && ok;
-  text.SetCurrencyTexts(2234, 2235);
   text.SelectFont(0);
   return ok;
 }

@@ -16,6 +16,9 @@ CTextSystem& InterfaceTextSystem();
 // lacks in English, then the fonts. A bank that does not read leaves the
 // English one, with a line on the console.
 bool LoadInterfaceFonts(std::string_view language, int32_t displayWidth);
+// The language's text bank alone, read as above: the fonts, the same in
+// every language, stay as they are.
+bool LoadInterfaceTexts(std::string_view language);
 // The language folder the interface's texts were loaded from ("usa" before).
 const std::string& InterfaceLanguage();
 bool LoadInterfaceImages(int32_t displayWidth);

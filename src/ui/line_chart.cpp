@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "engine/core/maths.h"
 #include "engine/files/text_bank.h"
 #include "engine/render/renderer.h"
 #include "ui/draw_2d.h"
+#include "ui/clock_text.h"
 #include "ui/glyph_batcher.h"
+#include "ui/text_rect.h"
 #include "ui/money_format.h"
 #include "ui/ui_services.h"
 
@@ -65,6 +68,23 @@ float TidyStep(float raw, bool twenty) {
   return float(step);
 }
 
+float GameTimeStep(float raw) {
+  constexpr float kSteps[] = {1, 2, 3, 6, 12, 24, 48, 120, 240, 480};
+  for (float step : kSteps)
+    if (raw <= step) return step;
+  return kSteps[std::size(kSteps) - 1];
+}
+
+std::string GameTimeLabel(float hours) {
+  const int32_t whole = int32_t(std::lround(hours));
+  const int32_t day = whole >= 0 ? whole / 24 : (whole - 23) / 24;
+  const int32_t hour = whole - 24 * day;
+  if (hour != 0) return ClockHourText(hour);
+  std::string format;
+  if (Ui().text) Ui().text->GetTextAscii(format, kChartDayText);
+  return FormatUiText(0, format.c_str(), day + 1);
+}
+
 // Lines per label also count the grid lines of one tidy step (at least one).
 // A money label shows whole dollars: labelled money steps are at least one,
 // so that labels never repeat one rounded amount.
@@ -77,6 +97,7 @@ float ChartXStep(const CChart& c, float raw) {
     case kChartPercent: return TidyStep(n * raw) / n;
     case kChartNumber: return TidyStep(n * raw, false) / n;
     case kChartNoLabel: return OneSignificantDigit(raw);
+    case kChartGameTime: return GameTimeStep(n * raw) / n;
     default: return raw;
   }
 }
@@ -102,8 +123,9 @@ void DrawAxisLabel(float x, float y, float value, int32_t decimals, int32_t kind
   uint32_t colour = 0xFFFFFFFFu;
   switch (kind) {
     case kChartNumber: label = number; break;
-    case kChartMoney: label = FormatMoney(int32_t(std::lround(value))); break;
+    case kChartMoney: label = FormatMoney(WholeMoney(value)); break;
     case kChartPercent: label = std::string(number) + "%"; break;
+    case kChartGameTime: label = GameTimeLabel(value); break;
     case kChartNoLabel: {
       colour = 0x0FFFFFFFu;
       const TextArg arg[] = {TextArg("5")};

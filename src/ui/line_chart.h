@@ -6,17 +6,31 @@
 // grid and each series.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 struct ChartPoint {
   float x, y;  // data units
 };
 
-// Label kinds of an axis; the x kind also chooses the x step rule.
-enum ChartLabelKind : int32_t { kChartNumber = 0, kChartMoney = 1, kChartPercent = 2, kChartNoLabel = 3 };
+// Label kinds of an axis; the x kind also chooses the x step rule. Game
+// time counts the game's hours from the first day's midnight: its steps are
+// whole hours or days, its labels the clock's hours and the days' numbers.
+enum ChartLabelKind : int32_t {
+  kChartNumber = 0,
+  kChartMoney = 1,
+  kChartPercent = 2,
+  kChartNoLabel = 3,
+  kChartGameTime = 4
+};
 
 inline constexpr int32_t kChartLineCapacity = 1024;
 inline constexpr int32_t kChartLabelText = 1548;
+inline constexpr int32_t kChartDayText = 3009;  // "Day %d"
+
+// The label of a game-time value: its day's number at midnight (the first
+// day is day 1), else the hour as the clock shows it.
+std::string GameTimeLabel(float hours);
 
 struct CChart {
   float plotX = 0, plotY = 0, plotWidth = 0, plotHeight = 0;
@@ -38,6 +52,9 @@ struct CChart {
 // The tidy grid step for a raw step: 5, 10, 20, 50 or 100 times a power of
 // ten (at least 0.05); without `twenty` the 20 choice is skipped.
 float TidyStep(float raw, bool twenty = true);
+// The game-time step for a raw step in hours: the least of 1, 2, 3, 6 or 12
+// hours or 1, 2, 5, 10 or 20 days that is not below it.
+float GameTimeStep(float raw);
 // The grid step of each axis for the raw steps (pixel spacing in data units).
 float ChartXStep(const CChart& chart, float raw);
 float ChartYStep(const CChart& chart, float raw);

@@ -1,5 +1,7 @@
 #include "ui/money_format.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,12 @@ std::string FormatMoney(int32_t amount) {
   // The magnitude of the smallest amount does not fit 32 bits.
   std::snprintf(number, sizeof number, "%lld", std::llabs(static_cast<long long>(amount)));
   return Place(amount < 0, number);
+}
+
+int32_t WholeMoney(float amount) {
+  if (std::isnan(amount)) return 0;
+  const float held = std::clamp(amount, float(INT32_MIN), 2147483520.0f);  // the largest float below 2^31
+  return int32_t(std::lround(held));
 }
 
 std::string FormatMoneyDecimal(float amount) {

@@ -13,5 +13,9 @@ void LoadCurrencyFormat();
 // Sets them directly (tests, and boards that carry no texts).
 void SetCurrencyFormat(const std::string& symbol, bool before);
 std::string FormatMoney(int32_t amount);
+// An amount to the nearest whole unit (halves away from zero), held to the
+// 32-bit range: every figure of whole money rounds so, so a tag and the
+// console never differ by one.
+int32_t WholeMoney(float amount);
 // Two decimals; an amount that rounds to zero has no minus sign.
 std::string FormatMoneyDecimal(float amount);

@@ -261,6 +261,7 @@ TEST_F(WholeGameTest, AuctionSavedAndLoadedThenAWinByObjectiveThenALossByDebt) {
   EXPECT_TRUE(CurrentAuction()->active);
   EXPECT_EQ(CurrentAuction()->price, 500);
   EXPECT_EQ(Session().gameState, kGameStateAuction);
+  ExecuteConsoleCommand("BID 0 600");
   ExecuteConsoleCommand("PASS 1");
   ASSERT_TRUE(RunUntil([] { return CurrentAuction() == nullptr; }, 400));
   RunUntil([] { return g_Blocks[12].Owner != 0; }, 50);

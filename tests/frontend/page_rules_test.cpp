@@ -108,28 +108,28 @@ TEST_F(PageRulesTest, StatisticLinesEndAtThePresentAndTheirRangeHoldsZero) {
   constexpr int32_t kCash = 2;
   for (float v : {100.0f, 250.0f, 400.0f}) StatsHistory().Append(0 * kHistorySeries + kCash, v);
   for (float v : {-50.0f, 20.0f}) StatsHistory().Append(1 * kHistorySeries + kCash, v);
-  StatisticLines lines = CollectStatisticLines(kCash, 1935.5f);
+  StatisticLines lines = CollectStatisticLines(kCash, 57.0f);
   ASSERT_EQ(lines.lines[0].size(), 3u);
   ASSERT_EQ(lines.lines[1].size(), 2u);
   EXPECT_TRUE(lines.lines[2].empty());
-  EXPECT_FLOAT_EQ(lines.lines[0].back().x, 1935.5f);
-  EXPECT_FLOAT_EQ(lines.lines[0].front().x, 1935.5f - 2.0f / 24.0f);
+  EXPECT_FLOAT_EQ(lines.lines[0].back().x, 57.0f);
+  EXPECT_FLOAT_EQ(lines.lines[0].front().x, 55.0f);
   EXPECT_FLOAT_EQ(lines.lines[0].front().y, 100.0f);
-  EXPECT_FLOAT_EQ(lines.minX, 1935.5f - 2.0f / 24.0f);
+  EXPECT_FLOAT_EQ(lines.minX, 55.0f);
   EXPECT_FLOAT_EQ(lines.minY, -50.0f);
   EXPECT_FLOAT_EQ(lines.maxY, 400.0f);
   EXPECT_EQ(lines.longest, 3);
   // Only positive samples: the range still starts at 0; no samples: one hour wide.
-  lines = CollectStatisticLines(0, 1940.0f);
+  lines = CollectStatisticLines(0, 9.0f);
   EXPECT_FLOAT_EQ(lines.minY, 0.0f);
-  EXPECT_NEAR(lines.maxX - lines.minX, 1.0f / 24.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(lines.maxX - lines.minX, 1.0f);
   EXPECT_EQ(StatisticLabelKind(kCash), kChartMoney);
   EXPECT_EQ(StatisticLabelKind(5), kChartPercent);
   EXPECT_EQ(StatisticLabelKind(3), kChartNumber);
   // A rival removed at the end of the game keeps its line; an empty slot has none.
   PlayerTable().RemovePlayer(1);
   ASSERT_FALSE(PlayerTable().Get(1)->inUse);
-  lines = CollectStatisticLines(kCash, 1935.5f);
+  lines = CollectStatisticLines(kCash, 57.0f);
   EXPECT_EQ(lines.lines[1].size(), 2u);
   EXPECT_TRUE(PlayerOnStatistics(0));
   EXPECT_TRUE(PlayerOnStatistics(1));

@@ -39,8 +39,8 @@ class AuctionPanelsTest : public PanelsTest {
   static void Deliver() {
     for (const GameEvent& e : TakeGameEvents()) HandlePanelGameEvent(e);
   }
-  // Ann (local), Bob and Cy; the city's block in the room, Bob has bid 600
-  // and Cy passed: Ann's turn, Bob leads.
+  // Ann (local), Bob and Cy; the city's block in the room, Ann has passed,
+  // Bob has bid 600 and Cy passed: Ann's turn again, Bob leads.
   void RoomAtLocalTurn(float annMoney) {
     AddPlayer("Ann", 0, annMoney);
     AddPlayer("Bob", 1);
@@ -48,7 +48,8 @@ class AuctionPanelsTest : public PanelsTest {
     ASSERT_TRUE(StartAuction(kBlock, -1, 500));
     OpenAuctionScreen();
     Deliver();
-    ASSERT_EQ(CurrentAuction()->turn, 1);
+    ASSERT_EQ(CurrentAuction()->turn, 0);
+    PostAuctionPass(0);
     PostAuctionBid(1, 600);
     PostAuctionPass(2);
     ASSERT_EQ(CurrentAuction()->turn, 0);
@@ -167,7 +168,7 @@ TEST_F(AuctionPanelsTest, AnUnaffordableRaisePostsNothingAndKeepsTheTurn) {
   EXPECT_EQ(CurrentAuction()->rows[0].passed, 0);
 }
 
-TEST_F(AuctionPanelsTest, TagsShowStatusNameAndTruncatedCash) {
+TEST_F(AuctionPanelsTest, TagsShowStatusNameAndCashRoundedAsTheConsoleRoundsIt) {
   RoomAtLocalTurn(-12.75f);
   CAuctionBidPanel& bid = Bid();
   EXPECT_EQ(bid.RefreshBidders(), 3);
@@ -175,7 +176,7 @@ TEST_F(AuctionPanelsTest, TagsShowStatusNameAndTruncatedCash) {
   EXPECT_EQ(Joined(bid.status[1]), FormatMoney(600));
   EXPECT_EQ(Joined(bid.status[2]), "Passed");
   EXPECT_EQ(Joined(bid.names[1]), "Bob");
-  EXPECT_EQ(Joined(bid.cash[0]), FormatMoney(-12));
+  EXPECT_EQ(Joined(bid.cash[0]), FormatMoney(-13));
   EXPECT_EQ(bid.cash[0].lineColour[0], 6);
   EXPECT_EQ(bid.cash[1].lineColour[0], 0);
 }
@@ -331,7 +332,7 @@ TEST_F(AuctionPanelsTest, TheBannersWhiteLinesReadOnAPaleDistrictAndAYellowLeade
   ASSERT_TRUE(StartAuction(kBlock, -1, 500));
   OpenAuctionScreen();
   Deliver();
-  ASSERT_EQ(CurrentAuction()->turn, 1);
+  PostAuctionPass(0);
   PostAuctionBid(1, 600);
   ASSERT_EQ(CurrentAuction()->leader, 1);
   CAuctionTopPanel& top = Hud().auctionTop;
@@ -460,7 +461,7 @@ TEST_F(AuctionPanelsTest, TheCountdownBeepsFromFiveDownToZero) {
     if (played_.size() > before) shown.push_back(Joined(countdown.miniTimer));
   }
   countdown.OnEvent(kMsgFrameTick, 0, 0);
-  EXPECT_EQ(shown, (std::vector<std::string>{"5", "4", "3", "2", "1", "0"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"5 sec", "4 sec", "3 sec", "2 sec", "1 sec", "0 sec"}));
   for (const std::string& s : played_) EXPECT_EQ(s, "ambi_any_build_hospitalbeep.wav");
   EXPECT_EQ(stopped_.size(), 5u);
   EXPECT_EQ(stopped_.back(), RecordingEffects::Voice(5));
@@ -478,6 +479,25 @@ TEST_F(AuctionPanelsTest, TheCountdownsOpeningBidFitsItsPanel) {
   ASSERT_GT(line.LineCount(), 0);
   const UIRect r = line.Rect();
   EXPECT_LE(float(line.LineCount() * line.lineHeight), r.y2 - r.y1) << Joined(line);
+}
+
+// The longest count with its unit stands on one line in the countdown's
+// narrow box in every language: wrapped, the unit would not show.
+TEST_F(AuctionPanelsTest, TheCountdownsSecondsFitTheirBoxInEveryLanguage) {
+  struct EnglishAfter {
+    ~EnglishAfter() { LoadInterfaceTexts("usa"); }
+  } english;
+  CTextRect& timer = Hud().auctionCountdown.miniTimer;
+  const UIRect r = timer.Rect();
+  for (const char* language : {"usa", "ger", "f", "hol", "spa", "swe", "nor", "dan", "fin"}) {
+    ASSERT_TRUE(LoadInterfaceTexts(language));
+    timer.Clear();
+    timer.AddTextIdArgs1(kCountdownSecondsText, 120);
+    timer.Layout();
+    EXPECT_EQ(timer.LineCount(), 1) << language << " " << Joined(timer);
+    EXPECT_LE(float(timer.ShownLineWidth(0)), r.x2 - r.x1) << language << " " << Joined(timer);
+  }
+  timer.Clear();
 }
 
 // The fold button switches between the full panel and the compact one,
@@ -502,7 +522,7 @@ TEST_F(AuctionPanelsTest, TheCountdownFoldsToItsCompactFrame) {
 TEST_F(AuctionPanelsTest, BadCountdownDataIsWarnedOfOnce) {
   CAuctionCountdownPanel& countdown = Hud().auctionCountdown;
   const int32_t before = PlayWarningCount();
-  countdown.SetAuction(99, -1, 0);
+  countdown.SetAuction(99, -2, 0);
   countdown.SetTimer(3);
   countdown.Open();
   for (int i = 0; i < 200; ++i) countdown.OnEvent(kMsgFrameTick, 0, 0);
@@ -510,6 +530,25 @@ TEST_F(AuctionPanelsTest, BadCountdownDataIsWarnedOfOnce) {
   EXPECT_EQ(countdown.block, -1);
   EXPECT_EQ(Joined(countdown.titleText), "");
   countdown.Close();
+}
+
+// The city's own sale names no opener: the countdown and the banner show
+// its opening price alone until somebody bids.
+TEST_F(AuctionPanelsTest, TheCitysOwnSaleNamesNobodyAsOpener) {
+  AddPlayer("Ann", 0);
+  AddPlayer("Bob", 1);
+  ASSERT_TRUE(StartAuction(kBlock, -1, 8000));
+  Deliver();
+  EXPECT_EQ(Joined(Hud().auctionCountdown.bidLabel), "Bidding opens at " + FormatMoney(8000));
+  OpenAuctionScreen();
+  Deliver();
+  CAuctionTopPanel& top = Hud().auctionTop;
+  top.OnEvent(kMsgFrameTick, 0, 0);
+  EXPECT_EQ(Joined(top.bidText), "Bidding opens at " + FormatMoney(8000));
+  EXPECT_EQ(Joined(Bid().status[0]), "Bidding");
+  PostAuctionBid(0, 8050);
+  top.OnEvent(kMsgFrameTick, 0, 0);
+  EXPECT_EQ(Joined(top.bidText), "Leading bid " + FormatMoney(8050) + " by Ann");
 }
 
 TEST_F(AuctionPanelsTest, ThePanelsFollowTheAuctionAndTheBannerStaysUp) {

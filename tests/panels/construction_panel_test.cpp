@@ -6,9 +6,11 @@
 #include "city/business_types.h"
 #include "engine/scene/entity.h"
 #include "panels/panel_links.h"
+#include "session/tick_driver.h"
 #include "panels_fixture.h"
 #include "ui/buttons.h"
 #include "ui/list_box.h"
+#include "ui/money_format.h"
 #include "ui/scroll_bar.h"
 #include "ui/rich_text.h"
 #include "visuals/camera/city_picking.h"
@@ -205,6 +207,47 @@ TEST_F(ConstructionPanelTest, APagePickedOverItLeavesItAndTheRightsViewBringsItB
   info.OnEvent(kNotifyClicked, info.ModeButton(2)->id, 0);
   EXPECT_TRUE(panel().open);
   EXPECT_FALSE(info.open);
+}
+
+// Building takes the stock, the first rent and the utilities' charges with
+// the building work: the cost shown is all of it, to the cent.
+TEST_F(ConstructionPanelTest, TheCostShownIsWhatBuildingTakes) {
+  OwnedBlock();
+  MakeUse(1, 9);
+  CPlayer* local = PlayerTable().Local();
+  local->money = 10000.0f;
+  ToDesignStep();
+  ASSERT_GT(g_LastCostEstimate.RentEstimate, 0.0f);
+  const std::string shown = panel().costValue->LineText(0);
+  EventQueue().Clear();
+  panel().OnEvent(kNotifyClicked, panel().buildButton->id, 0);
+  for (int i = 0; i < 100 && local->money == 10000.0f; ++i) RunLogicTicks();
+  EXPECT_EQ(FormatMoneyDecimal(10000.0f - local->money), shown);
+}
+
+// The quality words ("Niedrig", "Mittel", "Hoch") stand whole within their
+// row at 640 in every language the game ships, each clear of the next button.
+// (The fonts are the same in every language: only the texts change.)
+TEST_F(ConstructionPanelTest, TheQualityRowFitsThePanelInEveryLanguage) {
+  struct EnglishAfter {
+    CConstructionPanel& panel;
+    ~EnglishAfter() {
+      LoadInterfaceTexts("usa");
+      panel.PackQualityRow();
+    }
+  } english{panel()};
+  const UIRect row = panel().qualityCaption->Rect();
+  for (const char* language : {"usa", "ger", "f", "hol", "spa", "swe", "nor", "dan", "fin"}) {
+    ASSERT_TRUE(LoadInterfaceTexts(language));
+    panel().PackQualityRow();
+    for (int32_t q = 0; q < 3; ++q) {
+      CTextRect& label = *panel().qualityLabels[size_t(q)];
+      const UIRect r = label.Rect();
+      const float end = q < 2 ? panel().qualityButtons[size_t(q) + 1]->Rect().x1 : row.x2 - 3;
+      EXPECT_LE(r.x2, end) << language << " " << Joined(label);
+      EXPECT_LE(float(label.ShownLineWidth(0)), r.x2 - r.x1) << language << " " << Joined(label);
+    }
+  }
 }
 
 TEST_F(ConstructionPanelTest, FloorsAtTheSameValueKeepThePreview) {

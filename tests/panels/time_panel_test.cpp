@@ -5,6 +5,7 @@
 #include "session/goals.h"
 #include "ui/buttons.h"
 #include "ui/glyph_batcher.h"
+#include "ui/line_chart.h"
 
 namespace {
 
@@ -18,6 +19,23 @@ TEST(ClockTextTest, TwelveHourTimeWithTheYear) {
   };
   PanelsEnvironment::Renderer();  // the English texts are loaded by the environment
   for (const Case& c : cases) EXPECT_EQ(ClockText(c.hour, c.ticks, c.year), c.text) << c.hour << ":" << c.ticks;
+}
+
+// The statistics' time axis counts game hours from the first day's midnight:
+// a midnight is its day's number, any other hour the clock's hour. Its steps
+// are whole hours up to half a day, then whole days.
+TEST(ClockTextTest, GameTimeLabelsAreTheClocksHoursAndTheDaysNumbers) {
+  const struct {
+    float hours;
+    const char* text;
+  } cases[] = {{0.0f, "Day 1"}, {9.0f, "9 AM"}, {12.0f, "12 PM"}, {23.0f, "11 PM"},
+               {24.0f, "Day 2"}, {47.9999f, "Day 3"}, {241.0f, "1 AM"}};
+  PanelsEnvironment::Renderer();  // the English texts are loaded by the environment
+  for (const auto& c : cases) EXPECT_EQ(GameTimeLabel(c.hours), c.text) << c.hours;
+  const struct {
+    float raw, step;
+  } steps[] = {{0.3f, 1.0f}, {2.5f, 3.0f}, {7.0f, 12.0f}, {13.0f, 24.0f}, {60.0f, 120.0f}, {900.0f, 480.0f}};
+  for (const auto& c : steps) EXPECT_EQ(GameTimeStep(c.raw), c.step) << c.raw;
 }
 
 TEST(CountingCashTest, AChangeCountsInFiftyEvenStepsAndLandsOnTheAmount) {

@@ -34,19 +34,23 @@ class AuctionTest : public SessionTest {
   }
 };
 
-TEST_F(AuctionTest, CityBlockWithoutStarterGoesToPlayerZeroWhenTheOthersPass) {
+// The city's own sale, asked for by nobody: nobody holds its opening price,
+// the first player has the first turn, and when everyone passes nobody buys.
+TEST_F(AuctionTest, ACitySaleNobodyBidsOnGoesToNobody) {
   MakePlayers(2);
   OpenRoom(500);
-  EXPECT_EQ(Auction().leader, 0);
-  EXPECT_EQ(Auction().turn, 1);  // player 0 holds the price
-  PostAuctionPass(1);
-  EXPECT_EQ(Auction().winner, -1);
-  PostAuctionPass(2);
-  EXPECT_EQ(Auction().winner, 0);
+  EXPECT_EQ(Auction().leader, -1);
+  EXPECT_EQ(Auction().turn, 0);
   const float before = PlayerTable().Get(0)->money;
+  for (int32_t player : {0, 1, 2}) {
+    EXPECT_EQ(Auction().winner, -1);
+    PostAuctionPass(player);
+  }
+  EXPECT_EQ(Auction().winner, -1);
+  EXPECT_EQ(Auction().noSale, 1);
   RunToTheEnd();
-  EXPECT_EQ(g_Blocks[kBlock].Owner, 1);
-  EXPECT_FLOAT_EQ(PlayerTable().Get(0)->money, before - 500.0f);
+  EXPECT_EQ(g_Blocks[kBlock].Owner, 0);
+  EXPECT_FLOAT_EQ(PlayerTable().Get(0)->money, before);
 }
 
 TEST_F(AuctionTest, PlayerBlockWithNoBidderIsReturnedToTheCityAndTheSellerPaid) {
@@ -84,6 +88,7 @@ TEST_F(AuctionTest, TheSellerLeavingClosesTheRoom) {
 TEST_F(AuctionTest, BiddersLeavingTheGameLeaveTheRoom) {
   MakePlayers(2);
   OpenRoom(500);
+  PostAuctionBid(0, 600);
   ASSERT_EQ(Auction().turn, 1);
   ASSERT_TRUE(Post(RemovePlayerMsg{PlayerIndex{2}}));
   RunTicks(26);
@@ -105,33 +110,33 @@ TEST_F(AuctionTest, AMoveThatArrivesBeforeTheRoomOpensIsAppliedWhenItOpens) {
   ASSERT_TRUE(Post(StartAuctionMsg{BlockId{kBlock}, PlayerIndex{-1}, 500, {}}));
   ASSERT_TRUE(RunUntil([] { return CurrentAuction() != nullptr; }));
   ASSERT_FALSE(Auction().active);
-  PostAuctionBid(1, 600);
+  PostAuctionBid(0, 600);
   EXPECT_EQ(Auction().price, 500);
   ASSERT_TRUE(RunUntil([] { return CurrentAuction()->active; }));
   EXPECT_EQ(Auction().price, 600);
-  EXPECT_EQ(Auction().leader, 1);
-  EXPECT_EQ(Auction().turn, 2);
+  EXPECT_EQ(Auction().leader, 0);
+  EXPECT_EQ(Auction().turn, 1);
 }
 
 TEST_F(AuctionTest, ABidderWhoPassedMayBidAgainInALaterRound) {
   MakePlayers(2);
   OpenRoom(500);
-  PostAuctionPass(1);
-  PostAuctionBid(2, 600);
   PostAuctionPass(0);
-  EXPECT_EQ(Auction().turn, 1);
-  EXPECT_EQ(Auction().rows[1].passed, 0);  // cleared when its turn came
-  PostAuctionBid(1, 700);
-  EXPECT_EQ(Auction().leader, 1);
-  PostAuctionBid(1, 700);  // the current price again: nothing
-  EXPECT_EQ(Auction().passes, 0);
+  PostAuctionBid(1, 600);
   PostAuctionPass(2);
-  PostAuctionPass(0);
-  EXPECT_EQ(Auction().winner, 1);
-  const float before = PlayerTable().Get(1)->money;
+  EXPECT_EQ(Auction().turn, 0);
+  EXPECT_EQ(Auction().rows[0].passed, 0);  // cleared when its turn came
+  PostAuctionBid(0, 700);
+  EXPECT_EQ(Auction().leader, 0);
+  PostAuctionBid(0, 700);  // the current price again: nothing
+  EXPECT_EQ(Auction().passes, 0);
+  PostAuctionPass(1);
+  PostAuctionPass(2);
+  EXPECT_EQ(Auction().winner, 0);
+  const float before = PlayerTable().Get(0)->money;
   RunToTheEnd();
-  EXPECT_EQ(g_Blocks[kBlock].Owner, 2);
-  EXPECT_FLOAT_EQ(PlayerTable().Get(1)->money, before - 700.0f);
+  EXPECT_EQ(g_Blocks[kBlock].Owner, 1);
+  EXPECT_FLOAT_EQ(PlayerTable().Get(0)->money, before - 700.0f);
 }
 
 TEST_F(AuctionTest, TheStagesTakeTheirTimesAndASecondAuctionWaits) {
@@ -141,6 +146,7 @@ TEST_F(AuctionTest, TheStagesTakeTheirTimesAndASecondAuctionWaits) {
   RunTicks(25);
   EXPECT_EQ(Auction().block.value, kBlock);
   EXPECT_EQ(WaitingAuctions().count, 1);
+  PostAuctionBid(0, 600);
   PostAuctionPullOut(1);
   PostAuctionPullOut(2);
   EXPECT_EQ(Auction().winner, 0);
@@ -181,6 +187,7 @@ TEST_F(AuctionTest, RequestsDuringAnAuctionWaitTheirTurnInDeliveryOrder) {
   }
   EXPECT_EQ(LocalBlockMarks(7).Request, 0);  // the refusal reached the page
 
+  PostAuctionBid(0, 600);
   PostAuctionPass(1);
   PostAuctionPass(2);
   ASSERT_TRUE(RunUntil([] { return CurrentAuction() == nullptr; }, 400));
@@ -210,6 +217,7 @@ TEST_F(AuctionTest, AWaitingRequestThatNoLongerHoldsGivesWayToTheNext) {
   RunTicks(26);
   ASSERT_EQ(WaitingAuctions().count, 3);
   PlayerTable().Get(1)->TakeBlock(5, 0.0f);
+  PostAuctionBid(0, 600);
   PostAuctionPass(1);  // player 2 has left: player 0 wins
   ASSERT_TRUE(RunUntil([] { return CurrentAuction() == nullptr; }, 400));
   RunTicks(26);
@@ -261,6 +269,7 @@ TEST_F(AuctionTest, BadMovesAreRefused) {
 TEST_F(AuctionTest, AHumansTurnTimesOutIntoAPullOut) {
   MakePlayers(2);
   OpenRoom(500);
+  PostAuctionBid(0, 550);
   ASSERT_EQ(Auction().turn, 1);
   RunTicks(450);
   EXPECT_EQ(AuctionTurnCountdown(), kAuctionTurnTime);  // a computer's turn
@@ -284,6 +293,7 @@ TEST_F(AuctionTest, AHumansTurnTimesOutIntoAPullOut) {
 TEST_F(AuctionTest, ARemotePlayersTurnEndsOnceItsMachineHasRunPastIt) {
   MakePlayers(2);
   OpenRoom(500);
+  PostAuctionPass(0);
   PostAuctionBid(1, 600);
   PostAuctionPass(2);
   ASSERT_EQ(Auction().turn, 0);
@@ -309,6 +319,7 @@ TEST_F(AuctionTest, ARemotePlayersTurnEndsOnceItsMachineHasRunPastIt) {
 TEST_F(AuctionTest, ALateTimeOutChangesNothing) {
   MakePlayers(2);
   OpenRoom(500);
+  PostAuctionPass(0);
   PostAuctionBid(1, 600);
   PostAuctionPass(2);
   ASSERT_EQ(Auction().turn, 0);
@@ -327,7 +338,6 @@ TEST_F(AuctionTest, ATutorialTurnNeverTimesOut) {
   StartTutorial();
   MakePlayers(1);
   OpenRoom(200);
-  PostAuctionBid(1, 300);
   ASSERT_EQ(Auction().turn, 0);
   RunTicks(1000);
   EXPECT_EQ(AuctionTurnCountdown(), 0);
@@ -346,6 +356,7 @@ TEST_F(AuctionTest, ATutorialAnnouncesForFiveSecondsAndTellsItsScript) {
   EXPECT_TRUE(Auction().active);  // 125 ticks and the messages' lead
   RunTicks(2);
   EXPECT_TRUE(log.Has("event TutorialEvent 63"));
+  PostAuctionBid(0, 300);
   PostAuctionPass(1);
   RunToTheEnd();
   EXPECT_TRUE(log.Has("event TutorialEvent 68"));

@@ -1,5 +1,7 @@
 // The text widget (formatter, alignment, scrolling, flashing), the glyph
 // batcher and money formatting.
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -221,6 +223,17 @@ TEST_F(TextTest, MoneyBySignAndSide) {
   // Two results in one expression stay apart.
   SetCurrencyFormat("$", true);
   EXPECT_EQ(FormatMoney(1) + FormatMoney(2), "$1$2");
+}
+
+// Whole money rounds to the nearest unit, halves away from zero, and holds
+// what lies beyond 32 bits to its edge.
+TEST_F(TextTest, WholeMoneyRoundsToTheNearestUnit) {
+  const struct {
+    float amount;
+    int32_t expected;
+  } cases[] = {{4086.6f, 4087}, {4086.4f, 4086}, {2.5f, 3}, {-12.75f, -13}, {-0.4f, 0},
+               {1e12f, 2147483520}, {-1e12f, INT32_MIN}, {std::nanf(""), 0}};
+  for (const auto& c : cases) EXPECT_EQ(WholeMoney(c.amount), c.expected) << c.amount;
 }
 
 TEST_F(TextTest, CurrencyComesFromTheBoardsTexts) {
