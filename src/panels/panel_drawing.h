@@ -52,9 +52,10 @@ inline uint32_t WithAlpha(uint32_t colour, uint32_t alpha) {
 }
 // The colour at a third of its alpha (the lower corners of a title band).
 inline uint32_t Faded(uint32_t colour) { return WithAlpha(colour, (colour >> 24) / 3); }
-// The interface's grey title fill.
-inline constexpr uint32_t kGreyTop = 0xFF909090u;
-inline constexpr uint32_t kGreyBottom = 0x7F909090u;
+// The interface's grey title fill, dark enough for its white title (4.5:1,
+// also in a 16-bit frame).
+inline constexpr uint32_t kGreyTop = 0xFF737373u;
+inline constexpr uint32_t kGreyBottom = 0x7F737373u;
 
 // The dark blue of a main panel's window and the grey of its bars.
 inline constexpr uint32_t kPanelBackingColour = 0xBB000A28u;

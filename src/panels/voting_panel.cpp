@@ -133,7 +133,7 @@ void CVotingPanel::Update() {
   const CLayoutEntity* m = LayoutEntity();
   DrawRect2D(MovedRect(backing, m), InterfaceBackingColour, InterfaceBackingColour, InterfaceBackingColour,
              InterfaceBackingColour, 0.5f);
-  DrawRect2D(MovedRect(titleRect, m), 0xFF909090u, 0xFF909090u, 0x80909090u, 0x80909090u, 0.5f);
+  DrawRect2D(MovedRect(titleRect, m), kGreyTop, kGreyTop, kGreyBottom, kGreyBottom, 0.5f);
   DrawRect2DSolid(MovedRect(graph, m), kGraphColour, 0.5f);
 }
 

@@ -93,6 +93,10 @@ class CIconButton : public CWidget {
   int32_t dragX = 0, dragY = 0;
   bool tinted = false;
   uint32_t tintBase = 0, tintLight = 0, tintDark2 = 0, tintHover = 0, tintDark = 0;
+  // A tinted face's alpha: the city shows through it.
+  static constexpr uint32_t kTintedFaceAlpha = 90;
+  // The rows of the face the label's lines take (screen rect).
+  UIRect LabelBand(const UIRect& face);
 
  private:
   void ApplyMode(int32_t type);

@@ -8,6 +8,15 @@
 #include "ui/scroll_bar.h"
 #include "ui/ui_services.h"
 
+namespace {
+
+// The bars' hues: blue under the selected row, a pulsing cyan under the
+// mouse (each drawn as dark as white text needs).
+constexpr uint32_t kSelectedBar = 0xFF288BE1u;
+constexpr uint32_t kHoverBar = 0xFF6ED1E1u;
+
+}  // namespace
+
 void CListBox::SetRect(float ax1, float ay1, float ax2, float ay2) {
   CWidget::SetRect(ax1, ay1, ax2, ay2);
   text.SetRect(ax1 + 2, ay1 + 1, ax2 - 2, ay2 - 1);
@@ -175,12 +184,18 @@ void CListBox::DrawSelf() {
   auto row = [&](int32_t r) {
     return UIRect{x1 + ox, float(r * h + 2) + y1 + oy, x2 + ox, float((r + 1) * h + 2) + y1 + oy, depth};
   };
+  // The selected and the hovered row are white on their bars, each bar
+  // dark enough for it: the list's cyan on the blue bar, or white on the
+  // pale pulse, could hardly be read.
   const int32_t S = selected - F;
-  if (selected >= 0 && S >= 0 && S < visible && S != R) DrawRect2DSolid(row(S), 0xFF288BE1u, depth);
+  if (selected >= 0 && S >= 0 && S < visible && S != R) {
+    if (selected < lines) text.SetLineStyle(selected, 0, 0, false);
+    DrawRect2DSolid(row(S), BackingUnderWhiteText(kSelectedBar), depth);
+  }
   if (HitTest() && mouseInside && R >= 0 && R < visible && R + F < lines) {
     hoverLine = R + F;
     text.SetLineStyle(hoverLine, 0, 0, false);
-    DrawRect2DSolid(row(R), PulseColour(0xFF6ED1E1u), depth);
+    DrawRect2DSolid(row(R), BackingUnderWhiteText(PulseColour(kHoverBar)), depth);
   }
   text.Draw(m);
 }
