@@ -34,7 +34,11 @@ class StripContrastTest : public FrontEndPagesTest {
     MakeProfile("Bea");
     ScenarioManager().RegisterLevel(200001, "Main Street", "main_street", "Open the first shop.");
     ScenarioManager().UnlockById(200001);
+    // Two rows in the lists: one selected, the other under the mouse.
+    ScenarioManager().RegisterLevel(200002, "Corner Shop", "corner_shop", "Run a shop.");
+    ScenarioManager().UnlockById(200002);
     ScenarioManager().RegisterLevel(100001, "Lesson 1", "tutorial", "d");
+    ScenarioManager().RegisterLevel(100002, "Lesson 2", "tutorial", "d");
     ScenarioManager().SelectScenario(200001, false);  // the token page waits for a choice
     ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft_));
   }

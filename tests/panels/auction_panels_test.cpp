@@ -346,6 +346,27 @@ TEST_F(AuctionPanelsTest, TheBannersWhiteLinesReadOnAPaleDistrictAndAYellowLeade
   EXPECT_EQ(checked, 4);
 }
 
+// The room's grey title strips (the turn's timer, the map's, the lots',
+// the bid amount's) carry white titles that read on both renderers.
+TEST_F(AuctionPanelsTest, TheRoomsGreyTitlesReadOnBothRenderers) {
+  RoomAtLocalTurn(8000);
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  const std::pair<CPanel*, const CTextRect*> titled[] = {{&Hud().auctionTimer, &Hud().auctionTimer.titleText},
+                                                         {&Hud().auctionMap, &Hud().auctionMap.titleText},
+                                                         {&Hud().auctionLayout, &Hud().auctionLayout.titleText}};
+  int32_t checked = 0;
+  for (const auto& [panel, title] : titled) {
+    panel->OnEvent(kMsgFrameTick, 0, 0);
+    checked += ExpectWhiteTextReads(soft, [&] {
+      panel->Update();
+      panel->DrawSelf();
+    }, {title});
+  }
+  soft.Close();
+  EXPECT_GE(checked, 6);
+}
+
 // Every status a tag can show fits its strip on one line in every language
 // the game ships, so no tag runs into its neighbour's ("Ausgestiegen").
 TEST_F(AuctionPanelsTest, EveryStatusFitsItsStripInEveryLanguage) {

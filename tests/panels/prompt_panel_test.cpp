@@ -11,6 +11,8 @@
 #include "session/goals.h"
 #include "session/net_message.h"
 #include "ui/buttons.h"
+#include "ui/glyph_batcher.h"
+#include "white_text_backing.h"
 
 namespace {
 
@@ -44,6 +46,47 @@ TEST_F(PromptPanelTest, QueuedPromptsShowInTheOrderTheyOpened) {
   }
   EXPECT_FALSE(prompt().open);
   EXPECT_EQ(log, (std::vector<std::string>{"first 0", "second 0", "third 0", "fourth 0", "fifth 0", "sixth 0"}));
+}
+
+// The prompt's title on its grey strip and the label of a highlighted
+// (gold) button and of a plain one read on what lies under them, as the
+// software renderer draws it; the strip and the images are opaque on both
+// renderers.
+TEST_F(PromptPanelTest, TheTitleAndTheButtonLabelsRead) {
+  constexpr int32_t kContinueText = 1707;
+  std::vector<std::string> log;
+  Ask("A message", 2, log);
+  prompt().SetButtonText(0, kContinueText);
+  prompt().SetButtonText(1, kContinueText);
+  prompt().SetButtonHighlight(0, true);
+  prompt().SetButtonHighlight(1, false);
+  while (prompt().animating) prompt().StepAnimation();
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  CRenderer* before = Ui().renderer;
+  Ui().renderer = &soft;
+  uint32_t* pixels = nullptr;
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(soft.BeginFrame());
+  soft.BeginOverlay();
+  soft.Begin2D();
+  prompt().DrawTree();
+  FlushGlyphBatches();
+  soft.ReadBackBuffer(&pixels, &width, &height);
+  Ui().renderer = before;
+  ASSERT_NE(pixels, nullptr);
+  const CTextRect& title = prompt().Head()->lines[0];
+  std::vector<std::pair<std::string, const CTextRect*>> texts = {{"the title", &title}};
+  for (int32_t i = 0; i < 2; ++i) texts.emplace_back("button " + std::to_string(i), &prompt().buttons[size_t(i)]->label);
+  for (const auto& [what, text] : texts) {
+    ASSERT_GT(text->LineCount(), 0) << what;
+    const uint32_t colour = TextColourTable[text->lineColour[0]];
+    const uint32_t backing = BackingColour(pixels, MovedRect(text->Rect(), text->OwnerModel()), colour);
+    EXPECT_GE(ContrastRatio(colour, backing), kReadableContrast)
+        << what << ": text " << std::hex << colour << " on " << backing;
+  }
+  std::free(pixels);
+  soft.Close();
 }
 
 TEST_F(PromptPanelTest, ButtonThreeAnswersButLeavesThePromptOpen) {
