@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "engine/recording_renderer.h"
 #include "engine/render/soft_renderer.h"
 #include "engine/scene/texture.h"
+#include "ui/glyph_batcher.h"
 #include "ui/ui_rect.h"
+#include "ui/ui_services.h"
 
 // Opens the software renderer with the interface's textures on their pages,
 // as the program's start puts them.
@@ -25,6 +28,25 @@ inline bool OpenSoftwareWithInterfacePages(CSoftwareRenderer& soft) {
   if (!TexSysBuildPages()) return false;
   soft.DownloadAllTexturePages();
   return true;
+}
+
+// What `draw` puts on the interface, drawn by the software renderer over
+// an empty frame and read back (bottom row first, 0x00BBGGRR; free it with
+// std::free), or null.
+inline uint32_t* DrawnBySoftware(CSoftwareRenderer& soft, const std::function<void()>& draw) {
+  CRenderer* before = Ui().renderer;
+  Ui().renderer = &soft;
+  uint32_t* pixels = nullptr;
+  int32_t width = 0, height = 0;
+  if (soft.BeginFrame()) {
+    soft.BeginOverlay();
+    soft.Begin2D();
+    draw();
+    FlushGlyphBatches();
+    soft.ReadBackBuffer(&pixels, &width, &height);
+  }
+  Ui().renderer = before;
+  return pixels;
 }
 
 // The interface's flat and shaded rectangles, in the order drawn.

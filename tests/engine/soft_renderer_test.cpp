@@ -117,6 +117,21 @@ class SoftRendererTest : public SceneTest {
     renderer.EndFrame();
   }
 
+  // Ends the overlay and the frame, presents it and reads it back (640 x
+  // 480, last row first, 0x00BBGGRR; free it with std::free), or null.
+  uint32_t* PresentAndReadBack() {
+    renderer.EndOverlay();
+    renderer.EndFrame();
+    renderer.Present();
+    uint32_t* pixels = nullptr;
+    int32_t w = 0, h = 0;
+    if (renderer.ReadBackBuffer(&pixels, &w, &h) != 1 || w != 640 || h != 480) {
+      std::free(pixels);
+      return nullptr;
+    }
+    return pixels;
+  }
+
   uint16_t Pixel(int x, int y) { return renderer.ColourBuffer()[y * kSoftWidth + x]; }
   int CountDrawn() const {
     int n = 0;
@@ -246,15 +261,9 @@ TEST_F(SoftRendererTest, GoldenTexturedLitScene) {
   Vec3 bar[4] = {{0, 460, 1}, {320, 460, 1}, {320, 480, 1}, {0, 480, 1}};
   uint32_t colours[4] = {0xFF00FF00, 0xFF0000FF, 0xFF0000FF, 0xFF00FF00};
   renderer.DrawGouraudQuads(bar, 1, colours);
-  renderer.EndOverlay();
-  renderer.EndFrame();
-  renderer.Present();
-
-  uint32_t* pixels = nullptr;
-  int32_t w = 0, h = 0;
-  ASSERT_EQ(renderer.ReadBackBuffer(&pixels, &w, &h), 1);
-  ASSERT_EQ(w, 640);
-  ASSERT_EQ(h, 480);
+  uint32_t* pixels = PresentAndReadBack();
+  ASSERT_NE(pixels, nullptr);
+  const int32_t w = 640, h = 480;
   // Rows come last screen row first, as 0x00BBGGRR.
   auto at = [&](int x, int y) { return pixels[(479 - y) * 640 + x]; };
   EXPECT_EQ(at(5, 470), 0x0000FF00u);  // the bar, untinted (drawn on the surface)
@@ -539,12 +548,8 @@ TEST_F(SoftRendererTest, OverlayQuadsWearTheirColour) {
                           {100, 100 + row.size, 0.5f}};
     const TexRect whole{0, 0, 1, 1};
     static_cast<CRenderer&>(renderer).DrawTexturedQuadsShaded(quad, 1, &whole, slot, &row.colour);
-    renderer.EndOverlay();
-    renderer.EndFrame();
-    renderer.Present();
-    uint32_t* pixels = nullptr;
-    int32_t w = 0, h = 0;
-    ASSERT_EQ(renderer.ReadBackBuffer(&pixels, &w, &h), 1);
+    uint32_t* pixels = PresentAndReadBack();
+    ASSERT_NE(pixels, nullptr);
     // The middle of the quad; rows come last screen row first, 0x00BBGGRR.
     const int32_t x = int32_t(100 + row.size / 2), y = int32_t(100 + row.size / 2);
     const uint32_t p = pixels[(479 - y) * 640 + x];

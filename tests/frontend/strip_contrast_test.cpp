@@ -48,19 +48,7 @@ class StripContrastTest : public FrontEndPagesTest {
   }
   // The open pages drawn by the software renderer, read back.
   uint32_t* DrawnBySoftware() {
-    CRenderer* before = Ui().renderer;
-    Ui().renderer = &soft_;
-    uint32_t* pixels = nullptr;
-    int32_t width = 0, height = 0;
-    if (soft_.BeginFrame()) {
-      soft_.BeginOverlay();
-      soft_.Begin2D();
-      FrontEndScreens().Draw();
-      FlushGlyphBatches();
-      soft_.ReadBackBuffer(&pixels, &width, &height);
-    }
-    Ui().renderer = before;
-    return pixels;
+    return ::DrawnBySoftware(soft_, [] { FrontEndScreens().Draw(); });
   }
   // The open pages' rectangles as the hardware renderer is given them.
   std::vector<RectRecorder::Rect> DrawnRects() {

@@ -61,16 +61,8 @@ class AuctionPanelsTest : public PanelsTest {
   // behind the panels can be. The points checked.
   static int32_t ExpectWhiteTextReads(CSoftwareRenderer& soft, const std::function<void()>& draw,
                                       const std::vector<const CTextRect*>& texts) {
-    uint32_t* pixels = nullptr;
-    int32_t width = 0, height = 0, checked = 0;
-    Ui().renderer = &soft;
-    if (soft.BeginFrame()) {
-      soft.BeginOverlay();
-      soft.Begin2D();
-      draw();
-      FlushGlyphBatches();
-      soft.ReadBackBuffer(&pixels, &width, &height);
-    }
+    uint32_t* pixels = DrawnBySoftware(soft, draw);
+    int32_t checked = 0;
     RectRecorder recorder;
     Ui().renderer = &recorder;
     draw();

@@ -11,7 +11,6 @@
 #include "session/goals.h"
 #include "session/net_message.h"
 #include "ui/buttons.h"
-#include "ui/glyph_batcher.h"
 #include "white_text_backing.h"
 
 namespace {
@@ -63,17 +62,7 @@ TEST_F(PromptPanelTest, TheTitleAndTheButtonLabelsRead) {
   while (prompt().animating) prompt().StepAnimation();
   CSoftwareRenderer soft;
   ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
-  CRenderer* before = Ui().renderer;
-  Ui().renderer = &soft;
-  uint32_t* pixels = nullptr;
-  int32_t width = 0, height = 0;
-  ASSERT_TRUE(soft.BeginFrame());
-  soft.BeginOverlay();
-  soft.Begin2D();
-  prompt().DrawTree();
-  FlushGlyphBatches();
-  soft.ReadBackBuffer(&pixels, &width, &height);
-  Ui().renderer = before;
+  uint32_t* pixels = DrawnBySoftware(soft, [this] { prompt().DrawTree(); });
   ASSERT_NE(pixels, nullptr);
   const CTextRect& title = prompt().Head()->lines[0];
   std::vector<std::pair<std::string, const CTextRect*>> texts = {{"the title", &title}};
