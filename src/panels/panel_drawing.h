@@ -16,6 +16,12 @@ struct Vec3;
 // hover, toggled (-1 none).
 void SetButtonImages(CIconButton& button, int32_t normal, int32_t pressed, int32_t disabled,
                      int32_t hover, int32_t toggled);
+// The label colour of a button on a gold face: white could hardly be read
+// on the gold.
+inline constexpr int32_t kOnGoldLabelColour = 1;  // black
+// The action buttons' gold face (normal, pressed, hover; `disabled` -1 for
+// none) with its dark label.
+void SetGoldFace(CIconButton& button, int32_t disabled = -1);
 // Enables or disables the button: a disabled one shows its disabled image and
 // takes no input.
 void EnableButton(CIconButton* button, bool on);

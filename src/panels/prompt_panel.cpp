@@ -36,7 +36,6 @@ constexpr uint32_t kPointerColour = 0xFFFF0000u;
 constexpr int32_t kLabelFont = 3;
 constexpr int32_t kHighlightImages[3] = {79, 81, 80};  // normal, pressed, hover
 constexpr int32_t kPlainImages[3] = {85, 87, 86};
-constexpr int32_t kOnGoldColour = 1, kOnPlainColour = 0;  // black, white
 // The main text's fonts, largest first: a long message (a lesson's step in
 // German) takes the first in which all of it shows.
 constexpr int32_t kMainTextFonts[] = {0, 1, 2};
@@ -189,11 +188,11 @@ void CPromptPanel::LayOut() {
     b.SetRect(x, y, x + buttonWidth, y + buttonHeight);
     b.visible = true;
     b.pressed = b.hovered = false;
+    // A highlighted button's face is gold.
+    b.SetLabelColour(r->highlighted[size_t(i)] ? kOnGoldLabelColour : 0);
     if (r->buttonText[size_t(i)] != 0) b.SetLabelId(r->buttonText[size_t(i)]);
     const int32_t* images = r->highlighted[size_t(i)] ? kHighlightImages : kPlainImages;
     SetButtonImages(b, images[0], images[1], -1, images[2], -1);
-    // White could hardly be read on the gold of a highlighted button.
-    b.label.SetAllLinesColour(r->highlighted[size_t(i)] ? kOnGoldColour : kOnPlainColour);
     if (r->coloured && i == 0) b.SetTint(80, 148, 34);
     else if (r->coloured && i == 1) b.SetTint(175, 6, 6);
     else b.ClearTint();

@@ -28,7 +28,7 @@ void CVotingPanel::Build() {
   }
   const UIRect o = ElementRect("VOTING_OK_BUTTON");
   ok = CreatePushButton(*this, 0, o, 2);
-  SetButtonImages(*ok, 76, 78, -1, 77, -1);
+  SetGoldFace(*ok);
   ok->SetLabelId(1435);
   for (int32_t i = 0; i < 6; ++i) {
     const UIRect& t = tokens[size_t(i)];

@@ -150,14 +150,19 @@ void CIconButton::ResetLabel() {
 void CIconButton::SetLabelId(int32_t textId) {
   ResetLabel();
   label.AddTextId(textId);
-  label.SetAllLinesColour(0);
+  label.SetAllLinesColour(labelColour);
   labelTextId = textId;
 }
 
 void CIconButton::SetLabel(std::string_view text) {
   ResetLabel();
   label.AddText(text);
-  label.SetAllLinesColour(0);
+  label.SetAllLinesColour(labelColour);
+}
+
+void CIconButton::SetLabelColour(int32_t colour) {
+  labelColour = colour;
+  label.SetAllLinesColour(colour);
 }
 
 void CIconButton::SetTint(int32_t r, int32_t g, int32_t b) {

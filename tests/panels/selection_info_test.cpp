@@ -12,6 +12,7 @@
 #include "ui/rich_text.h"
 #include "ui/scroll_bar.h"
 #include "ui/spin_arrow.h"
+#include "white_text_backing.h"
 
 namespace {
 
@@ -331,6 +332,28 @@ TEST_F(SelectionInfoTest, LeaseOfferNeverBelowTheLeasePrice) {
   panel().RefreshPage();
   EXPECT_EQ(page().offer->value, float(int32_t(price / 2)));
   EXPECT_EQ(page().leaseButton->labelTextId, 48);
+}
+
+// The lease button's label reads on its gold face (the face is an image,
+// the same on both renderers).
+TEST_F(SelectionInfoTest, TheLeaseButtonsLabelReadsOnItsGoldFace) {
+  AddPlayer("Ada", 0, 50000);
+  Select(OrdinaryBlock());
+  ClickMode(1);
+  ASSERT_EQ(page().view, kBlockViewLease);
+  CIconButton& lease = *page().leaseButton;
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  uint32_t* pixels = DrawnBySoftware(soft, [&] {
+    lease.Update();
+    lease.DrawSelf();
+  });
+  soft.Close();
+  ASSERT_NE(pixels, nullptr);
+  const uint32_t colour = TextColourTable[lease.label.lineColour[0]];
+  const uint32_t face = BackingColour(pixels, MovedRect(lease.Rect(), lease.OwnerModel()), colour);
+  std::free(pixels);
+  EXPECT_GE(ContrastRatio(colour, face), kReadableContrast) << std::hex << colour << " on " << face;
 }
 
 TEST_F(SelectionInfoTest, LeaseButtonPostsTheRequestAndMarksItPending) {
