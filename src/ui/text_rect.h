@@ -18,6 +18,9 @@
 inline constexpr int32_t kTextColourCount = 29;
 extern const uint32_t TextColourTable[kTextColourCount];
 inline constexpr uint32_t InterfaceBackingColour = 0xBB000A28u;
+// The green box under a label in the interface's bright green (text colour
+// 16), dark enough for it as well as for white.
+inline constexpr uint32_t GreenLabelBacking = 0xFF016A2Au;
 // The contrast a text needs on its backing to be read easily, and the
 // contrast of two colours (0xAARRGGBB, alpha not read), both as the ratio
 // of relative luminances plus 0.05 that web pages are held to.
