@@ -334,26 +334,37 @@ TEST_F(SelectionInfoTest, LeaseOfferNeverBelowTheLeasePrice) {
   EXPECT_EQ(page().leaseButton->labelTextId, 48);
 }
 
-// The lease button's label reads on its gold face (the face is an image,
-// the same on both renderers).
-TEST_F(SelectionInfoTest, TheLeaseButtonsLabelReadsOnItsGoldFace) {
+// The lease button's label reads on its gold face (an image, the same on
+// both renderers), and once the lease is asked for, the lists' bright green
+// title on its strip (opaque on both).
+TEST_F(SelectionInfoTest, TheLeaseButtonAndTheListsTitleRead) {
   AddPlayer("Ada", 0, 50000);
-  Select(OrdinaryBlock());
+  const int32_t block = OrdinaryBlock();
+  Select(block);
   ClickMode(1);
   ASSERT_EQ(page().view, kBlockViewLease);
-  CIconButton& lease = *page().leaseButton;
   CSoftwareRenderer soft;
   ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
-  uint32_t* pixels = DrawnBySoftware(soft, [&] {
+  auto expectReads = [&](CWidget& w, const CTextRect& text, const char* what, const std::function<void()>& draw) {
+    uint32_t* pixels = DrawnBySoftware(soft, draw);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_GT(text.LineCount(), 0) << what;
+    const uint32_t colour = TextColourTable[text.lineColour[0]];
+    const uint32_t backing = BackingColour(pixels, MovedRect(w.Rect(), w.OwnerModel()), colour);
+    std::free(pixels);
+    EXPECT_GE(ContrastRatio(colour, backing), kReadableContrast) << what << std::hex << ": " << colour << " on " << backing;
+  };
+  CIconButton& lease = *page().leaseButton;
+  expectReads(lease, lease.label, "the lease button", [&] {
     lease.Update();
     lease.DrawSelf();
   });
+  panel().OnEvent(kNotifyClicked, page().leaseId, 0);
+  HandlePanelGameEvent(AuctionEvent{kAuctionAnnounced, block, 0, 1000, 120});
+  ASSERT_EQ(page().view, kBlockViewLists);
+  CTextRect& title = *panel().statusStrip;
+  expectReads(title, title, "the lists' title", [&] { title.Draw(title.OwnerModel()); });
   soft.Close();
-  ASSERT_NE(pixels, nullptr);
-  const uint32_t colour = TextColourTable[lease.label.lineColour[0]];
-  const uint32_t face = BackingColour(pixels, MovedRect(lease.Rect(), lease.OwnerModel()), colour);
-  std::free(pixels);
-  EXPECT_GE(ContrastRatio(colour, face), kReadableContrast) << std::hex << colour << " on " << face;
 }
 
 TEST_F(SelectionInfoTest, LeaseButtonPostsTheRequestAndMarksItPending) {
