@@ -82,6 +82,16 @@ class SelectionInfoTest : public PanelsTest {
     return g_Businesses[0];
   }
   // A view button as the mouse clicks it: it switches on, then tells the panel.
+  // Ada, with money to spare, on the lease view of an ordinary block: the
+  // block.
+  int32_t LeaseViewOfABlock() {
+    AddPlayer("Ada", 0, 50000);
+    const int32_t block = OrdinaryBlock();
+    Select(block);
+    ClickMode(1);
+    EXPECT_EQ(page().view, kBlockViewLease);
+    return block;
+  }
   void ClickMode(int32_t i) {
     panel().ModeButton(i)->SetPressed(true);
     panel().OnEvent(kNotifyClicked, panel().ModeButton(i)->id, 0);
@@ -338,11 +348,7 @@ TEST_F(SelectionInfoTest, LeaseOfferNeverBelowTheLeasePrice) {
 // both renderers), and once the lease is asked for, the lists' bright green
 // title on its strip (opaque on both).
 TEST_F(SelectionInfoTest, TheLeaseButtonAndTheListsTitleRead) {
-  AddPlayer("Ada", 0, 50000);
-  const int32_t block = OrdinaryBlock();
-  Select(block);
-  ClickMode(1);
-  ASSERT_EQ(page().view, kBlockViewLease);
+  const int32_t block = LeaseViewOfABlock();
   CSoftwareRenderer soft;
   ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
   auto expectReads = [&](CWidget& w, const CTextRect& text, const char* what, const std::function<void()>& draw) {
@@ -391,11 +397,7 @@ TEST_F(SelectionInfoTest, LeaseButtonPostsTheRequestAndMarksItPending) {
 // An auction of the block shown in the lease view takes the page to its
 // lists: the lease view's lines go, the summary shows alone.
 TEST_F(SelectionInfoTest, ARequestUnderWayTakesTheLeaseViewToTheLists) {
-  AddPlayer("Ada", 0, 50000);
-  const int32_t block = OrdinaryBlock();
-  Select(block);
-  ClickMode(1);
-  ASSERT_EQ(page().view, kBlockViewLease);
+  const int32_t block = LeaseViewOfABlock();
   LocalBlockMarks(block).Request = 2;
   panel().NotifyBlockAuction(block);
   EXPECT_EQ(page().view, kBlockViewLists);
