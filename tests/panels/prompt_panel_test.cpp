@@ -2,6 +2,8 @@
 // the lock of the other controls, and the game's prompts reaching it.
 #include "panels_fixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -76,6 +78,31 @@ TEST_F(PromptPanelTest, TheTitleAndTheButtonLabelsRead) {
   }
   std::free(pixels);
   soft.Close();
+}
+
+// A lesson's pointer, grown to its full length, points at its target (the
+// lease button's middle) and stops short of the button's word.
+TEST_F(PromptPanelTest, ThePointerStopsShortOfTheWordItPointsAt) {
+  std::vector<std::string> log;
+  Ask("Lease it", 1, log);
+  constexpr float kTargetX = 538, kTargetY = 325;  // the lessons' lease button
+  prompt().PointAt(kTargetX, kTargetY);
+  while (prompt().animating) prompt().StepAnimation();
+  for (int32_t i = 0; i < 30; ++i) prompt().OnEvent(kMsgFrameTick, 0, 0);
+  RectRecorder recorder;
+  CRenderer* before = Ui().renderer;
+  Ui().renderer = &recorder;
+  prompt().DrawSelf();
+  Ui().renderer = before;
+  const auto pointer = std::find_if(recorder.rects.begin(), recorder.rects.end(),
+                                    [](const RectRecorder::Rect& r) { return r.colours[1] == 0xFFFF0000u; });
+  ASSERT_NE(pointer, recorder.rects.end()) << "no pointer drawn";
+  // Its tip: the middle of its far end.
+  const float tipX = (pointer->corners[1].x + pointer->corners[2].x) / 2;
+  const float tipY = (pointer->corners[1].y + pointer->corners[2].y) / 2;
+  // A one-word label ("Lease", "Pachten") round the target stays clear.
+  EXPECT_TRUE(std::fabs(tipX - kTargetX) >= 30 || std::fabs(tipY - kTargetY) >= 9) << "tip at " << tipX << "," << tipY;
+  EXPECT_LT(std::hypot(tipX - kTargetX, tipY - kTargetY), 60.0f) << "tip at " << tipX << "," << tipY;
 }
 
 TEST_F(PromptPanelTest, ButtonThreeAnswersButLeavesThePromptOpen) {
