@@ -5,13 +5,17 @@
 // rectangles it is given.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "engine/recording_renderer.h"
 #include "engine/render/soft_renderer.h"
 #include "engine/scene/texture.h"
+#include "ui/glyph_batcher.h"
 #include "ui/ui_rect.h"
+#include "ui/ui_services.h"
 
 // Opens the software renderer with the interface's textures on their pages,
 // as the program's start puts them.
@@ -24,6 +28,25 @@ inline bool OpenSoftwareWithInterfacePages(CSoftwareRenderer& soft) {
   if (!TexSysBuildPages()) return false;
   soft.DownloadAllTexturePages();
   return true;
+}
+
+// What `draw` puts on the interface, drawn by the software renderer over
+// an empty frame and read back (bottom row first, 0x00BBGGRR; free it with
+// std::free), or null.
+inline uint32_t* DrawnBySoftware(CSoftwareRenderer& soft, const std::function<void()>& draw) {
+  CRenderer* before = Ui().renderer;
+  Ui().renderer = &soft;
+  uint32_t* pixels = nullptr;
+  int32_t width = 0, height = 0;
+  if (soft.BeginFrame()) {
+    soft.BeginOverlay();
+    soft.Begin2D();
+    draw();
+    FlushGlyphBatches();
+    soft.ReadBackBuffer(&pixels, &width, &height);
+  }
+  Ui().renderer = before;
+  return pixels;
 }
 
 // The interface's flat and shaded rectangles, in the order drawn.
@@ -82,16 +105,44 @@ inline bool HardwareColourAt(const std::vector<RectRecorder::Rect>& rects, float
   return covered;
 }
 
-// The commonest colour in a rectangle of a frame read back bottom row
-// first (0x00BBGGRR), other than the text's own white: the backing.
-inline uint32_t BackingColour(const uint32_t* pixels, const UIRect& r) {
-  std::map<uint32_t, int> seen;
+// The pixel (x, y) of a frame read back bottom row first (0x00BBGGRR), as
+// 0xFFRRGGBB.
+inline uint32_t FramePixel(const uint32_t* pixels, int32_t x, int32_t y) {
+  const uint32_t p = pixels[size_t((kSoftHeight - 1 - y) * kSoftWidth + x)];
+  return 0xFF000000u | Channel(p, 0) << 16 | Channel(p, 8) << 8 | Channel(p, 16);
+}
+
+// Whether two colours are about the same: as a 16-bit frame shows them,
+// and a glyph's texels a little short of white.
+inline bool NearColour(uint32_t a, uint32_t b) {
+  for (const int shift : {0, 8, 16})
+    if (std::abs(int(Channel(a, shift)) - int(Channel(b, shift))) > 20) return false;
+  return true;
+}
+
+// Calls visit(colour) for each pixel of the frame in the rectangle.
+template <typename Visit>
+void ForEachPixel(const uint32_t* pixels, const UIRect& r, Visit visit) {
   for (int32_t y = std::max(0, int32_t(r.y1)); y < std::min(kSoftHeight, int32_t(r.y2)); ++y)
-    for (int32_t x = std::max(0, int32_t(r.x1)); x < std::min(kSoftWidth, int32_t(r.x2)); ++x) {
-      const uint32_t p = pixels[size_t((kSoftHeight - 1 - y) * kSoftWidth + x)];
-      const uint32_t argb = 0xFF000000u | Channel(p, 0) << 16 | Channel(p, 8) << 8 | Channel(p, 16);
-      if ((argb & 0xF0F0F0u) != 0xF0F0F0u) ++seen[argb];
-    }
+    for (int32_t x = std::max(0, int32_t(r.x1)); x < std::min(kSoftWidth, int32_t(r.x2)); ++x)
+      visit(FramePixel(pixels, x, y));
+}
+
+// The commonest colour in a rectangle of a frame, other than the text's own
+// (white unless told) and the near-white of a white glyph's edge: the
+// backing.
+inline uint32_t BackingColour(const uint32_t* pixels, const UIRect& r, uint32_t text = 0xFFFFFFFFu) {
+  std::map<uint32_t, int> seen;
+  ForEachPixel(pixels, r, [&](uint32_t argb) {
+    if ((argb & 0xF0F0F0u) != 0xF0F0F0u && !NearColour(argb, text)) ++seen[argb];
+  });
   if (seen.empty()) return 0xFF000000u;
   return std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
+// The pixels in a rectangle of a frame of (about) the colour.
+inline int PixelsOfColour(const uint32_t* pixels, const UIRect& r, uint32_t colour) {
+  int n = 0;
+  ForEachPixel(pixels, r, [&](uint32_t argb) { n += NearColour(argb, colour); });
+  return n;
 }

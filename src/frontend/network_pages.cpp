@@ -33,7 +33,7 @@ namespace {
 FrontEndNetwork* g_network = nullptr;
 
 constexpr uint32_t kGreenTop = 0xFF00FF00, kGreenBottom = 0x8000FF00;
-constexpr uint32_t kLabelBacking = 0xFF01762F, kInfoBacking = 0xFF1B254B, kBlueBacking = 0xFF000A4B;
+constexpr uint32_t kInfoBacking = 0xFF1B254B, kBlueBacking = 0xFF000A4B;
 constexpr uint32_t kGreyTitleBottom = 0x7F909090;
 constexpr int32_t kLabelColour = 16;
 constexpr int32_t kOpenSlotText = 1754, kComputerSlotText = 1756;
@@ -203,7 +203,7 @@ class CNetworkSessionScreen : public CFrontEndPage {
     Band("NETWORK_SCENARIO_TITLE", kGreyTop, kGreyTitleBottom);
     for (const char* l : {"NETWORK_SCEN_LABEL1", "NETWORK_SCEN_LABEL2", "NETWORK_SCEN_LABEL3",
                           "NETWORK_SCEN_LABEL4", "NETWORK_SCEN_LABEL7"})
-      Band(l, kLabelBacking, kLabelBacking);
+      Band(l, kLabelBox, kLabelBox);
     for (const char* i : {"NETWORK_SCEN_INFO1", "NETWORK_SCEN_INFO2", "NETWORK_SCEN_INFO3", "NETWORK_SCEN_INFO4"})
       Band(i, kInfoBacking, kInfoBacking);
   }
@@ -360,10 +360,10 @@ class CNetworkHostScreen : public CFrontEndPage {
     Band("NETWORK_HOST_SESS_TITLE", kGreyTop, kGreyTitleBottom);
     Band("NETWORK_HOST_INFO_TITLE", kGreyTop, kGreyTitleBottom);
     for (const char* l : {"NETWORK_HOST_LABEL1", "NETWORK_HOST_LABEL2", "NETWORK_HOST_LABEL7"})
-      Band(l, kLabelBacking, kLabelBacking);
+      Band(l, kLabelBox, kLabelBox);
     for (const char* i : {"NETWORK_HOST_INFO1", "NETWORK_HOST_SESS_BLUE2"}) Band(i, kInfoBacking, kInfoBacking);
     if (goalRow >= 0) {
-      Band("NETWORK_HOST_LABEL4", kLabelBacking, kLabelBacking);
+      Band("NETWORK_HOST_LABEL4", kLabelBox, kLabelBox);
       Band("NETWORK_HOST_INFO4", kInfoBacking, kInfoBacking);
     }
     // The cups over the difficulties: what winning at each one earns.
@@ -694,7 +694,7 @@ class CNetworkChatScreen : public CFrontEndPage {
     Band("NETWORK_CHAT_CHAT_BACKING", 0xFF1F2F70, 0xFF1F2F70);
     Band("NETWORK_CHAT_CHAT_TYPEAREA", kInfoBacking, kInfoBacking);
     for (const char* l : {"NETWORK_CHAT_SESS_LABEL1", "NETWORK_CHAT_SESS_LABEL2", "NETWORK_CHAT_SESS_LABEL3"})
-      Band(l, kLabelBacking, kLabelBacking);
+      Band(l, kLabelBox, kLabelBox);
     char element[48];
     for (int32_t s = 0; s < kSetupRows; ++s) {
       const LobbySlot& slot = lobby.slots[size_t(s)];

@@ -282,7 +282,7 @@ class CSaveListPage : public CFrontEndPage {
     Band(E("SAVE_TITLE").c_str(), kGreyTop, kGreyBottom);
     Band(E("SAVE_INFO_TITLE").c_str(), kGreyTop, kGreyBottom);
     for (const char* n : kInfoRows) {
-      Band(E("LABEL").append(n).c_str(), 0xFF01762F, 0xFF01762F);
+      Band(E("LABEL").append(n).c_str(), kLabelBox, kLabelBox);
       Band(E("INFO").append(n).c_str(), 0x801F2F70, 0x801F2F70);
     }
     description->Draw(LayoutEntity());

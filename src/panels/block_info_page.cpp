@@ -119,7 +119,7 @@ void CInfoBlockPage::Init(CSelectionInfoPanel* owner, int32_t& nextId) {
   const float bw = float(UIImageWidth(76)), bh = float(UIImageHeight(76));
   const float bx = L + float(int32_t((R - L) / 2)) - bw / 2;
   leaseButton = CreatePushButton(*owner, owner->NextId(), SetUIRect(bx, offerTop + 17, bx + bw, offerTop + 17 + bh), 2);
-  SetButtonImages(*leaseButton, 76, 78, -1, 77, -1);
+  SetGoldFace(*leaseButton);
   leaseButton->SetLabelId(47);
   leaseId = leaseButton->id;
   SetInterfaceControl(35, leaseButton);
@@ -133,7 +133,7 @@ void CInfoBlockPage::Init(CSelectionInfoPanel* owner, int32_t& nextId) {
   const float rightsX = L + float(int32_t((R - L - rightsWidth) / 2));
   rightsButton = CreatePushButton(*owner, owner->NextId(),
                                   SetUIRect(rightsX, rightsTop, rightsX + rightsWidth, rightsTop + bh), 0);
-  SetButtonImages(*rightsButton, 76, 78, -1, 77, -1);
+  SetGoldFace(*rightsButton);
   rightsButton->SetLabelId(53);
   rightsId = rightsButton->id;
   SetInterfaceControl(91, rightsButton);

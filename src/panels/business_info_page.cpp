@@ -59,7 +59,7 @@ CIconButton* CreateActionButton(CSelectionInfoPanel& owner, float x, float y, in
   constexpr int32_t kDisabledFace = 9;
   const float w = float(UIImageWidth(76)), h = float(UIImageHeight(76));
   CIconButton* b = CreatePushButton(owner, owner.NextId(), SetUIRect(x, y, x + w, y + h), 2);
-  SetButtonImages(*b, 76, 78, kDisabledFace, 77, -1);
+  SetGoldFace(*b, kDisabledFace);
   b->SetLabelId(label);
   return b;
 }

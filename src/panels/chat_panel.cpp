@@ -168,7 +168,7 @@ int32_t CChatPanel::OnEvent(int32_t type, int32_t a, int32_t b) {
 
 void CChatPanel::Update() {
   const CLayoutEntity* m = LayoutEntity();
-  DrawRect2D(MovedRect(titleRect, m), kGreyTop, 0x80909090u, 0x80909090u, kGreyTop, 0.5f);
+  DrawRect2D(MovedRect(titleRect, m), kGreyTop, kGreyBottom, kGreyBottom, kGreyTop, 0.5f);
   DrawRect2DSolid(MovedRect(backingRect, m), InterfaceBackingColour, 0.5f);
   DrawRect2DSolid(MovedRect(toRect, m), kFieldColour, 0.5f);
   DrawRect2DSolid(MovedRect(inputRect, m), kFieldColour, 0.5f);

@@ -42,7 +42,7 @@ void CDayPanel::OnOpen() { SetModelPosition(kOpenX, kOpenY); }
 
 void CDayPanel::Update() {
   const CLayoutEntity* m = LayoutEntity();
-  DrawBand(titleRect, m, kGreyTop, 0x80909090u, 0.5f);
+  DrawBand(titleRect, m, kGreyTop, kGreyBottom, 0.5f);
   for (int32_t row = 0; row < kDayRows; ++row) {
     DrawRect2DSolid(MovedRect(labelRects[size_t(row)], m), kLabelGreen, 0.5f);
     DrawRect2DSolid(MovedRect(boxRects[size_t(row)], m), kBoxBlue, 0.5f);

@@ -20,6 +20,11 @@ void SetButtonImages(CIconButton& b, int32_t normal, int32_t pressed, int32_t di
   b.imageToggled = toggled;
 }
 
+void SetGoldFace(CIconButton& b, int32_t disabled) {
+  SetButtonImages(b, 76, 78, disabled, 77, -1);
+  b.SetLabelColour(kOnGoldLabelColour);
+}
+
 void EnableButton(CIconButton* b, bool on) { b->disabled = b->inputDisabled = !on; }
 
 CIconButton* CreatePushButton(CPanel& panel, int32_t id, const UIRect& r, int32_t font) {

@@ -16,6 +16,12 @@ struct Vec3;
 // hover, toggled (-1 none).
 void SetButtonImages(CIconButton& button, int32_t normal, int32_t pressed, int32_t disabled,
                      int32_t hover, int32_t toggled);
+// The label colour of a button on a gold face: white could hardly be read
+// on the gold.
+inline constexpr int32_t kOnGoldLabelColour = 1;  // black
+// The action buttons' gold face (normal, pressed, hover; `disabled` -1 for
+// none) with its dark label.
+void SetGoldFace(CIconButton& button, int32_t disabled = -1);
 // Enables or disables the button: a disabled one shows its disabled image and
 // takes no input.
 void EnableButton(CIconButton* button, bool on);
@@ -52,9 +58,10 @@ inline uint32_t WithAlpha(uint32_t colour, uint32_t alpha) {
 }
 // The colour at a third of its alpha (the lower corners of a title band).
 inline uint32_t Faded(uint32_t colour) { return WithAlpha(colour, (colour >> 24) / 3); }
-// The interface's grey title fill.
-inline constexpr uint32_t kGreyTop = 0xFF909090u;
-inline constexpr uint32_t kGreyBottom = 0x7F909090u;
+// The interface's grey title fill, dark enough for its white title (4.5:1,
+// also in a 16-bit frame).
+inline constexpr uint32_t kGreyTop = 0xFF737373u;
+inline constexpr uint32_t kGreyBottom = 0x7F737373u;
 
 // The dark blue of a main panel's window and the grey of its bars.
 inline constexpr uint32_t kPanelBackingColour = 0xBB000A28u;

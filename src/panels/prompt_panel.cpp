@@ -23,6 +23,15 @@
 namespace {
 
 constexpr float kPointerHalfWidth = 5.0f;
+// Half the box round a pointer's target that it leaves clear: a button's
+// one-word label ("Lease", "Pachten") in the label font.
+constexpr float kTargetWordHalfWidth = 34.0f, kTargetWordHalfHeight = 11.0f;
+
+// The fraction of (dx, dy) from a box's middle at which the line leaves the
+// box of half sides halfW, halfH.
+float EdgeAlong(float dx, float dy, float halfW, float halfH) {
+  return std::min(dx != 0 ? halfW / std::fabs(dx) : 1e9f, dy != 0 ? halfH / std::fabs(dy) : 1e9f);
+}
 constexpr uint32_t kPointerColour = 0xFFFF0000u;
 constexpr int32_t kLabelFont = 3;
 constexpr int32_t kHighlightImages[3] = {79, 81, 80};  // normal, pressed, hover
@@ -179,6 +188,8 @@ void CPromptPanel::LayOut() {
     b.SetRect(x, y, x + buttonWidth, y + buttonHeight);
     b.visible = true;
     b.pressed = b.hovered = false;
+    // A highlighted button's face is gold.
+    b.SetLabelColour(r->highlighted[size_t(i)] ? kOnGoldLabelColour : 0);
     if (r->buttonText[size_t(i)] != 0) b.SetLabelId(r->buttonText[size_t(i)]);
     const int32_t* images = r->highlighted[size_t(i)] ? kHighlightImages : kPlainImages;
     SetButtonImages(b, images[0], images[1], -1, images[2], -1);
@@ -412,12 +423,15 @@ void CPromptPanel::DrawPointer(const PromptRecord& r) {
     SetTutorTarget(cx + 160 * dx / length, cy + 80 * dy / length);
   }
   // The pointer leaves the backing at its edge, so it never crosses the
-  // message; a target on the backing itself gets none.
-  const float halfW = (b.x2 - b.x1) / 2, halfH = (b.y2 - b.y1) / 2;
-  const float edge = std::min(dx != 0 ? halfW / std::fabs(dx) : 1e9f, dy != 0 ? halfH / std::fabs(dy) : 1e9f);
-  if (edge >= 1.0f) return;
+  // message, and stops at the edge of a word's box round its target, so it
+  // never covers the word it points at (a button's label lies on the
+  // button's middle); a target on the backing itself gets none.
+  const float edge = EdgeAlong(dx, dy, (b.x2 - b.x1) / 2, (b.y2 - b.y1) / 2);
+  const float stop = 1.0f - EdgeAlong(dx, dy, kTargetWordHalfWidth, kTargetWordHalfHeight);
+  if (edge >= stop) return;
   const float sx = cx + dx * edge, sy = cy + dy * edge;
-  const float ex = sx + (r.targetX - sx) * r.grow, ey = sy + (r.targetY - sy) * r.grow;
+  const float tx = cx + dx * stop, ty = cy + dy * stop;
+  const float ex = sx + (tx - sx) * r.grow, ey = sy + (ty - sy) * r.grow;
   Vec3 q[4];
   SegmentQuad(sx, sy, ex, ey, kPointerHalfWidth, 0.5f, q);
   const uint32_t faded = WithAlpha(kPointerColour, 0x7F);

@@ -114,7 +114,7 @@ void CSelectionInfoPanel::Build() {
   const float stripTop = mainWindow.y1 + float(UIImageHeight(195)) + 2;
   statusStrip = CreateTextRect(NextId(), mainWindow.x1, stripTop, mainWindow.x2, stripTop + 14);
   statusStrip->SetFont(3);
-  statusStrip->SetBackground(true, 0xFF01762Fu);
+  statusStrip->SetBackground(true, GreenLabelBacking);
   statusStrip->SetAlignment(4, 0, 0);
   titleLine1 = CreateTextRect(NextId(), t1.x1 + 10, t1.y1, t1.x2 + 10, t1.y1 + 7);
   titleLine2 = CreateTextRect(NextId(), t1.x1 + 10, t1.y1 + 10, t1.x2 + 10, t1.y1 + 17);

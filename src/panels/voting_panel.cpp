@@ -28,7 +28,7 @@ void CVotingPanel::Build() {
   }
   const UIRect o = ElementRect("VOTING_OK_BUTTON");
   ok = CreatePushButton(*this, 0, o, 2);
-  SetButtonImages(*ok, 76, 78, -1, 77, -1);
+  SetGoldFace(*ok);
   ok->SetLabelId(1435);
   for (int32_t i = 0; i < 6; ++i) {
     const UIRect& t = tokens[size_t(i)];
@@ -133,7 +133,7 @@ void CVotingPanel::Update() {
   const CLayoutEntity* m = LayoutEntity();
   DrawRect2D(MovedRect(backing, m), InterfaceBackingColour, InterfaceBackingColour, InterfaceBackingColour,
              InterfaceBackingColour, 0.5f);
-  DrawRect2D(MovedRect(titleRect, m), 0xFF909090u, 0xFF909090u, 0x80909090u, 0x80909090u, 0.5f);
+  DrawRect2D(MovedRect(titleRect, m), kGreyTop, kGreyTop, kGreyBottom, kGreyBottom, 0.5f);
   DrawRect2DSolid(MovedRect(graph, m), kGraphColour, 0.5f);
 }
 

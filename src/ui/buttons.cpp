@@ -150,14 +150,19 @@ void CIconButton::ResetLabel() {
 void CIconButton::SetLabelId(int32_t textId) {
   ResetLabel();
   label.AddTextId(textId);
-  label.SetAllLinesColour(0);
+  label.SetAllLinesColour(labelColour);
   labelTextId = textId;
 }
 
 void CIconButton::SetLabel(std::string_view text) {
   ResetLabel();
   label.AddText(text);
-  label.SetAllLinesColour(0);
+  label.SetAllLinesColour(labelColour);
+}
+
+void CIconButton::SetLabelColour(int32_t colour) {
+  labelColour = colour;
+  label.SetAllLinesColour(colour);
 }
 
 void CIconButton::SetTint(int32_t r, int32_t g, int32_t b) {
@@ -315,6 +320,16 @@ void CIconButton::DrawSelf() {
   label.Draw(model);
 }
 
+UIRect CIconButton::LabelBand(const UIRect& face) {
+  label.Layout();
+  const CLayoutEntity* model = OwnerModel();
+  const float top = float(label.lineTop) + (model ? model->y : 0.0f);
+  const int32_t lines = std::max(1, std::min(label.LineCount(), label.visibleLines));
+  constexpr float kAbove = 2.0f;  // accents and the descenders' last row
+  return UIRect{face.x1, std::max(face.y1, top - kAbove),
+                face.x2, std::min(face.y2, top + float(lines * label.lineHeight) + kAbove), face.depth};
+}
+
 void CIconButton::Update() {
   if (!tinted) return;
   const UIRect r = MovedRect(Rect(), OwnerModel());
@@ -323,11 +338,14 @@ void CIconButton::Update() {
   if (hovered) fill = !pressed ? tintHover : pressStarted ? tintDark : tintBase;
   // The label is white: a bright tint's face (yellow, green) is darkened in
   // its own hue, by the shade its base needs, until the label reads on it.
-  // The software renderer draws the face opaque, so there the face alone is
-  // the label's backing.
   fill = ShadeColour(fill, ShadeUnderWhiteText(tintBase));
-  fill = disabled ? 0x80808080u : (fill & 0x00FFFFFFu) | (90u << 24);
-  DrawRect2DSolid(in, fill, depth);
+  const uint32_t face = disabled ? 0x80808080u : (fill & 0x00FFFFFFu) | (kTintedFaceAlpha << 24);
+  DrawRect2DSolid(in, face, depth);
+  // The face lets the city through; behind the label's lines it is laid
+  // again, opaque enough that the label reads over the brightest city.
+  // (The software renderer draws both opaque: there the face is the label's
+  // backing already.)
+  if (!disabled) DrawRect2DSolid(LabelBand(in), (fill & 0x00FFFFFFu) | AlphaUnderWhiteText(fill) << 24, depth);
   const uint32_t black = 0xFF000000u;
   DrawRect2DSolid(UIRect{r.x1, r.y1, r.x2, r.y1 + 4}, black, depth);
   DrawRect2DSolid(UIRect{r.x1, r.y1, r.x1 + 4, r.y2}, black, depth);

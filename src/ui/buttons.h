@@ -66,6 +66,9 @@ class CIconButton : public CWidget {
   int32_t SetMode(int32_t newMode);
   void SetLabelId(int32_t textId);
   void SetLabel(std::string_view text);
+  // The label's colour (an index of TextColourTable), kept for the labels
+  // set after it: white unless set (black on the gold faces).
+  void SetLabelColour(int32_t colour);
   void SetTint(int32_t r, int32_t g, int32_t b);
   void ClearTint() { tinted = false; }
   bool IsPressed() const { return isToggle == 1 ? toggled : pressed; }
@@ -80,6 +83,7 @@ class CIconButton : public CWidget {
   int32_t mode = kIconFireOnPress;
   CTextRect label;
   int32_t labelTextId = 0;
+  int32_t labelColour = 0;
   int32_t imageNormal = -1, imagePressed = -1, imageDisabled = -1, imageHover = -1, imageToggled = -1;
   int32_t currentImage = -1;
   UIRect overlayRect;
@@ -93,6 +97,10 @@ class CIconButton : public CWidget {
   int32_t dragX = 0, dragY = 0;
   bool tinted = false;
   uint32_t tintBase = 0, tintLight = 0, tintDark2 = 0, tintHover = 0, tintDark = 0;
+  // A tinted face's alpha: the city shows through it.
+  static constexpr uint32_t kTintedFaceAlpha = 90;
+  // The rows of the face the label's lines take (screen rect).
+  UIRect LabelBand(const UIRect& face);
 
  private:
   void ApplyMode(int32_t type);

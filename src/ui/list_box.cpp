@@ -8,6 +8,15 @@
 #include "ui/scroll_bar.h"
 #include "ui/ui_services.h"
 
+namespace {
+
+// The bars' hues: blue under the selected row, a pulsing cyan under the
+// mouse (each drawn as dark as white text needs).
+constexpr uint32_t kSelectedBar = 0xFF288BE1u;
+constexpr uint32_t kHoverBar = 0xFF6ED1E1u;
+
+}  // namespace
+
 void CListBox::SetRect(float ax1, float ay1, float ax2, float ay2) {
   CWidget::SetRect(ax1, ay1, ax2, ay2);
   text.SetRect(ax1 + 2, ay1 + 1, ax2 - 2, ay2 - 1);
@@ -198,15 +207,24 @@ void CListBox::DrawSelf() {
       DrawImage2D(x1 + ox, float((first - F) * h) + y1 + oy, itemImage[size_t(i)], depth);
   }
   const int32_t R = MouseRow();
-  // The item under the mouse has every visible line of it lit.
+  // The item under the mouse has every visible line of it lit. The selected
+  // and the hovered item are white on their bars, each bar dark enough for
+  // it: the list's cyan on the blue bar, or white on the pale pulse, could
+  // hardly be read.
   const int32_t hovered = R >= 0 && R < visible ? ItemAtLine(R + F) : -1;
+  auto whiteLines = [&](int32_t item) {
+    for (int32_t line = itemFirstLine[size_t(item)]; line < itemLineEnd[size_t(item)]; ++line)
+      text.SetLineStyle(line, 0, 0, false);
+  };
   UIRect rows;
-  if (selected != hovered && ItemRows(selected, F, visible, rows)) DrawRect2DSolid(rows, 0xFF288BE1u, depth);
+  if (selected != hovered && ItemRows(selected, F, visible, rows)) {
+    whiteLines(selected);
+    DrawRect2DSolid(rows, BackingUnderWhiteText(kSelectedBar), depth);
+  }
   if (HitTest() && mouseInside && ItemRows(hovered, F, visible, rows)) {
     hoverLine = R + F;
-    for (int32_t line = itemFirstLine[size_t(hovered)]; line < itemLineEnd[size_t(hovered)]; ++line)
-      text.SetLineStyle(line, 0, 0, false);
-    DrawRect2DSolid(rows, PulseColour(0xFF6ED1E1u), depth);
+    whiteLines(hovered);
+    DrawRect2DSolid(rows, BackingUnderWhiteText(PulseColour(kHoverBar)), depth);
   }
   text.Draw(m);
 }

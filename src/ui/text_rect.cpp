@@ -45,40 +45,67 @@ uint32_t AsSixteenBitShows(uint32_t channel, int bits) {
   return top << (8 - bits) | top >> (2 * bits - 8);
 }
 
-// White text reads on the colour as drawn in full colour and as the
-// software renderer's 16-bit frames (5-6-5 and 5-5-5) show it.
-bool ReadsUnderWhiteText(uint32_t colour) {
+// The text reads on the colour as drawn in full colour and as the software
+// renderer's 16-bit frames (5-6-5 and 5-5-5) show it.
+bool ReadsUnderText(uint32_t colour, uint32_t text) {
   for (const int green : {0, 5, 6}) {
     uint32_t shown = colour;
     if (green != 0)
       shown = AsSixteenBitShows(colour >> 16, 5) << 16 | AsSixteenBitShows(colour >> 8, green) << 8 |
               AsSixteenBitShows(colour, 5);
-    if (ContrastWithWhite(shown) < kReadableContrast) return false;
+    if (ContrastRatio(text, shown) < kReadableContrast) return false;
   }
   return true;
 }
 
+// The colour at `alpha` out of 255 over white, opaque.
+uint32_t OverWhite(uint32_t colour, uint32_t alpha) {
+  auto mix = [alpha](uint32_t c) { return ((c & 0xFFu) * alpha + 255u * (255u - alpha) + 127u) / 255u; };
+  return 0xFF000000u | mix(colour >> 16) << 16 | mix(colour >> 8) << 8 | mix(colour);
+}
+
 }  // namespace
 
-double ContrastWithWhite(uint32_t colour) { return 1.05 / (RelativeLuminance(colour) + 0.05); }
+double ContrastRatio(uint32_t a, uint32_t b) {
+  const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double ContrastWithWhite(uint32_t colour) { return ContrastRatio(0xFFFFFFFFu, colour); }
 
 uint32_t ShadeColour(uint32_t colour, uint32_t k) {
   const uint32_t r = (colour >> 16) & 0xFFu, g = (colour >> 8) & 0xFFu, b = colour & 0xFFu;
   return (colour & 0xFF000000u) | (r * k / 256) << 16 | (g * k / 256) << 8 | b * k / 256;
 }
 
-uint32_t ShadeUnderWhiteText(uint32_t colour) {
-  if (ReadsUnderWhiteText(colour)) return 256;
-  // The brightest shade of the same hue that still reads; black always does.
+uint32_t ShadeUnderText(uint32_t colour, uint32_t text) {
+  if (ReadsUnderText(colour, text)) return 256;
+  // The brightest shade of the same hue that still reads; black always
+  // does under a text bright enough to need the darkening.
   uint32_t dark = 0, light = 256;
   while (light - dark > 1) {
     const uint32_t k = (dark + light) / 2;
-    (ReadsUnderWhiteText(ShadeColour(colour, k)) ? dark : light) = k;
+    (ReadsUnderText(ShadeColour(colour, k), text) ? dark : light) = k;
   }
   return dark;
 }
 
-uint32_t BackingUnderWhiteText(uint32_t colour) { return ShadeColour(colour, ShadeUnderWhiteText(colour)); }
+uint32_t ShadeUnderWhiteText(uint32_t colour) { return ShadeUnderText(colour, 0xFFFFFFFFu); }
+
+uint32_t BackingUnderText(uint32_t colour, uint32_t text) {
+  return ShadeColour(colour, ShadeUnderText(colour, text));
+}
+
+uint32_t BackingUnderWhiteText(uint32_t colour) { return BackingUnderText(colour, 0xFFFFFFFFu); }
+
+uint32_t AlphaUnderWhiteText(uint32_t colour) {
+  uint32_t low = 0, high = 255;  // high always reads: the colour reads opaque
+  while (high - low > 1) {
+    const uint32_t a = (low + high) / 2;
+    (ReadsUnderText(OverWhite(colour, a), 0xFFFFFFFFu) ? high : low) = a;
+  }
+  return high;
+}
 
 std::string FormatUiTextV(int32_t indent, const char* format, va_list args) {
   std::string out(size_t(std::clamp<int32_t>(indent, 0, int32_t(kFormatterCapacity))), ' ');

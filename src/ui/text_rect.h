@@ -18,23 +18,33 @@
 inline constexpr int32_t kTextColourCount = 29;
 extern const uint32_t TextColourTable[kTextColourCount];
 inline constexpr uint32_t InterfaceBackingColour = 0xBB000A28u;
-// The contrast white text needs on its backing to be read easily, and a
-// colour's (0xAARRGGBB, alpha not read) contrast with white, both as the
-// ratio of relative luminances plus 0.05 that web pages are held to.
+// The green box under a label in the interface's bright green (text colour
+// 16), dark enough for it as well as for white.
+inline constexpr uint32_t GreenLabelBacking = 0xFF016A2Au;
+// The contrast a text needs on its backing to be read easily, and the
+// contrast of two colours (0xAARRGGBB, alpha not read), both as the ratio
+// of relative luminances plus 0.05 that web pages are held to.
 inline constexpr double kReadableContrast = 4.5;
+double ContrastRatio(uint32_t a, uint32_t b);
 double ContrastWithWhite(uint32_t colour);
-// A strip's colour (0xAARRGGBB) under white text: a pale one (a pale
+// A backing's colour (0xAARRGGBB) under a light text: a pale one (a pale
 // district, a yellow token, a bright title strip) is darkened until the text
 // has kReadableContrast on it, its hue and alpha kept, also as the software
 // renderer's 16-bit frame shows it (a step brighter at most). Darkening
-// rather than dark text: the software renderer draws every text in its
-// glyphs' own white.
+// rather than dark text keeps the look the pages and panels were drawn in.
+uint32_t BackingUnderText(uint32_t colour, uint32_t text);
 uint32_t BackingUnderWhiteText(uint32_t colour);
 // The same darkening as a factor out of 256 (256: the colour reads as it
 // is), for a face whose states are shades of one colour; and a colour's
 // channels times k / 256.
+uint32_t ShadeUnderText(uint32_t colour, uint32_t text);
 uint32_t ShadeUnderWhiteText(uint32_t colour);
 uint32_t ShadeColour(uint32_t colour, uint32_t k);
+// The least alpha (out of 255) at which a colour that carries white text
+// opaque still carries it laid over the brightest city there is (white): a
+// see-through backing drawn at least that opaque reads whatever the city
+// shows behind it.
+uint32_t AlphaUnderWhiteText(uint32_t colour);
 // The formatter builds at most this many characters, indent included.
 inline constexpr size_t kFormatterCapacity = 499;
 inline constexpr int32_t kKeepAlignmentValue = -999;

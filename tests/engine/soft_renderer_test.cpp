@@ -117,6 +117,21 @@ class SoftRendererTest : public SceneTest {
     renderer.EndFrame();
   }
 
+  // Ends the overlay and the frame, presents it and reads it back (640 x
+  // 480, last row first, 0x00BBGGRR; free it with std::free), or null.
+  uint32_t* PresentAndReadBack() {
+    renderer.EndOverlay();
+    renderer.EndFrame();
+    renderer.Present();
+    uint32_t* pixels = nullptr;
+    int32_t w = 0, h = 0;
+    if (renderer.ReadBackBuffer(&pixels, &w, &h) != 1 || w != 640 || h != 480) {
+      std::free(pixels);
+      return nullptr;
+    }
+    return pixels;
+  }
+
   uint16_t Pixel(int x, int y) { return renderer.ColourBuffer()[y * kSoftWidth + x]; }
   int CountDrawn() const {
     int n = 0;
@@ -246,15 +261,9 @@ TEST_F(SoftRendererTest, GoldenTexturedLitScene) {
   Vec3 bar[4] = {{0, 460, 1}, {320, 460, 1}, {320, 480, 1}, {0, 480, 1}};
   uint32_t colours[4] = {0xFF00FF00, 0xFF0000FF, 0xFF0000FF, 0xFF00FF00};
   renderer.DrawGouraudQuads(bar, 1, colours);
-  renderer.EndOverlay();
-  renderer.EndFrame();
-  renderer.Present();
-
-  uint32_t* pixels = nullptr;
-  int32_t w = 0, h = 0;
-  ASSERT_EQ(renderer.ReadBackBuffer(&pixels, &w, &h), 1);
-  ASSERT_EQ(w, 640);
-  ASSERT_EQ(h, 480);
+  uint32_t* pixels = PresentAndReadBack();
+  ASSERT_NE(pixels, nullptr);
+  const int32_t w = 640, h = 480;
   // Rows come last screen row first, as 0x00BBGGRR.
   auto at = [&](int x, int y) { return pixels[(479 - y) * 640 + x]; };
   EXPECT_EQ(at(5, 470), 0x0000FF00u);  // the bar, untinted (drawn on the surface)
@@ -455,7 +464,9 @@ TEST_F(SoftRendererTest, ShaderChoosesFillersAndMinusOneChangesNothing) {
 // The renderer's own shader word: flat colour with depth fills the model in
 // its entity's colour (the people's workplace tint), the silhouette writes
 // only the texture's opaque texels in it (the block names' district colour),
-// and the next named shader draws the texture again.
+// and the next named shader draws the texture again, modulated by the
+// entity's colour as the hardware renderer modulates it (a block's ground in
+// its district's colour).
 TEST_F(SoftRendererTest, TheSoftwareShaderValueDrawsInTheEntitysColour) {
   ShaderMode table[1] = {};
   renderer.SetShaderTable(table, 1);
@@ -494,10 +505,59 @@ TEST_F(SoftRendererTest, TheSoftwareShaderValueDrawsInTheEntitysColour) {
   renderer.SetShader(0);
   blank();
   DrawAlone(handle, colour);
+  // The white squares in the colour (within a step of the 16-bit format),
+  // the clear ones not drawn.
+  int whiteInColour = 0, otherDrawn = 0;
+  for (int i = 0; i < kSoftWidth * kSoftHeight; ++i) {
+    const uint16_t p = renderer.ColourBuffer()[i];
+    if (p == 0) continue;
+    const bool near = std::abs((p >> 11) - (tint >> 11)) <= 1 && std::abs(((p >> 5) & 63) - ((tint >> 5) & 63)) <= 2 &&
+                      std::abs((p & 31) - (tint & 31)) <= 1;
+    (near ? whiteInColour : otherDrawn) += 1;
+  }
+  EXPECT_GT(whiteInColour, flat * 3 / 10) << "the white squares wear the entity's colour";
+  EXPECT_EQ(otherDrawn, 0);
+  // In white, the texture as it is.
+  blank();
+  DrawAlone(handle);
   count(tinted, other);
   EXPECT_EQ(tinted, 0);
   EXPECT_GT(other, 1000) << "the texture itself";
   ModSysDeleteModel(handle);
+}
+
+// Quads drawn over the picture (the interface's glyphs and images) wear
+// their colour, as on the hardware renderer: a white texture in cyan comes
+// out cyan, drawn at its size and shrunk alike; white leaves it white.
+TEST_F(SoftRendererTest, OverlayQuadsWearTheirColour) {
+  ShaderMode table[1] = {};
+  renderer.SetShaderTable(table, 1);
+  renderer.SetShader(0);
+  const int32_t slot = MakeChecker(0, 64, 0, 0xFFFFFFFFu);  // all white
+  struct Row {
+    const char* what;
+    float size;  // on screen, in layout units (the texture is 64 texels)
+    uint32_t colour;
+  } rows[] = {{"at its size", 64, 0xFF6ED1E1u}, {"shrunk", 24, 0xFF6ED1E1u}, {"in white", 64, 0xFFFFFFFFu}};
+  for (const Row& row : rows) {
+    ASSERT_TRUE(renderer.BeginFrame());
+    renderer.Clear();
+    renderer.BeginOverlay();
+    renderer.Begin2D();
+    const Vec3 quad[4] = {{100, 100, 0.5f}, {100 + row.size, 100, 0.5f}, {100 + row.size, 100 + row.size, 0.5f},
+                          {100, 100 + row.size, 0.5f}};
+    const TexRect whole{0, 0, 1, 1};
+    static_cast<CRenderer&>(renderer).DrawTexturedQuadsShaded(quad, 1, &whole, slot, &row.colour);
+    uint32_t* pixels = PresentAndReadBack();
+    ASSERT_NE(pixels, nullptr);
+    // The middle of the quad; rows come last screen row first, 0x00BBGGRR.
+    const int32_t x = int32_t(100 + row.size / 2), y = int32_t(100 + row.size / 2);
+    const uint32_t p = pixels[(479 - y) * 640 + x];
+    std::free(pixels);
+    for (const int shift : {0, 8, 16})
+      EXPECT_NEAR(int((p >> shift) & 0xFF), int((row.colour >> (16 - shift)) & 0xFF), 12)
+          << row.what << std::hex << ": drawn " << p << ", colour " << row.colour;
+  }
 }
 
 TEST_F(SoftRendererTest, LostSurfaceSkipsTheFrameAndRestores) {

@@ -1,12 +1,15 @@
-// White text on the menus' strips reads on both renderers: every page's
-// white text has a contrast of at least 4.5:1 on the strip under it, as the
-// software renderer draws it (read back from its frame) and as the hardware
-// renderer blends it (each corner's colour by its alpha over what was drawn
-// before, and over a white city where nothing was).
+// Every word of the menus reads on both renderers: each page's texts, its
+// tinted buttons' labels and its lists' rows have a contrast of at least
+// 4.5:1 on what lies under them, as the software renderer draws it (read
+// back from its frame) and as the hardware renderer blends it (each
+// corner's colour by its alpha over what was drawn before, and over a white
+// city, the brightest it can show, where nothing was); and a coloured text
+// comes out in its colour on both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +18,9 @@
 #include "frontend/front_end_page.h"
 #include "frontend_fixture.h"
 #include "session/scenarios.h"
+#include "ui/buttons.h"
 #include "ui/glyph_batcher.h"
+#include "ui/list_box.h"
 #include "white_text_backing.h"
 
 namespace {
@@ -29,7 +34,11 @@ class StripContrastTest : public FrontEndPagesTest {
     MakeProfile("Bea");
     ScenarioManager().RegisterLevel(200001, "Main Street", "main_street", "Open the first shop.");
     ScenarioManager().UnlockById(200001);
+    // Two rows in the lists: one selected, the other under the mouse.
+    ScenarioManager().RegisterLevel(200002, "Corner Shop", "corner_shop", "Run a shop.");
+    ScenarioManager().UnlockById(200002);
     ScenarioManager().RegisterLevel(100001, "Lesson 1", "tutorial", "d");
+    ScenarioManager().RegisterLevel(100002, "Lesson 2", "tutorial", "d");
     ScenarioManager().SelectScenario(200001, false);  // the token page waits for a choice
     ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft_));
   }
@@ -39,19 +48,7 @@ class StripContrastTest : public FrontEndPagesTest {
   }
   // The open pages drawn by the software renderer, read back.
   uint32_t* DrawnBySoftware() {
-    CRenderer* before = Ui().renderer;
-    Ui().renderer = &soft_;
-    uint32_t* pixels = nullptr;
-    int32_t width = 0, height = 0;
-    if (soft_.BeginFrame()) {
-      soft_.BeginOverlay();
-      soft_.Begin2D();
-      FrontEndScreens().Draw();
-      FlushGlyphBatches();
-      soft_.ReadBackBuffer(&pixels, &width, &height);
-    }
-    Ui().renderer = before;
-    return pixels;
+    return ::DrawnBySoftware(soft_, [] { FrontEndScreens().Draw(); });
   }
   // The open pages' rectangles as the hardware renderer is given them.
   std::vector<RectRecorder::Rect> DrawnRects() {
@@ -64,46 +61,167 @@ class StripContrastTest : public FrontEndPagesTest {
     return recorder.rects;
   }
 
-  CSoftwareRenderer soft_;
-};
-
-TEST_F(StripContrastTest, WhiteTextReadsOnEveryStripOnBothRenderers) {
-  EnterFrontEnd();
-  // The token page before the tutorials' (whose opening makes a lesson the
-  // level, which starts without waiting on the token page).
-  const int32_t pages[] = {kPageTitle,        kPageScenarios,       kPageTokens,           kPageTutorials,
-                           kPageLoad,         kPageSave,            kPageOptions,          kPageSoundOptions,
-                           kPageBoard,        kPageGamePlayOptions, kPageGraphicsOptions,  kPageStatistics,
-                           kPageNetworkSessions, kPageNetworkHost,  kPageNetworkLobby};
-  int32_t checked = 0;
-  for (const int32_t p : pages) {
+  // The page opened alone, at rest.
+  CPanel* OpenAlone(int32_t p) {
     FrontEndScreens().CloseAll();
     CPanel* page = Page(p);
     page->Open();
     for (CPanel* q : FrontEndScreens().Panels())
       while (q->animating) q->StepAnimation();
+    return page;
+  }
+  // Text of `colour` reads on what both renderers leave under the screen
+  // rect r (left, middle and right on the hardware renderer): false when
+  // nothing lies under it on the hardware renderer (the text is over the
+  // city itself).
+  bool ExpectReads(const uint32_t* pixels, const std::vector<RectRecorder::Rect>& rects, uint32_t colour,
+                   const UIRect& r, const std::string& where) {
+    const uint32_t soft = BackingColour(pixels, r, colour);
+    EXPECT_GE(ContrastRatio(colour, soft), kReadableContrast)
+        << where << " on software, text " << std::hex << colour << " backing " << soft;
+    bool covered = false;
+    for (const float x : {r.x1 + 1, (r.x1 + r.x2) / 2, r.x2 - 1}) {
+      uint32_t hard = 0;
+      if (!HardwareColourAt(rects, x, (r.y1 + r.y2) / 2, hard)) continue;
+      covered = true;
+      EXPECT_GE(ContrastRatio(colour, hard), kReadableContrast)
+          << where << " on the hardware renderer at x " << x << ", text " << std::hex << colour << " backing " << hard;
+    }
+    return covered;
+  }
+
+  CSoftwareRenderer soft_;
+};
+
+// The front end's pages, each in turn. The token page before the
+// tutorials' (whose opening makes a lesson the level, which starts without
+// waiting on the token page).
+constexpr int32_t kPages[] = {kPageTitle,        kPageScenarios,       kPageTokens,          kPageTutorials,
+                              kPageLoad,         kPageSave,            kPageOptions,         kPageSoundOptions,
+                              kPageBoard,        kPageGamePlayOptions, kPageGraphicsOptions, kPageStatistics,
+                              kPageNetworkSessions, kPageNetworkHost,  kPageNetworkLobby};
+
+// The screen rect of a text's visible lines, as wide as its widest.
+UIRect LinesRect(CTextRect& t) {
+  t.Layout();
+  const CLayoutEntity* m = t.OwnerModel();
+  const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
+  const int32_t lines = std::min(t.LineCount() - t.firstLine, t.visibleLines);
+  float x1 = 1e9f, x2 = -1e9f;
+  for (int32_t i = t.firstLine; i < t.firstLine + lines; ++i) {
+    x1 = std::min(x1, float(t.lineX[size_t(i)]));
+    x2 = std::max(x2, float(t.lineX[size_t(i)] + t.ShownLineWidth(i)));
+  }
+  const float top = float(t.lineTop) + oy;
+  return UIRect{x1 + ox, top, x2 + ox, top + float(lines * t.lineHeight), 0.5f};
+}
+
+// Every widget under w, depth first.
+void ForEachWidget(CWidget* w, const std::function<void(CWidget*)>& visit) {
+  for (; w; w = w->nextSibling) {
+    visit(w);
+    ForEachWidget(w->firstChild, visit);
+  }
+}
+
+TEST_F(StripContrastTest, EveryTextReadsOnItsStripOnBothRenderers) {
+  EnterFrontEnd();
+  int32_t checked = 0;
+  for (const int32_t p : kPages) {
+    CPanel* page = OpenAlone(p);
     uint32_t* pixels = DrawnBySoftware();
     ASSERT_NE(pixels, nullptr);
     const std::vector<RectRecorder::Rect> rects = DrawnRects();
     for (CTextRect* t : static_cast<frontend_pages::CFrontEndPage*>(page)->texts) {
       if (t->LineCount() == 0 || t->LineText(0).find_first_not_of(' ') == std::string::npos) continue;
-      if (t->lineColour.empty() || TextColourTable[t->lineColour[0]] != 0xFFFFFFFFu) continue;
+      if (t->lineColour.empty()) continue;
       const UIRect r = MovedRect(t->Rect(), t->OwnerModel());
       const std::string where = "page " + std::to_string(p) + " \"" + t->LineText(0) + "\"";
-      const uint32_t soft = BackingColour(pixels, r);
-      EXPECT_GE(ContrastWithWhite(soft), kReadableContrast) << where << " on software, backing " << std::hex << soft;
-      // Left and right, where a strip's corners differ.
-      for (const float x : {r.x1 + 1, r.x2 - 1}) {
-        uint32_t hard = 0;
-        if (!HardwareColourAt(rects, x, (r.y1 + r.y2) / 2, hard)) continue;
-        ++checked;
-        EXPECT_GE(ContrastWithWhite(hard), kReadableContrast)
-            << where << " on the hardware renderer at x " << x << ", backing " << std::hex << hard;
-      }
+      checked += ExpectReads(pixels, rects, TextColourTable[t->lineColour[0]], r, where);
     }
     std::free(pixels);
   }
   EXPECT_GT(checked, 20);
+}
+
+// A tinted button's face lets the city through on the hardware renderer:
+// its label must still read over the brightest city. Each list's selected
+// row and the row under the mouse must read on their bars.
+TEST_F(StripContrastTest, EveryButtonLabelAndListRowReadsOnBothRenderers) {
+  EnterFrontEnd();
+  int32_t labels = 0, rows = 0;
+  for (const int32_t p : kPages) {
+    CPanel* page = OpenAlone(p);
+    std::vector<CListBox*> lists;
+    ForEachWidget(page->firstChild, [&](CWidget* w) {
+      if (auto* list = dynamic_cast<CListBox*>(w); list && list->visible && list->count > 0) lists.push_back(list);
+    });
+    // The first item selected, the mouse on the second row (or the first,
+    // unselected, in a list of one).
+    for (CListBox* list : lists) {
+      const int32_t hovered = list->count > 1 ? 1 : 0;
+      hovered == 0 ? list->ClearSelection() : list->Select(0);
+      const CLayoutEntity* m = list->OwnerModel();
+      const float y = list->y1 + (m ? m->y : 0.0f) + 2 + (float(hovered) + 0.5f) * float(list->text.lineHeight);
+      Frame(list->x1 + (m ? m->x : 0.0f) + 20, y, false);
+    }
+    uint32_t* pixels = DrawnBySoftware();
+    ASSERT_NE(pixels, nullptr);
+    const std::vector<RectRecorder::Rect> rects = DrawnRects();
+    ForEachWidget(page->firstChild, [&](CWidget* w) {
+      auto* button = dynamic_cast<CIconButton*>(w);
+      if (!button || !button->visible || !button->tinted || button->disabled || button->label.LineCount() == 0) return;
+      const std::string where = "page " + std::to_string(p) + " button \"" + button->label.LineText(0) + "\"";
+      labels += ExpectReads(pixels, rects, TextColourTable[button->label.lineColour[0]], LinesRect(button->label), where);
+    });
+    for (CListBox* list : lists) {
+      CTextRect& text = list->text;
+      const CLayoutEntity* m = list->OwnerModel();
+      const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
+      for (int32_t line = text.firstLine; line < std::min(text.LineCount(), text.firstLine + text.visibleLines); ++line) {
+        const int32_t row = line - text.firstLine;
+        const UIRect r{list->x1 + ox + 4, float(row * text.lineHeight + 3) + list->y1 + oy, list->x2 + ox - 4,
+                       float((row + 1) * text.lineHeight + 1) + list->y1 + oy, 0.5f};
+        const std::string where = "page " + std::to_string(p) + " list row \"" + text.LineText(line) + "\"" +
+                                  (line == list->selected ? " (selected)" : "") +
+                                  (line == list->hoverLine && list->mouseInside ? " (under the mouse)" : "");
+        rows += ExpectReads(pixels, rects, TextColourTable[text.lineColour[size_t(line)]], r, where);
+      }
+    }
+    std::free(pixels);
+  }
+  EXPECT_GT(labels, 10);
+  EXPECT_GT(rows, 3);
+}
+
+// The software renderer draws a text in the colour the hardware renderer
+// is given it in: a page's coloured words (the host page's green labels,
+// the lists' cyan) come out in their colour, not in their glyphs' white.
+TEST_F(StripContrastTest, AColouredTextIsDrawnInItsColourOnTheSoftwareRenderer) {
+  EnterFrontEnd();
+  int32_t checked = 0;
+  for (const int32_t p : {kPageScenarios, kPageNetworkHost}) {
+    CPanel* page = OpenAlone(p);
+    uint32_t* pixels = DrawnBySoftware();
+    ASSERT_NE(pixels, nullptr);
+    std::vector<CTextRect*> texts;
+    for (CTextRect* t : static_cast<frontend_pages::CFrontEndPage*>(page)->texts) texts.push_back(t);
+    ForEachWidget(page->firstChild, [&](CWidget* w) {
+      if (auto* list = dynamic_cast<CListBox*>(w); list && list->visible && list->count > 0) texts.push_back(&list->text);
+    });
+    for (CTextRect* t : texts) {
+      if (t->LineCount() == 0 || t->lineColour.empty()) continue;
+      const uint32_t colour = TextColourTable[t->lineColour[size_t(t->firstLine)]];
+      if ((colour & 0xFFFFFFu) == 0xFFFFFFu || t->LineText(t->firstLine).find_first_not_of(' ') == std::string::npos) continue;
+      const UIRect r = LinesRect(*t);
+      const std::string where = "page " + std::to_string(p) + " \"" + t->LineText(t->firstLine) + "\"";
+      EXPECT_GT(PixelsOfColour(pixels, UIRect{r.x1, r.y1, r.x2, r.y1 + float(t->lineHeight), 0.5f}, colour), 10)
+          << where << " in " << std::hex << colour;
+      ++checked;
+    }
+    std::free(pixels);
+  }
+  EXPECT_GE(checked, 3);
 }
 
 }  // namespace

@@ -62,16 +62,8 @@ class AuctionPanelsTest : public PanelsTest {
   // behind the panels can be. The points checked.
   static int32_t ExpectWhiteTextReads(CSoftwareRenderer& soft, const std::function<void()>& draw,
                                       const std::vector<const CTextRect*>& texts) {
-    uint32_t* pixels = nullptr;
-    int32_t width = 0, height = 0, checked = 0;
-    Ui().renderer = &soft;
-    if (soft.BeginFrame()) {
-      soft.BeginOverlay();
-      soft.Begin2D();
-      draw();
-      FlushGlyphBatches();
-      soft.ReadBackBuffer(&pixels, &width, &height);
-    }
+    uint32_t* pixels = DrawnBySoftware(soft, draw);
+    int32_t checked = 0;
     RectRecorder recorder;
     Ui().renderer = &recorder;
     draw();
@@ -345,6 +337,27 @@ TEST_F(AuctionPanelsTest, TheBannersWhiteLinesReadOnAPaleDistrictAndAYellowLeade
   }, {&top.titleText, &top.bidText});
   soft.Close();
   EXPECT_EQ(checked, 4);
+}
+
+// The room's grey title strips (the turn's timer, the map's, the lots',
+// the bid amount's) carry white titles that read on both renderers.
+TEST_F(AuctionPanelsTest, TheRoomsGreyTitlesReadOnBothRenderers) {
+  RoomAtLocalTurn(8000);
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  const std::pair<CPanel*, const CTextRect*> titled[] = {{&Hud().auctionTimer, &Hud().auctionTimer.titleText},
+                                                         {&Hud().auctionMap, &Hud().auctionMap.titleText},
+                                                         {&Hud().auctionLayout, &Hud().auctionLayout.titleText}};
+  int32_t checked = 0;
+  for (const auto& [panel, title] : titled) {
+    panel->OnEvent(kMsgFrameTick, 0, 0);
+    checked += ExpectWhiteTextReads(soft, [&] {
+      panel->Update();
+      panel->DrawSelf();
+    }, {title});
+  }
+  soft.Close();
+  EXPECT_GE(checked, 6);
 }
 
 // Every status a tag can show fits its strip on one line in every language

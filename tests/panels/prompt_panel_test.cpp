@@ -2,6 +2,8 @@
 // the lock of the other controls, and the game's prompts reaching it.
 #include "panels_fixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -11,6 +13,7 @@
 #include "session/goals.h"
 #include "session/net_message.h"
 #include "ui/buttons.h"
+#include "white_text_backing.h"
 
 namespace {
 
@@ -44,6 +47,62 @@ TEST_F(PromptPanelTest, QueuedPromptsShowInTheOrderTheyOpened) {
   }
   EXPECT_FALSE(prompt().open);
   EXPECT_EQ(log, (std::vector<std::string>{"first 0", "second 0", "third 0", "fourth 0", "fifth 0", "sixth 0"}));
+}
+
+// The prompt's title on its grey strip and the label of a highlighted
+// (gold) button and of a plain one read on what lies under them, as the
+// software renderer draws it; the strip and the images are opaque on both
+// renderers.
+TEST_F(PromptPanelTest, TheTitleAndTheButtonLabelsRead) {
+  constexpr int32_t kContinueText = 1707;
+  std::vector<std::string> log;
+  Ask("A message", 2, log);
+  prompt().SetButtonText(0, kContinueText);
+  prompt().SetButtonText(1, kContinueText);
+  prompt().SetButtonHighlight(0, true);
+  prompt().SetButtonHighlight(1, false);
+  while (prompt().animating) prompt().StepAnimation();
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  uint32_t* pixels = DrawnBySoftware(soft, [this] { prompt().DrawTree(); });
+  ASSERT_NE(pixels, nullptr);
+  const CTextRect& title = prompt().Head()->lines[0];
+  std::vector<std::pair<std::string, const CTextRect*>> texts = {{"the title", &title}};
+  for (int32_t i = 0; i < 2; ++i) texts.emplace_back("button " + std::to_string(i), &prompt().buttons[size_t(i)]->label);
+  for (const auto& [what, text] : texts) {
+    ASSERT_GT(text->LineCount(), 0) << what;
+    const uint32_t colour = TextColourTable[text->lineColour[0]];
+    const uint32_t backing = BackingColour(pixels, MovedRect(text->Rect(), text->OwnerModel()), colour);
+    EXPECT_GE(ContrastRatio(colour, backing), kReadableContrast)
+        << what << ": text " << std::hex << colour << " on " << backing;
+  }
+  std::free(pixels);
+  soft.Close();
+}
+
+// A lesson's pointer, grown to its full length, points at its target (the
+// lease button's middle) and stops short of the button's word.
+TEST_F(PromptPanelTest, ThePointerStopsShortOfTheWordItPointsAt) {
+  std::vector<std::string> log;
+  Ask("Lease it", 1, log);
+  constexpr float kTargetX = 538, kTargetY = 325;  // the lessons' lease button
+  prompt().PointAt(kTargetX, kTargetY);
+  while (prompt().animating) prompt().StepAnimation();
+  for (int32_t i = 0; i < 30; ++i) prompt().OnEvent(kMsgFrameTick, 0, 0);
+  RectRecorder recorder;
+  CRenderer* before = Ui().renderer;
+  Ui().renderer = &recorder;
+  prompt().DrawSelf();
+  Ui().renderer = before;
+  const auto pointer = std::find_if(recorder.rects.begin(), recorder.rects.end(),
+                                    [](const RectRecorder::Rect& r) { return r.colours[1] == 0xFFFF0000u; });
+  ASSERT_NE(pointer, recorder.rects.end()) << "no pointer drawn";
+  // Its tip: the middle of its far end.
+  const float tipX = (pointer->corners[1].x + pointer->corners[2].x) / 2;
+  const float tipY = (pointer->corners[1].y + pointer->corners[2].y) / 2;
+  // A one-word label ("Lease", "Pachten") round the target stays clear.
+  EXPECT_TRUE(std::fabs(tipX - kTargetX) >= 30 || std::fabs(tipY - kTargetY) >= 9) << "tip at " << tipX << "," << tipY;
+  EXPECT_LT(std::hypot(tipX - kTargetX, tipY - kTargetY), 60.0f) << "tip at " << tipX << "," << tipY;
 }
 
 TEST_F(PromptPanelTest, ButtonThreeAnswersButLeavesThePromptOpen) {

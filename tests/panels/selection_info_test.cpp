@@ -12,6 +12,7 @@
 #include "ui/rich_text.h"
 #include "ui/scroll_bar.h"
 #include "ui/spin_arrow.h"
+#include "white_text_backing.h"
 
 namespace {
 
@@ -81,6 +82,16 @@ class SelectionInfoTest : public PanelsTest {
     return g_Businesses[0];
   }
   // A view button as the mouse clicks it: it switches on, then tells the panel.
+  // Ada, with money to spare, on the lease view of an ordinary block: the
+  // block.
+  int32_t LeaseViewOfABlock() {
+    AddPlayer("Ada", 0, 50000);
+    const int32_t block = OrdinaryBlock();
+    Select(block);
+    ClickMode(1);
+    EXPECT_EQ(page().view, kBlockViewLease);
+    return block;
+  }
   void ClickMode(int32_t i) {
     panel().ModeButton(i)->SetPressed(true);
     panel().OnEvent(kNotifyClicked, panel().ModeButton(i)->id, 0);
@@ -333,6 +344,35 @@ TEST_F(SelectionInfoTest, LeaseOfferNeverBelowTheLeasePrice) {
   EXPECT_EQ(page().leaseButton->labelTextId, 48);
 }
 
+// The lease button's label reads on its gold face (an image, the same on
+// both renderers), and once the lease is asked for, the lists' bright green
+// title on its strip (opaque on both).
+TEST_F(SelectionInfoTest, TheLeaseButtonAndTheListsTitleRead) {
+  const int32_t block = LeaseViewOfABlock();
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  auto expectReads = [&](CWidget& w, const CTextRect& text, const char* what, const std::function<void()>& draw) {
+    uint32_t* pixels = DrawnBySoftware(soft, draw);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_GT(text.LineCount(), 0) << what;
+    const uint32_t colour = TextColourTable[text.lineColour[0]];
+    const uint32_t backing = BackingColour(pixels, MovedRect(w.Rect(), w.OwnerModel()), colour);
+    std::free(pixels);
+    EXPECT_GE(ContrastRatio(colour, backing), kReadableContrast) << what << std::hex << ": " << colour << " on " << backing;
+  };
+  CIconButton& lease = *page().leaseButton;
+  expectReads(lease, lease.label, "the lease button", [&] {
+    lease.Update();
+    lease.DrawSelf();
+  });
+  panel().OnEvent(kNotifyClicked, page().leaseId, 0);
+  HandlePanelGameEvent(AuctionEvent{kAuctionAnnounced, block, 0, 1000, 120});
+  ASSERT_EQ(page().view, kBlockViewLists);
+  CTextRect& title = *panel().statusStrip;
+  expectReads(title, title, "the lists' title", [&] { title.Draw(title.OwnerModel()); });
+  soft.Close();
+}
+
 TEST_F(SelectionInfoTest, LeaseButtonPostsTheRequestAndMarksItPending) {
   AddPlayer("Ada", 0, 50000);
   const int32_t block = OrdinaryBlock();
@@ -357,11 +397,7 @@ TEST_F(SelectionInfoTest, LeaseButtonPostsTheRequestAndMarksItPending) {
 // An auction of the block shown in the lease view takes the page to its
 // lists: the lease view's lines go, the summary shows alone.
 TEST_F(SelectionInfoTest, ARequestUnderWayTakesTheLeaseViewToTheLists) {
-  AddPlayer("Ada", 0, 50000);
-  const int32_t block = OrdinaryBlock();
-  Select(block);
-  ClickMode(1);
-  ASSERT_EQ(page().view, kBlockViewLease);
+  const int32_t block = LeaseViewOfABlock();
   LocalBlockMarks(block).Request = 2;
   panel().NotifyBlockAuction(block);
   EXPECT_EQ(page().view, kBlockViewLists);

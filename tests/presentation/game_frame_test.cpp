@@ -73,6 +73,9 @@ class ShotProgram : public TestGameProgram {
     // The block camera at its lowest over a block, looking north; without
     // the interface.
     LowOverBlock,
+    // Straight down on the block of the most colourful district, from above
+    // its buildings; without the interface.
+    DistrictGround,
     // Without the interface: the sea from the west of the city in the
     // evening sun, the quay and the city at night, a pavement by day.
     SeaInTheEvening, HarbourAtNight, Pavement
@@ -92,7 +95,7 @@ class ShotProgram : public TestGameProgram {
  private:
   bool PlacesView() const {
     return scene == Scene::Sea || scene == Scene::Street || scene == Scene::StreetAtNight || scene == Scene::Workers ||
-           scene == Scene::LowOverBlock;
+           scene == Scene::LowOverBlock || scene == Scene::DistrictGround;
   }
   void AfterFrame() {
     if (!RunState().gameRunning) return;
@@ -189,6 +192,21 @@ class ShotProgram : public TestGameProgram {
       SetInterfacePanels(nullptr);
       placed_ = true;
     }
+    if (scene == Scene::DistrictGround && !placed_ && LogicTick() >= levelTick_ + 30) {
+      groundBlock_ = MostColourfulBlock();
+      std::ofstream("district.txt") << (g_Blocks[size_t(groundBlock_)].DistrictColour & 0xFFFFFFu);
+      SetInterfacePanels(nullptr);
+      placed_ = true;
+    }
+    if (scene == Scene::DistrictGround && placed_) {
+      // Held every frame, as the views above.
+      const CBlock& b = g_Blocks[size_t(groundBlock_)];
+      CameraState& c = g_CameraState;
+      CamSetMode(0);
+      c.eye = c.targetEye = c.drawnEye = {b.CentreX, 160, b.CentreZ - 45};
+      c.yaw = 1.5707964f;
+      c.pitch = -1.45f;
+    }
     if (scene == Scene::Selected && !selected_ && LogicTick() >= levelTick_ + 60) {
       // The block nearest the middle of the last frame, as a click there
       // leaves it, and the next as hovered.
@@ -244,6 +262,18 @@ class ShotProgram : public TestGameProgram {
     return (HoverPulseColour(0xFFFFFFFFu, HoverPulsePhase()) & 0xFFu) < 200;
   }
 
+  // The block in use whose district colour lies farthest from grey.
+  static int32_t MostColourfulBlock() {
+    int32_t best = 0, bestSpread = -1;
+    for (const CBlock& b : g_Blocks) {
+      if (!b.InUse) continue;
+      const int32_t r = (b.DistrictColour >> 16) & 0xFF, g = (b.DistrictColour >> 8) & 0xFF, bl = b.DistrictColour & 0xFF;
+      const int32_t spread = std::max({r, g, bl}) - std::min({r, g, bl});
+      if (spread > bestSpread) best = b.Index, bestSpread = spread;
+    }
+    return best;
+  }
+
   uint32_t ShotTick() const { return shotTicks[std::min<size_t>(shot_, shotTicks.size() - 1)]; }
 
   // Nobody has a work place in the opening city: the adults all take work
@@ -267,6 +297,7 @@ class ShotProgram : public TestGameProgram {
   }
 
   uint32_t levelTick_ = 0;
+  int32_t groundBlock_ = 0;
   size_t shot_ = 0;
   bool selected_ = false;
   bool placed_ = false;
@@ -598,6 +629,37 @@ TEST_F(GameFrameTest, AStreetAtNightHasLampPoolsOnTheGround) {
   Mean(t, 420, 470, dark, 0, 100);
   EXPECT_GT(pool[0], dark[0] + 25) << "pool " << pool[0] << " dark street " << dark[0];
   EXPECT_GT(pool[0] - dark[0], pool[2] - dark[2]) << "the pool's light is warm";
+}
+
+// Pixels of the frame whose hue is the colour's: each channel's share of
+// the pixel's sum within 0.05 of the colour's, on a pixel not near black.
+size_t PixelsOfHue(const std::vector<uint8_t>& t, uint32_t colour) {
+  const double r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF, sum = r + g + b;
+  size_t n = 0;
+  for (size_t i = 0; i + 3 < t.size(); i += 4) {
+    const double s = double(t[i]) + t[i + 1] + t[i + 2];
+    n += s > 90 && std::fabs(t[i + 2] / s - r / sum) < 0.05 && std::fabs(t[i + 1] / s - g / sum) < 0.05 &&
+         std::fabs(t[i] / s - b / sum) < 0.05;
+  }
+  return n;
+}
+
+// From above, the ground of a block in the most colourful district wears
+// the district's colour between its buildings, as much of it on the
+// software renderer as on OpenGL.
+TEST_F(GameFrameTest, ABlocksGroundWearsItsDistrictsColourOnBothRenderers) {
+  size_t wearing[2] = {0, 0};
+  const char* apis[2] = {"D3D", "Software"};
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<uint8_t> t = Frame(apis[k], false, ShotProgram::Scene::DistrictGround);
+    ASSERT_FALSE(t.empty()) << log_;
+    uint32_t colour = 0;
+    std::ifstream(dir_ / "district.txt") >> colour;
+    ASSERT_NE(colour, 0u) << log_;
+    wearing[k] = PixelsOfHue(t, colour);
+  }
+  EXPECT_GT(wearing[0], 640u * 480 / 20) << "OpenGL shows little of the district's colour";
+  EXPECT_GT(wearing[1], wearing[0] * 2 / 3) << "the software renderer shows " << wearing[1] << " pixels of the district's colour, OpenGL " << wearing[0];
 }
 
 // By day on the same street the block's name lies on its paving in the

@@ -145,7 +145,11 @@ TEST_F(ListTest, SelectionBarGivesWayToThePulsingHoverBar) {
   renderer_.shaded.clear();
   list_->DrawSelf();
   ASSERT_EQ(renderer_.shaded.size(), 1u);  // only the hover bar
-  EXPECT_EQ(renderer_.shaded[0].colours[0] & 0x00FFFFFFu, 0x6ED1E1u);
+  // A cyan dark enough for the row's white text.
+  const uint32_t bar = renderer_.shaded[0].colours[0];
+  EXPECT_GE(ContrastWithWhite(bar), kReadableContrast) << std::hex << bar;
+  EXPECT_GT(bar & 0xFFu, (bar >> 16) & 0xFFu) << std::hex << bar;
+  EXPECT_GT((bar >> 8) & 0xFFu, (bar >> 16) & 0xFFu) << std::hex << bar;
   EXPECT_EQ(list_->GetHoverLine(), 1);
 }
 

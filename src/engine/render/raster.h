@@ -53,6 +53,11 @@ struct RasterVertexBlock {
   uint32_t SilhouetteColour;  // 0xAARRGGBB
   RasterFiller OpaqueFiller;
   RasterFiller KeyedFiller;
+  // 0xAARRGGBB the textured fillers (not the floor's) multiply their texels
+  // by, as the hardware renderer modulates a texture by its vertex colour:
+  // a district's colour on its blocks' ground, a text's colour on its
+  // glyphs. Alpha is not read; white leaves the texels as they are.
+  uint32_t TexelTint = 0xFFFFFFFFu;
 };
 
 // Right and bottom are one past the last usable column and row.
@@ -101,6 +106,14 @@ struct SpriteSourceRect {
 
 // 0xAARRGGBB to a 16-bit pixel of the current format; alpha is ignored.
 uint16_t ToPixel16(uint32_t colour);
+// A 16-bit texel with its red (redMask), green (greenMask) and blue (the low
+// five bits) scaled by r, g, b out of 256.
+inline uint16_t ScaleTexel16(uint16_t t, uint32_t redMask, uint32_t greenMask, uint32_t r, uint32_t g,
+                             uint32_t b) {
+  return uint16_t((((r * (t & redMask)) & (redMask << 8)) | ((g * (t & greenMask)) & (greenMask << 8)) |
+                   (b * (t & 0x001Fu))) >>
+                  8);
+}
 // Draws the source rectangle scaled to the destination rectangle, cut to
 // ClipRect, skipping transparent texels and scaling each channel by the
 // tint's byte / 256. Texels that would lie outside the source are not drawn.
@@ -129,9 +142,10 @@ struct SpriteScreenRect {
 // and with them a glyph's thin strokes; here each pixel takes the mean
 // colour of the drawn texels under it (those with a bit of `key`; key 0
 // draws every texel) and lays it over what is there by the share of the
-// pixel they cover.
+// pixel they cover. The mean is multiplied by the tint (0xAARRGGBB, alpha
+// not read), as the fillers do with TexelTint.
 void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int32_t textureSize,
-                         const SpriteSourceRect& source, uint16_t key);
+                         const SpriteSourceRect& source, uint16_t key, uint32_t tint = 0xFFFFFFFFu);
 
 // Float to 32-bit integer, round to nearest, ties to even; saturating.
 int32_t RasterRound(float value);

@@ -20,9 +20,7 @@ constexpr TintFormat kTint565 = {0x0040, 0xF800, 0x07E0};
 constexpr TintFormat kTint555 = {0x8000, 0x7C00, 0x03E0};
 
 inline uint16_t Tint(const TintFormat& f, uint16_t t, uint32_t r, uint32_t g, uint32_t b) {
-  return uint16_t((((r * (t & f.redMask)) & (f.redMask << 8)) |
-                   ((g * (t & f.greenMask)) & (f.greenMask << 8)) | (b * (t & 0x001Fu))) >>
-                  8);
+  return ScaleTexel16(t, f.redMask, f.greenMask, r, g, b);
 }
 
 void BlitSpriteTinted(const TintFormat& f, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -88,7 +86,7 @@ void PixelRange(float from, float to, int32_t low, int32_t high, int32_t& first,
 }  // namespace
 
 void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int32_t textureSize,
-                         const SpriteSourceRect& source, uint16_t key) {
+                         const SpriteSourceRect& source, uint16_t key, uint32_t tint) {
   const float width = to.x1 - to.x0, height = to.y1 - to.y0;
   if (!texels || textureSize <= 0 || !(width > 0) || !(height > 0)) return;
   const float size = float(textureSize);
@@ -124,10 +122,11 @@ void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int
       const float cover = std::min(1.0f, covered / pixelArea);
       uint16_t& pixel = ColourRows[row][col];
       const Rgb under = FromPixel16(pixel);
-      auto mix = [&](float sum, uint32_t was) {
-        return uint32_t(float(was) + (sum / covered - float(was)) * cover + 0.5f);
+      auto mix = [&](float sum, uint32_t was, int shift) {
+        const float drawn = sum / covered * float((tint >> shift) & 0xFFu) / 255.0f;
+        return uint32_t(float(was) + (drawn - float(was)) * cover + 0.5f);
       };
-      pixel = ToPixel16(mix(r, under.r) << 16 | mix(g, under.g) << 8 | mix(b, under.b));
+      pixel = ToPixel16(mix(r, under.r, 16) << 16 | mix(g, under.g, 8) << 8 | mix(b, under.b, 0));
     }
   }
 }

@@ -53,13 +53,29 @@ struct SpanState {
   uint32_t dz = 0;
   uint16_t colour = 0;  // flat or silhouette colour
   uint16_t key = 0;     // the key bit of the current format
+  // The texel tint's channels out of 256 and the format's channel masks.
+  uint32_t tintR = 256, tintG = 256, tintB = 256;
+  uint32_t redMask = 0xF800, greenMask = 0x07E0;
 };
+
+// A texel as a tinted span draws it (kTinted), or as it is.
+template <bool kTinted>
+inline uint16_t Shade(const SpanState& s, uint16_t t) {
+  if constexpr (kTinted) return ScaleTexel16(t, s.redMask, s.greenMask, s.tintR, s.tintG, s.tintB);
+  return t;
+}
+
+// A byte of the tint as a factor out of 256, so that 255 keeps a channel.
+inline uint32_t TintFactor(uint32_t tint, int shift) {
+  const uint32_t c = (tint >> shift) & 0xFFu;
+  return c + (c >> 7);
+}
 
 inline uint32_t TexelIndex(const SpanState& s, uint32_t u, uint32_t v) {
   return ((v >> s.vShift) & s.rowMask) | ((u >> 16) & s.sizeMask);
 }
 
-template <Fill K>
+template <Fill K, bool T>
 void DrawSpan(const SpanState& s, int32_t row, int32_t x0, int32_t count, uint32_t u, uint32_t v,
               uint32_t z) {
   uint16_t* p = ColourRows[row] + x0;
@@ -77,11 +93,11 @@ void DrawSpan(const SpanState& s, int32_t row, int32_t x0, int32_t count, uint32
   } else {
     const uint16_t* tex = s.texels;
     if constexpr (K == Fill::Textured) {
-      for (int32_t i = 0; i < count; ++i, u += s.du, v += s.dv) p[i] = tex[TexelIndex(s, u, v)];
+      for (int32_t i = 0; i < count; ++i, u += s.du, v += s.dv) p[i] = Shade<T>(s, tex[TexelIndex(s, u, v)]);
     } else if constexpr (K == Fill::TexturedKeyed) {
       for (int32_t i = 0; i < count; ++i, u += s.du, v += s.dv) {
         uint16_t t = tex[TexelIndex(s, u, v)];
-        if (t >= s.key) p[i] = uint16_t(t - s.key);
+        if (t >= s.key) p[i] = Shade<T>(s, uint16_t(t - s.key));
       }
     } else if constexpr (K == Fill::Silhouette) {
       for (int32_t i = 0; i < count; ++i, u += s.du, v += s.dv) {
@@ -93,7 +109,7 @@ void DrawSpan(const SpanState& s, int32_t row, int32_t x0, int32_t count, uint32
         uint16_t nz = uint16_t(z >> 16);
         if (nz >= d[i]) {
           d[i] = nz;
-          p[i] = tex[TexelIndex(s, u, v)];
+          p[i] = Shade<T>(s, tex[TexelIndex(s, u, v)]);
         }
       }
     } else {  // TexturedDepthKeyed
@@ -104,7 +120,7 @@ void DrawSpan(const SpanState& s, int32_t row, int32_t x0, int32_t count, uint32
           uint16_t t = tex[TexelIndex(s, u, v)];
           if (t & s.key) {
             d[i] = nz;
-            p[i] = t;
+            p[i] = Shade<T>(s, t);
           }
         }
       }
@@ -118,7 +134,7 @@ struct Edge {
   int64_t x = 0, step = 0;
 };
 
-template <Fill K>
+template <Fill K, bool T = false>
 void FillAffine(const SoftTexture* texture, bool clip) {
   constexpr bool kTextured = IsTextured(K);
   constexpr bool kDepth = HasDepth(K);
@@ -128,6 +144,11 @@ void FillAffine(const SoftTexture* texture, bool clip) {
     span.colour = ToPixel16(g_RasterVertices.FlatColour);
   } else if constexpr (K == Fill::Silhouette) {
     span.colour = ToPixel16(g_RasterVertices.SilhouetteColour);
+  }
+  if constexpr (T) {
+    const uint32_t tint = g_RasterVertices.TexelTint;
+    span.tintR = TintFactor(tint, 16), span.tintG = TintFactor(tint, 8), span.tintB = TintFactor(tint, 0);
+    if (!PixelIs565) span.redMask = 0x7C00, span.greenMask = 0x03E0;
   }
   int32_t y16[3];
   for (int i = 0; i < 3; ++i) y16[i] = RasterRound(v[i].y * 65536.0f);
@@ -247,7 +268,7 @@ void FillAffine(const SoftTexture* texture, bool clip) {
           su = (u0 + uint32_t(xl) * duStart) >> level;
           sv = (v0 + uint32_t(xl) * dvStart) >> level;
         }
-        DrawSpan<K>(span, row, int32_t(xl), int32_t(xr - xl), su, sv, zl);
+        DrawSpan<K, T>(span, row, int32_t(xl), int32_t(xr - xl), su, sv, zl);
       }
       left.x += left.step;
       right.x += right.step;
@@ -307,17 +328,29 @@ void RasterSetClip(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   ClipRect.ClipBottom = std::clamp(bottom, ClipRect.ClipTop, g_TargetRows);
 }
 
-void FillTextured(const SoftTexture& texture, uint8_t clip) {
-  FillAffine<Fill::Textured>(&texture, clip != 0);
+namespace {
+
+// A textured fill, through the tinted spans only while a tint is set: the
+// untinted spans stay as lean as they were.
+template <Fill K>
+void FillTexturedKind(const SoftTexture& texture, uint8_t clip) {
+  if ((g_RasterVertices.TexelTint & 0x00FFFFFFu) == 0x00FFFFFFu)
+    FillAffine<K, false>(&texture, clip != 0);
+  else
+    FillAffine<K, true>(&texture, clip != 0);
 }
+
+}  // namespace
+
+void FillTextured(const SoftTexture& texture, uint8_t clip) { FillTexturedKind<Fill::Textured>(texture, clip); }
 void FillTexturedKeyed(const SoftTexture& texture, uint8_t clip) {
-  FillAffine<Fill::TexturedKeyed>(&texture, clip != 0);
+  FillTexturedKind<Fill::TexturedKeyed>(texture, clip);
 }
 void FillTexturedDepth(const SoftTexture& texture, uint8_t clip) {
-  FillAffine<Fill::TexturedDepth>(&texture, clip != 0);
+  FillTexturedKind<Fill::TexturedDepth>(texture, clip);
 }
 void FillTexturedDepthKeyed(const SoftTexture& texture, uint8_t clip) {
-  FillAffine<Fill::TexturedDepthKeyed>(&texture, clip != 0);
+  FillTexturedKind<Fill::TexturedDepthKeyed>(texture, clip);
 }
 void FillSilhouette(const SoftTexture& texture, uint8_t clip) {
   FillAffine<Fill::Silhouette>(&texture, clip != 0);

@@ -39,6 +39,18 @@ void SetBlock(const RasterVertex& a, const RasterVertex& b, const RasterVertex& 
   g_RasterVertices.v[2] = c;
 }
 
+// The colour the hardware renderer modulates a draw's texels by, set for
+// the textured fillers while it lasts: without it a district's ground came
+// out in its texture's grey and every text in its glyphs' white.
+class TintScope {
+ public:
+  explicit TintScope(uint32_t colour) { g_RasterVertices.TexelTint = colour; }
+  ~TintScope() { g_RasterVertices.TexelTint = kWhite; }
+  TintScope(const TintScope&) = delete;
+  TintScope& operator=(const TintScope&) = delete;
+  static constexpr uint32_t kWhite = 0xFFFFFFFFu;
+};
+
 }  // namespace
 
 RasterFiller CSoftwareRenderer::TexturedFiller(const SoftTexture& texture) const {
@@ -62,7 +74,7 @@ bool CSoftwareRenderer::ShrunkScreenRect(const Vec3* q, const TexCoord* t, const
   if (texelsWide <= to.x1 - to.x0 && texelsHigh <= to.y1 - to.y0) return false;
   const bool keyed = texture.HasTransparency && g_RasterVertices.KeyedFiller == FillTexturedKeyed;
   BlitSpriteShrunkKey(to, top.Texels, top.Size, {t[0].u, t[0].v, t[2].u, t[2].v},
-                      keyed ? KeyBit() : uint16_t(0));
+                      keyed ? KeyBit() : uint16_t(0), g_RasterVertices.TexelTint);
   return true;
 }
 
@@ -120,6 +132,7 @@ void CSoftwareRenderer::DrawEntity(CEntity* entity) {
   const int32_t frames = std::max<int32_t>(model->frameCount, 1);
   const Vec3* positions = FramePositions(*model, std::clamp<int32_t>(entity->animFrame, 0, frames - 1));
   if (!positions) return;
+  const TintScope tint(entity->colour);
   if (overlay_) {
     DrawEntityFlat(*entity, *model, positions);
     return;
@@ -274,8 +287,12 @@ void CSoftwareRenderer::DrawTexturedPolygon(const Vec3* corners, int32_t, const 
 
 void CSoftwareRenderer::DrawTexturedQuadsShaded(const Vec3* quads, int32_t count,
                                                 const TexCoord* coords, int32_t page,
-                                                const uint32_t*) {
-  DrawTexturedQuads(quads, count, coords, page);
+                                                const uint32_t* colours) {
+  if (count <= 0 || !quads || !coords) return;
+  for (int32_t i = 0; i < count; ++i) {
+    const TintScope tint(colours ? colours[i] : TintScope::kWhite);
+    DrawTexturedPolygon(quads + 4 * i, 4, coords + 4 * i, page);
+  }
 }
 
 void CSoftwareRenderer::DrawTexturedQuads(const Vec3* quads, int32_t count,
@@ -320,11 +337,11 @@ void CSoftwareRenderer::DrawTexturedQuadsTinted(const Vec3* quads, int32_t count
 }
 
 void CSoftwareRenderer::DrawTexturedQuadsColoured(const Vec3* quads, int32_t count,
-                                                  const uint32_t*, const TexCoord* coords,
+                                                  const uint32_t* colours, const TexCoord* coords,
                                                   int32_t page) {
   if (count <= 0 || !quads || !coords || !open_) return;
   if (overlay_) {
-    DrawTexturedQuads(quads, count, coords, page);
+    DrawTexturedQuadsShaded(quads, count, coords, page, colours);
     return;
   }
   const SoftTexture* texture = DrawableTexture(page);
@@ -349,6 +366,7 @@ void CSoftwareRenderer::DrawTexturedQuadsColoured(const Vec3* quads, int32_t cou
     } else {
       n = ClipToNear(corner, 4, poly);
     }
+    const TintScope tint(colours ? colours[i] : TintScope::kWhite);
     for (int k = 1; k + 1 < n; ++k) QuadTriangle(*texture, poly[0], poly[k], poly[k + 1]);
   }
 }
