@@ -177,13 +177,18 @@ class CFrontEndPrompt : public CFrontEndPage {
     std::vector<TextArg> args(names.begin(), names.end());
     message->Clear();
     message->AddTextIdArgList(messageText, args);
+    GrowToMessage();
     buttons[0]->SetLabelId(count == 1 ? kNoticeText : kYesText);
     buttons[1]->SetLabelId(kNoText);
     buttons[1]->visible = count > 1;
     answer = std::move(cb);
   }
+  // How much taller than its layout the prompt is for its message.
+  float Growth() const { return growth; }
   void DrawPage() override {
-    DrawBand(At("PROMPT_BACKING"), 0xEE000A28, 0xEE000A28);
+    UIRect backing = At("PROMPT_BACKING");
+    backing.y2 += growth;
+    DrawBand(backing, 0xEE000A28, 0xEE000A28);
     Band("PROMPT_TITLE", 0xFF6E04AB, 0x806E04AB);
   }
   int32_t OnEvent(int32_t type, int32_t id, int32_t) override {
@@ -199,6 +204,28 @@ class CFrontEndPrompt : public CFrontEndPage {
   CTextRect* message = nullptr;
   std::array<CIconButton*, 2> buttons{};
   std::function<void(int32_t)> answer;
+
+ private:
+  // A message longer than its element's lines (a long save name, a failed
+  // load's reason in a wordier language) makes the prompt taller, the
+  // buttons moving down, so that every line of it is read; at most so many
+  // lines that the prompt stays on a 480-line screen.
+  void GrowToMessage() {
+    constexpr int32_t kMostExtraLines = 6;
+    const UIRect m = ElementRect("PROMPT_MESSAGE");
+    message->SetRect(m.x1, m.y1, m.x2, m.y2);
+    message->Layout();
+    const int32_t extra = std::clamp(message->LineCount() - message->visibleLines, 0, kMostExtraLines);
+    growth = float(extra * message->lineHeight);
+    message->SetRect(m.x1, m.y1, m.x2, m.y2 + growth);
+    message->Layout();
+    static const char* const kButtonElements[] = {"PROMPT_BUTTON_1", "PROMPT_BUTTON_2"};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const UIRect b = ElementRect(kButtonElements[i]);
+      buttons[i]->SetRect(b.x1, b.y1 + growth, b.x2, b.y2 + growth);
+    }
+  }
+  float growth = 0.0f;
 };
 
 // ---- The game-type page under the title logo ----------------------------------------
@@ -705,7 +732,7 @@ class CNewProfileScreen : public CNameEntryPage {
     }
     Close();
     ProfileList listed;
-    listed.Refresh(ProfileName(), 1);
+    listed.Refresh(ProfileName());
     const NameAnswer answer = AnswerNewProfile(name, listed);
     if (answer != NameAnswer::kCreate || !PlayerProfile().CreateNew(name)) {
       // A name in use, or one a folder cannot take: say so, then back here.
@@ -807,8 +834,9 @@ void CFrontEndScreens::Go(int32_t from, int32_t to) {
 void CFrontEndScreens::Ask(int32_t titleText, int32_t messageText, int32_t buttons,
                            std::function<void(int32_t)> answer, float y, const std::vector<std::string>& names) {
   CFrontEndPrompt& prompt = pages_->prompt;
-  prompt.SetModelPosition(-40.0f, y);
   prompt.Setup(titleText, messageText, buttons, std::move(answer), names);
+  // A taller prompt stays centred where it was asked for.
+  prompt.SetModelPosition(-40.0f, y - prompt.Growth() / 2);
   prompt.Open();
   MoveToFront(&prompt);
   PushModal(&prompt);

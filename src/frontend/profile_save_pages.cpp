@@ -29,7 +29,6 @@ using namespace frontend_pages;
 
 namespace {
 
-constexpr int32_t kVisibleListLines = 14;
 // Notices of a failed save or load, and of a name that cannot be used.
 constexpr int32_t kBadNameTitle = 1797, kBadSaveNameText = 3952;  // the latter names the length with %s
 // The save-name box's limit: with the longest profile name the save's path
@@ -39,11 +38,20 @@ static_assert(std::string_view("profiles\\\\.sav").size() + kProfileNameMax + kS
 constexpr int32_t kLoadFailedTitle = 1799, kLoadFailedText = 1800;
 constexpr int32_t kSaveFailedTitle = 1801, kSaveFailedText = 1802;
 constexpr int32_t kNoReasonText = 3951;
+constexpr int32_t kUnreadableSaveText = 3953;
 constexpr int32_t kSaveNameHintText = 1380;  // names the button it means with %i
 
-// The reason a save or load failed, as its report gave it.
-std::string Reason(const std::string& warnings) {
-  return warnings.empty() ? MenuText(kNoReasonText) : warnings;
+// The reason a save or load of `file` failed, as its report gave it but
+// without the save's whole path: the notice names the save already, and a
+// path (the game's root and the profile's folder) would push the reason out
+// of the notice's few lines.
+std::string Reason(const std::string& file, const std::string& warnings) {
+  if (warnings.empty()) return MenuText(kNoReasonText);
+  std::string reason = warnings;
+  const std::string path = " " + ResolveSavePath(SaveGamePath(file));
+  for (size_t at = reason.find(path); at != std::string::npos; at = reason.find(path))
+    reason.erase(at, path.size());
+  return reason;
 }
 
 // Each word of a text cut to `width` (a word wider than a line would run
@@ -109,7 +117,7 @@ class CLoginScreen : public CFrontEndPage {
     Refresh();
   }
   void Refresh() {
-    profiles.Refresh(PlayerProfile().name, kVisibleListLines);
+    profiles.Refresh(PlayerProfile().name);
     list->Reset(ProfileList::kCapacity);
     for (size_t i = 0; i < profiles.Names().size(); ++i) {
       list->SetItemText(int32_t(i), "%s", profiles.Names()[i].c_str());
@@ -118,7 +126,7 @@ class CLoginScreen : public CFrontEndPage {
     list->ClearSelection();
     if (profiles.Highlighted() >= 0) {
       list->selected = profiles.Highlighted();
-      list->ScrollTo(profiles.FirstVisible());
+      list->ScrollToItem(profiles.Highlighted());
     }
     EnableButtons();
   }
@@ -131,7 +139,7 @@ class CLoginScreen : public CFrontEndPage {
   }
   int32_t OnEvent(int32_t type, int32_t id, int32_t value) override {
     if (type == kNotifyListItem && id == kList) {
-      profiles.Highlight(value, kVisibleListLines);
+      profiles.Highlight(value);
       EnableButtons();
       return 1;
     }
@@ -252,11 +260,18 @@ class CSaveListPage : public CFrontEndPage {
     for (CTextRect* v : values) v->Clear();
     description->Clear();
     description->scrollBar->UpdateRange();
-    const std::optional<SaveInfo> info = saves.HighlightedInfo();
-    if (!info) return;
+    const SaveSlot* slot = saves.HighlightedSlot();
+    if (slot == nullptr) return;
     // One line: a wrapped name would rise out of its row (the list shows it whole).
     CTextRect* name = values[0];
-    name->AddText(CutToWidth(info->shownName, name->font, int32_t(name->x2 - name->x1) - kColumnGap));
+    name->AddText(CutToWidth(slot->shownName, name->font, int32_t(name->x2 - name->x1) - kColumnGap));
+    const std::optional<SaveInfo> info = saves.HighlightedInfo();
+    if (!info) {
+      // A save that cannot be read says so rather than leaving the summary blank.
+      description->AddLabelId(kUnreadableSaveText);
+      description->ScrollTo(0);
+      return;
+    }
     if (info->scenario) {
       ShowLevelName(values[1], *info->scenario);
       // The target the saved game is played for (a custom game's own), else
@@ -383,7 +398,8 @@ class CSaveGameScreen : public CSaveListPage {
   void Answered(const std::string& fileName, bool saved, const std::string& reason) {
     Refresh();
     if (!saved)
-      Screens().Ask(kSaveFailedTitle, kSaveFailedText, 1, nullptr, 0.0f, {ShownSaveName(fileName), Reason(reason)});
+      Screens().Ask(kSaveFailedTitle, kSaveFailedText, 1, nullptr, 0.0f,
+                    {ShownSaveName(fileName), Reason(fileName, reason)});
   }
   void AskOverwrite() {
     const SaveSlot* slot = saves.HighlightedSlot();
@@ -589,7 +605,7 @@ class CBoardVersionScreen : public CFrontEndPage {
     const int32_t current = FindBoard(PlayerProfile().BoardName);
     if (current >= 0) {
       list->selected = current;
-      list->ScrollTo(ScrollToShow(current, kVisibleListLines));
+      list->ScrollToItem(current);
     }
   }
   void DrawPage() override {
@@ -630,7 +646,8 @@ void SaveGameAnswered(const std::string& file, bool saved, const std::string& re
 }
 
 void LoadGameFailed(const std::string& file, const std::string& reason) {
-  FrontEndScreens().Ask(kLoadFailedTitle, kLoadFailedText, 1, nullptr, 0.0f, {ShownSaveName(file), Reason(reason)});
+  FrontEndScreens().Ask(kLoadFailedTitle, kLoadFailedText, 1, nullptr, 0.0f,
+                        {ShownSaveName(file), Reason(file, reason)});
 }
 
 CPanel* ProfileAndSavePage(int32_t page) {

@@ -122,6 +122,17 @@ void CListBox::ScrollTo(int32_t n) {
   scrollPos = n;
 }
 
+void CListBox::ScrollToItem(int32_t item) {
+  const int32_t first = FirstLineOf(item);
+  if (first < 0) return;
+  // Its last line ends the page, but a text longer than the page starts at
+  // its first line.
+  const int32_t end = std::max(itemLineEnd[size_t(item)], first + 1);
+  const int32_t top = std::clamp(end - text.visibleLines, 0, first);
+  ScrollTo(top);
+  SetScrollBarValue(top);
+}
+
 int32_t CListBox::MouseRow() const {
   const CLayoutEntity* m = OwnerModel();
   const float mx = float(Ui().mouse.x) - (m ? m->x : 0.0f);

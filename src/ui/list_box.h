@@ -41,6 +41,10 @@ class CListBox : public CWidget {
   void SetScrollMaximum(int32_t n);
   void SetScrollBarValue(int32_t n);
   void ScrollTo(int32_t n);
+  // Scrolls as little as shows the whole of an item's text from its first
+  // line (the top when it fits on the first page); an item without lines
+  // leaves the list where it is.
+  void ScrollToItem(int32_t item);
   // The row of the mouse (whole line heights below the top), -1 beside it.
   int32_t MouseRow() const;
   // The item whose text is on a line of the text, -1 for none.

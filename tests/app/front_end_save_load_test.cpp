@@ -556,6 +556,61 @@ TEST_F(FrontEndSaveLoadTest, AFailedLoadNamesTheSaveAndWhy) {
   EXPECT_EQ(Fe().modalCount, 0);
 }
 
+// A real save with one byte changed in its middle, as a player meets it in
+// each language: the load page's summary says the save cannot be read, and
+// Load gives a notice whose lines hold the whole reason (the notice names the
+// save; the save's path is left out of the reason).
+TEST_F(FrontEndSaveLoadTest, ADamagedSaveSaysSoInItsSummaryAndItsNoticeShowsTheWholeReason) {
+  constexpr int32_t kUnreadableSaveText = 3953;
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  SandboxSavedFromTheSavePage("Hanna day2");
+  Click(kPageSave, "SAVE_CANCEL_BUTTON");
+  Click(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
+  Click(kPagePrompt, "PROMPT_BUTTON_1");
+  const fs::path save = dir_ / "profiles/Ada/Hanna day2.sav";
+  {
+    std::fstream file(save, std::ios::in | std::ios::out | std::ios::binary);
+    const auto middle = std::streamoff(fs::file_size(save) / 2);
+    char byte = 0;
+    file.seekg(middle);
+    file.get(byte);
+    file.seekp(middle);
+    file.put(char(byte ^ 0x10));
+  }
+  for (const char* language : {"usa", "ger"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(LoadInterfaceFonts(language, 640));
+    ASSERT_EQ(InterfaceLanguage(), language);
+    Click(kPageMainMenu, "MAIN_BUTT05");
+    ASSERT_TRUE(Fe().IsOpen(kPageLoad));
+    ChooseSave(kPageLoad, "LOAD_BACKING3");
+    EXPECT_EQ(Shown(kPageLoad, 40), "Hanna day2 ");
+    EXPECT_EQ(Lines(&Description(kPageLoad)->left), frontend_pages::MenuText(kUnreadableSaveText) + " ");
+
+    Click(kPageLoad, "LOAD_LOAD_BUTTON");
+    ASSERT_FALSE(RunState().gameRunning);
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    CTextRect* notice = Child<CTextRect>(kPagePrompt, 11);
+    notice->Layout();
+    const std::string shown = Lines(notice);
+    EXPECT_LE(notice->LineCount(), notice->visibleLines) << shown;
+    EXPECT_NE(shown.find("\"Hanna day2\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(its contents do not match their check)."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(dir_.string()), std::string::npos) << shown;
+    // Its button, moved down under a taller message, stays on the screen
+    // and answers.
+    const UIRect ok =
+        MovedRect(Child<CIconButton>(kPagePrompt, 0)->Rect(), Fe().Page(kPagePrompt)->LayoutEntity());
+    EXPECT_GT(ok.y1, At(kPagePrompt, "PROMPT_MESSAGE").y1 + float(notice->LineCount() * notice->lineHeight));
+    EXPECT_LE(ok.y2, 480.0f);
+    ClickAt((ok.x1 + ok.x2) / 2, (ok.y1 + ok.y2) / 2);
+    ASSERT_FALSE(Fe().IsOpen(kPagePrompt));
+    ASSERT_TRUE(Fe().IsOpen(kPageLoad));
+    Click(kPageLoad, "LOAD_CANCEL_BUTTON");
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 // The view panel's results button opens the statistics over the game,
 // paused; OK lets it run on.
 TEST_F(FrontEndSaveLoadTest, TheResultsButtonShowsTheStatisticsOverThePausedGame) {

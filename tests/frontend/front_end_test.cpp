@@ -359,6 +359,33 @@ struct CursorSpy : ProfileServices {
   void ShowSystemCursor(bool show) override { shown.push_back(show); }
 };
 
+// The login page opens scrolled to the current profile's line when names
+// above it wrap over two lines, and a click there picks it.
+TEST_F(FrontEndTest, TheLoginPageShowsTheCurrentProfileBelowWrappedNames) {
+  for (char c = 'A'; c < 'J'; ++c) MakeProfile((std::string(1, c) + " WWWWWWWWWWWWWW WWWWWWWWWWWWWW").c_str());
+  MakeProfile("Zed");
+  EnterFrontEnd();
+  Click(kPageMainMenu, "MAIN_BUTT01");
+  ASSERT_EQ(OpenPages(), std::vector<int32_t>{kPageLogin});
+  CListBox* list = Child<CListBox>(kPageLogin, 5);
+  ASSERT_EQ(list->GetSelection(), 9);
+  const int32_t first = list->FirstLineOf(9), top = list->text.firstLine;
+  ASSERT_GE(first, list->text.visibleLines);  // the names above it wrapped
+  EXPECT_LE(top, first);
+  EXPECT_LT(first, top + list->text.visibleLines);
+
+  const UIRect r = Page(kPageLogin)->ElementRect("LOGIN_SELECT_BACKING3");
+  list->ClearSelection();
+  const float x = r.x1 + 40, y = list->y1 + float((first - top) * list->text.lineHeight) + 4;
+  Frame(x, y, false);
+  Frame(x, y, true);
+  Frame(x, y, true);
+  Frame(x, y, false);
+  EXPECT_EQ(list->GetSelection(), 9);
+  Click(kPageLogin, "LOGIN_SELECT_OK_BUTTON");
+  EXPECT_STREQ(PlayerProfile().name, "Zed");
+}
+
 // The option pages write the profile as they are used: an older profile's
 // filtering 2 becomes 1 as soon as the graphics page opens, the radios set
 // the detail, and the system pointer switch shows or hides it at once.

@@ -14,33 +14,31 @@ using ProfileListTest = FrontEndDataTest;
 TEST_F(ProfileListTest, NamesOfThirtyTwoCharactersOrMoreAreNeitherListedNorMade) {
   const std::string longest(kProfileNameMax, 'a'), tooLong(kProfileNameMax + 1, 'b');
   ProfileList list;
-  list.AddProfileName(tooLong, tooLong, 8);
-  list.AddProfileName(longest, "", 8);
+  list.AddProfileName(tooLong, tooLong);
+  list.AddProfileName(longest, "");
   ASSERT_EQ(list.Names(), std::vector<std::string>{longest});
   EXPECT_EQ(AnswerNewProfile(tooLong, list), NameAnswer::kRefuse);
   EXPECT_FALSE(PlayerProfile().CreateNew(tooLong));
   // A folder of that name made by hand is not shown either.
   dir_.Write("profiles/" + tooLong + "/settings.lua", "");
-  list.Refresh("", 8);
+  list.Refresh("");
   EXPECT_TRUE(list.Names().empty());
 }
 
-TEST_F(ProfileListTest, TheCurrentProfileIsHighlightedAndScrolledIntoView) {
+TEST_F(ProfileListTest, TheCurrentProfileIsHighlighted) {
   for (int i = 0; i < 12; ++i) dir_.Write("profiles/P" + std::to_string(10 + i) + "/settings.lua", "");
   ProfileList list;
-  list.Refresh("P20", 4);  // item 10 of 12, four lines shown
+  list.Refresh("P20");
   EXPECT_EQ(list.Highlighted(), 10);
-  EXPECT_EQ(list.FirstVisible(), 7);
   EXPECT_TRUE(list.ButtonsEnabled());
   EXPECT_EQ(list.HighlightedName(), "P20");
 
-  list.Refresh("P11", 4);  // on the first page: no scrolling
+  list.Refresh("P11");
   EXPECT_EQ(list.Highlighted(), 1);
-  EXPECT_EQ(list.FirstVisible(), 0);
 
   // No current profile (or a case that differs): nothing highlighted, Delete,
   // OK and Cancel disabled.
-  list.Refresh("p20", 4);
+  list.Refresh("p20");
   EXPECT_EQ(list.Highlighted(), -1);
   EXPECT_FALSE(list.ButtonsEnabled());
   EXPECT_EQ(list.HighlightedName(), "");
@@ -48,7 +46,7 @@ TEST_F(ProfileListTest, TheCurrentProfileIsHighlightedAndScrolledIntoView) {
 
 TEST_F(ProfileListTest, TheListHoldsThirtyTwoNames) {
   ProfileList list;
-  for (int i = 0; i < 40; ++i) list.AddProfileName("N" + std::to_string(i), "N35", 8);
+  for (int i = 0; i < 40; ++i) list.AddProfileName("N" + std::to_string(i), "N35");
   EXPECT_EQ(list.Names().size(), 32u);
   EXPECT_EQ(list.Highlighted(), -1);
 }
@@ -56,7 +54,7 @@ TEST_F(ProfileListTest, TheListHoldsThirtyTwoNames) {
 TEST_F(ProfileListTest, NewProfileAnswers) {
   ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
   ProfileList list;
-  list.Refresh(PlayerProfile().name, 8);
+  list.Refresh(PlayerProfile().name);
   EXPECT_FALSE(NameEntryOkEnabled(""));
   EXPECT_TRUE(NameEntryOkEnabled("x"));
   struct Case {
