@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/core/console.h"
-#include "engine/core/run_state.h"
 #include "engine/input/input_device.h"
 #include "frontend/front_end.h"
 #include "frontend/network_pages.h"
@@ -18,10 +17,8 @@
 
 namespace {
 
-constexpr int32_t kKeyRepeatFrames = 25;  // input frames: half a second
-
 struct MenuStep {
-  enum Kind { kClick, kType, kLobby, kKey, kTick } kind = kClick;
+  enum Kind { kClick, kType, kLobby } kind = kClick;
   std::string element;
   int32_t line = -1;
   std::string text;
@@ -101,13 +98,8 @@ int MenuCommand(const char* rest) {
     std::getline(in >> std::ws, step.text);
   } else if (verb == "LOBBY" && (in >> step.line) && step.line >= 1 && step.line <= 6) {
     step.kind = MenuStep::kLobby;
-  } else if (verb == "KEY" && (in >> step.text) && step.text == "ESCAPE") {
-    step.kind = MenuStep::kKey;
-  } else if (verb == "TICK" && (in >> step.line) && step.line >= 0) {
-    step.kind = MenuStep::kTick;
   } else {
-    ConsolePrintF(kConsoleError,
-                  "MENU CLICK element [line] | MENU TYPE text | MENU LOBBY players | MENU KEY ESCAPE | MENU TICK t");
+    ConsolePrintF(kConsoleError, "MENU CLICK element [line] | MENU TYPE text | MENU LOBBY players");
     return 0;
   }
   Steps().push_back(step);
@@ -124,21 +116,6 @@ void StepMenuScript() {
   switch (step.kind) {
     case MenuStep::kLobby:
       if (LobbyGathered(step.line)) Steps().pop_front();
-      return;
-    case MenuStep::kTick:
-      if (RunState().gameRunning && LogicTick() >= uint32_t(step.line)) Steps().pop_front();
-      return;
-    case MenuStep::kKey:
-      if (FrontEndScreens().IsOpen(kPageInGameMenu)) {
-        Steps().pop_front();
-        return;
-      }
-      // As a player does: pressed again every half second until the menu
-      // is open (the first press may skip the level's opening fly-by, and
-      // a game waiting for another machine's turn takes no menu key). Down
-      // in this poll, up again in the next, which reads the devices.
-      if (step.phase++ % kKeyRepeatFrames == 0)
-        g_InputState.keys[platform::key::kEscape] |= 0x80;
       return;
     case MenuStep::kType:
       // One character an input frame, as a typist would; Return last.
