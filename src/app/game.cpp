@@ -574,9 +574,6 @@ void Game::Reset() {
 // A game started or loaded on an open network session is played on it: the
 // session's own values are carried across the reset, which clears them.
 void Game::ResetKeepingNetworkSession() {
-  // A game replaced by another takes its console rules with it; those given
-  // between games (the parameter files') are the new one's.
-  if (RunState().gameRunning) ResetScriptedPlayer();
   const SessionState before = Session();
   Reset();
   if (before.networkSession) CopyNetworkSession(before, Session());
