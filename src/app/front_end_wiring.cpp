@@ -110,15 +110,31 @@ bool FrontEndBypassed() {
   return g_StartupOptions.noFrontEnd || (platform::IsHeadless() && !g_StartupOptions.frontEnd);
 }
 
-void OpenFrontEnd() {
-  EnterFrontEnd();
-  // HOST or JOIN with the menus shown: the session list at once, and on to
-  // the host page for HOST.
+namespace {
+
+// HOST or JOIN with the menus shown: the session list as soon as the main
+// menu is up (at once, or once a new player has made a profile, which the
+// menus ask for first), and on to the host page for HOST.
+bool& NetworkPagesAhead() {
+  static bool ahead = false;
+  return ahead;
+}
+
+void GoOnToNetworkPages() {
   CFrontEndScreens& fe = FrontEndScreens();
-  if (!g_StartupOptions.networkStart || !fe.IsOpen(kPageMainMenu)) return;
+  if (!NetworkPagesAhead() || !fe.IsOpen(kPageMainMenu)) return;
+  NetworkPagesAhead() = false;
   FrontEndGameMode() = 0;
   fe.Go(kPageMainMenu, kPageNetworkSessions);
   if (g_StartupOptions.hostSession) fe.Go(kPageNetworkSessions, kPageNetworkHost);
+}
+
+}  // namespace
+
+void OpenFrontEnd() {
+  EnterFrontEnd();
+  NetworkPagesAhead() = g_StartupOptions.networkStart;
+  GoOnToNetworkPages();
 }
 
 void PlayMenuFlyby(bool credits) {
@@ -136,6 +152,7 @@ void RunFrontEndInput() {
   }
   // The screen mode shows one panel set: the menus' in mode 4.
   if (GetScreenMode() != kScreenMenu) return;
+  GoOnToNetworkPages();
   FrontEndScreens().ProcessInput();
   RunState().pointerOverPanels = FrontEndScreens().IsMouseOverPanels() || Ui().mouseTaken ? 1 : 0;
 }
@@ -144,7 +161,7 @@ void DrawFrontEnd() {
   if (GetScreenMode() == kScreenMenu) FrontEndScreens().Draw();
 }
 
-void ReturnToMenusAfterGame(bool tutorial, bool finished, bool network) {
-  if (FrontEndBypassed()) return;
-  ReturnToFrontEnd(tutorial, finished, network);
+bool ReturnToMenusAfterGame(bool tutorial, bool finished, bool network) {
+  if (FrontEndBypassed()) return false;
+  return ReturnToFrontEnd(tutorial, finished, network);
 }

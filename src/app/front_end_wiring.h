@@ -22,5 +22,6 @@ void DrawFrontEnd();
 // A front-end page is open (over a game or the menus).
 bool AnyFrontEndPageOpen();
 // After a game's end: back to the menus (the statistics after a finished
-// game that was not a tutorial).
-void ReturnToMenusAfterGame(bool tutorial, bool finished, bool network);
+// game that was not a tutorial). True when the statistics page shows the
+// ended game.
+bool ReturnToMenusAfterGame(bool tutorial, bool finished, bool network);

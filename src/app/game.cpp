@@ -21,6 +21,7 @@
 #include "panels/panel_events.h"
 #include "app/menu_script_commands.h"
 #include "app/network_game.h"
+#include "app/scripted_player_commands.h"
 #include "app/seams.h"
 #include "app/sound_wiring.h"
 #include "city/building_library.h"
@@ -62,6 +63,7 @@
 #include "session/player.h"
 #include "session/session_services.h"
 #include "session/session_state.h"
+#include "session/session.h"
 #include "session/simulation.h"
 #include "session/tick_driver.h"
 #include "shell/game_loop.h"
@@ -436,6 +438,10 @@ void Game::Apply(const ShowStatisticsRequest&) {
   if (!FrontEndBypassed() && RunState().gameRunning) ShowStatistics();
 }
 
+void Game::Apply(const ForgetEndedGameRequest&) {
+  if (!RunState().gameRunning) ForgetEndedGame();
+}
+
 // The auction room's figures follow the auction: built when the room opens,
 // a bid, a withdrawal and the winner's cheer, stopped when it closes.
 void Game::ShowAuctionEvent(const AuctionEvent& e) {
@@ -681,8 +687,22 @@ void Game::EndGame(bool finished, int32_t outcome) {
   // Back to the menus: the tutorial list after a tutorial, the statistics
   // after any other finished game, the session list after a network game
   // left unfinished.
-  ReturnToMenusAfterGame(tutorial, finished, network);
+  const bool statistics = ReturnToMenusAfterGame(tutorial, finished, network);
   FrontEndGameMode() = 0;
+  // The statistics page shows the game's players and history until it is
+  // left (ForgetEndedGameRequest).
+  if (!statistics) ForgetEndedGame();
+}
+
+// Nothing of a game that has ended is left for a lobby, a later game or a
+// load to see: its players (a lobby takes a machine's seat from the set-up
+// rows only while no player exists), auction, cards, goals, held messages
+// and clock, the console's rules for it, and the auction room it was left
+// in. The city stays on the menus' screen until the next game resets it.
+void Game::ForgetEndedGame() {
+  ClearSessionAfterGame();
+  ResetScriptedPlayer();
+  CloseAuctionRoomFigures();
 }
 
 // ---- Shutdown ------------------------------------------------------------------------

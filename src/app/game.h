@@ -98,6 +98,7 @@ class Game final : public ShellProgram {
 
  private:
   void ResetKeepingNetworkSession();
+  void ForgetEndedGame();
   void DrawFrame();
   void Apply(const StartLevelRequest& request);
   void Apply(const EndGameRequest& request);
@@ -107,6 +108,7 @@ class Game final : public ShellProgram {
   void Apply(const FlybyRequest& request);
   void Apply(const MenuKeyRequest& request);
   void Apply(const ShowStatisticsRequest& request);
+  void Apply(const ForgetEndedGameRequest& request);
   bool FrameWanted();
 
   bool running_ = false;  // between Start and Shutdown

@@ -353,6 +353,13 @@ void StepScriptedPlayer() {
 
 }  // namespace
 
+void ResetScriptedPlayer() {
+  ScriptedPlayer& s = Scripted();
+  const int32_t task = s.task;  // the scheduler keeps it; it finds nothing to do
+  s = ScriptedPlayer{};
+  s.task = task;
+}
+
 void AttachScriptedPlayerCommands() {
   RegisterGameConsoleCommand("LEASE", LeaseCommand);
   RegisterGameConsoleCommand("BUILD", BuildCommand);

@@ -898,18 +898,20 @@ void PressMenuKey() {
   EnterFrontEnd();
 }
 
-void ReturnToFrontEnd(bool tutorial, bool finished, bool network) {
+bool ReturnToFrontEnd(bool tutorial, bool finished, bool network) {
   CFrontEndScreens& fe = FrontEndScreens();
   fe.CreatePanels();
   for (CPanel* p : fe.Panels()) p->Close();
   while (fe.modalCount > 0) fe.PopModal();
   SetScreenMode(kScreenMenu);
-  CPanel* page = fe.Page(tutorial   ? kPageTutorials
-                         : finished ? kPageStatistics
-                         : network  ? kPageNetworkSessions
-                                    : kPageMainMenu);
+  const int32_t shown = tutorial   ? kPageTutorials
+                        : finished ? kPageStatistics
+                        : network  ? kPageNetworkSessions
+                                   : kPageMainMenu;
+  CPanel* page = fe.Page(shown);
   page->Open();
   fe.MoveToFront(page);
+  return shown == kPageStatistics;
 }
 
 void ForgetCoveredGame() {

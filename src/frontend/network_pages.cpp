@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 
 #include "engine/core/console.h"
 #include "engine/core/error.h"
@@ -45,12 +46,13 @@ constexpr int32_t kLobbyStatusLabelText = 4050;
 bool HostOrSingle() { return !Session().networkSession || Session().host; }
 bool NetworkMode() { return FrontEndGameMode() == 0; }
 
-// The difficulty's name and the goal value after it: money for goal types
-// 3 and 5, else a plain number.
+// The difficulty's name and, for a level with a goal, the goal value after
+// it: money for goal types 3 and 5, else a plain number.
 void ShowDifficultyAndGoal(CTextRect* t, int32_t difficulty, int32_t goalType, int32_t goal) {
-  // One line: the difficulty's name, then the value.
+  const std::string name = MenuText(DifficultyGoalText(difficulty));
+  if (GoalSettingRowOf(goalType) < 0) return CFrontEndPage::Show(t, name);
   const std::string value = GoalShownAsMoney(goalType) ? FormatMoney(goal) : std::to_string(goal);
-  CFrontEndPage::Show(t, MenuText(DifficultyGoalText(difficulty)) + "  " + value);
+  CFrontEndPage::Show(t, name + "  " + value);
 }
 
 void ShowGoalValue(CTextRect* t, int32_t goalType, uint32_t value) {
@@ -288,11 +290,12 @@ class CNetworkHostScreen : public CFrontEndPage {
     SetGoalRow(-1);
     goalValue = 0;
     FrontEndNetwork& net = FrontEndNet();
-    const bool fromCommandLine = NetworkMode() && net.StartedWithNetworkOptions();
-    // The session's name starts as the profile's.
+    // The session's name is the command line's when it gives one; else it
+    // starts as the profile's and takes typing.
+    const std::string fixedName = NetworkMode() && net.StartedWithNetworkOptions() ? net.SessionNameOption() : "";
     if (sessionName.empty()) sessionName = ProfileName().substr(0, 16);
-    nameBox->SetText(fromCommandLine ? net.SessionNameOption() : sessionName);
-    nameBox->clickable = !fromCommandLine;
+    nameBox->SetText(fixedName.empty() ? sessionName : fixedName);
+    nameBox->clickable = fixedName.empty();
     ids.clear();
     const ScenarioEntry* first = ScenarioManager().FirstEntry(1);
     ScenarioManager().SelectScenario(first ? first->id : -1, true);
@@ -463,7 +466,9 @@ class CNetworkChatScreen : public CFrontEndPage {
   void OnOpen() override {
     frames = 0;
     ChatLog().Clear();
-    shownChat = -1;
+    shownAdded = 0;
+    chatHistory.clear();
+    chatLines->Clear();
     lobby.Reset();
     lobby.hostOrSingle = HostOrSingle();
     lobby.network = Session().networkSession;
@@ -602,19 +607,23 @@ class CNetworkChatScreen : public CFrontEndPage {
     m.value = slot.ready;
     Post(m);
   }
+  // The lobby keeps what was said while it is open: the log's lines fade
+  // (they are the game's overlay), the page's history does not.
   void ShowChat() {
     const CChatLog& log = ChatLog();
+    if (log.Added() == shownAdded) return;
     const int32_t live = log.LiveCount();
-    const std::string last = live > 0 ? log.Line(live - 1).text : "";
-    if (live == shownChat && last == shownLast) return;
-    shownChat = live;
-    shownLast = last;
-    chatLines->Clear();
-    for (int32_t i = 0; i < live; ++i) {
+    const int32_t fresh = int32_t(std::min<uint32_t>(log.Added() - shownAdded, uint32_t(live)));
+    shownAdded = log.Added();
+    for (int32_t i = live - fresh; i < live; ++i) {
       const ChatLine& line = log.Line(i);
       const int32_t p = std::clamp(line.player, 0, kSetupRows - 1);
-      chatLines->AddText(lobby.slots[size_t(p)].name + ": " + line.text);
+      chatHistory.push_back(lobby.slots[size_t(p)].name + ": " + line.text);
+      ConsolePrintF(kConsoleReply, "Lobby chat: %s", chatHistory.back().c_str());
     }
+    while (chatHistory.size() > size_t(kChatSlots - 1)) chatHistory.pop_front();
+    chatLines->Clear();
+    for (const std::string& text : chatHistory) chatLines->AddText(text);
   }
   void StepArrow(int32_t s, int32_t step) {
     const LobbySlot& slot = lobby.slots[size_t(s)];
@@ -731,11 +740,7 @@ class CNetworkChatScreen : public CFrontEndPage {
       if (id == kChatBox) {
         std::string text;
         chatBox->GetText(text);
-        if (!text.empty()) {
-          ChatLog().PostLine(text, std::max(LocalSlot(), 0), {});
-          ConsolePrintF(kConsoleReply, "Lobby chat: %s: %s", lobby.slots[size_t(std::max(LocalSlot(), 0))].name.c_str(),
-                        text.c_str());
-        }
+        if (!text.empty()) ChatLog().PostLine(text, std::max(LocalSlot(), 0), {});
         chatBox->SetText("");
         chatBox->Activate();
       } else if (id >= 0 && id < kSetupRows && id == LocalSlot()) {
@@ -757,8 +762,8 @@ class CNetworkChatScreen : public CFrontEndPage {
 
   LobbySlots lobby;
   int32_t frames = 0;
-  int32_t shownChat = -1;
-  std::string shownLast;
+  uint32_t shownAdded = 0;
+  std::deque<std::string> chatHistory;
   std::array<CIconButton*, kSetupRows> left{}, right{}, toggles{}, readyBoxes{};
   std::array<CEditBox*, kSetupRows> names{};
   CEditBox* chatBox = nullptr;

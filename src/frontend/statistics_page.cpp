@@ -13,6 +13,7 @@
 #include "session/goals.h"
 #include "session/player.h"
 #include "session/scenarios.h"
+#include "ui/game_requests.h"
 #include "ui/player_tokens.h"
 #include "ui/line_chart.h"
 
@@ -96,6 +97,7 @@ class CStatisticsScreen : public CFrontEndPage {
       return;
     }
     cover.Release();
+    PostGameRequest(ForgetEndedGameRequest{});
     const ScenarioEntry* e = ScenarioManager().Current();
     const int32_t next = e != nullptr && !e->tutorial && e->listFlag == 1 ? kPageScenarios : kPageMainMenu;
     Screens().Page(next)->Open();

@@ -23,6 +23,7 @@ void CChatLog::AddLine(int32_t player, std::string_view text) {
   line.player = player;
   next_ = (next_ + 1) % kChatSlots;
   if (next_ == oldest_) oldest_ = (oldest_ + 1) % kChatSlots;
+  ++added_;
 }
 
 void CChatLog::PostLine(std::string_view text, int32_t player, std::span<const int32_t> recipients) {
@@ -48,15 +49,6 @@ void CChatLog::Age() {
 }
 
 void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text) {
-  int32_t slot = 0;
-  CPlayerTable& table = PlayerTable();
-  // In the lobby no player exists yet: the rows name the speakers.
-  const bool lobby = table.PlayerCount() == 0;
-  for (int32_t i = 0; i < kMaxPlayers; ++i)
-    if ((lobby ? table.SetupRow(i).kind != kPlayerEmpty : table.Get(i) != nullptr) &&
-        table.SetupRow(i).directPlayId == fromDirectPlayId) {
-      slot = i;
-      break;
-    }
-  ChatLog().AddLine(slot, text);
+  const int32_t slot = PlayerTable().SlotOfDirectPlayId(fromDirectPlayId);
+  ChatLog().AddLine(slot >= 0 ? slot : 0, text);
 }

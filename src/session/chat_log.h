@@ -20,7 +20,7 @@ struct ChatLine {
 
 class CChatLog {
  public:
-  void Clear() { oldest_ = next_ = 0; }
+  void Clear() { oldest_ = next_ = 0, added_ = 0; }
   // Appends a line (cut to 255 characters; an empty one is dropped).
   void AddLine(int32_t player, std::string_view text);
   // The local player says something: sent to the recipient slots (all
@@ -30,6 +30,9 @@ class CChatLog {
   void PostLine(std::string_view text, int32_t player, std::span<const int32_t> recipients);
   void Age();
   int LiveCount() const { return (next_ - oldest_ + kChatSlots) % kChatSlots; }
+  // Lines added since the last Clear: a page that keeps its own history
+  // takes the newest lines by it, whatever has faded since.
+  uint32_t Added() const { return added_; }
   // The i-th live line, oldest first.
   const ChatLine& Line(int i) const { return lines_[(oldest_ + i) % kChatSlots]; }
 
@@ -37,6 +40,7 @@ class CChatLog {
   ChatLine lines_[kChatSlots];
   int oldest_ = 0;
   int next_ = 0;
+  uint32_t added_ = 0;
 };
 
 CChatLog& ChatLog();

@@ -23,18 +23,9 @@
 
 namespace {
 
-// The player created from the set-up row that carries a DirectPlay id (in
-// the lobby, before any player exists, the row's own number); 0 when none.
-int32_t PlayerNumberOfDirectPlayId(int32_t id) {
-  if (id <= 0) return 0;
-  CPlayerTable& table = PlayerTable();
-  const bool lobby = table.PlayerCount() == 0;
-  for (int i = 0; i < kMaxPlayers; ++i) {
-    const bool made = lobby ? table.SetupRow(i).kind != kPlayerEmpty : table.Get(i) != nullptr;
-    if (made && table.SetupRow(i).directPlayId == id) return i + 1;
-  }
-  return 0;
-}
+// The player number (slot + 1) of the machine with that DirectPlay id; 0
+// when none.
+int32_t PlayerNumberOfDirectPlayId(int32_t id) { return PlayerTable().SlotOfDirectPlayId(id) + 1; }
 
 void ClearPendingRequest(const PlayerMessage& m) {
   if (m.code == PLAYER_MESS_REFUSED) PostGameEvent(BlockAnsweredEvent{m.As<BlockDeal>().block.value, 1});

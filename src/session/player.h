@@ -247,6 +247,10 @@ class CPlayerTable {
   bool SetupTokenHeld(int32_t token) const;
   // The wanted token when no seated row holds it, else the lowest free one.
   int32_t FreeSetupToken(int32_t wanted) const;
+  // The slot of the machine with that DirectPlay id: in the lobby, before
+  // any player exists, the seated set-up row's; in a game, the row of a
+  // player made from it. -1 when none (an id of 0 or less is nobody's).
+  int32_t SlotOfDirectPlayId(int32_t id) const;
 
   // Save hooks.
   void SavePlayers() const;

@@ -94,6 +94,16 @@ bool CPlayerTable::SetupTokenHeld(int32_t token) const {
   return false;
 }
 
+int32_t CPlayerTable::SlotOfDirectPlayId(int32_t id) const {
+  if (id <= 0) return -1;
+  const bool lobby = playerCount_ == 0;
+  for (int32_t i = 0; i < kMaxPlayers; ++i) {
+    const bool seated = lobby ? setupRows_[i].kind != kPlayerEmpty : players_[i] != nullptr;
+    if (seated && setupRows_[i].directPlayId == id) return i;
+  }
+  return -1;
+}
+
 int32_t CPlayerTable::FreeSetupToken(int32_t wanted) const {
   if (wanted >= 0 && wanted < kTokenCount && !SetupTokenHeld(wanted)) return wanted;
   for (int32_t t = 0; t < kTokenCount; ++t)

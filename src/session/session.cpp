@@ -65,12 +65,11 @@ void RegisterSessionSaveHooks() {
 
 void InitSession() { RegisterSessionSaveHooks(); }
 
-void ResetSession() {
+void ClearSessionAfterGame() {
   // What was told of the old game is no news for the new one.
   ClearGameEvents();
   Session() = SessionState{};
   Tweaks() = GameTweaks{};
-  ResetGameTime();
   ResetTickCounters();
   ResetTickDriver();
   EndPlayerReadyWait();
@@ -91,6 +90,13 @@ void ResetSession() {
   ResetAiScores();
   GetAiScriptLimits() = AiScriptLimits{};
   TutorialBuildRestriction() = TutorialBuildChoice{};
+}
+
+void ResetSession() {
+  // The game-time words first: they hold the screen mode as well, which
+  // the menus between games keep.
+  ResetGameTime();
+  ClearSessionAfterGame();
 }
 
 void StartLevelSession() {

@@ -42,9 +42,12 @@ struct FlybyRequest {
 struct MenuKeyRequest {};
 // The statistics page over the running game (the view panel's results).
 struct ShowStatisticsRequest {};
+// The statistics page shown after a game has been left: the ended game,
+// which it showed, is cleared.
+struct ForgetEndedGameRequest {};
 
 using GameRequest = std::variant<StartLevelRequest, EndGameRequest, SaveGameRequest, LoadGameRequest, QuitRequest,
-                                 FlybyRequest, MenuKeyRequest, ShowStatisticsRequest>;
+                                 FlybyRequest, MenuKeyRequest, ShowStatisticsRequest, ForgetEndedGameRequest>;
 
 void PostGameRequest(GameRequest request);
 // Every request posted since the last call, oldest first.

@@ -284,7 +284,7 @@ TEST_F(WholeGameTest, AuctionSavedAndLoadedThenAWinByObjectiveThenALossByDebt) {
   RunToMidnight();
   EXPECT_EQ(SkipCutScene(), "lose_sequence");
   EXPECT_FALSE(RunState().gameRunning);
-  EXPECT_FALSE(PlayerTable().Local()->inUse);
+  EXPECT_EQ(PlayerTable().PlayerCount(), 0);  // the ended game's players went with it
 }
 
 // A second game in one process starts from the start, whatever the first
@@ -362,6 +362,25 @@ TEST_F(SecondGameTest, ALoadAfterALevelIsTheSavedGameAlone) {
   ASSERT_EQ(Count(replies_, "File saved loaded successfully"), 2);
   ExpectNothingOfTheLastGame();
   EXPECT_EQ(SaveNow("after_the_end"), saved);
+}
+
+// A game left from the menus leaves nothing a lobby could see before the
+// next game resets: no players (a lobby seats machines by the set-up rows
+// only while none exist), no auction, no goal, no chat.
+TEST_F(SecondGameTest, AGameLeftLeavesNoPlayersForALobby) {
+  TheGame().NewGame(&FreePlayLevel());
+  PlayOn();
+  TheGame().EndGame(false, 0);
+  EXPECT_EQ(PlayerTable().PlayerCount(), 0);
+  EXPECT_EQ(PlayerTable().Local(), nullptr);
+  EXPECT_EQ(CurrentAuction(), nullptr);
+  EXPECT_EQ(GameGoal().kind, 0);
+  EXPECT_EQ(ChatLog().LiveCount(), 0);
+  EXPECT_EQ(Session().gameState, kGameStateRunning);
+  PlayerSetupRow& guest = PlayerTable().SetupRow(1);
+  guest.kind = kPlayerHuman;
+  guest.directPlayId = 7;
+  EXPECT_EQ(PlayerTable().SlotOfDirectPlayId(7), 1);
 }
 
 // A network game's session, once closed, leaves nothing to the next game: it

@@ -17,6 +17,7 @@
 #include "frontend/network_pages.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "session/chat_log.h"
 #include "session/game_messages.h"
 #include "session/goals.h"
 #include "session/player.h"
@@ -206,6 +207,40 @@ TEST_F(NetworkPagesTest, ALevelWithoutAGoalHasNoGoalRow) {
     for (int32_t arrow : {2, 3}) EXPECT_EQ(Child<CIconButton>(kPageNetworkHost, arrow)->visible, c.row);
   }
   Ui().renderer = shared;
+}
+
+// The lobby names the difficulty, with the goal's figure only for a level
+// that has a goal; what was said stays on the page after the log's lines
+// have faded.
+TEST_F(NetworkPagesTest, TheLobbyShowsAGoalOnlyWhereTheLevelHasOneAndKeepsItsChat) {
+  ScenarioManager().RegisterLevel(300007, "Open city", "open", "d");
+  FrontEndGameMode() = 1;
+  const struct {
+    int32_t line;
+    bool goal;
+  } cases[] = {{2, false}, {0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Open(kPageNetworkHost);
+    Page(kPageNetworkHost)->OnEvent(kNotifyListItem, 6, c.line);
+    Click(kPageNetworkHost, "NETWORK_HOST_OK_BUTTON");
+    ASSERT_TRUE(NetworkLobbyOpen());
+    const std::string shown = TextOf(kPageNetworkLobby, 108);
+    EXPECT_EQ(shown.find("  ") != std::string::npos, c.goal) << shown;
+    EXPECT_EQ(shown.find(frontend_pages::MenuText(DifficultyGoalText(0))), 0u) << shown;
+    Click(kPageNetworkLobby, "NETWORK_CHAT_CANCEL_BUTTON");
+  }
+  Open(kPageNetworkHost);
+  Click(kPageNetworkHost, "NETWORK_HOST_OK_BUTTON");
+  CPanel* lobby = Page(kPageNetworkLobby);
+  ChatLog().AddLine(0, "hello");
+  for (int32_t i = 0; i <= kChatLineLife; ++i) {
+    lobby->OnEvent(kMsgFrameTick, 0, 0);
+    ChatLog().Age();
+  }
+  EXPECT_EQ(ChatLog().LiveCount(), 0);
+  lobby->OnEvent(kMsgFrameTick, 0, 0);
+  EXPECT_NE(TextOf(kPageNetworkLobby, 110).find("hello"), std::string::npos);
 }
 
 TEST_F(NetworkPagesTest, TheHostAloneCannotStartAndTheSlotToggleCycles) {

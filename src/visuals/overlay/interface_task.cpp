@@ -29,6 +29,16 @@
 namespace {
 
 constexpr int32_t kPauseSwitchReason = 3;
+
+// The game or its player paused it (a script, a result on screen, the pause
+// switch). Waiting for another machine of a network game (reasons 1 and 2,
+// many frames of every second) or for the window's focus is no such pause:
+// the menu key still opens the menus over it.
+bool PausedByGameOrPlayer() {
+  const CGamePauseState& pause = GamePauseState();
+  return pause.Count(0) > 0 || pause.Count(kPauseSwitchReason) > 0;
+}
+
 constexpr uint32_t kDebugSkipSeconds = 2;
 
 bool AltDown() { return KeyDown(platform::key::kLeftAlt); }
@@ -149,7 +159,7 @@ void RunInterfaceKeys() {
   RunState().pointerOverPanels = panels.MouseOverPanels() ? 1 : 0;
   // Escape opens the menus over a running game (not over one the player
   // paused) and, over the menus, closes the in-game menu again.
-  if (KeyPressed(kEscape) && (mode == kScreenMenu || !GamePauseState().Paused())) PostGameRequest(MenuKeyRequest{});
+  if (KeyPressed(kEscape) && (mode == kScreenMenu || !PausedByGameOrPlayer())) PostGameRequest(MenuKeyRequest{});
   if ((KeyPressed(kF1) || (KeyPressed(kP) && !chatOpen)) && mode != kScreenMenu && !network)
     TogglePauseSwitch();
   if (g_StartupOptions.debugStuff && !network && KeyDown(kLeftShift) && KeyDown(kQ))
