@@ -326,8 +326,12 @@ UIRect CIconButton::LabelBand(const UIRect& face) {
   const float top = float(label.lineTop) + (model ? model->y : 0.0f);
   const int32_t lines = std::max(1, std::min(label.LineCount(), label.visibleLines));
   constexpr float kAbove = 2.0f;  // accents and the descenders' last row
-  return UIRect{face.x1, std::max(face.y1, top - kAbove),
-                face.x2, std::min(face.y2, top + float(lines * label.lineHeight) + kAbove), face.depth};
+  // A button without a label (a slot's toggle) has no band; a label laid out
+  // below its face has none either, rather than a band turned inside out.
+  if (label.LineCount() == 0) return UIRect{face.x1, face.y1, face.x2, face.y1, face.depth};
+  const float y1 = std::clamp(top - kAbove, face.y1, face.y2);
+  const float y2 = std::clamp(top + float(lines * label.lineHeight) + kAbove, y1, face.y2);
+  return UIRect{face.x1, y1, face.x2, y2, face.depth};
 }
 
 void CIconButton::Update() {

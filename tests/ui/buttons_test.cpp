@@ -159,6 +159,30 @@ TEST_F(ButtonTest, ATintedFaceIsDarkEnoughForItsWhiteLabel) {
   }
 }
 
+// The backing laid behind a tinted label stays on the face, whether the
+// button has a label or, like a lobby slot's toggle, none.
+TEST_F(ButtonTest, ATintedButtonDrawsNothingOutsideItsFace) {
+  ASSERT_TRUE(text_.LoadCharTable(1, "gamedata\\fonts\\test"));
+  int32_t id = 20;
+  for (const char* text : {"", "OK", "Two words"}) {
+    renderer_.shaded.clear();
+    CIconButton* b = panel_.CreateIconButton(id++, 296, 158, 324, 184);
+    b->SetTint(60, 90, 150);
+    b->label.SetFont(1);
+    b->label.SetAlignment(9, 0, 0);
+    b->SetLabel(text);
+    b->DrawTree();
+    ASSERT_FALSE(renderer_.shaded.empty()) << '"' << text << '"';
+    for (const auto& quads : renderer_.shaded)
+      for (const Vec3& corner : quads.corners) {
+        EXPECT_GE(corner.x, 296.0f) << '"' << text << '"';
+        EXPECT_LE(corner.x, 324.0f) << '"' << text << '"';
+        EXPECT_GE(corner.y, 158.0f) << '"' << text << '"';
+        EXPECT_LE(corner.y, 184.0f) << '"' << text << '"';
+      }
+  }
+}
+
 TEST_F(ButtonTest, OnOffButtonFlipsOncePerPressAndIsDrawnWhereItIsHit) {
   entity_.x = 100;
   CButton* b = panel_.CreateButton(4, 10, 10, 50, 30);
