@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/console.h"
+#include "engine/core/run_state.h"
 #include "engine/input/input_device.h"
 #include "frontend/front_end.h"
 #include "frontend/network_pages.h"
@@ -17,8 +18,10 @@
 
 namespace {
 
+constexpr int32_t kKeyRepeatFrames = 25;  // input frames: half a second
+
 struct MenuStep {
-  enum Kind { kClick, kType, kLobby } kind = kClick;
+  enum Kind { kClick, kType, kLobby, kKey, kTick } kind = kClick;
   std::string element;
   int32_t line = -1;
   std::string text;
@@ -99,8 +102,13 @@ int MenuCommand(const char* rest) {
     std::getline(in >> std::ws, step.text);
   } else if (verb == "LOBBY" && (in >> step.line) && step.line >= 1 && step.line <= 6) {
     step.kind = MenuStep::kLobby;
+  } else if (verb == "KEY" && (in >> step.text) && step.text == "ESCAPE") {
+    step.kind = MenuStep::kKey;
+  } else if (verb == "TICK" && (in >> step.line) && step.line >= 0) {
+    step.kind = MenuStep::kTick;
   } else {
-    ConsolePrintF(kConsoleError, "MENU CLICK element [line] | MENU TYPE text | MENU LOBBY players");
+    ConsolePrintF(kConsoleError,
+                  "MENU CLICK element [line] | MENU TYPE text | MENU LOBBY players | MENU KEY ESCAPE | MENU TICK t");
     return 0;
   }
   Steps().push_back(step);
@@ -118,6 +126,25 @@ void StepMenuScript() {
     case MenuStep::kLobby:
       if (LobbyGathered(step.line)) Steps().pop_front();
       return;
+    case MenuStep::kTick:
+      if (RunState().gameRunning && LogicTick() >= uint32_t(step.line)) Steps().pop_front();
+      return;
+    case MenuStep::kKey: {
+      // The devices report only the keys they saw go down and up: the
+      // script lets its own press go in the poll after it, or the key would
+      // stay down and no later press (in this game or the next) would count.
+      uint8_t& escape = g_InputState.keys[platform::key::kEscape];
+      if (step.phase % kKeyRepeatFrames == 1) escape &= 0x7f;
+      if (FrontEndScreens().IsOpen(kPageInGameMenu)) {
+        Steps().pop_front();
+        return;
+      }
+      // As a player does: pressed again every half second until the menu
+      // is open (a press may come while the level's script holds the game
+      // paused, which takes no menu key).
+      if (step.phase++ % kKeyRepeatFrames == 0) escape |= 0x80;
+      return;
+    }
     case MenuStep::kType:
       // One character an input frame, as a typist would; Return last.
       if (CInputDevice* device = TheInputDevice())

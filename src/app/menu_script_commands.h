@@ -12,6 +12,10 @@
 //                               has the keyboard
 //   MENU LOBBY n                waits until the lobby's n slots are taken,
 //                               every one ready
+//   MENU KEY ESCAPE             presses the menu key in a game until the
+//                               in-game menu is open
+//   MENU TICK t                 waits until a game runs at logic tick t or
+//                               later (a while played before the next move)
 // "%L" in an element stands for the lobby's local slot number (1..6).
 void AttachMenuScriptCommands();
 // Once per input frame, after the devices are read: the script's next move.

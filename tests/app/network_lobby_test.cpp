@@ -4,7 +4,8 @@
 // its token and says it is ready, the host starts, and both play a game day
 // in lockstep with the host's snapshot checks finding them in step. A host
 // started from the command line, with no one at its menus, is found in the
-// session list with its level and players, and joined from it.
+// session list with its level and players, and joined from it. Games played
+// and quit before a network game leave nothing that stops it.
 #include "app/cityrun_fixture.h"
 
 namespace {
@@ -24,7 +25,27 @@ class NetworkLobbyTest : public CityrunTest {
     return folder;
   }
   std::vector<std::string> Args() const { return {"FRONTEND", "FULLSPEED", "PORT", Port()}; }
+  // The host's and the guest's machines started on their scripts: their logs.
+  std::pair<fs::path, fs::path> StartBoth(const char* hostScript, const char* guestScript,
+                                          const std::vector<std::string>& args) {
+    const fs::path host = Machine("host", hostScript), guest = Machine("guest", guestScript);
+    StartIn(host, (host / "run.log").string(), args);
+    StartIn(guest, (guest / "run.log").string(), args);
+    return {host / "run.log", guest / "run.log"};
+  }
   std::string Port() const { return std::to_string(31000 + ::getpid() % 9000); }
+  // Waits until the text is in the log `count` times (a second game's
+  // lines are the first game's again).
+  bool WaitForCount(const fs::path& log, const std::string& text, int count, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      const std::string all = Read(log);
+      int n = 0;
+      for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+      if (n >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
   static std::string InStep(uint32_t tick) {
     return "Sync check at tick " + std::to_string(tick) + " with player 2: in step";
   }
@@ -52,11 +73,7 @@ MENU CLICK NETWORK_CHAT_CHECKBOX_P%L
 )";
 
 TEST_F(NetworkLobbyTest, TwoMachinesMeetInTheLobbyAndPlayADayInStep) {
-  const fs::path host = Machine("host", kHostScript);
-  const fs::path guest = Machine("guest", kGuestScript);
-  const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
-  StartIn(host, hostLog.string(), Args());
-  StartIn(guest, guestLog.string(), Args());
+  const auto [hostLog, guestLog] = StartBoth(kHostScript, kGuestScript, Args());
   ASSERT_TRUE(WaitForText(hostLog, "Lobby slot 2: Guest, human", 90)) << Read(hostLog) << Read(guestLog);
   // The chat crossed both ways; the guest's token moved off the host's.
   EXPECT_NE(Read(hostLog).find(": hello from the guest"), std::string::npos);
@@ -68,6 +85,64 @@ TEST_F(NetworkLobbyTest, TwoMachinesMeetInTheLobbyAndPlayADayInStep) {
   const std::string text = Read(hostLog);
   EXPECT_EQ(text.find("out of sync"), std::string::npos);
   EXPECT_EQ(text.find("[WARNING!]"), std::string::npos) << text.substr(0, 8000);
+}
+
+// The host plays a single-player game and quits it before it hosts; both
+// machines then play a network game, the host quits it, hosts again, and the
+// guest, sent back to the session list, joins again: every game after
+// another starts as the first did. The lobby shows the guest's chat line
+// under the guest's name on both machines.
+constexpr const char* kHostAfterAGameScript = R"(MENU TYPE Hostess
+MENU CLICK MAIN_BUTT03
+MENU CLICK MAIN_BUTT04
+MENU CLICK SP_TOKEN_START_BUTTON
+MENU TICK 300
+MENU KEY ESCAPE
+MENU CLICK MAIN_BUTT05
+MENU CLICK PROMPT_BUTTON_1
+MENU CLICK MAIN_BUTT04
+MENU CLICK NETWORK_HOST_BUTTON
+MENU CLICK NETWORK_HOST_OK_BUTTON
+MENU LOBBY 2
+MENU CLICK NETWORK_CHAT_START_BUTTON
+MENU TICK 1000
+MENU KEY ESCAPE
+MENU CLICK MAIN_BUTT05
+MENU CLICK PROMPT_BUTTON_1
+MENU CLICK NETWORK_HOST_BUTTON
+MENU CLICK NETWORK_HOST_OK_BUTTON
+MENU LOBBY 2
+MENU CLICK NETWORK_CHAT_START_BUTTON
+)";
+
+constexpr const char* kGuestTwiceScript = R"(MENU TYPE Guest
+MENU CLICK MAIN_BUTT04
+MENU CLICK NETWORK_SESSION_LIST 0
+MENU CLICK NETWORK_JOIN_BUTTON
+MENU CLICK NETWORK_CHAT_CHAT_TYPEAREA
+MENU TYPE hello from the guest
+MENU CLICK NETWORK_CHAT_CHECKBOX_P%L
+MENU CLICK NETWORK_SESSION_LIST 0
+MENU CLICK NETWORK_JOIN_BUTTON
+MENU CLICK NETWORK_CHAT_CHECKBOX_P%L
+)";
+
+TEST_F(NetworkLobbyTest, AfterASinglePlayerGameTheHostHostsTwiceAndEachGamePlaysInStep) {
+  // At the game's own speed, as players play it.
+  const auto [hostLog, guestLog] = StartBoth(kHostAfterAGameScript, kGuestTwiceScript, {"FRONTEND", "PORT", Port()});
+  ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 240)) << Read(hostLog).substr(0, 8000);
+  // The first network game: seated, ready and started on both.
+  ASSERT_TRUE(WaitForCount(hostLog, InStep(200), 1, 240)) << Read(hostLog).substr(0, 8000) << Read(guestLog);
+  for (const fs::path& log : {hostLog, guestLog})
+    EXPECT_NE(Read(log).find("Lobby chat: Guest: hello from the guest"), std::string::npos) << Read(log).substr(0, 8000);
+  // The second: the host hosts again, the guest joins again, both in step.
+  ASSERT_TRUE(WaitForCount(hostLog, "Hosting the network game", 2, 240)) << Read(hostLog).substr(0, 8000);
+  ASSERT_TRUE(WaitForCount(guestLog, "Joining the network game", 2, 240)) << Read(guestLog).substr(0, 8000);
+  ASSERT_TRUE(WaitForCount(hostLog, InStep(200), 2, 240)) << Read(hostLog).substr(0, 8000) << Read(guestLog);
+  const std::string text = Read(hostLog);
+  EXPECT_EQ(text.find("Refused a game message"), std::string::npos) << text.substr(0, 8000);
+  EXPECT_EQ(text.find("out of sync"), std::string::npos);
+  EXPECT_EQ(Read(guestLog).find("out of sync"), std::string::npos);
 }
 
 // The list's line is chosen and Join waits until it can be clicked: a

@@ -92,4 +92,46 @@ TEST_F(ScriptedPlayerTest, PanelCommandsGivenBeforeTheGameAllRunInOrder) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Commands belong to the game they were given for: a parameter file's go
+// to the first game, and when that game is quit from the in-game menu its
+// waiting command and its hold go with it. The next game, started from the
+// menus, runs past both with no word of the block; the player then quits
+// the program from the menus.
+constexpr const char* kTwoQuickGames = R"(
+WHEN TICK 400 LEASE 4
+HOLD 500
+MENU TYPE Player
+MENU CLICK MAIN_BUTT03
+MENU CLICK MAIN_BUTT04
+MENU CLICK SP_TOKEN_START_BUTTON
+MENU TICK 100
+MENU KEY ESCAPE
+MENU CLICK MAIN_BUTT05
+MENU CLICK PROMPT_BUTTON_1
+MENU CLICK MAIN_BUTT03
+MENU CLICK MAIN_BUTT04
+MENU CLICK SP_TOKEN_START_BUTTON
+MENU TICK 700
+MENU KEY ESCAPE
+MENU CLICK MAIN_BUTT05
+MENU CLICK PROMPT_BUTTON_1
+MENU CLICK MAIN_BUTT07
+MENU CLICK PROMPT_BUTTON_1
+)";
+
+TEST_F(ScriptedPlayerTest, ACommandForOneGameIsNotActedOnInTheNext) {
+  CopyCompiledData();
+  for (const char* folder : {"scripts", "parameters"})
+    fs::copy(fs::path(RC_GAME_ROOT) / folder, dir_ / folder, fs::copy_options::recursive);
+  std::ofstream(dir_ / "parameters" / "parameter.prm", std::ios::app) << kTwoQuickGames;
+  const fs::path log = dir_ / "run.log";
+  // At the game's own speed, as a player plays it.
+  pid_t game = Start(log.string(), "FRONTEND");
+  int status = 0;
+  ASSERT_TRUE(WaitAtMost(game, 240, status)) << Read(log).substr(0, 8000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string text = Read(log);
+  for (const char* block : {"lock 4 ", "lock 4:"}) EXPECT_EQ(text.find(block), std::string::npos) << text.substr(0, 8000);
+}
+
 }  // namespace
