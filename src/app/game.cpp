@@ -37,6 +37,7 @@
 #include "engine/core/run_state.h"
 #include "engine/core/system_settings.h"
 #include "session/save_chunks.h"
+#include "shell/startup_messages.h"
 #include "engine/input/camera_controller.h"
 #include "engine/render/d3d_renderer.h"
 #include "engine/render/renderer.h"
@@ -133,6 +134,29 @@ void AppendDesyncLog(const DesyncEvent& e) {
   if (!error && size + e.report.size() > kDesyncLogLimit) return;
   std::ofstream log(path, std::ios::app);
   log << e.report;
+}
+
+// A profile that cannot be written (a full or read-only disk) loses the
+// levels won and the options set since its last write. The player is told
+// once, as a save that keeps failing is; the repeats go to the console until
+// a write works again.
+bool& ProfileWriteFailing() {
+  static bool failing = false;
+  return failing;
+}
+
+void KeepProfile() {
+  std::string why;
+  if (PlayerProfile().Save(&why)) {
+    ProfileWriteFailing() = false;
+    return;
+  }
+  if (why.empty()) return;  // no profile chosen: nothing to keep
+  std::replace(why.begin(), why.end(), '\\', '/');
+  const std::string text = std::string(GetStartupMessage(kProfileNotKeptMessage)) + " (" + why + ")";
+  if (!ProfileWriteFailing()) ReportError(1, 0, text.c_str());
+  else ConsolePrintF(kConsoleError, "%s", text.c_str());
+  ProfileWriteFailing() = true;
 }
 
 }  // namespace
@@ -438,6 +462,8 @@ void Game::Apply(const ShowStatisticsRequest&) {
   if (!FrontEndBypassed() && RunState().gameRunning) ShowStatistics();
 }
 
+void Game::Apply(const KeepProfileRequest&) { KeepProfile(); }
+
 void Game::Apply(const ForgetEndedGameRequest&) {
   if (!RunState().gameRunning) ForgetEndedGame();
 }
@@ -682,7 +708,7 @@ void Game::EndGame(bool finished, int32_t outcome) {
   const bool tutorial = ScenarioManager().IsTutorialRunning();
   ClearSimulationAfterGame();
   Script().ClearTimers();
-  PlayerProfile().Save();
+  KeepProfile();
   EndGameWord() = 0;
   // Back to the menus: the tutorial list after a tutorial, the statistics
   // after any other finished game, the session list after a network game
@@ -731,7 +757,7 @@ void Game::Shutdown() {
   ReleaseArchitectAssets();
   // A start closed while it loaded has not read the profile yet: writing it
   // would put the defaults in place of the player's settings.
-  if (RunState().startupFinished) PlayerProfile().Save();
+  if (RunState().startupFinished) KeepProfile();
   ReleaseBasicCityScene();
   ReleaseBlockLabels();
   ReleaseAuctionRoom();

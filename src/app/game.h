@@ -109,6 +109,7 @@ class Game final : public ShellProgram {
   void Apply(const MenuKeyRequest& request);
   void Apply(const ShowStatisticsRequest& request);
   void Apply(const ForgetEndedGameRequest& request);
+  void Apply(const KeepProfileRequest& request);
   bool FrameWanted();
 
   bool running_ = false;  // between Start and Shutdown

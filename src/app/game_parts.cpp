@@ -18,9 +18,11 @@
 #include "city/animated_scenery.h"
 #include "city/city_entities.h"
 #include "city/people.h"
+#include "city/timetables.h"
 #include "panels/selection_info_panel.h"
 #include "city/traffic.h"
 #include "shell/asset_groups.h"
+#include "shell/startup_messages.h"
 #include "engine/scene/asset_table.h"
 #include "city/city_services.h"
 #include "engine/core/command_script.h"
@@ -37,6 +39,7 @@
 #include "engine/scene/model.h"
 #include "engine/scene/texture.h"
 #include "platform/headless.h"
+#include "platform/paths.h"
 #include "platform/input.h"
 #include "script/level_scripts.h"
 #include "script/profiles.h"
@@ -168,7 +171,14 @@ void PrepareModels() {
 
 void ReadGameParameterFiles() {
   ReadParameterFile("parameters\\parameter.prm");
-  ReadParameterFile("parameters\\timetable.prm");
+  constexpr const char* kTimetables = "parameters\\timetable.prm";
+  ReadParameterFile(kTimetables);
+  // A file cut short or emptied gives a lifeless city, as a missing one
+  // does (which the start names): say so. Only the timetables give people
+  // their days.
+  const std::string classes = ClassesWithoutADay();
+  if (!classes.empty() && platform::GameFileExists(kTimetables))
+    ReportErrorF(1, "parameters/timetable.prm: %s (%s)", GetStartupMessage(kNoDayMessage), classes.c_str());
 }
 
 void DestroyEngineSystems() {

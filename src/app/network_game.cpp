@@ -12,6 +12,7 @@
 #include "engine/core/system_settings.h"
 #include "frontend/network_pages.h"
 #include "script/profiles.h"
+#include "session/chat_log.h"
 #include "session/game_messages.h"
 #include "session/player.h"
 #include "session/scenarios.h"
@@ -208,10 +209,14 @@ void NetworkGame::Handle(const platform::NetEvent& e) {
     case platform::NetEventKind::kGame:
       OnDirectPlayGameMessage(e.data, from);
       break;
-    case platform::NetEventKind::kChat:
-      ConsolePrintF(kConsoleReply, "Chat from player %d: %s", from, e.text.c_str());
-      OnDirectPlayChatMessage(from, e.text);
+    case platform::NetEventKind::kChat: {
+      // Another machine's bytes: only what the fonts draw reaches the
+      // console and the chat.
+      const std::string text = PrintableChatText(e.text);
+      ConsolePrintF(kConsoleReply, "Chat from player %d: %s", from, text.c_str());
+      OnDirectPlayChatMessage(from, text);
       break;
+    }
     case platform::NetEventKind::kPlayerCreated:
       if (menus_) {
         // The lobby seats the player (the host's lobby; a client hears of

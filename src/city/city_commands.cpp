@@ -11,8 +11,9 @@
 
 namespace {
 
-// `kind [value]`: one figure of a building kind, from 0 to 65535 (a figure
-// is 16 bits), truncated toward zero.
+// `kind value`: one figure of a building kind, from 0 to 65535 (a figure
+// is 16 bits), truncated toward zero. The reply shows the figure as stored,
+// also when the value was refused or left out (which the refusal names).
 int SetBuildingFigure(const char* rest, const char* command, int figure, const char* reply) {
   std::string kindWord;
   if (!ReadConsoleWord(rest, kindWord)) return 0;
@@ -22,8 +23,8 @@ int SetBuildingFigure(const char* rest, const char* command, int figure, const c
     ConsolePrintF(kConsoleError, "Error. Unrecognised building type %s", kindWord.c_str());
     return 0;
   }
-  float value = 0;
-  if (ReadConsoleNumber(rest, command, 0.0f, 65535.0f, value))
+  int32_t value = 0;
+  if (ReadConsoleNumber(rest, command, 0, 65535, value))
     g_BuildingKinds[kind].Figures[figure] = static_cast<uint16_t>(value);
   ConsolePrintF(kConsoleReply, reply, kindWord.c_str(), static_cast<int>(g_BuildingKinds[kind].Figures[figure]));
   return 0;
@@ -56,8 +57,9 @@ void StoreColour(uint8_t (&bytes)[4], uint32_t colour) {
   bytes[3] = static_cast<uint8_t>(colour >> 24);
 }
 
-// `district [r g b]`: reads the district and, when all three are present
-// and each from 0 to 255, the colour word 0xFF000000 + r * 65536 + g * 256 + b.
+// `district r g b`: reads the district and, when all three are present
+// and each from 0 to 255, the colour word 0xFF000000 + r * 65536 + g * 256 + b
+// (a number left out is named, and nothing is stored).
 int ReadDistrictColour(const char*& rest, const char* command, int& district, bool& haveColour, uint32_t& colour) {
   std::string word;
   if (!ReadConsoleWord(rest, word)) return -1;

@@ -45,12 +45,17 @@ int ReadClassWord(const char*& cursor) {
 
 int TimetableCommand(const char* rest) {
   std::string number, slot, activity;
-  if (!ReadConsoleWord(rest, number) || !ReadConsoleWord(rest, slot) || !ReadConsoleWord(rest, activity)) return 0;
+  ReadConsoleWord(rest, number) && ReadConsoleWord(rest, slot) && ReadConsoleWord(rest, activity);
   UpperCaseWord(slot);
   UpperCaseWord(activity);
   // A number that is not one would read as timetable 0 and overwrite it.
   int32_t n = 0;
   if (!ConsoleNumberInRange("TIMETABLE", number, 0, kTimetableCount - 1, n)) return 0;
+  if (activity.empty()) {
+    ConsolePrintF(kConsoleError, "Error. TIMETABLE %i is missing %s; nothing changed", n,
+                  slot.empty() ? "its hour and activity" : "its activity");
+    return 0;
+  }
   if (!SetTimetableEntry(n, slot, activity))
     ConsolePrintF(kConsoleError, "Invalid timetable entry %i %s %s", n, slot.c_str(), activity.c_str());
   return 0;
@@ -59,20 +64,25 @@ int TimetableCommand(const char* rest) {
 // The number may come before the class word or after it.
 int AddDailyObjectiveCommand(const char* rest) {
   std::string first, second;
-  if (!ReadConsoleWord(rest, first) || !ReadConsoleWord(rest, second)) return 0;
+  ReadConsoleWord(rest, first) && ReadConsoleWord(rest, second);
   bool numberFirst = IsIntegerWord(first) && !IsIntegerWord(second);
   std::string cls = numberFirst ? second : first;
   const std::string& number = numberFirst ? first : second;
   UpperCaseWord(cls);
   int32_t n = 0;
   if (!ConsoleNumberInRange("ADD_DAILY_OBJECTIVE", number, 0, kTimetableCount - 1, n)) return 0;
+  if (cls.empty()) {
+    ConsolePrint("Error. ADD_DAILY_OBJECTIVE is missing its class; nothing changed", kConsoleError);
+    return 0;
+  }
   if (!AddDailyObjective(cls, n)) ConsolePrintF(kConsoleError, "Invalid daily objective %s %i", cls.c_str(), n);
   return 0;
 }
 
 int PeopleSpeedCommand(const char* rest) {
   std::string chassis, speed;
-  if (!ReadConsoleWord(rest, chassis) || !ReadConsoleWord(rest, speed)) return 0;
+  if (!ReadConsoleWord(rest, chassis)) return 0;
+  ReadConsoleWord(rest, speed);
   UpperCaseWord(chassis);
   int i = FindChassisByName(chassis);
   if (i < 0) {

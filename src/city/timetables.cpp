@@ -1,5 +1,7 @@
 #include "city/timetables.h"
 
+#include <algorithm>
+
 #include "engine/core/random_stream.h"
 
 std::array<std::array<int32_t, kTimetableHours>, kTimetableCount> g_Timetables;
@@ -105,6 +107,21 @@ int32_t DrawDailyObjective(int32_t objectiveClass) {
   const ObjectiveList& l = g_ObjectiveLists[objectiveClass];
   if (l.Count <= 0) return -1;
   return l.Timetables[PeopleRandom().Rand() % static_cast<uint32_t>(l.Count)];
+}
+
+std::string ClassesWithoutADay() {
+  std::string classes;
+  for (int c = 0; c < kObjectiveClassCount; ++c) {
+    const ObjectiveList& l = g_ObjectiveLists[c];
+    const bool anyDay = std::any_of(l.Timetables, l.Timetables + l.Count, [](int32_t t) {
+      return IsTimetable(t) && std::any_of(g_Timetables[t].begin(), g_Timetables[t].end(),
+                                           [](int32_t code) { return code != kNoActivity; });
+    });
+    if (anyDay) continue;
+    if (!classes.empty()) classes += ", ";
+    classes += kObjectiveClasses[c];
+  }
+  return classes;
 }
 
 int32_t GetTimetableActivity(int32_t timetable, int32_t hour) {

@@ -5,6 +5,7 @@
 // and ADD_DAILY_OBJECTIVE commands.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class CRandomStream;
@@ -70,5 +71,9 @@ bool AddDailyObjective(std::string_view objectiveClass, int32_t timetable);
 int32_t DrawDailyObjective(int32_t objectiveClass);
 // The activity of a timetable for an hour 0..23 (24 reads slot 0); -1 outside.
 int32_t GetTimetableActivity(int32_t timetable, int32_t hour);
+// The classes (their keywords, joined by ", ") whose people have no day to
+// draw: an empty list, or one whose timetables name no activity at any
+// hour. Empty when every class has one.
+std::string ClassesWithoutADay();
 // The list a person draws from: homeless non-tourists "UNHOUSED", else by kind.
 int32_t ObjectiveClassForPerson(int32_t kind, bool housed);

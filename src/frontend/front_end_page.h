@@ -12,6 +12,7 @@
 #include "ui/buttons.h"
 #include "ui/draw_2d.h"
 #include "ui/edit_box.h"
+#include "ui/game_requests.h"
 #include "ui/panel.h"
 #include "ui/player_tokens.h"
 #include "ui/rich_text.h"
@@ -61,6 +62,12 @@ class CFrontEndPage : public CPanel {
   virtual void ForgetCoveredGame() {}
   std::vector<CTextRect*> texts;
   CFrontEndScreens& Screens() { return FrontEndScreens(); }
+  // An options page's OK: what was set there is written to the profile at
+  // once, so a program killed later keeps it, and the next page opens.
+  void KeepOptionsAndGo(int32_t from, int32_t to) {
+    PostGameRequest(KeepProfileRequest{});
+    Screens().Go(from, to);
+  }
   UIRect At(const char* element) const { return MovedRect(ElementRect(element), LayoutEntity()); }
   void Band(const char* element, uint32_t top, uint32_t bottom) { DrawBand(At(element), top, bottom); }
   // A player row's band in its token's colour, or grey without a token.

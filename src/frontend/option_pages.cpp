@@ -113,7 +113,7 @@ class CGameplayOptionsScreen : public CFrontEndPage {
       if (id == CheckBoxId(2)) ProfileHooks().ShowSystemCursor(boxes[2]->on);
       return 1;
     }
-    if (type == kNotifyClicked && id == kOk) Screens().Go(kPageGamePlayOptions, kPageOptions);
+    if (type == kNotifyClicked && id == kOk) KeepOptionsAndGo(kPageGamePlayOptions, kPageOptions);
     return type == kNotifyClicked ? 1 : 0;
   }
   std::array<CButton*, kOptions> boxes{};
@@ -197,7 +197,7 @@ class CGraphicsOptionsScreen : public CFrontEndPage {
       if (open) p.GammaLevel = std::clamp(value, 0, 100);
       return 1;
     }
-    if (type == kNotifyClicked && id == kOk) Screens().Go(kPageGraphicsOptions, kPageOptions);
+    if (type == kNotifyClicked && id == kOk) KeepOptionsAndGo(kPageGraphicsOptions, kPageOptions);
     return type == kNotifyClicked ? 1 : 0;
   }
   std::array<CRadioButton*, 3> detail{};

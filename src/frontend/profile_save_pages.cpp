@@ -518,7 +518,7 @@ class COptionsScreen : public CFrontEndPage {
         Close();
         PostGameRequest(FlybyRequest{true});
         break;
-      case kBack: Screens().Go(kPageOptions, GameRunning() ? kPageInGameMenu : kPageMainMenu); break;
+      case kBack: KeepOptionsAndGo(kPageOptions, GameRunning() ? kPageInGameMenu : kPageMainMenu); break;
       case kDefaults: RestoreDefaultOptions(PlayerProfile()); break;
       default: break;
     }
@@ -576,7 +576,7 @@ class CSoundOptionsScreen : public CFrontEndPage {
       if (id == kEffectsSlider) SetEffectsVolumeOption(PlayerProfile(), value);
       return 1;
     }
-    if (type == kNotifyClicked && id == kOk) Screens().Go(kPageSoundOptions, kPageOptions);
+    if (type == kNotifyClicked && id == kOk) KeepOptionsAndGo(kPageSoundOptions, kPageOptions);
     return type == kNotifyClicked ? 1 : 0;
   }
   CScrollBar* music = nullptr;
@@ -622,7 +622,7 @@ class CBoardVersionScreen : public CFrontEndPage {
       LoadBoard(folder);
       GamePanels().RefreshAll();
     }
-    Screens().Go(kPageBoard, kPageOptions);
+    KeepOptionsAndGo(kPageBoard, kPageOptions);
     return 1;
   }
   CListBox* list = nullptr;

@@ -123,6 +123,11 @@ uint8_t GameCharFromCodePoint(uint32_t codePoint) {
   return 0;
 }
 
+bool IsPrintableGameChar(uint8_t c) {
+  if (c < 0x20 || c == 0x7F) return false;
+  return c < 0x80 || c >= 0xA0 || kHighControls[c - 0x80] != 0;
+}
+
 std::string GameCharsFromUtf8(std::string_view utf8) {
   std::string out;
   size_t i = 0;

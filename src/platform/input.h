@@ -75,6 +75,10 @@ uint8_t GameCharFromCodePoint(uint32_t codePoint);
 // Typed text in UTF-8 to game characters, in order; characters the code page
 // lacks and malformed sequences are left out.
 std::string GameCharsFromUtf8(std::string_view utf8);
+// True for a game character the fonts draw: a printable character of the
+// code page, never a control code (C0, DEL or one of the C1 codes it leaves
+// unassigned).
+bool IsPrintableGameChar(uint8_t c);
 
 // Mouse button flags as the window messages carry them.
 constexpr uint32_t kMouseLeft = 0x01;

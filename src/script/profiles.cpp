@@ -79,11 +79,11 @@ bool RunScriptLines(CScript& script, std::string_view path) {
 
 // Writes a whole file through a temporary beside it, so a failed write never
 // leaves half a file.
-bool WriteFileAtomically(std::string_view gamePath, const std::string& text) {
+bool WriteFileAtomically(std::string_view gamePath, const std::string& text, std::string* why = nullptr) {
   const std::string real = platform::ResolveNewGamePath(gamePath);
   std::error_code ec;
   fs::create_directories(fs::path(real).parent_path(), ec);
-  return platform::ReplaceFileWhole(real, text);
+  return platform::ReplaceFileWhole(real, text, why);
 }
 
 int NativeSetLevelInfo(lua_State* state) {
@@ -280,16 +280,20 @@ bool WriteLastProfileName(std::string_view profile) {
   return WriteFileAtomically(kMemoryFile, "ProfileName = " + QuoteScriptString(profile));
 }
 
-bool CPlayerProfile::Save() {
+bool CPlayerProfile::Save(std::string* why) {
   const std::string current = FieldText(name, sizeof name);
   if (current.empty()) return false;
   if (!IsValidProfileName(current)) {
     ReportErrorF(1, "Profile name %s is not a plain folder name", QuoteScriptString(current).c_str());
     return false;
   }
-  // A settings file that cannot be written is skipped without a message.
-  const bool saved = WriteFileAtomically(SettingsPath(current), SettingsText());
-  return WriteLastProfileName(current) && saved;
+  // The caller tells the player of a file that cannot be written.
+  std::string settingsWhy;
+  const bool saved = WriteFileAtomically(SettingsPath(current), SettingsText(), &settingsWhy);
+  if (!saved && why) *why = SettingsPath(current) + ": " + settingsWhy;
+  const bool remembered = WriteLastProfileName(current);
+  if (!remembered && saved && why) *why = std::string(kMemoryFile) + ": could not be written";
+  return remembered && saved;
 }
 
 bool CPlayerProfile::RunSettings() {

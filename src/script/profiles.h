@@ -65,8 +65,9 @@ class CPlayerProfile {
   void BindToScript(CScript& script);
   // Start-up: the profile named in profiles\memory.lua (unless a name is set).
   bool LoadLast();
-  // Writes settings.lua and memory.lua; nothing for an empty name.
-  bool Save();
+  // Writes settings.lua and memory.lua; nothing for an empty name. On a
+  // failed write, false and `why` names the file and the reason.
+  bool Save(std::string* why = nullptr);
   // Saves the current profile and switches to another. False (nothing
   // changed) for a name that is not a plain folder name.
   bool Select(std::string_view newName);

@@ -58,7 +58,7 @@ void AdvanceGameHour() {
       ++c.decade;
       if (c.decade < kDecadeCount) LoadDecadeParameters(c.decade);
     }
-    if (!Session().networkSession) SaveGame("autosave.sav");
+    if (!Session().networkSession) SaveGame(kAutosaveName);
   }
   c.absoluteHour = GetAbsoluteGameHour(c);
 }

@@ -736,7 +736,7 @@ void RunGuarded(const std::function<void()>& game) {
   try {
     game();
   } catch (...) {
-    const bool saved = RunState().gameRunning && SaveGame("__crash.sav");
+    const bool saved = RunState().gameRunning && SaveGame(kCrashSaveName);
     const std::string apology =
         std::string(kCrashApologyStart) + (saved ? kCrashSaveWritten : "") + kCrashApologyEnd;
     ReportError(1, 0, apology.c_str());

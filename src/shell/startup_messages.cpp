@@ -236,6 +236,33 @@ const MessageRow kMessages[kStartupMessageCount] = {
               "Sé dueño de la ciudad. Constrúyela. Dirígela.", "Äg staden. Bygg den. Styr den.",
               "Eie byen. Bygg den. Styr den.", "Ej byen. Byg den. Styr den.",
               "Omista kaupunki. Rakenna se. Johda sitä."},
+    /* 44 */ {"Your progress could not be kept: the player profile could not be written.",
+              "Votre progression n'a pas pu être conservée : le profil du joueur n'a pas pu être enregistré.",
+              "Ihr Fortschritt konnte nicht gespeichert werden: Das Spielerprofil konnte nicht geschrieben werden.",
+              "Uw voortgang kon niet worden bewaard: het spelersprofiel kon niet worden geschreven.",
+              "No se pudo conservar su progreso: no se pudo escribir el perfil del jugador.",
+              "Dina framsteg kunde inte sparas: spelarprofilen kunde inte skrivas.",
+              "Fremgangen din kunne ikke tas vare på: spillerprofilen kunne ikke skrives.",
+              "Dine fremskridt kunne ikke gemmes: spillerprofilen kunne ikke skrives.",
+              "Edistymistäsi ei voitu säilyttää: pelaajaprofiilia ei voitu kirjoittaa."},
+    /* 45 */ {"The file holds no usable timetable for these people: they never leave the street to find a home, "
+              "work or shop.",
+              "Le fichier ne contient aucun emploi du temps utilisable pour ces habitants : ils ne quittent jamais "
+              "la rue pour trouver un logement, un travail ou un magasin.",
+              "Die Datei enthält keinen brauchbaren Tagesplan für diese Leute: Sie verlassen nie die Straße, um "
+              "eine Wohnung, Arbeit oder ein Geschäft zu finden.",
+              "Het bestand bevat geen bruikbaar dagschema voor deze mensen: ze verlaten nooit de straat om een "
+              "woning, werk of winkel te vinden.",
+              "El archivo no contiene ningún horario útil para estas personas: nunca dejan la calle para buscar "
+              "casa, trabajo o tiendas.",
+              "Filen innehåller inget användbart schema för dessa människor: de lämnar aldrig gatan för att hitta "
+              "ett hem, ett arbete eller en butik.",
+              "Filen inneholder ingen brukbar timeplan for disse menneskene: de forlater aldri gaten for å finne "
+              "et hjem, arbeid eller en butikk.",
+              "Filen indeholder ingen brugbar tidsplan for disse mennesker: de forlader aldrig gaden for at finde "
+              "et hjem, arbejde eller en butik.",
+              "Tiedostossa ei ole käyttökelpoista aikataulua näille ihmisille: he eivät koskaan lähde kadulta "
+              "etsimään kotia, työtä tai kauppaa."},
 };
 
 #undef SAME9

@@ -1,7 +1,8 @@
 #pragma once
 // The built-in start-up messages, in nine languages, for what is shown before
-// the text banks are loaded: the set-up dialogs, the safe-mode offer and the
-// fatal start-up messages.
+// the text banks are loaded (the set-up dialogs, the safe-mode offer and the
+// fatal start-up messages) or told besides the program's own warnings (a
+// profile that could not be written, a data file that gives people no day).
 #include <cstdint>
 #include <string_view>
 
@@ -19,7 +20,11 @@ enum StartupLanguage : int32_t {
   kLanguageCount
 };
 
-inline constexpr int32_t kStartupMessageCount = 44;
+inline constexpr int32_t kStartupMessageCount = 46;
+// The message told when the player's profile could not be written.
+inline constexpr int32_t kProfileNotKeptMessage = 44;
+// The message told when the timetables give some people no day.
+inline constexpr int32_t kNoDayMessage = 45;
 
 // Picks the language from its name, compared exactly (case matters): "f",
 // "ger", "hol", "spa", "swe", "nor", "dan", "fin". Any other name leaves the

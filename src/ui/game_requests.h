@@ -45,9 +45,13 @@ struct ShowStatisticsRequest {};
 // The statistics page shown after a game has been left: the ended game,
 // which it showed, is cleared.
 struct ForgetEndedGameRequest {};
+// Writes the player's profile now (an options page's OK), so that what was
+// set there outlasts a program that is killed; a failed write is told once.
+struct KeepProfileRequest {};
 
 using GameRequest = std::variant<StartLevelRequest, EndGameRequest, SaveGameRequest, LoadGameRequest, QuitRequest,
-                                 FlybyRequest, MenuKeyRequest, ShowStatisticsRequest, ForgetEndedGameRequest>;
+                                 FlybyRequest, MenuKeyRequest, ShowStatisticsRequest, ForgetEndedGameRequest,
+                                 KeepProfileRequest>;
 
 void PostGameRequest(GameRequest request);
 // Every request posted since the last call, oldest first.

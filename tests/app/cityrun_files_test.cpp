@@ -42,8 +42,8 @@ class CityrunFilesTest : public CityrunTest {
 };
 
 // A save may take any plain name but those of the game's own files in the
-// profile's folder (the profile's, and the recorder's recordings and start
-// save); temporaries (of saves, recordings and the profile) never stand
+// profile's folder (the profile's, the autosave, the crash save, and the
+// recorder's recordings and start save); temporaries (of saves, recordings and the profile) never stand
 // where a save can. Each save below outlives the writes that used to take
 // its name, and a second start still finds its profile and its saves.
 TEST_F(CityrunFilesTest, SavesAndTheGamesOwnFilesNeverTakeEachOthersNames) {
@@ -58,11 +58,13 @@ TEST_F(CityrunFilesTest, SavesAndTheGamesOwnFilesNeverTakeEachOthersNames) {
       "WHEN TICK 20 SAVEGAME .hidden\n"
       "WHEN TICK 20 SAVEGAME x.rec\n"
       "WHEN TICK 20 SAVEGAME __REC.SAV\n"
+      "WHEN TICK 20 SAVEGAME AutoSave.sav\n"
+      "WHEN TICK 20 SAVEGAME __crash.sav\n"
       "WHEN TICK 21 SAVEGAME y\n"
       "WHEN TICK 22 SAVEEVENTRECORD x\n"
       "WHEN TICK 23 SAVEGAME done\n");
   const std::string first = RunUntil("first", "File done saved successfully");
-  for (const char* refused : {"memory.lua", "SETTINGS.LUA", ".hidden", "x.rec", "__REC.SAV"})
+  for (const char* refused : {"memory.lua", "SETTINGS.LUA", ".hidden", "x.rec", "__REC.SAV", "AutoSave.sav", "__crash.sav"})
     EXPECT_NE(first.find(std::string("File ") + refused + " could not be saved: a save may not take that name"),
               std::string::npos)
         << refused << "\n" << first;
@@ -71,7 +73,7 @@ TEST_F(CityrunFilesTest, SavesAndTheGamesOwnFilesNeverTakeEachOthersNames) {
   EXPECT_TRUE(IsSave(bob / "settings.lua.tmp"));
   // No recording has started: the recorder writes nothing at all.
   EXPECT_NE(first.find("Error. File __rec.sav could not be loaded"), std::string::npos) << first;
-  for (const char* none : {"x.rec", "x.sav", "__rec.sav", "__REC.SAV"}) EXPECT_FALSE(fs::exists(bob / none)) << none;
+  for (const char* none : {"x.rec", "x.sav", "__rec.sav", "__REC.SAV", "AutoSave.sav", "__crash.sav"}) EXPECT_FALSE(fs::exists(bob / none)) << none;
   EXPECT_EQ(Read(dir_ / "profiles" / "memory.lua"), "ProfileName = \"bob\"");
   EXPECT_NE(Read(bob / "settings.lua").find("MusicVolume = "), std::string::npos) << Read(bob / "settings.lua");
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "profiles"))
@@ -112,7 +114,7 @@ TEST_F(CityrunFilesTest, CutShortWritesAreClearedAndARepeatedSaveFailureIsShownO
   EXPECT_EQ(Count(log, "Removed 3 unfinished files"), 1u) << log;
   for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
   for (const fs::path& p : kept) EXPECT_EQ(Read(p), bytes) << p;
-  EXPECT_EQ(Count(log, "[WARNING!] Error occurred whilst writing game data to"), 1u) << log;
+  EXPECT_EQ(Count(log, "[WARNING!] Error occurred whilst writing the save game "), 1u) << log;
   EXPECT_EQ(Count(log, "autosave.sav: Is a directory (2 times in a row)"), 1u) << log;
 }
 

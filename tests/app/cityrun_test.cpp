@@ -76,8 +76,16 @@ TEST_F(CityrunTest, RunsALoadedCityAndEndsInOrder) {
   ASSERT_TRUE(WIFEXITED(status)) << Read(log);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(fs::exists(dir_ / "ZKS.txt"));
-  // The probe's is the only report.
+  // The timetables that give nobody a day are named (a lifeless city is no
+  // surprise then); besides, the probe's is the only report.
   std::string text = Read(log);
+  const std::string noDay = "[WARNING!] parameters/timetable.prm: The file holds no usable timetable for these people";
+  const size_t named = text.find(noDay);
+  ASSERT_NE(named, std::string::npos) << text;
+  EXPECT_NE(text.find("(ADULT, UNHOUSED, SENIOR_CITIZENS, CHILDREN_SCHOOL, TEENAGER_UNI, TOURIST)", named),
+            std::string::npos)
+      << text;
+  text.erase(named, noDay.size());
   EXPECT_EQ(text.find("WARNING"), text.rfind("WARNING")) << text;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "session/goals.h"
 #include "session/scenarios.h"
 #include "session/tick_driver.h"
+#include "shell/startup_messages.h"
 #include "ui/buttons.h"
 #include "ui/edit_box.h"
 #include "ui/game_requests.h"
@@ -435,23 +437,34 @@ TEST_F(FrontEndSaveLoadTest, OkAndEnterBothAskBeforeReplacingASave) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
-// A save name the game keeps for itself is refused with the rule the save
-// box applies (its length, not the profiles' 31), and OK on the notice
-// brings the entry back with what was typed.
+// A save name the game keeps for itself (a temporary's hidden name, the
+// recorder's, the autosave's, the crash save's, in any case) is refused with
+// the rule the save box applies (its length, not the profiles' 31), which
+// names them whole on the notice in every language; OK on the notice brings
+// the entry back with what was typed.
 TEST_F(FrontEndSaveLoadTest, ARefusedSaveNameSaysTheSaveRuleAndKeepsWhatWasTyped) {
   ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
   StartSandbox();
   OpenSavePage();
-  for (const char* typed : {".hidden", "__rec"}) {
-    SCOPED_TRACE(typed);
+  const char* languages[] = {"usa", "ger", "dan", "spa", "f", "fin", "hol", "nor", "swe"};
+  const char* typedNames[] = {".hidden", "__rec", "autosave", "__crash", "AutoSave", "__CRASH", "autosave", "__crash", "autosave"};
+  for (size_t i = 0; i < std::size(typedNames); ++i) {
+    const char* typed = typedNames[i];
+    SCOPED_TRACE(std::string(typed) + " in " + languages[i]);
+    ASSERT_TRUE(LoadInterfaceFonts(languages[i], 640));
     Click(kPageSave, "SAVE_NEW_BUTTON");
     Type(kPageSaveName, typed);
     Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
     ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
-    EXPECT_EQ(Shown(kPagePrompt, 10), "Name not allowed ");
+    EXPECT_EQ(Shown(kPagePrompt, 10), frontend_pages::MenuText(1797) + " ");
     const std::string rule = Shown(kPagePrompt, 11);
     EXPECT_NE(rule.find("60"), std::string::npos) << rule;
     EXPECT_EQ(rule.find("31"), std::string::npos) << rule;
+    for (const char* own : {"\"autosave\"", "\"__crash\"", "\"__rec\""})
+      EXPECT_NE(rule.find(own), std::string::npos) << rule;
+    CTextRect* notice = Child<CTextRect>(kPagePrompt, 11);
+    notice->Layout();
+    EXPECT_LE(notice->LineCount(), notice->visibleLines) << Lines(notice);
     Click(kPagePrompt, "PROMPT_BUTTON_1");
     ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
     std::string kept;
@@ -460,6 +473,7 @@ TEST_F(FrontEndSaveLoadTest, ARefusedSaveNameSaysTheSaveRuleAndKeepsWhatWasTyped
     EXPECT_TRUE(Child<CEditBox>(kPageSaveName, 3)->active);
     Click(kPageSaveName, "CONFIRM_OPTION3_BUTTON");
   }
+  ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
   EXPECT_EQ(Child<CListBox>(kPageSave, 17)->count, 0);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
@@ -556,6 +570,79 @@ TEST_F(FrontEndSaveLoadTest, AFailedLoadNamesTheSaveAndWhy) {
   EXPECT_EQ(Fe().modalCount, 0);
 }
 
+// A save that cannot be written says so in whole sentences: what failed and
+// why, with nothing left hanging where the file's path was taken out.
+TEST_F(FrontEndSaveLoadTest, AFailedSaveSaysWhatHappenedWhole) {
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  fs::create_directories(dir_ / "profiles/Ada/held.sav/inside");  // in the save's way
+  SandboxSavedFromTheSavePage("held");
+  ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+  CTextRect* notice = Child<CTextRect>(kPagePrompt, 11);
+  notice->Layout();
+  const std::string shown = Lines(notice);
+  EXPECT_NE(shown.find("\"held\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Error occurred whilst writing the save game: Is a directory. "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("to:"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(dir_.string()), std::string::npos) << shown;
+  EXPECT_LE(notice->LineCount(), notice->visibleLines) << shown;
+  Click(kPagePrompt, "PROMPT_BUTTON_1");
+  EXPECT_TRUE(Fe().IsOpen(kPageSave));
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// Wherever one byte of a real save is changed (its version block, the type
+// of a chunk, the tag of its check, the check's tag and a byte of its data
+// both), the load is refused and its notice says the save is damaged.
+TEST_F(FrontEndSaveLoadTest, EveryDamagedSaveSaysItIsDamaged) {
+  constexpr int32_t kNoReasonText = 3951;  // a failure that gave no reason
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  SandboxSavedFromTheSavePage("good");
+  Click(kPageSave, "SAVE_CANCEL_BUTTON");
+  Click(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
+  Click(kPagePrompt, "PROMPT_BUTTON_1");
+  const fs::path good = dir_ / "profiles/Ada/good.sav";
+  std::string bytes;
+  {
+    std::ifstream in(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The check: type 2, length 12, the tag and the sum, before the terminator.
+  const size_t checkTag = bytes.size() - 4 - 12;
+  ASSERT_EQ(bytes.substr(checkTag, 8), "contents");
+  struct Case {
+    const char* name;
+    std::vector<size_t> flips;
+  } const cases[] = {
+      {"version block", {20}},
+      {"first chunk type after the version", {48}},
+      {"check tag", {checkTag + 2}},
+      {"check tag and data", {checkTag + 2, bytes.size() / 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string damaged = bytes;
+    for (size_t at : c.flips) damaged[at] = char(damaged[at] ^ 0x01);
+    {
+      std::ofstream out(dir_ / "profiles/Ada/bad.sav", std::ios::binary | std::ios::trunc);
+      out << damaged;
+    }
+    Click(kPageMainMenu, "MAIN_BUTT05");
+    ASSERT_TRUE(Fe().IsOpen(kPageLoad));
+    ChooseSave(kPageLoad, "LOAD_BACKING3");
+    ASSERT_EQ(Shown(kPageLoad, 40), "bad ");
+    Click(kPageLoad, "LOAD_LOAD_BUTTON");
+    ASSERT_FALSE(RunState().gameRunning);
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    const std::string shown = Shown(kPagePrompt, 11);
+    EXPECT_NE(shown.find("is damaged"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("older version"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(frontend_pages::MenuText(kNoReasonText)), std::string::npos) << shown;
+    Click(kPagePrompt, "PROMPT_BUTTON_1");
+    Click(kPageLoad, "LOAD_CANCEL_BUTTON");
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 // A real save with one byte changed in its middle, as a player meets it in
 // each language: the load page's summary says the save cannot be read, and
 // Load gives a notice whose lines hold the whole reason (the notice names the
@@ -628,6 +715,66 @@ TEST_F(FrontEndSaveLoadTest, TheResultsButtonShowsTheStatisticsOverThePausedGame
   EXPECT_FALSE(Fe().IsOpen(kPageStatistics));
   EXPECT_FALSE(GamePauseState().Paused());
   EXPECT_EQ(GetScreenMode(), kScreenCity);
+}
+
+// An options page's OK writes what it set to the profile at once (a program
+// killed later keeps it). A profile that cannot be written (here a folder
+// stands where its settings go) is told once, when a won level or an OK
+// cannot be kept, in the game's language; later failures go to the
+// console until a write works again.
+TEST_F(FrontEndSaveLoadTest, OptionsAreWrittenAtTheirOkAndAProfileThatCannotBeWrittenIsToldOnce) {
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  const fs::path settings = dir_ / "profiles/Ada/settings.lua";
+  auto written = [&settings] {
+    std::ifstream in(settings);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EnterFrontEnd();
+  Click(kPageMainMenu, "MAIN_BUTT06");
+  Click(kPageOptions, "OPTIONS_BUTT01");
+  ASSERT_TRUE(Fe().IsOpen(kPageSoundOptions));
+  Fe().Page(kPageSoundOptions)->OnEvent(kNotifyScrollPosition, 4, 37);  // the music slider
+  Click(kPageSoundOptions, "SOUND_OK_BUTTON");
+  EXPECT_NE(written().find("MusicVolume = 37"), std::string::npos) << written();
+  Click(kPageOptions, "OPTIONS_BACK_BUTTON");
+  ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+
+  fs::remove(settings);
+  fs::create_directories(settings / "in_the_way");
+  StartSandbox();
+  TheGame().EndGame(true, 1);  // a won level
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("Your progress could not be kept"), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[0].find("profiles/Ada/settings.lua: Is a directory"), std::string::npos) << boxes_[0];
+  ASSERT_TRUE(Fe().IsOpen(kPageStatistics));
+  Click(kPageStatistics, "STATS_OK_BUTTON");
+  EnterFrontEnd();
+  ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+  replies_.clear();
+  Click(kPageMainMenu, "MAIN_BUTT06");
+  Click(kPageOptions, "OPTIONS_BACK_BUTTON");
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(std::count_if(replies_.begin(), replies_.end(),
+                          [](const std::string& r) { return r.find("could not be kept") != std::string::npos; }),
+            1);
+
+  fs::remove_all(settings);
+  Click(kPageMainMenu, "MAIN_BUTT06");
+  Click(kPageOptions, "OPTIONS_BACK_BUTTON");
+  EXPECT_NE(written().find("MusicVolume = 37"), std::string::npos) << written();
+  // Written again: the next failure is told again, in the game's language.
+  fs::remove(settings);
+  fs::create_directories(settings / "in_the_way");
+  SetLanguageIndex("ger");
+  Click(kPageMainMenu, "MAIN_BUTT06");
+  Click(kPageOptions, "OPTIONS_BACK_BUTTON");
+  ResetLanguageIndex();
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[1].find("Ihr Fortschritt konnte nicht gespeichert werden"), std::string::npos) << boxes_[1];
+  fs::remove_all(settings);
+  Click(kPageMainMenu, "MAIN_BUTT06");
+  Click(kPageOptions, "OPTIONS_BACK_BUTTON");
+  EXPECT_EQ(boxes_.size(), 2u);
 }
 
 // A setting made in an earlier run stays what it is through a minute of the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "app/game.h"
 #include "app/game_parts.h"
@@ -11,6 +12,7 @@
 #include "engine/core/run_state.h"
 #include "engine/core/system_settings.h"
 #include "platform/net_transport.h"
+#include "session/chat_log.h"
 #include "session/player.h"
 #include "session/session_state.h"
 #include "started_game.h"
@@ -36,7 +38,7 @@ class LoneHost final : public platform::NetTransport {
   void DisableJoining() override {}
   void EnableJoining() override {}
   void SetSessionUserValues(const int32_t[4]) override {}
-  std::vector<platform::NetEvent> Poll() override { return {}; }
+  std::vector<platform::NetEvent> Poll() override { return std::exchange(heard, {}); }
   void CloseSession() override {
     open_ = false;
     *closed_ = true;
@@ -46,6 +48,7 @@ class LoneHost final : public platform::NetTransport {
   uint32_t LocalId() const override { return 1; }
   uint32_t HostId() const override { return 1; }
   int32_t PlayerCount() const override { return 1; }
+  std::vector<platform::NetEvent> heard;  // what the next poll brings
 
  private:
   bool open_ = false;
@@ -91,6 +94,40 @@ TEST_F(NetworkEndTest, QuittingANetworkGameLeavesASinglePlayerMachine) {
   TheGame().Activate(false);
   EXPECT_TRUE(GamePauseState().Paused());
   TheGame().Activate(true);
+}
+
+// Another machine's chat line reaches the console and the chat as the
+// printable characters it holds, the code page's own included: no control
+// byte or escape code, and nothing lost after a NUL.
+TEST_F(NetworkEndTest, AChatLineFromAnotherMachineKeepsPrintableTextOnly) {
+  StartupOptions options;
+  options.hostSession = true;
+  options.networkPlayers = 1;
+  bool closed = false;
+  auto transport = std::make_unique<LoneHost>(&closed);
+  LoneHost* host = transport.get();
+  ASSERT_TRUE(TheNetworkGame().OpenWith(std::move(transport), options));
+  PollNetwork();
+  ASSERT_TRUE(RunState().gameRunning);
+  ChatLog().Clear();
+  replies_.clear();
+  platform::NetEvent chat;
+  chat.kind = platform::NetEventKind::kChat;
+  chat.from = 7;
+  chat.text = std::string("Gr\xFC\xDF" "e \x1B[2J\x1B]0;owned\x07\r\n\x81\x9B" "31m") + std::string(1, '\0') + "after\x7F\x80!";
+  host->heard.push_back(chat);
+  for (int poll = 0; poll < 100 && ChatLog().LiveCount() == 0; ++poll) PollNetwork();
+  ASSERT_EQ(ChatLog().LiveCount(), 1);
+  const std::string kept = "Gr\xFC\xDF" "e [2J]0;owned\x9B" "31mafter\x80!";  // \x9B and \x80 are the code page's
+  EXPECT_EQ(std::string(ChatLog().Line(0).text), kept);
+  bool printed = false;
+  for (const std::string& line : replies_) {
+    if (line.find("Chat from player 7: ") == std::string::npos) continue;
+    printed = true;
+    EXPECT_NE(line.find(kept), std::string::npos) << line;
+    for (const char c : line) EXPECT_FALSE(c == '\x1B' || c == '\x07' || c == '\r' || c == '\x81' || c == '\x7F');
+  }
+  EXPECT_TRUE(printed);
 }
 
 }  // namespace

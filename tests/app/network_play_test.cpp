@@ -504,8 +504,12 @@ std::string WhereSavesPart(const std::vector<std::pair<int32_t, std::string>>& h
       if (!DecodeRecord(BytesOf(bytes), h) || !DecodeRecord(BytesOf(other), c)) return "a header that does not decode";
       if (h.scenarioId != c.scenarioId || h.year != c.year || h.difficulty != c.difficulty) return "the header";
     } else if (type == kChunkSkipped) {
-      if (host[0].second == client[0].second && host[1].second == client[1].second && bytes != other)
-        return "the contents' check of equal saves";
+      auto header = [](const std::vector<std::pair<int32_t, std::string>>& chunks) {
+        for (const auto& [t, b] : chunks)
+          if (t == kChunkHeader) return b;
+        return std::string();
+      };
+      if (header(host) == header(client) && bytes != other) return "the contents' check of equal saves";
     } else if (type == kChunkAuction && bytes != other) {
       return "the auction record:" + DifferingAuctionFields(bytes, other);
     } else if (bytes != other) {

@@ -666,8 +666,9 @@ TEST_F(BusinessSaves, DamagedChunksAreRefusedBeforeAnythingChanges) {
     ASSERT_EQ(std::fread(file.data(), 1, file.size(), f), file.size());
     std::fclose(f);
   }
-  // Chunks start after the 48-byte version chunk: type, length, then record 0.
-  size_t typeAt = 8 + kSaveVersionLength;
+  // Chunks start after the 48-byte version chunk and the 16-byte promise of
+  // a check: type, length, then record 0.
+  size_t typeAt = 8 + kSaveVersionLength + 16;
   int32_t type;
   std::memcpy(&type, file.data() + typeAt, 4);
   ASSERT_EQ(type, kChunkBusinesses);

@@ -76,7 +76,7 @@ TEST_F(CityCommands, BuildingFigures) {
       {"BUILDINGTIMETODEMOLISH RETAIL 0", kKindRetail, kFigureTimeToDemolish, 0, "Building TimeToDemolish : RETAIL 0"},
       {"BUILDINGMAINTENANCECOST RETAIL 4", kKindRetail, kFigureMaintenanceCost, 4,
        "Building Maintenance Cost : RETAIL 4"},
-      {"BUILDINGLIFEEXPECTANCY RETAIL", kKindRetail, kFigureLifeExpectancy, 10, "Building Life Expectancy : RETAIL 10"},
+      {"BUILDINGLIFEEXPECTANCY RETAIL 5.5", kKindRetail, kFigureLifeExpectancy, 5, "Building Life Expectancy : RETAIL 5"},
   };
   for (const Case& c : cases) {
     lines.clear();
@@ -95,7 +95,7 @@ TEST_F(CityCommands, BuildingFigureErrors) {
   EXPECT_EQ(lines[0], "Error. Unrecognised building type CASTLE");
   EXPECT_EQ(kinds[0], kConsoleError);
   // A figure is 16 bits: a value it cannot hold is refused, the figure kept.
-  for (const char* value : {"65536", "-1", "1e30", "nan", "-inf", "ten"}) {
+  for (const char* value : {"65536", "-1", "1e30", "nan", "-inf", "ten", "0x10", "1e1"}) {
     g_BuildingKinds[kKindRetail].Figures[kFigureRent] = 12;
     lines.clear();
     ExecuteConsoleCommand((std::string("BUILDINGRENT RETAIL ") + value).c_str());
@@ -104,6 +104,11 @@ TEST_F(CityCommands, BuildingFigureErrors) {
                                                    std::string(value) + "; nothing changed",
                                                "Building Rent Per Unit : RETAIL 12"}));
   }
+  // A value left out is named; the figure is shown as it stays.
+  lines.clear();
+  ExecuteConsoleCommand("BUILDINGRENT RETAIL");
+  EXPECT_EQ(lines, (std::vector<std::string>{"Error. BUILDINGRENT is missing a number from 0 to 65535; nothing changed",
+                                             "Building Rent Per Unit : RETAIL 12"}));
 }
 
 TEST_F(CityCommands, DistrictColour) {
@@ -121,11 +126,13 @@ TEST_F(CityCommands, DistrictColour) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Current colour: DISTRICT_LANTERN 1 2 3");
 
-  // Two numbers store nothing and report the colour as it is.
+  // Two numbers store nothing, name the one left out and report the colour
+  // as it is.
   lines.clear();
   ExecuteConsoleCommand("DISTRICTCOLOUR DISTRICT_LANTERN 9 9");
   EXPECT_EQ(d.Colour[0], 1);
-  EXPECT_EQ(lines.back(), "Current colour: DISTRICT_LANTERN 1 2 3");
+  EXPECT_EQ(lines, (std::vector<std::string>{"Error. DISTRICTCOLOUR is missing a number from 0 to 255; nothing changed",
+                                             "Current colour: DISTRICT_LANTERN 1 2 3"}));
 
   // A byte is 0 to 255: 256 would carry into the next colour.
   ExecuteConsoleCommand("DISTRICTCOLOUR DISTRICT_LANTERN 0 256 0");

@@ -36,13 +36,20 @@ TEST_F(PeopleCommands, TimetableScriptFillsHoursWithActivityCodes) {
       "timetable 3 hour1 go_to_uni\n"
       "TIMETABLE 3 HOUR23 AT_SCHOOL\n"
       "TIMETABLE 99 HOUR12 MAIN_SHOPPING\r\n"
-      "TIMETABLE 4 HOUR7\n");
-  EXPECT_TRUE(lines.empty());
+      "TIMETABLE 4 HOUR7\n"
+      "TIMETABLE 4\n"
+      "TIMETABLE\n");
+  // A word left out is named, and nothing is set.
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "E:Error. TIMETABLE 4 is missing its activity; nothing changed",
+                       "E:Error. TIMETABLE 4 is missing its hour and activity; nothing changed",
+                       "E:Error. TIMETABLE is missing a number from 0 to 99; nothing changed",
+                   }));
   EXPECT_EQ(g_Timetables[3][0], kActSleep);
   EXPECT_EQ(g_Timetables[3][1], kActGoToSchool);
   EXPECT_EQ(g_Timetables[3][23], kActAtWork);
   EXPECT_EQ(g_Timetables[99][12], kActMainShopping);
-  EXPECT_EQ(g_Timetables[4][7], kNoActivity);  // missing word: nothing
+  EXPECT_EQ(g_Timetables[4][7], kNoActivity);
   EXPECT_EQ(g_Timetables[3][2], kNoActivity);
   EXPECT_EQ(GetTimetableActivity(3, 24), kActSleep);
   EXPECT_EQ(GetTimetableActivity(3, 0), kActSleep);
@@ -97,17 +104,20 @@ TEST_F(PeopleCommands, DailyObjectivesTakeEitherArgumentOrder) {
       "ADD_DAILY_OBJECTIVE WORKERS 3\n"
       "ADD_DAILY_OBJECTIVE ADULT 100\n"
       "ADD_DAILY_OBJECTIVE -2 ADULT\n"
-      "ADD_DAILY_OBJECTIVE ADULT seven\n");
+      "ADD_DAILY_OBJECTIVE ADULT seven\n"
+      "ADD_DAILY_OBJECTIVE 9\n");
   EXPECT_EQ(g_ObjectiveLists[kObjectiveAdult].Count, 1);
   EXPECT_EQ(g_ObjectiveLists[kObjectiveAdult].Timetables[0], 7);
   EXPECT_EQ(g_ObjectiveLists[kObjectiveTourist].Count, 1);
   EXPECT_EQ(g_ObjectiveLists[kObjectiveTourist].Timetables[0], 8);
   EXPECT_EQ(g_ObjectiveLists[kObjectiveUnhoused].Count, 0);
   std::vector<std::string> expected = {
+      "E:Error. ADD_DAILY_OBJECTIVE is missing a number from 0 to 99; nothing changed",
       "E:Invalid daily objective WORKERS 3",
       "E:Error. ADD_DAILY_OBJECTIVE takes a number from 0 to 99, not 100; nothing changed",
       "E:Error. ADD_DAILY_OBJECTIVE takes a number from 0 to 99, not -2; nothing changed",
       "E:Error. ADD_DAILY_OBJECTIVE takes a number from 0 to 99, not seven; nothing changed",
+      "E:Error. ADD_DAILY_OBJECTIVE is missing its class; nothing changed",
   };
   EXPECT_EQ(lines, expected);
 }
@@ -159,13 +169,18 @@ TEST_F(PeopleCommands, PeopleSpeedClassWeightingAndScores) {
   EXPECT_FLOAT_EQ(g_PeopleSpeeds[0], 0.4f);
   EXPECT_FLOAT_EQ(g_SocialClasses[1].PrestigeWeight, 2.5f);
   EXPECT_FLOAT_EQ(g_SocialClasses[2].TripDistanceWeight, 1.0f);
+  // A value left out is named; a command that shows its value shows the one
+  // it keeps.
   std::vector<std::string> expected = {
       "E:Invalid chassis type HORSE",
+      "E:Error. PEOPLESPEED is missing a number from 0 to 10; nothing changed",
       "R:Class Weighting : PRESTIGE 2",  // the reply cuts to a whole number
+      "E:Error. CLASSWEIGHTING is missing a number from 0 to 100; nothing changed",
       "R:Class Weighting : MICRODISTANCE 1",
       "E:Error. Unrecognised quality type UPPER",
       "E:Error. Unrecognised weighting type COLOUR",
       "E:Error. Unidentifiable block NOWHERE",
+      "E:Error. PROXIMITYSCORE is missing a number from 0 to 100; nothing changed",
       "E:Error. Unrecognised quality type MIDDLE",
   };
   EXPECT_EQ(lines, expected);
@@ -182,11 +197,16 @@ TEST_F(PeopleCommands, PeopleSpeedClassWeightingAndScores) {
   ExecuteConsoleCommand(("BLOCKCLASSSCORE " + key + " high 42").c_str());
   ExecuteConsoleCommand(("BLOCKCLASSSCORE " + key + " HIGH").c_str());
   EXPECT_EQ(g_BlockDefs[5].ClassScore[2], 42);
-  EXPECT_EQ(lines, (std::vector<std::string>{"R:Current block class score: 42", "R:Current block class score: 42"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "R:Current block class score: 42",
+                       "E:Error. BLOCKCLASSSCORE is missing a number from 0 to 100; nothing changed",
+                       "R:Current block class score: 42",
+                   }));
 }
 
-// A number no table can hold (not a number, infinite, far out of range) is
-// refused with a line naming the command and the word; the value stays.
+// A number no table can hold (not a number, infinite, far out of range, not
+// written in decimal) is refused with a line naming the command and the
+// word; the value stays.
 TEST_F(PeopleCommands, OutOfRangeValuesAreRefusedAndTheValueBeforeKept) {
   const std::string block = g_BlockDefs[5].Key;
   RunCommandScript("PEOPLESPEED ADULT 0.5\nCLASSWEIGHTING LOW VALUE 1.5\nBLOCKCLASSSCORE " + block + " LOW 40\n");
@@ -207,7 +227,10 @@ TEST_F(PeopleCommands, OutOfRangeValuesAreRefusedAndTheValueBeforeKept) {
       {"CLASSWEIGHTING LOW VALUE -2",
        {"E:Error. CLASSWEIGHTING takes a number from 0 to 100, not -2" + kept, "R:Class Weighting : VALUE 1"}},
       {"BLOCKCLASSSCORE " + block + " LOW 99999", {score + "99999" + kept, "R:Current block class score: 40"}},
-      {"BLOCKCLASSSCORE " + block + " LOW 50.5", {score + "50.5" + kept, "R:Current block class score: 40"}},
+      {"BLOCKCLASSSCORE " + block + " LOW 0x10", {score + "0x10" + kept, "R:Current block class score: 40"}},
+      {"PEOPLESPEED ADULT 0x1p3", {speed + "0x1p3" + kept}},
+      {"PEOPLESPEED ADULT 1e0", {speed + "1e0" + kept}},
+      {"PEOPLESPEED ADULT .", {speed + "." + kept}},
       {"BLOCKCLASSSCORE " + block + " LOW 99999999999", {score + "99999999999" + kept, "R:Current block class score: 40"}},
       {"PROXIMITYSCORE -5 20", {"E:Error. PROXIMITYSCORE takes a number from 0 to 100000, not -5" + kept}},
       {"PROXIMITYSCORE 10 101", {"E:Error. PROXIMITYSCORE takes a number from 0 to 100, not 101" + kept}},
@@ -225,6 +248,21 @@ TEST_F(PeopleCommands, OutOfRangeValuesAreRefusedAndTheValueBeforeKept) {
   EXPECT_EQ(g_BlockDefs[5].ClassScore[0], 40);
   for (const ClassPairLists& l : g_ClassPairLists)
     EXPECT_EQ(l.Proximity.Count + l.RentScore.Count + l.ApartmentRent.Count, 0);
+}
+
+// Every command reads its numbers alike: decimal, with an optional sign and
+// fraction; a whole number's value is the number cut toward zero.
+TEST_F(PeopleCommands, EveryCommandReadsDecimalNumbersAlike) {
+  const std::string block = g_BlockDefs[5].Key;
+  RunCommandScript("PEOPLESPEED ADULT 5.5\nPEOPLESPEED CHILD +.25\nCLASSWEIGHTING LOW VALUE 2.75\n"
+                   "BLOCKCLASSSCORE " + block + " LOW 50.9\nPROXIMITYSCORE 10.5 -0.5\n");
+  EXPECT_FLOAT_EQ(g_PeopleSpeeds[2], 5.5f);
+  EXPECT_FLOAT_EQ(g_PeopleSpeeds[0], 0.25f);
+  EXPECT_FLOAT_EQ(g_SocialClasses[0].PriceWeight, 2.75f);
+  EXPECT_EQ(g_BlockDefs[5].ClassScore[0], 50);
+  EXPECT_EQ(g_ClassPairLists[0].Proximity.First[0], 10);
+  EXPECT_EQ(g_ClassPairLists[0].Proximity.Second[0], 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"R:Class Weighting : VALUE 2", "R:Current block class score: 50"}));
 }
 
 TEST_F(PeopleCommands, ScoreListsHoldFifteenPairs) {

@@ -164,18 +164,19 @@ TEST_F(SaveGameTest, VersionChunkAloneLoadsAndChangesNothing) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-// The version chunk, the header, the contents' check and the terminator.
-TEST_F(SaveGameTest, HeaderOnlySaveIsNinetySixBytes) {
+// The version chunk, the promise of a check, the header, the contents'
+// check and the terminator.
+TEST_F(SaveGameTest, HeaderOnlySaveIsAHundredAndTwelveBytes) {
   SetSaveHeaderSource([] { return SaveGameHeader{3, 1957, 1250.5f, 2}; });
   SaveGameFile f;
   f.path = SavePath("header.sav").string();
   ASSERT_TRUE(WriteSaveGame(f, kSaveHeader));
   Bytes bytes = ReadFile(SavePath("header.sav"));
-  ASSERT_EQ(bytes.size(), 48u + 24u + 20u + 4u);
+  ASSERT_EQ(bytes.size(), 48u + 16u + 24u + 20u + 4u);
   EXPECT_EQ(0, std::memcmp(bytes.data() + 8, kSaveVersionBlock, kSaveVersionLength));
   int32_t type, year;
-  std::memcpy(&type, bytes.data() + 48, 4);
-  std::memcpy(&year, bytes.data() + 60, 4);
+  std::memcpy(&type, bytes.data() + 64, 4);
+  std::memcpy(&year, bytes.data() + 76, 4);
   EXPECT_EQ(type, kChunkHeader);
   EXPECT_EQ(year, 1957);
 }
@@ -299,6 +300,64 @@ TEST_F(SaveGameTest, BadFilesAreRejectedAndTheGameIsUntouched) {
   EXPECT_FALSE(LoadGame("../good.sav"));
 }
 
+// A save written with its check is refused as damaged, never as another
+// version or an unknown chunk, wherever one bit of it is changed: the check's
+// own tag too, so the check cannot be turned off and a second change in the
+// data slip through. A save written before the check (none of its skipped
+// chunks) loads as it did, and a file of another version says so.
+TEST_F(SaveGameTest, EveryChangedByteOfACheckedSaveIsDamage) {
+  game_.people = {11, 22};
+  game_.events = {"keep"};
+  ASSERT_TRUE(SaveGame("good.sav"));
+  const Bytes good = ReadFile(SavePath("good.sav"));
+  const size_t checkAt = good.size() - 4 - 20;  // the check's chunk, before the terminator
+  std::vector<std::vector<size_t>> flips;
+  for (size_t at = 0; at + 4 < good.size(); ++at) flips.push_back({at});
+  flips.push_back({checkAt + 8 + 3, 48 + 16 + 8});  // the check's tag and the header's data
+  std::vector<std::string> texts;
+  auto oldBoxes = platform::SetMessageBoxBackend(
+      [&texts](std::string_view caption, std::string_view text, platform::BoxIcon, platform::BoxButtons) {
+        texts.push_back(std::string(caption) + "|" + std::string(text));
+        return platform::BoxResult::Ok;
+      });
+  for (const std::vector<size_t>& at : flips) {
+    SCOPED_TRACE(at.front());
+    Bytes bad = good;
+    for (size_t i : at) bad[i] ^= 0x01;
+    WriteFile(SavePath("bad.sav"), bad);
+    texts.clear();
+    EXPECT_FALSE(LoadGame("bad.sav"));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("WARNING!|The save game "), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(" is damaged ("), std::string::npos) << texts[0];
+  }
+  platform::SetMessageBoxBackend(std::move(oldBoxes));
+  EXPECT_EQ(game_.resets, 0);
+
+  // Saved before the check: the same chunks without the skipped ones.
+  Bytes before = VersionChunk();
+  for (size_t at = 8 + kSaveVersionLength; at + 8 <= good.size();) {
+    int32_t type = 0, length = 0;
+    std::memcpy(&type, good.data() + at, 4);
+    std::memcpy(&length, good.data() + at + 4, 4);
+    if (type != kChunkSkipped) before.insert(before.end(), good.begin() + long(at), good.begin() + long(at + 8 + size_t(length)));
+    at += 8 + size_t(length);
+  }
+  Put32(before, kChunkTerminator);
+  WriteFile(SavePath("before.sav"), before);
+  ASSERT_TRUE(LoadGame("before.sav"));
+  EXPECT_EQ(game_.people, (std::vector<int64_t>{11, 22}));
+  // Another version, unchecked, with chunks this one does not know.
+  Bytes other;
+  PutChunk(other, kChunkVersion, Bytes(kSaveVersionLength, 0));
+  PutChunk(other, 0x40000000, Bytes(4, 0));
+  Put32(other, kChunkTerminator);
+  WriteFile(SavePath("other.sav"), other);
+  boxes_.clear();
+  EXPECT_FALSE(LoadGame("other.sav"));
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Old Savegame FIle"});
+}
+
 TEST_F(SaveGameTest, FailedSaveKeepsTheOldFile) {
   game_.people = {1, 2, 3};
   ASSERT_TRUE(SaveGame("keep.sav"));
@@ -387,7 +446,8 @@ TEST_F(SaveGameTest, TheChunkTableKeepsTheWrittenOrder) {
     types.push_back(type);
     at += 8 + size_t(length);
   }
-  const std::vector<int32_t> written = {0x2000,  0x80000, 64,      32,      4,        16,       256,     0x100000,
+  const std::vector<int32_t> written = {kChunkSkipped,  // the promise of a check at the end
+                                        0x2000,  0x80000, 64,      32,      4,        16,       256,     0x100000,
                                         512,     1024,    2048,    4096,    0x4000,   0x8000,   0x2000000, 0x10000,
                                         0x40000, 0x200000, 0x20000, 0x800000, 0x1000000, 0x4000000, 0x400000,
                                         kChunkSkipped};  // the contents' check, last

@@ -74,7 +74,10 @@ TEST_F(ConsoleTest, WrittenSettingsComeBackThroughTheCommandTable) {
 TEST_F(ConsoleTest, AFailedWriteWarnsAndKeepsTheOldFile) {
   std::ofstream(root_ / "config.cfg") << "SysSetup width 800\n";
   EXPECT_FALSE(WriteConfigFile("no_such_folder\\config.cfg"));
-  EXPECT_EQ(boxes_, (std::vector<std::string>{"WARNING!|Unable to gain write access to config.cfg"}));
+  // The warning says what happened, whole: the write failed, why, and what
+  // the file keeps.
+  EXPECT_EQ(boxes_, (std::vector<std::string>{
+                        "WARNING!|Unable to write config.cfg (No such file or directory); it keeps the settings it had."}));
   EXPECT_EQ(ReadAll(root_ / "config.cfg"), "SysSetup width 800\n");
   EXPECT_TRUE(WriteConfigFile("CONFIG.CFG"));  // replaces the existing file, whatever its case
   EXPECT_FALSE(std::filesystem::exists(root_ / "CONFIG.CFG"));

@@ -194,12 +194,15 @@ std::string MergeConfigFile(std::string_view old, std::string_view settings) {
 bool WriteConfigFile(std::string_view game_name) {
   const std::string path = platform::ResolveNewGamePath(game_name);
   std::string old;
-  const bool ok =
-      ReadOldConfig(path, old) &&
-      platform::ReplaceFileWhole(
-          path, MergeConfigFile(old, FormatConfigFile(g_RendererSettings, g_SoundSettings, g_StartupOptions)));
-  if (!ok) {
-    ReportError(1, 0, "Unable to gain write access to config.cfg");
+  if (!ReadOldConfig(path, old)) {
+    ReportErrorF(1, "Unable to read config.cfg (%s), so the settings were not written to it.", std::strerror(errno));
+    return false;
   }
-  return ok;
+  std::string why;
+  if (!platform::ReplaceFileWhole(
+          path, MergeConfigFile(old, FormatConfigFile(g_RendererSettings, g_SoundSettings, g_StartupOptions)), &why)) {
+    ReportErrorF(1, "Unable to write config.cfg (%s); it keeps the settings it had.", why.c_str());
+    return false;
+  }
+  return true;
 }

@@ -21,9 +21,9 @@ std::string MergeConfigFile(std::string_view old, std::string_view settings);
 // Writes the current settings into the file (a game name), keeping its other
 // lines (MergeConfigFile). The text goes to a
 // temporary file first and replaces the old one only when complete, so a
-// failed write leaves the previous settings intact. On failure: the warning
-// "Unable to gain write access to config.cfg" and false (also when the old
-// file is there but cannot be read, so none of its lines is lost).
+// failed write leaves the previous settings intact. On failure: a warning
+// that says why (a full disk, no access) and false, also when the old file is
+// there but cannot be read, so none of its lines is lost.
 bool WriteConfigFile(std::string_view game_name = kConfigFileName);
 
 // A byte of 0x80 or above ends a command script, and a line end would split

@@ -1,6 +1,7 @@
 #include "engine/core/console.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -243,13 +244,24 @@ float ConsoleWordToFloat(const std::string& word) {
 
 namespace {
 
-// The whole word as a number; false when any of it is not.
+// Decimal digits, an optional sign and an optional fraction after a point:
+// the one form of a number every command takes.
+bool IsDecimalWord(const std::string& word) {
+  size_t at = word.empty() || (word[0] != '+' && word[0] != '-') ? 0 : 1;
+  size_t digits = 0;
+  for (; at < word.size() && std::isdigit(static_cast<unsigned char>(word[at])); ++at) ++digits;
+  if (at < word.size() && word[at] == '.')
+    for (++at; at < word.size() && std::isdigit(static_cast<unsigned char>(word[at])); ++at) ++digits;
+  return digits > 0 && at == word.size();
+}
+
+// The whole word as a number (a whole number's cut toward zero); false when
+// any of it is not.
 bool WholeWordAs(const std::string& word, double& number, bool integer) {
-  if (word.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  number = integer ? static_cast<double>(std::strtoll(word.c_str(), &end, 10)) : std::strtod(word.c_str(), &end);
-  return end == word.c_str() + word.size() && errno != ERANGE && std::isfinite(number);
+  if (!IsDecimalWord(word)) return false;
+  number = std::strtod(word.c_str(), nullptr);
+  if (integer) number = std::trunc(number);
+  return std::isfinite(number);
 }
 
 template <typename Number>
@@ -261,8 +273,12 @@ bool NumberInRange(const char* command, const std::string& word, Number min, Num
     value = static_cast<Number>(number);
     return true;
   }
-  ConsolePrintF(kConsoleError, "Error. %s takes a number from %g to %g, not %.100s; nothing changed", command,
-                static_cast<double>(min), static_cast<double>(max), word.c_str());
+  if (word.empty())
+    ConsolePrintF(kConsoleError, "Error. %s is missing a number from %g to %g; nothing changed", command,
+                  static_cast<double>(min), static_cast<double>(max));
+  else
+    ConsolePrintF(kConsoleError, "Error. %s takes a number from %g to %g, not %.100s; nothing changed", command,
+                  static_cast<double>(min), static_cast<double>(max), word.c_str());
   return false;
 }
 

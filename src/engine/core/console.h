@@ -88,17 +88,22 @@ bool ReadConsoleFloat(const char*& cursor, float& value);
 int32_t ConsoleWordToInt(const std::string& word);
 float ConsoleWordToFloat(const std::string& word);
 // A parameter command's number: the word (or the next word at `cursor`) as a
-// number from min to max. An integer takes only whole numbers; a float no
-// NaN nor infinity. A word that is no such number is refused with the line
-// "Error. <command> takes a number from <min> to <max>, not <word>; nothing
-// changed" and false, so the command keeps the value it had. A missing word
-// is false without a line (a command's value may be optional).
+// number from min to max. Every command reads its numbers alike: decimal
+// digits with an optional sign and an optional fraction after a point ("12",
+// "-3", "5.5"); nothing else (no hex, exponent, NaN nor infinity). A whole
+// number's value takes the number cut toward zero ("5.5" is 5). A word that
+// is no such number is refused with the line "Error. <command> takes a
+// number from <min> to <max>, not <word>; nothing changed", a missing one
+// with "Error. <command> is missing a number from <min> to <max>; nothing
+// changed", and false, so the command keeps the value it had (a command
+// that shows its value shows the one kept).
 bool ConsoleNumberInRange(const char* command, const std::string& word, int32_t min, int32_t max, int32_t& value);
 bool ConsoleNumberInRange(const char* command, const std::string& word, float min, float max, float& value);
 template <typename Number>
 bool ReadConsoleNumber(const char*& cursor, const char* command, Number min, Number max, Number& value) {
   std::string word;
-  return ReadConsoleWord(cursor, word) && ConsoleNumberInRange(command, word, min, max, value);
+  ReadConsoleWord(cursor, word);
+  return ConsoleNumberInRange(command, word, min, max, value);
 }
 
 // ASCII upper case in place (bytes above 0x7F are left alone).

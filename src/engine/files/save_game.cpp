@@ -87,17 +87,25 @@ bool IsContentsCheck(std::span<const uint8_t> data) {
   return data.size() == kCheckLength && std::memcmp(data.data(), kCheckTag, sizeof kCheckTag) == 0;
 }
 
+// The tag alone, in a skipped chunk right after the version chunk: the file
+// ends with a check, so a check whose own chunk was damaged past knowing is
+// missed. The check covers this chunk; saves written before it have neither.
+bool IsCheckPromise(std::span<const uint8_t> data) {
+  return data.size() == sizeof kCheckTag && std::memcmp(data.data(), kCheckTag, sizeof kCheckTag) == 0;
+}
+
 // True when the check's sum is that of the bytes before its chunk.
 bool ContentsMatch(std::span<const uint8_t> before, std::span<const uint8_t> check) {
   return LoadLeU32(check.data() + sizeof kCheckTag) == Crc32(before);
 }
 
-// A save of another version is told in a box.
-void ShowOldSaveNotice() {
-  platform::ShowMessageBox("Old Savegame FIle",
-                           "Sorry, the savefile you are trying to load was saved out with an "
-                           "older version of Civano",
-                           platform::BoxIcon::Warning);
+// A save of another version is told in a box, or to the caller that tells
+// the player itself why a load failed (a WarningCapture).
+void ShowOldSaveNotice(int level) {
+  constexpr const char* kText = "Sorry, the savefile you are trying to load was saved out with an older version of Civano";
+  if (level != 1) return;
+  if (WarningsCaptured()) ReportError(1, 0, kText);
+  else platform::ShowMessageBox("Old Savegame FIle", kText, platform::BoxIcon::Warning);
 }
 
 // Reads a whole file into memory; false when it cannot be opened or read, or
@@ -291,9 +299,9 @@ void ReportSaveWrite(const std::string& path, bool ok, const std::string& why) {
   }
   const int32_t failures = ++FailingSaveWrites()[path];
   if (failures == 1 || WarningsCaptured())
-    ReportErrorF(1, "Error occurred whilst writing game data to %.300s: %s", path.c_str(), why.c_str());
+    ReportErrorF(1, "Error occurred whilst writing the save game %.300s: %s.", path.c_str(), why.c_str());
   else if (failures <= 10 || PowerOfTen(failures))
-    ConsolePrintF(kConsoleError, "Error occurred whilst writing game data to %.300s: %s (%d times in a row)",
+    ConsolePrintF(kConsoleError, "Error occurred whilst writing the save game %.300s: %s (%d times in a row).",
                   path.c_str(), why.c_str(), failures);
 }
 
@@ -309,6 +317,7 @@ bool WriteSaveGame(SaveGameFile& file, uint32_t mask) {
   {
     CurrentFileScope scope(file);
     WriteSaveChunk(kChunkVersion, kSaveVersionLength, kSaveVersionBlock);
+    WriteSaveChunk(kChunkSkipped, sizeof kCheckTag, kCheckTag);
     // The table's order first, then any other hook by its bit.
     std::vector<uint32_t> order = reg.hookOrder;
     for (const auto& [bit, hook] : reg.saveHooks)
@@ -349,13 +358,25 @@ bool CheckSaveGameFile(SaveGameFile& file, bool checkVersion) {
   file.cursor = 0;
   file.used = file.buffer.size();
   std::span<const uint8_t> bytes(file.buffer);
+  size_t pos = 0;
+  bool first = true;
+  bool sameVersion = true;
+  bool checkPromised = false;
+  bool checked = false;
+  // Another version's file is told as such only when it carries no check: a
+  // changed byte in the version block of a checked save is damage, and what
+  // an unchecked file of another version holds is that version's business.
+  auto otherVersion = [&] {
+    ShowOldSaveNotice(level);
+    file.buffer.clear();
+    return false;
+  };
   auto damaged = [&](const char* why) {
+    if (!sameVersion && !checkPromised && checkVersion) return otherVersion();
     ReportErrorF(level, "The save game %s is damaged (%s).", file.path.c_str(), why);
     file.buffer.clear();
     return false;
   };
-  size_t pos = 0;
-  bool first = true;
   std::map<int32_t, int32_t> counts;
   for (;;) {
     if (pos + 4 > bytes.size()) return damaged("it ends without a terminator");
@@ -363,6 +384,8 @@ bool CheckSaveGameFile(SaveGameFile& file, bool checkVersion) {
     if (type == kChunkTerminator) {
       if (first) return damaged("it has no version chunk");
       if (pos + 4 != bytes.size()) return damaged("data follows the terminator");
+      if (checkPromised && !checked) return damaged("its check is missing");
+      if (!sameVersion && checkVersion) return otherVersion();
       return true;
     }
     if (pos + 8 > bytes.size()) return damaged("a chunk header is cut off");
@@ -374,25 +397,18 @@ bool CheckSaveGameFile(SaveGameFile& file, bool checkVersion) {
     uint32_t fixedLength = 0;
     const ChunkCheck* check = nullptr;
     int32_t maxCount = 0;
-    if (!IsSingleBit(type) || !KnownChunk(type, fixedLength, check, maxCount)) {
-      ReportError(level,
-                  0, "Ooops. Trying to Load some unheard of chunk type. I don't believe you wanted "
-                     "to do that!!!\n");
-      file.buffer.clear();
-      return false;
-    }
+    if (!IsSingleBit(type) || !KnownChunk(type, fixedLength, check, maxCount))
+      return damaged("a chunk is of an unknown type");
     if (fixedLength && uint32_t(length) != fixedLength)
       return damaged("a chunk has the wrong length");
     if (maxCount && ++counts[type] > maxCount) return damaged("a chunk appears too often");
     if (check && !(*check)(data)) return damaged("a chunk holds invalid data");
-    if (type == kChunkSkipped && IsContentsCheck(data) && !ContentsMatch(bytes.first(pos), data))
-      return damaged("its contents do not match their check");
-    if (type == kChunkVersion && checkVersion &&
-        std::memcmp(data.data(), kSaveVersionBlock, kSaveVersionLength) != 0) {
-      ShowOldSaveNotice();
-      file.buffer.clear();
-      return false;
+    if (type == kChunkSkipped && IsCheckPromise(data)) checkPromised = true;
+    if (type == kChunkSkipped && IsContentsCheck(data)) {
+      if (!ContentsMatch(bytes.first(pos), data)) return damaged("its contents do not match their check");
+      checked = true;
     }
+    if (type == kChunkVersion) sameVersion = std::memcmp(data.data(), kSaveVersionBlock, kSaveVersionLength) == 0;
     first = false;
     pos += 8 + size_t(length);
   }
@@ -486,8 +502,10 @@ bool ValidSaveName(std::string_view name) {
 }
 
 bool PlayerSaveName(std::string_view name) {
-  return ValidSaveName(name) && !EndsWithNoCase(name, kRecordingExtension) &&
-         !(name.size() == kRecordingStartSave.size() && EndsWithNoCase(name, kRecordingStartSave));
+  if (!ValidSaveName(name) || EndsWithNoCase(name, kRecordingExtension)) return false;
+  for (const std::string_view own : {kAutosaveName, kCrashSaveName, kRecordingStartSave})
+    if (name.size() == own.size() && EndsWithNoCase(name, own)) return false;
+  return true;
 }
 
 bool SaveGame(std::string_view name) {

@@ -172,9 +172,15 @@ bool ValidSaveName(std::string_view name);
 // "<name>.rec" and the save of the game at a recording's start.
 inline constexpr std::string_view kRecordingExtension = ".rec";
 inline constexpr std::string_view kRecordingStartSave = "__rec.sav";
+// The saves the game writes of itself: the single-player game's at each
+// midnight and the one made as the program ends on a crash.
+inline constexpr std::string_view kAutosaveName = "autosave.sav";
+inline constexpr std::string_view kCrashSaveName = "__crash.sav";
 // True for a name a player may give a save (the console's SAVEGAME, the save
-// page): a valid save name that is none of the recorder's, which the
-// recorder would write over. Saves of such names made before still load.
+// page): a valid save name that is no name the game writes itself (the
+// autosave, the crash save, the recorder's), which the game would write
+// over without a word. Names are compared without regard to case, as the
+// path service finds files. Saves of such names made before still load.
 bool PlayerSaveName(std::string_view name);
 
 // Saves everything as "profiles\<profile>\<name>".
