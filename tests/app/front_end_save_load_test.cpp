@@ -464,7 +464,9 @@ TEST_F(FrontEndSaveLoadTest, ARefusedSaveNameSaysTheSaveRuleAndKeepsWhatWasTyped
       EXPECT_NE(rule.find(own), std::string::npos) << rule;
     CTextRect* notice = Child<CTextRect>(kPagePrompt, 11);
     notice->Layout();
-    EXPECT_LE(notice->LineCount(), notice->visibleLines) << Lines(notice);
+    // Within the notice's own lines, as the prompt stands before it grows.
+    const UIRect room = At(kPagePrompt, "PROMPT_MESSAGE");
+    EXPECT_LE(notice->LineCount(), int32_t((room.y2 - room.y1) / float(notice->lineHeight))) << Lines(notice);
     Click(kPagePrompt, "PROMPT_BUTTON_1");
     ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
     std::string kept;

@@ -168,7 +168,7 @@ TEST_F(GameTest, ASaveDamagedInsideItsDataIsRefused) {
     size_t at;
     uint8_t flip;
   } cases[] = {
-      {"the header's money", 64, 0x01},
+      {"the header's money", 80, 0x01},
       {"a quarter in", n / 4, 0x10},
       {"the middle", n / 2, 0x80},
       {"three quarters in", n * 3 / 4, 0x04},
