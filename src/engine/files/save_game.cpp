@@ -101,9 +101,9 @@ bool ContentsMatch(std::span<const uint8_t> before, std::span<const uint8_t> che
 
 // A save of another version is told in a box, or to the caller that tells
 // the player itself why a load failed (a WarningCapture).
-void ShowOldSaveNotice(int level) {
-  constexpr const char* kText = "Sorry, the savefile you are trying to load was saved out with an older version of Civano";
-  if (level != 1) return;
+void ShowOldSaveNotice() {
+  constexpr const char* kText =
+      "Sorry, the savefile you are trying to load was saved out with an older version of Civano";
   if (WarningsCaptured()) ReportError(1, 0, kText);
   else platform::ShowMessageBox("Old Savegame FIle", kText, platform::BoxIcon::Warning);
 }
@@ -367,7 +367,7 @@ bool CheckSaveGameFile(SaveGameFile& file, bool checkVersion) {
   // changed byte in the version block of a checked save is damage, and what
   // an unchecked file of another version holds is that version's business.
   auto otherVersion = [&] {
-    ShowOldSaveNotice(level);
+    ShowOldSaveNotice();
     file.buffer.clear();
     return false;
   };
