@@ -236,6 +236,8 @@ const MessageRow kMessages[kStartupMessageCount] = {
               "Sé dueño de la ciudad. Constrúyela. Dirígela.", "Äg staden. Bygg den. Styr den.",
               "Eie byen. Bygg den. Styr den.", "Ej byen. Byg den. Styr den.",
               "Omista kaupunki. Rakenna se. Johda sitä."},
+    /* 44 */ {"Display", "Écran", "Bildschirm", "Beeldscherm", "Pantalla", "Skärm", "Skjerm", "Skærm",
+              "Näyttö"},
 };
 
 #undef SAME9
