@@ -570,6 +570,7 @@ TEST_F(SoftRendererTest, AModelOverTheInterfaceTakesItsWorldMatrix) {
   renderer.SetShaderTable(table, 1);
   renderer.SetShader(0);
   const int32_t handle = MakeSquare(MakeChecker(0, 64, 0, 0xFFFFFFFFu), 2);
+  ModSysFlipWinding(handle);  // wound for the overlay, as the tutor's models are
   ModelLodSet set{{handle, 0, 0}, 1};
   CEntity e;
   e.model = &set;
