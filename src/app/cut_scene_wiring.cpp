@@ -168,4 +168,7 @@ void ResetPresentation() {
   FireworksShow().Reset();
   TutorFigure().moneyAnimating = false;
   SetTutorVisible(false);
+  // Back at its place, looking ahead: no lesson's panel or message is left.
+  StandTutorAtHome();
+  ReleaseTutor();
 }

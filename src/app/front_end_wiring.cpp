@@ -56,6 +56,8 @@ class GameFrontEndNetwork : public FrontEndNetwork {
       s.name = info.name;
       s.instance = info.instance;
       std::copy(std::begin(info.user), std::end(info.user), s.user);
+      s.joinable = !info.joinDisabled;
+      s.started = info.started;
       out.push_back(s);
     }
     return out;
@@ -64,6 +66,7 @@ class GameFrontEndNetwork : public FrontEndNetwork {
   bool HostSession(const std::string& name) override { return TheNetworkGame().HostFromMenus(name); }
   void SetSessionUserValues(const int32_t words[4]) override { TheNetworkGame().SetSessionUserValues(words); }
   void EnableJoining(bool on) override { TheNetworkGame().EnableJoining(on); }
+  void StartGame() override { TheNetworkGame().StartGame(); }
   void RefusePlayer(int32_t id) override { TheNetworkGame().RefusePlayer(id); }
   void EndSession() override { TheNetworkGame().End(); }
   int32_t LocalId() override { return TheNetworkGame().LocalId(); }
@@ -80,6 +83,7 @@ RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, JoinSession);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, HostSession);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, SetSessionUserValues);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, EnableJoining);
+RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, StartGame);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, RefusePlayer);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, EndSession);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, LocalId);

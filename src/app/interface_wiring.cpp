@@ -40,9 +40,6 @@
 
 namespace {
 
-// The panels that are always up; the others open when asked (the stand-ins
-// of panels still to come by their tabs). The ticker opens itself.
-constexpr HudModel kOpenAtStart[] = {kHudNavigator, kHudViewButton, kHudTime};
 // The console's key: the one left of 1.
 constexpr uint8_t kConsoleKey = 0x29;
 // The chance card's key (C), as the time panel's card icon.
@@ -156,8 +153,7 @@ void LoadInterface() {
 
 void CreateHud() {
   CreateHudPanelSets();
-  for (HudModel m : kOpenAtStart) GamePanels().Panel(m)->Open();
-  AuctionPanels().Panel(kAuctionSetTime)->Open();
+  OpenStartingHudPanels();
   FollowScreenMode(GetScreenMode());
   RequestCursor(kCursorPointer, 1);
   Gallery().hudMade = true;

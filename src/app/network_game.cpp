@@ -166,6 +166,10 @@ void NetworkGame::EnableJoining(bool on) {
   else transport_->DisableJoining();
 }
 
+void NetworkGame::StartGame() {
+  if (transport_) transport_->StartGame();
+}
+
 void NetworkGame::RefusePlayer(int32_t id) {
   if (transport_) transport_->DropPlayer(static_cast<uint32_t>(id));
 }
@@ -262,7 +266,7 @@ void NetworkGame::PublishGathering() {
 void NetworkGame::StartWhenGathered() {
   if (menus_ || started_ || !Session().host || transport_->PlayerCount() < expectedPlayers_) return;
   started_ = true;
-  transport_->DisableJoining();
+  transport_->StartGame();
   SeatComputerPlayers(computers_);
   LobbySetupMsg setup;
   CPlayerTable& table = PlayerTable();

@@ -37,6 +37,8 @@ class NetworkGame final : public SessionNetworkServices {
   bool JoinFromMenus(int32_t index);
   void SetSessionUserValues(const int32_t words[4]);
   void EnableJoining(bool on);
+  // Host: joining closes for good; searches hear that the game plays.
+  void StartGame();
   void RefusePlayer(int32_t id);
   int32_t LocalId() const;
   // The poll task: every waiting event, then the ready barrier.

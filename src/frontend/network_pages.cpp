@@ -38,10 +38,17 @@ constexpr uint32_t kInfoBacking = 0xFF1B254B, kBlueBacking = 0xFF000A4B;
 constexpr uint32_t kGreyTitleBottom = 0x7F909090;
 constexpr int32_t kLabelColour = 16;
 constexpr int32_t kOpenSlotText = 1754, kComputerSlotText = 1756;
-constexpr int32_t kNoSessionsText = 1698, kHostOrWaitText = 1699;
+constexpr int32_t kNoSessionsText = 1698, kHostOrWaitText = 1699, kSessionStartedText = 1694;
 constexpr int32_t kChooseText = 1646;
 constexpr int32_t kRefreshFrames = 100;
 constexpr int32_t kLobbyStatusLabelText = 4050;
+
+// A session line whose game has begun: its name in the words that say so.
+std::string StartedSessionLine(const std::string& name) {
+  std::string line = MenuText(kSessionStartedText);
+  const size_t at = line.find("%s");
+  return at == std::string::npos ? name + " " + line : line.replace(at, 2, name);
+}
 
 bool HostOrSingle() { return !Session().networkSession || Session().host; }
 bool NetworkMode() { return FrontEndGameMode() == 0; }
@@ -116,6 +123,8 @@ class CNetworkSessionScreen : public CFrontEndPage {
     selectedInstance = 0;
     shown = -1;
     shownInstances.clear();
+    shownStarted.clear();
+    selectedKnown = false;
     FrontEndNetwork& net = FrontEndNet();
     if (!initialised) {
       initialised = true;
@@ -133,11 +142,13 @@ class CNetworkSessionScreen : public CFrontEndPage {
     sessions = net.Sessions();
     if (sessions.size() > 24) sessions.resize(24);
     std::vector<uint32_t> instances;
-    for (const FoundSession& s : sessions) instances.push_back(s.instance);
+    std::vector<bool> startedNow;
+    for (const FoundSession& s : sessions) instances.push_back(s.instance), startedNow.push_back(s.started);
     // Rebuilt when the sessions change, not only their count: a line must
-    // join the session it names.
-    if (shown < 0 || instances != shownInstances) {
+    // join the session it names, and say when its game has begun.
+    if (shown < 0 || instances != shownInstances || startedNow != shownStarted) {
       shownInstances = instances;
+      shownStarted = startedNow;
       shown = int32_t(sessions.size());
       if (sessions.empty()) {
         list->Reset(4);
@@ -149,7 +160,8 @@ class CNetworkSessionScreen : public CFrontEndPage {
       } else {
         list->Reset(shown);
         for (int32_t i = 0; i < shown; ++i) {
-          list->SetItemText(i, "%s", sessions[size_t(i)].name.c_str());
+          const FoundSession& s = sessions[size_t(i)];
+          list->SetItemText(i, "%s", s.started ? StartedSessionLine(s.name).c_str() : s.name.c_str());
           list->SetItemValue(i, i);
         }
       }
@@ -163,6 +175,8 @@ class CNetworkSessionScreen : public CFrontEndPage {
       ClearInfo();
       Enable(join, false);
     }
+    // A chosen session whose game begins (or that fills up) takes no one.
+    if (selected >= 0) Enable(join, selectedKnown && sessions[size_t(selected)].joinable);
     list->visible = true;
     list->inputDisabled = sessions.empty();
   }
@@ -179,8 +193,9 @@ class CNetworkSessionScreen : public CFrontEndPage {
     selectedInstance = s.instance;
     const bool valid = ValidSession(s);
     const bool known = valid && ScenarioManager().SelectScenario(s.user[0], true);
+    selectedKnown = known;
     Show(info[0], s.name);
-    Enable(join, known);
+    Enable(join, known && s.joinable);
     if (!valid) {
       Show(info[2], "Unknown level");
       return;
@@ -234,6 +249,8 @@ class CNetworkSessionScreen : public CFrontEndPage {
   uint32_t selectedInstance = 0;
   int32_t shown = -1;
   std::vector<uint32_t> shownInstances;
+  std::vector<bool> shownStarted;
+  bool selectedKnown = false;
   std::vector<FoundSession> sessions;
   CIconButton* join = nullptr;
   CIconButton* host = nullptr;
@@ -618,7 +635,8 @@ class CNetworkChatScreen : public CFrontEndPage {
     for (int32_t i = live - fresh; i < live; ++i) {
       const ChatLine& line = log.Line(i);
       const int32_t p = std::clamp(line.player, 0, kSetupRows - 1);
-      chatHistory.push_back(lobby.slots[size_t(p)].name + ": " + line.text);
+      if (line.player == kChatNotice) chatHistory.push_back(line.text);
+      else chatHistory.push_back(lobby.slots[size_t(p)].name + ": " + line.text);
       ConsolePrintF(kConsoleReply, "Lobby chat: %s", chatHistory.back().c_str());
     }
     while (chatHistory.size() > size_t(kChatSlots - 1)) chatHistory.pop_front();
@@ -688,7 +706,7 @@ class CNetworkChatScreen : public CFrontEndPage {
     if (e == nullptr) return;
     const int32_t seed = int32_t(std::time(nullptr));
     Session().networkSeed = seed;
-    if (Session().networkSession) FrontEndNet().EnableJoining(false);
+    if (Session().networkSession) FrontEndNet().StartGame();
     Post(GameStartMsg{seed, e->id, Session().executableVersion});
     Close();
     PostGameRequest(StartLevelRequest{kPageNetworkLobby});

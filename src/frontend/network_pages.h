@@ -19,6 +19,8 @@ struct FoundSession {
   std::string name;
   uint32_t instance = 0;
   int32_t user[4] = {};
+  bool joinable = true;  // its host takes players now
+  bool started = false;  // its game has begun
 };
 
 class FrontEndNetwork {
@@ -35,6 +37,8 @@ class FrontEndNetwork {
   virtual bool HostSession(const std::string& /*name*/) { return false; }
   virtual void SetSessionUserValues(const int32_t /*words*/[4]) {}
   virtual void EnableJoining(bool /*on*/) {}
+  // Host: the game begins; searches hear that it plays.
+  virtual void StartGame() {}
   // Host: a player who joined with no slot open is sent away.
   virtual void RefusePlayer(int32_t /*id*/) {}
   // The set-up rows cleared, the session closed, the poll task stopped.

@@ -232,7 +232,8 @@ void DrawChatLog(const CChatLog& log, const UIRect& area) {
     const ChatLine& chat = log.Line(i);
     const bool known = chat.player >= 0 && chat.player < kMaxPlayers;
     const PlayerSetupRow* entry = known ? &players.SetupRow(chat.player) : nullptr;
-    std::snprintf(line, sizeof line, "%s: %s", entry ? entry->name : "", chat.text);
+    if (chat.player == kChatNotice) std::snprintf(line, sizeof line, "%s", chat.text);
+    else std::snprintf(line, sizeof line, "%s: %s", entry ? entry->name : "", chat.text);
     uint32_t colour = LogColour(entry ? entry->character : 0);
     const std::vector<std::string> rows = WrapChatText(line, area.x2 - area.x1);
     SelectFont2D(kChatFont);

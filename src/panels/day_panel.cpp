@@ -5,11 +5,14 @@
 #include "panels/panel_drawing.h"
 #include "ui/draw_2d.h"
 #include "ui/text_rect.h"
+#include "visuals/overlay/tutor_figure.h"
 
 namespace {
 
 constexpr uint32_t kLabelGreen = 0xFF01762Fu;
 constexpr uint32_t kBoxBlue = 0x80000D5Au;
+// The rim round the rows, right of the text boxes.
+constexpr float kRimWidth = 4;
 
 CTextRect* MakeText(CPanel& panel, int32_t id, const UIRect& r, int32_t textId, int32_t alignment) {
   CTextRect* t = panel.CreateTextRect(id, r.x1, r.y1, r.x2, r.y2);
@@ -38,7 +41,14 @@ void CDayPanel::Build() {
   title = MakeText(*this, 10, titleRect, 1501, 4);
 }
 
-void CDayPanel::OnOpen() { SetModelPosition(kOpenX, kOpenY); }
+// The lesson's tutor stands at the foot of the screen: beside the panel
+// while it is open, so that he hides none of its rows.
+void CDayPanel::OnOpen() {
+  SetModelPosition(kOpenX, kOpenY);
+  StandTutorRightOf(boxRects[0].x2 + kOpenX + kRimWidth);
+}
+
+void CDayPanel::OnClose() { StandTutorAtHome(); }
 
 void CDayPanel::Update() {
   const CLayoutEntity* m = LayoutEntity();

@@ -19,6 +19,7 @@ class CDayPanel : public CPanel {
   void Update() override;
   void DrawSelf() override;
   void OnOpen() override;
+  void OnClose() override;
 
   UIRect titleRect;
   std::array<UIRect, kDayRows> labelRects{}, boxRects{};

@@ -174,15 +174,47 @@ void ReleaseHudPanelSets() {
   AuctionPanels().ReleasePanels();
 }
 
+namespace {
+
+// The panels every game starts with open, by their sets' slots.
+constexpr HudModel kHudOpenAtStart[] = {kHudNavigator, kHudViewButton, kHudTime};
+constexpr AuctionLayoutModel kAuctionOpenAtStart[] = {kAuctionSetTime};
+
+// The panels that stand through the whole run: those every game starts
+// with, the ticker and the auction room's top line (each opens itself again
+// as it closes) and the console, which is the program's.
+bool StandsThroughTheRun(const CPanel* p) {
+  for (int32_t slot : {int32_t(kHudNavigator), int32_t(kHudViewButton), int32_t(kHudTime), int32_t(kHudEventTicker),
+                       int32_t(kHudConsole)})
+    if (p == GamePanels().Panel(slot)) return true;
+  return p == AuctionPanels().Panel(kAuctionSetTime) || p == AuctionPanels().Panel(kAuctionSetTopSale);
+}
+
+}  // namespace
+
+void OpenStartingHudPanels() {
+  for (HudModel m : kHudOpenAtStart)
+    if (CPanel* p = GamePanels().Panel(m)) p->Open();
+  for (AuctionLayoutModel m : kAuctionOpenAtStart)
+    if (CPanel* p = AuctionPanels().Panel(m)) p->Open();
+}
+
 void ResetHudPanels() {
-  // A new game starts with no tutorial's locks and no chat line begun; the
-  // statistics open again for the level's goal.
+  // A new game starts with no tutorial's locks and no chat line begun.
   HudPanels().chat.Close();
-  HudPanels().stats.Close();
   EnableAllHudControls();
   EnableAllControls(AuctionPanels());
+  // Each panel's own reset first: the prompts drop their queues without
+  // telling the old game's scripts they were answered.
   GamePanels().ResetPanels();
   AuctionPanels().ResetPanels();
+  // Then nothing the old game or lesson opened stays: its day panel,
+  // messages, cards, vote, business, building and auction panels. The
+  // level's start opens what a new game shows (OpenLevelPanels).
+  for (CPanelManager* set : {static_cast<CPanelManager*>(&GamePanels()), static_cast<CPanelManager*>(&AuctionPanels())})
+    for (CPanel* p : set->Panels())
+      if (!StandsThroughTheRun(p)) p->Shut();
+  OpenStartingHudPanels();
   SharedCountingCash() = CountingCash{};
   GamePanels().RefreshAll();
 }

@@ -112,8 +112,13 @@ void CreateHudPanelSets();
 // The HUD's and the auction room's sets released (the program's end, before
 // the interface's textures and the heap go): no panel of them is built.
 void ReleaseHudPanelSets();
-// The panels' part of a new game: the interface's reset calls it. The
-// console's history is the program's, not the game's, and stays.
+// The panels every game starts with open: the navigator, its view buttons,
+// the clock and the auction room's clock.
+void OpenStartingHudPanels();
+// The panels' part of a new game: the interface's reset calls it. Every
+// panel is back at its place, and only the starting panels (with the ticker,
+// the auction room's top line and the console) are open. The console and its
+// history are the program's, not the game's, and stay.
 void ResetHudPanels();
 
 // Which set takes input and is drawn: the auction room shows the auction

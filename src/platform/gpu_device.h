@@ -41,7 +41,7 @@ struct GpuDisplayMode {
 
 struct GpuAdapterIdentifier {
   std::string driver;
-  std::string description;
+  std::string description;  // empty: the set-up dialog names the adapter itself
 };
 
 struct GpuCaps {

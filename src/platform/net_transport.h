@@ -49,6 +49,9 @@ struct NetSessionInfo {
   int32_t players = 0;
   int32_t maxPlayers = 0;
   bool joinDisabled = false;
+  // Its game has begun (joining is disabled for good). A host too old to
+  // tell says only that joining is disabled.
+  bool started = false;
   int32_t user[4] = {};
 };
 
@@ -86,6 +89,9 @@ class NetTransport {
   // publishes with the session.
   virtual void DisableJoining() = 0;
   virtual void EnableJoining() = 0;
+  // Host only: the game has begun: joining stays refused, and a search
+  // hears that the session plays.
+  virtual void StartGame() = 0;
   virtual void SetSessionUserValues(const int32_t words[4]) = 0;
   // Host only: sends a player away as a full session would refuse it, or
   // (timedOut) telling it the others stopped waiting for it.

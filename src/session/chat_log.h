@@ -13,6 +13,10 @@ inline constexpr int kChatSlots = 11;  // the ring: at most 10 live lines
 inline constexpr int kChatTextSize = 256;
 inline constexpr int32_t kChatLineLife = 1000;
 
+// The speaker of a line this machine shows itself, a notice with no
+// player's name before it.
+inline constexpr int32_t kChatNotice = -1;
+
 struct ChatLine {
   char text[kChatTextSize] = {};
   int32_t life = 0;
@@ -22,7 +26,8 @@ struct ChatLine {
 class CChatLog {
  public:
   void Clear() { oldest_ = next_ = 0, added_ = 0; }
-  // Appends a line (cut to 255 characters; an empty one is dropped).
+  // Appends a line (cut to 255 characters; an empty one is dropped); the
+  // player is a slot, or kChatNotice.
   void AddLine(int32_t player, std::string_view text);
   // The local player says something: sent to the recipient slots (all
   // players when none are given) in a network session, then added. The

@@ -5,6 +5,7 @@
 
 #include "engine/core/console.h"
 
+#include "session/chat_log.h"
 #include "session/game_messages.h"
 #include "session/player.h"
 #include "session/session_services.h"
@@ -61,9 +62,11 @@ bool MachineWait::Keep(int32_t slot, const char* what) {
   const int32_t intervals = static_cast<int32_t>(waited / (int64_t(kReadyNoticeSeconds) * 1000));
   if (intervals > notices_[slot]) {
     notices_[slot] = intervals;
+    // The host's own notice, on its screen: sent as a chat line, it reached
+    // the very player waited for under the host's name.
     std::snprintf(text, sizeof text, "Waiting for %s to %s.", name, what);
     ConsolePrintF(kConsoleReply, "%s", text);
-    Services().network->SendChat(text, -1);
+    ChatLog().AddLine(kChatNotice, text);
   }
   return false;
 }

@@ -28,7 +28,7 @@ enum : int32_t {
   kMsgNoMovie = 28, kMsgWindowed = 29, kMsgNoHardwareMixing = 30, kMsgNo3dSound = 31,
   kMsgNoFog = 32, kMsgNoMultiTexture = 33, kMsgNoBillboards = 34,
   kMsgBuildingEditor = 42,  // start mode 2, a developer's choice
-  kMsgTagline = 43,
+  kMsgTagline = 43, kMsgDisplay = 46,
 };
 
 SetupSoundAccess& SoundAccess() {
@@ -119,6 +119,17 @@ void SetSetupSoundAccess(SetupSoundAccess access) { SoundAccess() = std::move(ac
 
 // ---- Configuration dialog ---------------------------------------------------
 
+namespace {
+
+// A device that has no name of its own (a display of the window system) is
+// named in the chosen language by its place in the list.
+std::string DeviceName(const D3DAdapterInfo& adapter, int32_t listed) {
+  if (adapter.description[0] != 0) return adapter.description;
+  return std::string(GetStartupMessage(kMsgDisplay)) + " " + std::to_string(listed + 1);
+}
+
+}  // namespace
+
 ConfigurationDialog::ConfigurationDialog(const D3DAdapterTable& table) : table_(table) {}
 
 void ConfigurationDialog::Open() {
@@ -155,7 +166,7 @@ void ConfigurationDialog::FillLists() {
   }
   for (int32_t i = 0; i < table_.count && i < kMaxD3DAdapters; ++i) {
     if (!table_.adapters[i].valid) continue;
-    devices_.push_back({table_.adapters[i].description, i});
+    devices_.push_back({DeviceName(table_.adapters[i], int32_t(devices_.size())), i});
     if (i == g_RendererSettings.device) selectedDevice_ = int(devices_.size()) - 1;
   }
   FillResolutions();

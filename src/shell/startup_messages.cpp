@@ -263,6 +263,8 @@ const MessageRow kMessages[kStartupMessageCount] = {
               "et hjem, arbejde eller en butik.",
               "Tiedostossa ei ole käyttökelpoista aikataulua näille ihmisille: he eivät koskaan lähde kadulta "
               "etsimään kotia, työtä tai kauppaa."},
+    /* 46 */ {"Display", "Écran", "Bildschirm", "Beeldscherm", "Pantalla", "Skärm", "Skjerm", "Skærm",
+              "Näyttö"},
 };
 
 #undef SAME9

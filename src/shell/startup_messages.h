@@ -20,7 +20,7 @@ enum StartupLanguage : int32_t {
   kLanguageCount
 };
 
-inline constexpr int32_t kStartupMessageCount = 46;
+inline constexpr int32_t kStartupMessageCount = 47;
 // The message told when the player's profile could not be written.
 inline constexpr int32_t kProfileNotKeptMessage = 44;
 // The message told when the timetables give some people no day.

@@ -193,6 +193,13 @@ int32_t CPanel::Close() {
   return noModel ? 1 : 0;
 }
 
+void CPanel::Shut() {
+  open = animating = settling = dragging = false;
+  if (!noModel && layoutModel) layoutModel->frame = 0;
+  if (CapturedPanel() == this) CapturedPanel() = nullptr;
+  if (manager) manager->ForgetHovered(this);
+}
+
 void CPanel::Toggle() {
   if (open)
     Close();

@@ -40,6 +40,10 @@ class CPanel : public CWidget {
   void SetModelPosition(float x, float y);
   int32_t Open();
   int32_t Close();
+  // Closed at once, as before it was first opened: no closing frames and no
+  // OnClose, whose answers belong to a game being thrown away (a new game's
+  // reset shuts what the old one opened).
+  void Shut();
   void Toggle();
   void Refresh();
   void BlockInput() { inputBlocked = true; }

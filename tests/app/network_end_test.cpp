@@ -37,6 +37,7 @@ class LoneHost final : public platform::NetTransport {
   bool SendChat(const std::string&, uint32_t) override { return open_; }
   void DisableJoining() override {}
   void EnableJoining() override {}
+  void StartGame() override {}
   void SetSessionUserValues(const int32_t[4]) override {}
   std::vector<platform::NetEvent> Poll() override { return std::exchange(heard, {}); }
   void CloseSession() override {

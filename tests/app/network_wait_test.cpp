@@ -28,6 +28,7 @@
 #include "platform/net/enet_transport.h"
 #include "platform/recording_gpu_device.h"
 #include "presentation/game_program.h"
+#include "session/chat_log.h"
 #include "session/game_messages.h"
 #include "session/net_log.h"
 #include "session/ready_barrier.h"
@@ -102,6 +103,7 @@ class HostProgram : public TestGameProgram {
  protected:
   void AfterGameFrame() override {
     if (Session().networkSession && Session().host) peer_.Step();
+    KeepNewNotices();
     const bool waiting = play_ == PeerPlay::kNeverReady ? PlayerReadyBarrier().waiting : WaitingForClients();
     if (play_ == PeerPlay::kRefusalBurst) {
       if (peer_.Granted() && !burstSent_) {
@@ -126,8 +128,18 @@ class HostProgram : public TestGameProgram {
   static void Note(const std::string& text) {
     g_lines.push_back(std::to_string(g_clockMs) + " " + std::to_string(LogicTick()) + " " + text);
   }
+  // The notices the host's chat log shows with no speaker's name.
+  void KeepNewNotices() {
+    const CChatLog& log = ChatLog();
+    for (; seenChat_ < log.Added(); ++seenChat_) {
+      const int at = log.LiveCount() - int(log.Added() - seenChat_);
+      if (at >= 0 && log.Line(at).player == kChatNotice) notices_.push_back(log.Line(at).text);
+    }
+  }
   void Finish() {
     Note("finished");
+    std::ofstream shown("host_notices.txt");
+    for (const std::string& n : notices_) shown << n << '\n';
     std::ofstream out("host_lines.txt");
     for (const std::string& l : g_lines) out << l << '\n';
     std::ofstream chats("peer_chats.txt");
@@ -142,6 +154,8 @@ class HostProgram : public TestGameProgram {
   int stillPasses_ = 0;
   int64_t movedMs_ = 0;
   int passes_ = 0;
+  uint32_t seenChat_ = 0;
+  std::vector<std::string> notices_;
 
 };
 
@@ -203,11 +217,14 @@ class NetworkWaitTest : public CityrunTest {
     chats_.clear();
     std::ifstream in(folder / "peer_chats.txt");
     for (std::string c; std::getline(in, c);) chats_.push_back(c);
+    notices_.clear();
+    std::ifstream shown(folder / "host_notices.txt");
+    for (std::string n; std::getline(shown, n);) notices_.push_back(n);
     return ended ? ReadLines(folder / "host_lines.txt") : std::vector<Line>{};
   }
 
   std::string log_;
-  std::vector<std::string> chats_;
+  std::vector<std::string> chats_, notices_;
 };
 
 // The first line holding `text`, or nullptr.
@@ -254,8 +271,10 @@ TEST_F(NetworkWaitTest, AMachineThatHoldsTheGameBackIsNamedThenSentAwayByTheCloc
     ASSERT_NE(gone, nullptr) << log_.substr(0, 8000);
     EXPECT_GE(gone->clockMs - moves->clockMs, int64_t(kReadyDeadlineSeconds) * 1000);
     EXPECT_LE(gone->clockMs - moves->clockMs, int64_t(kReadyDeadlineSeconds) * 1000 + kLookEveryMs);
-    // Every machine was told, the machine itself too.
-    EXPECT_EQ(size_t(std::count(chats_.begin(), chats_.end(), waiting)), intervals);
+    // The waiting is the host's notice, on the host's screen: the machine
+    // waited for hears none of it, only that it leaves.
+    EXPECT_EQ(size_t(std::count(notices_.begin(), notices_.end(), waiting)), intervals);
+    EXPECT_EQ(std::count(chats_.begin(), chats_.end(), waiting), 0);
     EXPECT_EQ(std::count(chats_.begin(), chats_.end(), leaves), 1);
     // The host plays on without it.
     EXPECT_NE(Find(lines, "Player 2 has left the game"), nullptr);

@@ -119,6 +119,25 @@ TEST(TextBankTables, ACountOfOneHasItsOwnWording) {
   }
 }
 
+// A lesson's messages that tell the player to press their button name it as
+// it reads (the prompt's Continue), in every language, never "OK".
+TEST(TextBankTables, ALessonNamesTheButtonItsMessagesShow) {
+  constexpr int32_t kPromptButton = 1707;
+  constexpr int32_t kPressTheButton[] = {3751, 3760};
+  std::vector<fs::path> tables = Translations();
+  tables.push_back(TextFolder() / "usa.txt");
+  for (const fs::path& path : tables) {
+    const Table table = ReadTable(path);
+    ASSERT_TRUE(table.contains(kPromptButton)) << path.filename();
+    for (int32_t id : kPressTheButton) {
+      ASSERT_TRUE(table.contains(id)) << path.filename() << " " << id;
+      const std::string& text = table.at(id);
+      EXPECT_NE(text.find(table.at(kPromptButton)), std::string::npos) << path.filename() << " " << id << ": " << text;
+      EXPECT_EQ(text.find("OK"), std::string::npos) << path.filename() << " " << id << ": " << text;
+    }
+  }
+}
+
 // The code check itself: a dropped, swapped or stray code is told apart.
 TEST(TextBankTables, CodesTellOrderAndLineBreaks) {
   EXPECT_EQ(Codes("%s offers %c%d for %i."), (std::vector<std::string>{"%s", "%c", "%d", "%i"}));

@@ -560,6 +560,43 @@ TEST_F(SoftRendererTest, OverlayQuadsWearTheirColour) {
   }
 }
 
+// A model over the interface (the lesson's tutor, the money bag) stands
+// where its world matrix puts it, turned and at its scale, as the hardware
+// renderer draws it: a square two model units wide, turned to face the
+// player as the tutor is and scaled 50 times, covers 100 pixels square
+// round its place, not a speck at its origin.
+TEST_F(SoftRendererTest, AModelOverTheInterfaceTakesItsWorldMatrix) {
+  ShaderMode table[1] = {};
+  renderer.SetShaderTable(table, 1);
+  renderer.SetShader(0);
+  const int32_t handle = MakeSquare(MakeChecker(0, 64, 0, 0xFFFFFFFFu), 2);
+  ModSysFlipWinding(handle);  // wound for the overlay, as the tutor's models are
+  ModelLodSet set{{handle, 0, 0}, 1};
+  CEntity e;
+  e.model = &set;
+  e.colour = 0xFFFFFFFFu;
+  e.position = {320, 240, 100};
+  MatSetRotationScale(-180 * 3.14159265f / 180, -180 * 3.14159265f / 180, 0, 50, 50, 50, e.world);
+  MatSetTranslation(e.position.x, e.position.y, e.position.z, e.world);
+  ASSERT_TRUE(renderer.BeginFrame());
+  renderer.Clear();
+  renderer.BeginOverlay();
+  renderer.Begin2D();
+  renderer.DrawEntity(&e);
+  uint32_t* pixels = PresentAndReadBack();
+  ASSERT_NE(pixels, nullptr);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool drawn = (pixels[(479 - y) * 640 + x] & 0xFFFFFF) != 0;
+      const bool in = x >= 270 && x < 370 && y >= 190 && y < 290;
+      (in ? inside : outside) += drawn ? 1 : 0;
+    }
+  std::free(pixels);
+  EXPECT_GT(inside, 95 * 95);
+  EXPECT_LT(outside, 2 * 100 + 2 * 100);  // its edges' rounding at most
+}
+
 TEST_F(SoftRendererTest, LostSurfaceSkipsTheFrameAndRestores) {
   renderer.Display().Back()->MarkLost();
   EXPECT_FALSE(renderer.BeginFrame());

@@ -40,7 +40,12 @@ class FakeNetwork : public FrontEndNetwork {
   std::vector<FoundSession> Sessions() override { return found; }
   bool HostSession(const std::string&) override { return true; }
   std::string PlayerName() override { return "Alice"; }
+  bool JoinSession(int32_t, const std::string&) override {
+    ++joins;
+    return false;
+  }
   std::vector<FoundSession> found;
+  int joins = 0;
 };
 
 // Each level's objective as its script would set it.
@@ -155,6 +160,47 @@ TEST_F(NetworkPagesTest, ASessionOfAnUnknownLevelShowsSoAndCannotBeJoined) {
   Page(kPageNetworkSessions)->OnEvent(kMsgRefresh, 0, 0);
   EXPECT_TRUE(Child<CIconButton>(kPageNetworkSessions, 1)->disabled);
   EXPECT_EQ(TextOf(kPageNetworkSessions, 20), "|");
+}
+
+// A session whose game has begun says so on its line and cannot be joined;
+// one that begins while it is chosen greys JOIN at the next look, and a
+// full one takes no one either.
+TEST_F(NetworkPagesTest, ASessionWhoseGameHasBegunSaysSoAndCannotBeJoined) {
+  FoundSession playing{"Hanna", 21, {300006, 0, 1950, (6 << 16) | 2}};
+  playing.joinable = false;
+  playing.started = true;
+  const FoundSession waiting{"Otto", 22, {300006, 0, 1950, (6 << 16) | 1}};
+  net_.found = {playing, waiting};
+  Open(kPageNetworkSessions);
+  CPanel* page = Page(kPageNetworkSessions);
+  CListBox* list = Child<CListBox>(kPageNetworkSessions, 0);
+  CIconButton* join = Child<CIconButton>(kPageNetworkSessions, 1);
+  auto line = [list](int32_t item) { return list->text.LineText(list->itemFirstLine[size_t(item)]); };
+  std::string started = frontend_pages::MenuText(1694);
+  started.replace(started.find("%s"), 2, "Hanna");
+  ASSERT_EQ(list->count, 2);
+  EXPECT_EQ(line(0), started);
+  EXPECT_EQ(line(1), "Otto");
+  page->OnEvent(kNotifyListItem, 0, 0);
+  EXPECT_TRUE(join->disabled);
+  EXPECT_EQ(TextOf(kPageNetworkSessions, 21), "2/6|");
+  Click(kPageNetworkSessions, "NETWORK_JOIN_BUTTON");
+  EXPECT_EQ(net_.joins, 0);
+  page->OnEvent(kNotifyListItem, 0, 1);
+  EXPECT_FALSE(join->disabled);
+  // Otto's game begins while it is chosen.
+  net_.found[1].joinable = false;
+  net_.found[1].started = true;
+  page->OnEvent(kMsgRefresh, 0, 0);
+  EXPECT_TRUE(join->disabled);
+  EXPECT_NE(line(1), "Otto");
+  EXPECT_NE(line(1).find("Otto"), std::string::npos);
+  // A full session that has not begun: no line of its own, no JOIN.
+  net_.found[1].started = false;
+  page->OnEvent(kMsgRefresh, 0, 0);
+  page->OnEvent(kNotifyListItem, 0, 1);
+  EXPECT_EQ(line(1), "Otto");
+  EXPECT_TRUE(join->disabled);
 }
 
 TEST_F(NetworkPagesTest, TheGoalRowKeepsItsValueInRange) {

@@ -178,6 +178,33 @@ TEST_F(EnetTransportTest, JoiningDisabledIsRefusedAndDiscoveryShowsTheSession) {
   EXPECT_TRUE(Join("y").InSession());
 }
 
+// A host whose game has begun is listed as playing, and it refuses every
+// join: the lobby publishing its state again opens nothing.
+TEST_F(EnetTransportTest, AStartedGameIsListedAsPlayingAndTakesNoOneMore) {
+  NetTransport& host = Host();
+  NetTransport& looker = Add();
+  auto listed = [&] {
+    looker.EnumerateSessions(kLoopback, port_);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+    return looker.Sessions();
+  };
+  std::vector<platform::NetSessionInfo> found = listed();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_FALSE(found[0].joinDisabled);
+  EXPECT_FALSE(found[0].started);
+  host.StartGame();
+  host.EnableJoining();
+  found = listed();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].joinDisabled);
+  EXPECT_TRUE(found[0].started);
+  looker.StopSessionEnumeration();
+  NetTransport& late = Join("late");
+  EXPECT_FALSE(late.InSession());
+  EXPECT_EQ(Of(Index(late), NetEventKind::kSessionLost).at(0).text, "The session does not accept players now.");
+}
+
 // A host elsewhere on the network hears only the search's broadcast (this
 // stand-in is bound to the loopback network's broadcast address) and answers
 // it: a good reply lists its session; replies of the wrong length or with a
@@ -230,7 +257,7 @@ TEST_F(EnetTransportTest, ABroadcastSearchListsTheAnswerAndDropsMalformedReplies
       make(platform::kNetGameId, kReply, "nobody", 0, 6, 0),
       make(platform::kNetGameId, kReply, "crowded", 7, 6, 0),
       make(platform::kNetGameId, kReply, "too big", 7, 7, 0),
-      make(platform::kNetGameId, kReply, "flag", 2, 6, 2),
+      make(platform::kNetGameId, kReply, "flag", 2, 6, 3),  // joining: open, disabled or started
   };
 
   NetTransport& looker = Add();
@@ -264,6 +291,8 @@ TEST_F(EnetTransportTest, ABroadcastSearchListsTheAnswerAndDropsMalformedReplies
   EXPECT_EQ(found[0].instance, 77u);
   EXPECT_EQ(found[0].players, 2);
   EXPECT_EQ(found[0].user[3], 0x60002);
+  EXPECT_FALSE(found[0].joinDisabled);
+  EXPECT_FALSE(found[0].started);
   EXPECT_EQ(Count(0, NetEventKind::kWarning), static_cast<int>(bad.size()) + 99);
   enet_socket_destroy(hears);
   enet_socket_destroy(answers);

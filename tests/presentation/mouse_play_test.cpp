@@ -75,6 +75,12 @@
 #include "visuals/camera/game_camera.h"
 #include "visuals/overlay/interface_task.h"
 #include "visuals/overlay/screenshots.h"
+#include "visuals/overlay/tutor_figure.h"
+#include "script/interface_bindings.h"
+#include "session/scenarios.h"
+#include "session/tutorial.h"
+#include "ui/game_requests.h"
+#include "ui/interface_controls.h"
 
 namespace {
 
@@ -94,13 +100,14 @@ bool ShotsWanted() { return std::getenv("RC_MOUSE_PLAY_SHOTS") != nullptr; }
 
 class MousePlayProgram : public TestGameProgram {
  public:
-  enum class Walk { kShop, kSeams, kHome, kRivals, kTour, kMenu };
+  enum class Walk { kShop, kSeams, kHome, kRivals, kTour, kMenu, kLessonThenGames };
   void BeforeLoop() override {
     if (walk == Walk::kSeams) PlanSeams();
     else if (walk == Walk::kTour) PlanTour();
     else if (walk == Walk::kHome) PlanHome();
     else if (walk == Walk::kRivals) PlanRivals();
     else if (walk == Walk::kMenu) PlanMenuCases();
+    else if (walk == Walk::kLessonThenGames) PlanLessonThenGames();
     else Plan();
   }
   void AfterGameFrame() override { Advance(); }
@@ -995,6 +1002,150 @@ class MousePlayProgram : public TestGameProgram {
       for (const MenuCase& c : kMenuCases) PlanMenuCase(c, fast);
   }
 
+  // ---- A lesson, then other games in the same run ----
+
+  static bool OnPage(int32_t p) { return GetScreenMode() == kScreenMenu && FrontEndScreens().IsOpen(p); }
+  static std::function<CPanel*()> PageOf(int32_t p) {
+    return [p] { return FrontEndScreens().Page(p); };
+  }
+  static int32_t NewestPrompt() {
+    const std::vector<int32_t>& open = OpenScriptPrompts();
+    return open.empty() ? -1 : open.back();
+  }
+  // The prompt's button clicked once it shows the script's prompt `id`.
+  void ClickContinue(const std::string& name, int32_t id) {
+    Expect(name + ": its message", [id] { return HudPanels().prompt.open && NewestPrompt() == id; }, 2000);
+    ClickWidget(name, [] { return HudPanels().prompt.buttons[0]; }, [] { return &HudPanels().prompt; });
+  }
+  // What a lesson put on the screen that a game after it must not show.
+  static std::string LessonLeftovers() {
+    std::string left;
+    const HudPanelObjects& h = HudPanels();
+    if (h.day.open || h.day.animating) left += " the day panel;";
+    if (TutorFigure().tutorVisible) left += " the tutor;";
+    if (TutorFigure().homeX != kTutorHomeX) left += " the tutor's place;";
+    if (ScenarioManager().IsTutorialRunning()) left += " the lesson;";
+    for (const CPanel* p : {static_cast<const CPanel*>(&h.card), static_cast<const CPanel*>(&h.voting)})
+      if (p->open) left += " a card or vote;";
+    // Locked, a control takes no input though its panel shows it usable.
+    for (int32_t slot : kLessonLocks)
+      if (const CWidget* w = InterfaceControl(slot); w && w->inputDisabled) {
+        const auto* button = dynamic_cast<const CIconButton*>(w);
+        if (!button || !button->disabled) left += " control " + std::to_string(slot) + " locked;";
+      }
+    return left;
+  }
+  void ExpectNothingOfTheLesson(const std::string& when) {
+    Add("nothing of the lesson " + when, [this, when] {
+      const std::string left = LessonLeftovers();
+      if (!left.empty()) Finish("left " + when + ":" + left);
+      return left.empty();
+    }, 2);
+  }
+  // The menus' way out of a running game, as a player quits it.
+  void QuitTheGame(const std::string& name, int32_t backTo) {
+    PressKey(name + ": the menu key", platform::key::kEscape);
+    Expect(name + ": the in-game menu", [] { return OnPage(kPageInGameMenu); });
+    ClickWidget(name + ": quit", [] { return PageButton(kPageInGameMenu, 3); }, PageOf(kPageInGameMenu));
+    Expect(name + ": asked", [] { return FrontEndScreens().IsOpen(kPagePrompt); });
+    ClickWidget(name + ": yes", [] { return PageButton(kPagePrompt, 0); }, PageOf(kPagePrompt));
+    Expect(name + ": back in the menus", [backTo] { return !RunState().gameRunning && OnPage(backTo); }, 2000);
+  }
+  void StartAQuickGame(const std::string& name) {
+    ClickWidget(name + ": single player", [] { return PageButton(kPageMainMenu, 2); }, PageOf(kPageMainMenu));
+    ClickWidget(name + ": a quick game", [] { return PageButton(kPageTitle, 2); }, PageOf(kPageTitle));
+    ClickWidget(name + ": start", [] { return PageButton(kPageTokens, 3); }, PageOf(kPageTokens));
+    Expect(name + ": its opening", [] { return LevelOpened() && !ScenarioManager().IsTutorialRunning(); }, 20000);
+  }
+  // The first lesson from the main menu, played to its last step, where it
+  // shows the day panel beside the tutor.
+  void PlayTheFirstLessonToItsLastStep(const std::string& name) {
+    ClickWidget(name + ": tutorials", [] { return PageButton(kPageMainMenu, 1); }, PageOf(kPageMainMenu));
+    Expect(name + ": the first lesson chosen", [] {
+      const ScenarioEntry* e = ScenarioManager().Current();
+      return OnPage(kPageTutorials) && e && e->id == kFirstLesson;
+    });
+    // A lesson waits for no choice of token: it starts.
+    ClickWidget(name + ": ok", [] { return PageButton(kPageTutorials, 0); }, PageOf(kPageTutorials));
+    Expect(name + ": its opening", [] { return LevelOpened() && ScenarioManager().IsTutorialRunning(); }, 20000);
+    Expect(name + ": the opening message", [] { return HudPanels().prompt.open && NewestPrompt() >= 0; });
+    ClickWidget(name + ": continue", [] { return HudPanels().prompt.buttons[0]; }, [] { return &HudPanels().prompt; });
+    ClickContinue(name + ": the first step", kLessonStep + 1);
+    ClickContinue(name + ": the second step", kLessonStep + 2);
+    // The two steps that wait for the player's use of the navigator and
+    // of an information tab (played by mouse in their own tests).
+    Expect(name + ": the navigator step", [] { return NewestPrompt() == kLessonStep + 3; }, 2000);
+    Add(name + ": the navigator used", [] {
+      FireTutorialEvent(kNavigatorControl);
+      return true;
+    });
+    Expect(name + ": the tab step", [] { return NewestPrompt() == kLessonStep + 4; }, 2000);
+    Add(name + ": a tab used", [] {
+      FireTutorialEvent(kInfoTabControl);
+      return true;
+    });
+    Expect(name + ": the day panel", [] {
+      const CDayPanel& day = HudPanels().day;
+      return NewestPrompt() == kLessonStep + 5 && day.open && !day.animating && TutorFigure().tutorVisible;
+    }, 2000);
+    Add(name + ": the tutor clear of the day panel", [this, name] {
+      const CDayPanel& day = HudPanels().day;
+      const UIRect panel = MovedRect(day.ElementRect("DAY_BACKING"), day.LayoutEntity());
+      const float left = TutorFigure().body.position.x - kTutorHalfWidth;
+      if (left < panel.x2) Finish(name + ": the tutor's left edge " + std::to_string(left) +
+                                  " lies over the day panel, which ends at " + std::to_string(panel.x2));
+      return left >= panel.x2;
+    }, 20);
+    Shot();
+  }
+  void PlanLessonThenGames() {
+    Expect("the main menu", [] { return OnPage(kPageMainMenu); }, 20000);
+    LearnThePointersScale();
+    // A game saved before the lesson, to be loaded after it.
+    StartAQuickGame("a game to save");
+    Add("its prompts answered", [this] { return !AnswerPrompt(); }, 2, 2000);
+    Add("saved", [] {
+      PostGameRequest(SaveGameRequest{kSaveName});
+      return true;
+    }, 20);
+    QuitTheGame("left", kPageMainMenu);
+    // The lesson to its last step and left there; then the load.
+    PlayTheFirstLessonToItsLastStep("a lesson left at its last step");
+    QuitTheGame("the lesson left", kPageTutorials);
+    ClickWidget("back to the main menu", [] { return PageButton(kPageTutorials, 1); }, PageOf(kPageTutorials));
+    Expect("the main menu again", [] { return OnPage(kPageMainMenu); });
+    Add("the saved game loaded", [] {
+      PostGameRequest(LoadGameRequest{kSaveName});
+      return true;
+    });
+    Expect("the loaded game runs", [] { return RunState().gameRunning && GetScreenMode() == kScreenCity; }, 2000);
+    Add("frames pass", [] { return true; }, 25);
+    ExpectNothingOfTheLesson("after the load");
+    Shot();
+    QuitTheGame("the loaded game left", kPageMainMenu);
+    // The lesson to its end; then a quick game.
+    PlayTheFirstLessonToItsLastStep("a whole lesson");
+    ClickContinue("the last step", kLessonStep + 5);
+    ClickContinue("the lesson's end", kLessonDone);
+    Expect("the lessons' list", [] { return !RunState().gameRunning && OnPage(kPageTutorials); }, 2000);
+    ClickWidget("back to the main menu", [] { return PageButton(kPageTutorials, 1); }, PageOf(kPageTutorials));
+    StartAQuickGame("a quick game after the lesson");
+    Expect("only the level's own message", [] { return OpenScriptPrompts().size() == 1u; });
+    Add("its prompts answered", [this] { return !AnswerPrompt(); }, 2, 2000);
+    Add("frames pass", [] { return true; }, 25);
+    ExpectNothingOfTheLesson("in the quick game");
+    Shot();
+  }
+  static constexpr int32_t kFirstLesson = 100001;
+  // The controls the first lesson locks: leasing and the building rights.
+  static constexpr int32_t kLessonLocks[] = {35, 91};
+  // The lesson's prompt ids (its hub's): a step's, and the closing one.
+  static constexpr int32_t kLessonStep = 100, kLessonDone = 99;
+  // The control ids of the navigator and of an information tab.
+  static constexpr int32_t kNavigatorControl = 103, kInfoTabControl = 15;
+  static constexpr float kTutorHomeX = 250, kTutorHalfWidth = 50;
+  static constexpr const char* kSaveName = "before the lesson";
+
   // A key pressed and released through the input device.
   void PressKey(const std::string& name, uint8_t key) {
     Add(name + ": press", [key] {
@@ -1073,7 +1224,7 @@ class MousePlayProgram : public TestGameProgram {
 [[noreturn]] void RunMousePlay(const fs::path& dir, MousePlayProgram::Walk walk) {
   EndWithTheTest();
   if (::chdir(dir.c_str()) != 0) ::_exit(120);
-  if (walk == MousePlayProgram::Walk::kMenu) {
+  if (walk == MousePlayProgram::Walk::kMenu || walk == MousePlayProgram::Walk::kLessonThenGames) {
     // A player who has made a profile: the game opens on the main menu.
     fs::create_directories("profiles/Nora");
     std::ofstream("profiles/memory.lua") << "ProfileName = \"Nora\"\n";
@@ -1105,7 +1256,8 @@ class MousePlayProgram : public TestGameProgram {
   program.walk = walk;
   // RC_MOUSE_PLAY_WORDS adds to the command line (L ger: the German texts).
   std::string words = walk == MousePlayProgram::Walk::kRivals ? "NOFRONTEND FULLSPEED COMPUTERS 2"
-                      : walk == MousePlayProgram::Walk::kMenu   ? "FRONTEND FULLSPEED"
+                      : walk == MousePlayProgram::Walk::kMenu || walk == MousePlayProgram::Walk::kLessonThenGames
+                          ? "FRONTEND FULLSPEED"
                                                                  : "NOFRONTEND FULLSPEED";
   if (const char* more = std::getenv("RC_MOUSE_PLAY_WORDS")) words += std::string(" ") + more;
   ::_exit(WinMain(words.c_str(), program));
@@ -1169,6 +1321,14 @@ TEST(MousePlayTest, RivalsAuctionsAndTheEveningVote) {
 TEST(MousePlayTest, ATourOfThePagesForScreenshots) {
   if (!ShotsWanted()) GTEST_SKIP() << "a screenshot walk (RC_MOUSE_PLAY_SHOTS)";
   PlayInChild(MousePlayProgram::Walk::kTour, "rc_tour_play_");
+}
+
+// A lesson left at its last step, then a load; the lesson played to its
+// end, then a quick game: each game after the lesson starts with nothing of
+// it on the screen. At the lesson's last step its tutor stands clear of its
+// day panel.
+TEST(MousePlayTest, NothingOfALessonStaysIntoTheGamesAfterIt) {
+  PlayInChild(MousePlayProgram::Walk::kLessonThenGames, "rc_lesson_play_");
 }
 
 // The in-game menu and a prompt, one click or key a case, at both speeds.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "session/game_messages.h"
+#include "session/chat_log.h"
 #include "session/ready_barrier.h"
 #include "session/tick_driver.h"
 #include "session/wall_clock.h"
@@ -172,9 +173,9 @@ TEST_F(NetworkEventsTest, ALostSessionEndsTheNetworkGame) {
   EXPECT_EQ(ending.ended, 1);
 }
 
-// A client that joined and never answers the ready barrier: the others hear
-// whom they wait for, and after the deadline it is sent away and the game
-// starts without it.
+// A client that joined and never answers the ready barrier: the host is
+// shown whom it waits for, and after the deadline it is sent away (which
+// every machine hears) and the game starts without it.
 TEST_F(NetworkEventsTest, TheHostStopsWaitingForAMachineThatNeverGetsReady) {
   TestWallClock clock;
   Session().host = true;
@@ -193,9 +194,14 @@ TEST_F(NetworkEventsTest, TheHostStopsWaitingForAMachineThatNeverGetsReady) {
     }
   };
   seconds(kReadyNoticeSeconds - 1);
-  EXPECT_TRUE(net.chat.empty());
+  EXPECT_EQ(ChatLog().LiveCount(), 0);
   seconds(1);
-  EXPECT_EQ(net.chat, std::vector<std::string>{"Waiting for quiet to get ready."});
+  // The host's own notice, on its screen with no speaker: sent, it would
+  // reach the very player waited for under the host's name.
+  ASSERT_EQ(ChatLog().LiveCount(), 1);
+  EXPECT_STREQ(ChatLog().Line(0).text, "Waiting for quiet to get ready.");
+  EXPECT_EQ(ChatLog().Line(0).player, kChatNotice);
+  EXPECT_TRUE(net.chat.empty());
   EXPECT_EQ(std::count(net.toSlot.begin(), net.toSlot.end(), 2), 0);  // asked only of the quiet one
   seconds(kReadyDeadlineSeconds - kReadyNoticeSeconds - 1);
   EXPECT_TRUE(net.dropped.empty());
@@ -208,8 +214,8 @@ TEST_F(NetworkEventsTest, TheHostStopsWaitingForAMachineThatNeverGetsReady) {
   EXPECT_TRUE(boxes.empty());
 }
 
-// A client that sends no snapshot holds the host at its lead: the others
-// hear whom they wait for every ten seconds of the clock, a snapshot starts
+// A client that sends no snapshot holds the host at its lead: the host is
+// shown whom it waits for every ten seconds of the clock, a snapshot starts
 // the wait afresh, and after a minute without one the client is sent away
 // and the host plays on.
 TEST_F(NetworkEventsTest, TheHostHeldByASilentClientNamesItThenSendsItAway) {
@@ -229,9 +235,11 @@ TEST_F(NetworkEventsTest, TheHostHeldByASilentClientNamesItThenSendsItAway) {
     }
   };
   seconds(kReadyNoticeSeconds - 1);
-  EXPECT_TRUE(net.chat.empty());
+  EXPECT_EQ(ChatLog().Added(), 0u);
   seconds(1);
-  EXPECT_EQ(net.chat, std::vector<std::string>{"Waiting for silent to catch up."});
+  ASSERT_EQ(ChatLog().Added(), 1u);
+  EXPECT_STREQ(ChatLog().Line(ChatLog().LiveCount() - 1).text, "Waiting for silent to catch up.");
+  EXPECT_TRUE(net.chat.empty());
 
   CSyncSnapshot report = SnapshotRingSlot(1);  // it reached tick 200 after all
   report.sender = 1;
@@ -240,14 +248,14 @@ TEST_F(NetworkEventsTest, TheHostHeldByASilentClientNamesItThenSendsItAway) {
   RunTicks(500);
   ASSERT_TRUE(WaitingForClients());  // and stopped again
   seconds(kReadyNoticeSeconds - 1);
-  EXPECT_EQ(net.chat.size(), 1u);
+  EXPECT_EQ(ChatLog().Added(), 1u);
   seconds(kReadyDeadlineSeconds - kReadyNoticeSeconds);
   EXPECT_TRUE(net.dropped.empty());
   // The first wait's notice, then one every notice period of the second.
-  EXPECT_EQ(net.chat.size(), size_t(kReadyDeadlineSeconds / kReadyNoticeSeconds));
+  EXPECT_EQ(ChatLog().Added(), uint32_t(kReadyDeadlineSeconds / kReadyNoticeSeconds));
   seconds(1);
   EXPECT_EQ(net.dropped, std::vector<int32_t>{1});
-  EXPECT_EQ(net.chat.back(), "silent did not catch up in time and leaves the game.");
+  EXPECT_EQ(net.chat, std::vector<std::string>{"silent did not catch up in time and leaves the game."});
   EXPECT_FALSE(WaitingForClients());
   const uint32_t held = LogicTick();
   RunTicks(100);

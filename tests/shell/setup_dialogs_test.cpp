@@ -308,6 +308,18 @@ TEST_F(SetupDialogTest, TheDialogsSpeakTheChosenLanguage) {
   EXPECT_TRUE(std::filesystem::exists(root_ / "config.cfg"));
 }
 
+// A device with no name of its own (a display of the window system) is
+// named in the chosen language, by its place in the list.
+TEST_F(SetupDialogTest, ADisplayWithoutANameIsNamedInTheChosenLanguage) {
+  D3DAdapterTable table = TwoAdapters();
+  table.adapters[1].description[0] = 0;
+  SetLanguageIndex("ger");
+  ConfigurationDialog dialog(table);
+  dialog.Open();
+  EXPECT_EQ(TextsOf(dialog.Devices()), (std::vector<std::string>{"First card", "Bildschirm 2"}));
+  ResetLanguageIndex();
+}
+
 // The editor's button is a text of the chosen language like the others.
 TEST_F(SetupDialogTest, TheEditorButtonSpeaksTheChosenLanguageAndStartsTheEditor) {
   SetLanguageIndex("ger");

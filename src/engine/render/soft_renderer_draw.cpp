@@ -249,8 +249,13 @@ void CSoftwareRenderer::FillTriangle(const CEntity& entity, const SoftTexture* t
   }
 }
 
+// An entity over the interface, placed, turned and scaled by its world
+// matrix as the hardware renderer's overlay does: its x and y are the
+// layout space's, its z only orders nothing (there is no depth here).
 void CSoftwareRenderer::DrawEntityFlat(const CEntity& entity, const CModel& model,
                                        const Vec3* positions) {
+  Mat43 world = entity.world;
+  for (float& c : world.m[2]) c = -c;
   for (int32_t p = 0; p < model.primitiveCount; ++p) {
     const ModelPrimitive& prim = model.primitives[p];
     const int32_t first = prim.firstVertex, last = prim.lastVertex;
@@ -266,9 +271,9 @@ void CSoftwareRenderer::DrawEntityFlat(const CEntity& entity, const CModel& mode
         int32_t index = prim.indices[i + k];
         valid = first + index <= last;
         if (!valid) break;
-        const Vec3& q = positions[first + index];
-        r[k] = {(entity.position.x + q.x) * scaleX_, (entity.position.y - q.y) * scaleY_, 0.5f,
-                uv ? uv[index].u : 0.0f, uv ? uv[index].v : 0.0f};
+        Vec3 q;
+        MatTransformPoints(world, &positions[first + index], &q, 1);
+        r[k] = {q.x * scaleX_, q.y * scaleY_, 0.5f, uv ? uv[index].u : 0.0f, uv ? uv[index].v : 0.0f};
       }
       if (!valid || SignedArea(r[0].x, r[0].y, r[1].x, r[1].y, r[2].x, r[2].y) >= 0.0f) continue;
       SetBlock(r[0], r[1], r[2]);

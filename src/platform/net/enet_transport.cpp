@@ -94,6 +94,9 @@ enum DiscoveryKind : uint8_t { kDiscoverEnquiry = 0x51, kDiscoverReply = 0x52 };
 constexpr size_t kEnquirySize = 5;
 constexpr size_t kReplySize = 4 + 1 + kNetNameSize + 4 + 4 + 4 + 1 + 4 * 4;
 constexpr size_t kMaxSessions = 24;
+// The reply's joining byte. A searcher that knows only the first two drops a
+// started session's reply and so does not list a game it could not join.
+enum JoiningState : uint8_t { kJoiningOpen = 0, kJoiningDisabled = 1, kJoiningStarted = 2 };
 // Replies read per poll: a flood cannot hold the game up.
 constexpr int kMaxRepliesPerPoll = 64;
 // A session that has not answered this long is no longer listed.
@@ -217,11 +220,12 @@ bool ReadDiscoveryReply(const uint8_t* data, size_t size, NetSessionInfo& info) 
   info.instance = r.U32();
   info.players = static_cast<int32_t>(r.U32());
   info.maxPlayers = static_cast<int32_t>(r.U32());
-  const uint8_t disabled = r.U8();
+  const uint8_t joining = r.U8();
   for (int32_t& word : info.user) word = static_cast<int32_t>(r.U32());
-  info.joinDisabled = disabled != 0;
+  info.joinDisabled = joining != kJoiningOpen;
+  info.started = joining == kJoiningStarted;
   return r.ok && r.Left() == 0 && info.maxPlayers >= 1 && info.maxPlayers <= kNetMaxPlayers &&
-         info.players >= 1 && info.players <= info.maxPlayers && disabled <= 1;
+         info.players >= 1 && info.players <= info.maxPlayers && joining <= kJoiningStarted;
 }
 
 bool EnetStarted() {
@@ -386,7 +390,8 @@ class EnetTransport final : public NetTransport {
   }
 
   void DisableJoining() override { joinDisabled_ = true; }
-  void EnableJoining() override { joinDisabled_ = false; }
+  void EnableJoining() override { joinDisabled_ = started_; }
+  void StartGame() override { joinDisabled_ = started_ = true; }
   void SetSessionUserValues(const int32_t words[4]) override { std::copy(words, words + 4, user_); }
 
   // Reads the socket dry (within a bound): junk sent to the port must not
@@ -436,7 +441,7 @@ class EnetTransport final : public NetTransport {
     server_ = nullptr;
     inSession_ = isHost_ = false;
     localId_ = hostId_ = 0;
-    joinDisabled_ = false;
+    joinDisabled_ = started_ = false;
     players_.clear();
     withoutHello_.clear();
     lastPump_ = stallEnded_ = {};
@@ -885,7 +890,7 @@ class EnetTransport final : public NetTransport {
     w.U32(instance_);
     w.U32(static_cast<uint32_t>(players_.size()));
     w.U32(kNetMaxPlayers);
-    w.U8(joinDisabled_ ? 1 : 0);
+    w.U8(started_ ? kJoiningStarted : joinDisabled_ ? kJoiningDisabled : kJoiningOpen);
     for (int32_t word : user_) w.U32(static_cast<uint32_t>(word));
     return w.b;
   }
@@ -934,6 +939,7 @@ class EnetTransport final : public NetTransport {
   bool inSession_ = false;
   bool isHost_ = false;
   bool joinDisabled_ = false;
+  bool started_ = false;
   uint32_t localId_ = 0, hostId_ = 0, nextId_ = kFirstClientId;
   uint32_t instance_ = 0;
   uint32_t joinVersion_ = 0;

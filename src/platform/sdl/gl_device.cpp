@@ -1222,9 +1222,10 @@ class GlGpuSystem : public GpuSystem {
   bool GetAdapterIdentifier(int32_t adapter, GpuAdapterIdentifier& out) override {
     if (adapter < 0 || adapter >= AdapterCount()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* name = SDL_GetDisplayName(adapter);
     out.driver = std::string("OpenGL on ") + (driver ? driver : "SDL");
-    out.description = std::string("Display ") + (name ? name : "");
+    // A display has no name a player would know it by (the window system's
+    // are connector names): the set-up dialog names it in its language.
+    out.description.clear();
     return true;
   }
   // Each of the display's sizes at both depths: the layer draws into its own

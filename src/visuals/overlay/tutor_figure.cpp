@@ -19,6 +19,9 @@ constexpr Vec3 kMoneyPlace{410, 84, 1000};
 constexpr float kMoneyScale = 50, kMoneyDrawScale = 20;
 constexpr Vec3 kTutorPlace{250, 450, 100};
 constexpr float kTutorScale = 50;
+// Half the width the figure takes, the hat turned to either side included.
+constexpr float kTutorHalfWidth = 50;
+constexpr float kTutorGap = 4;
 constexpr float kClearDepth = 10000;
 // Where the head model meets the body (model units above the figure's
 // middle); the head turns about this point.
@@ -104,7 +107,7 @@ void InitTutorFigure(ModelLodSet* head, ModelLodSet* body, ModelLodSet* money) {
   Place(t.head, head, kTutorPlace, kTutorScale, {180, 180, 0});
   Place(t.body, body, kTutorPlace, kTutorScale, {180, 180, 0});
   t.moneyAnimating = false;
-  t.targetX = t.goalX = kTutorPlace.x;
+  t.homeX = t.targetX = t.goalX = kTutorPlace.x;
   t.targetY = t.goalY = kTutorPlace.y;
   t.pitch = t.yaw = 0;
   t.ready = true;
@@ -118,7 +121,17 @@ void OnTutorAnimDone(int32_t value) {
   else TutorFigure().tutorVisible = value != 0;
 }
 
-void ResetTutorFigure() { SnapTutorFigure(kTutorPlace.x, kTutorPlace.y); }
+void ResetTutorFigure() { SnapTutorFigure(TutorFigure().homeX, kTutorPlace.y); }
+
+void StandTutorRightOf(float x) {
+  TutorFigure().homeX = std::max(kTutorPlace.x, x + kTutorGap + kTutorHalfWidth);
+  ResetTutorFigure();
+}
+
+void StandTutorAtHome() {
+  TutorFigure().homeX = kTutorPlace.x;
+  ResetTutorFigure();
+}
 
 void SetTutorTarget(float x, float y) {
   TutorFigure().targetX = x;

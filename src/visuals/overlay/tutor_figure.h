@@ -25,6 +25,7 @@ struct TutorFigureState {
   bool tutorVisible = false;
   float targetX = 250, targetY = 450;  // where the head looks
   float goalX = 250, goalY = 450;      // where the prompt panel wants the figure
+  float homeX = 250;                   // where it stands at the foot of the screen
   float pitch = 0, yaw = 0;            // the head's, degrees
   bool ready = false;                  // the models are bound
 };
@@ -41,6 +42,10 @@ void PlayMoneyLossAnimation();
 void OnTutorAnimDone(int32_t value);
 // The prompt panel's calls.
 void ResetTutorFigure();
+// A panel at the foot of the screen reaches right to x: the figure stands
+// beside it, not over it, until it goes home again.
+void StandTutorRightOf(float x);
+void StandTutorAtHome();
 void SetTutorTarget(float x, float y);
 // The prompt's arrow is gone: the tutor rests and turns back to his goal.
 void ReleaseTutor();

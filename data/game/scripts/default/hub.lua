@@ -99,7 +99,7 @@ NewsPrompt = 2
 
 function EVENT_LevelOpening(argument)
   if CurrentLevel then
-    -- With its OK button: the player reads it and goes on with a click.
+    -- With its button; unanswered, it closes itself after 20 seconds.
     Interface.CreatePrompt(CurrentLevel.title, CurrentLevel.desc, LevelPrompt, LevelTarget)
     if CurrentLevel.flyby then Camera.SetFlybyMode("gamedata2\\paths\\flyby_city.tm") end
   end

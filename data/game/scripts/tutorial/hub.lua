@@ -76,7 +76,7 @@ function EVENT_LevelOpening(argument)
   return 0
 end
 
--- The lesson's opening message, a step's OK, and the closing message.
+-- The lesson's opening message, a step's Continue, and the closing message.
 function CATCHEVENT_InterfacePromptDismiss(id)
   if id == LevelPrompt and Step == 0 then
     Camera.SetCityView()

@@ -1,6 +1,6 @@
 -- The lessons, one list of steps each, in the order of the Tutorials table
 -- of scripts\default\levels.lua. A step is one of:
---   { say = text }: a message with an OK button; the lesson goes on when
+--   { say = text }: a message with a Continue button; the lesson goes on when
 --     the player presses it.
 --   { act = text, wait = { events }, unlock = { controls }, arrow = { x, y },
 --     start = function, place = "top" }: a message without a button, beside
