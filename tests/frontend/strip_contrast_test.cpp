@@ -101,21 +101,6 @@ constexpr int32_t kPages[] = {kPageTitle,        kPageScenarios,       kPageToke
                               kPageBoard,        kPageGamePlayOptions, kPageGraphicsOptions, kPageStatistics,
                               kPageNetworkSessions, kPageNetworkHost,  kPageNetworkLobby};
 
-// The screen rect of a text's visible lines, as wide as its widest.
-UIRect LinesRect(CTextRect& t) {
-  t.Layout();
-  const CLayoutEntity* m = t.OwnerModel();
-  const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
-  const int32_t lines = std::min(t.LineCount() - t.firstLine, t.visibleLines);
-  float x1 = 1e9f, x2 = -1e9f;
-  for (int32_t i = t.firstLine; i < t.firstLine + lines; ++i) {
-    x1 = std::min(x1, float(t.lineX[size_t(i)]));
-    x2 = std::max(x2, float(t.lineX[size_t(i)] + t.ShownLineWidth(i)));
-  }
-  const float top = float(t.lineTop) + oy;
-  return UIRect{x1 + ox, top, x2 + ox, top + float(lines * t.lineHeight), 0.5f};
-}
-
 // Every widget under w, depth first.
 void ForEachWidget(CWidget* w, const std::function<void(CWidget*)>& visit) {
   for (; w; w = w->nextSibling) {
@@ -192,6 +177,58 @@ TEST_F(StripContrastTest, EveryButtonLabelAndListRowReadsOnBothRenderers) {
   }
   EXPECT_GT(labels, 10);
   EXPECT_GT(rows, 3);
+}
+
+// Each tinted button's label, measured as drawn, in each state the mouse
+// gives it: on the software renderer the label's drawn colour against the
+// frame's pixels just behind its glyphs, on the hardware renderer its
+// colour against the blend there over the brightest city. A hover face is
+// lighter than the normal one and must still carry its label.
+TEST_F(StripContrastTest, EveryButtonLabelReadsInEveryStateOnBothRenderers) {
+  EnterFrontEnd();
+  enum State { kNormal, kHovered, kPressed };
+  const struct {
+    State state;
+    const char* name;
+  } states[] = {{kNormal, "normal"}, {kHovered, "under the mouse"}, {kPressed, "pressed"}};
+  int32_t measured = 0;
+  for (const int32_t p : kPages) {
+    std::vector<CIconButton*> buttons;
+    ForEachWidget(OpenAlone(p)->firstChild, [&](CWidget* w) {
+      auto* b = dynamic_cast<CIconButton*>(w);
+      if (b && b->visible && b->tinted && !b->disabled && b->label.LineCount() > 0 &&
+          b->label.LineText(0).find_first_not_of(' ') != std::string::npos)
+        buttons.push_back(b);
+    });
+    for (CIconButton* button : buttons) {
+      for (const auto& [state, name] : states) {
+        OpenAlone(p);
+        if (!button->visible || button->disabled) continue;
+        const UIRect r = MovedRect(button->Rect(), button->OwnerModel());
+        const float x = (r.x1 + r.x2) / 2, y = r.y1 + 5;  // on the face, clear of the label's middle
+        if (state != kNormal) Frame(x, y, false);
+        if (state == kPressed) Frame(x, y, true);
+        uint32_t* pixels = DrawnBySoftware();
+        ASSERT_NE(pixels, nullptr);
+        const std::vector<RectRecorder::Rect> rects = DrawnRects();
+        const uint32_t colour = TextColourTable[button->label.lineColour[0]];
+        const DrawnText drawn = MeasureDrawnText(pixels, LinesRect(button->label), colour);
+        const std::string where =
+            "page " + std::to_string(p) + " button \"" + button->label.LineText(0) + "\" " + name;
+        ASSERT_GT(drawn.glyphPixels, 10) << where << ": no label drawn";
+        const LeastContrast least = LeastContrastBehind(pixels, rects, drawn, colour);
+        EXPECT_GE(least.soft, kReadableContrast) << where << " on software: text drawn " << std::hex << drawn.drawn
+                                                 << " on " << least.softBacking;
+        EXPECT_GE(least.hard, kReadableContrast) << where << " on the hardware renderer: text " << std::hex << colour
+                                                 << " on " << least.hardBacking;
+        std::free(pixels);
+        if (state == kPressed) Frame(0, 0, false);  // let go away from the button: no click
+        Frame(0, 0, false);
+        ++measured;
+      }
+    }
+  }
+  EXPECT_GT(measured, 30);
 }
 
 // The software renderer draws a text in the colour the hardware renderer
