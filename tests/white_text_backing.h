@@ -91,10 +91,12 @@ inline bool ShadeAt(const RectRecorder::Rect& r, float x, float y, float out[4])
 }
 
 // The colour the hardware renderer leaves at (x, y): each rectangle over it
-// blended by its alpha over the ones before, the first over white. False
-// when no rectangle lies there (no strip: the text is over the city).
-inline bool HardwareColourAt(const std::vector<RectRecorder::Rect>& rects, float x, float y, uint32_t& colour) {
-  float rgb[3] = {255, 255, 255};
+// blended by its alpha over the ones before, the first over `under` (white,
+// the brightest city, unless told). False when no rectangle lies there (no
+// strip: the text is over the city).
+inline bool HardwareColourAt(const std::vector<RectRecorder::Rect>& rects, float x, float y, uint32_t& colour,
+                             uint32_t under = 0xFFFFFFFFu) {
+  float rgb[3] = {float(Channel(under, 16)), float(Channel(under, 8)), float(Channel(under, 0))};
   bool covered = false;
   for (const RectRecorder::Rect& r : rects) {
     float argb[4];

@@ -16,6 +16,7 @@
 
 #include "engine/render/soft_renderer.h"
 #include "frontend/front_end_page.h"
+#include "frontend/level_marks.h"
 #include "frontend_fixture.h"
 #include "session/scenarios.h"
 #include "ui/buttons.h"
@@ -229,6 +230,90 @@ TEST_F(StripContrastTest, EveryButtonLabelReadsInEveryStateOnBothRenderers) {
     }
   }
   EXPECT_GT(measured, 30);
+}
+
+// The pages' see-through and fading rectangles look the same on both
+// renderers, frame after frame: the lobby's pulsing band behind the local
+// player's seat and the in-game menu's soft frame are the blend the
+// hardware renderer makes over the same picture, and the seat's person
+// icon stands out on its band at the pulse's brightest.
+TEST_F(StripContrastTest, SeeThroughRectanglesLookTheSameOnBothRenderers) {
+  // The rectangles as the hardware renderer is given them, and where the
+  // textured quads (glyphs, icons) lie, which are left out of the match.
+  class Recorder : public RectRecorder {
+   public:
+    std::vector<UIRect> textured;
+    void DrawTexturedQuadsShaded(const Vec3* q, int32_t n, const TexCoord*, int32_t, const uint32_t*) override {
+      Note(q, n);
+    }
+    void DrawTexturedQuads(const Vec3* q, int32_t n, const TexCoord*, int32_t) override { Note(q, n); }
+    void DrawTexturedPolygon(const Vec3* q, int32_t, const TexCoord*, int32_t) override { Note(q, 1); }
+
+   private:
+    void Note(const Vec3* q, int32_t n) {
+      for (int32_t i = 0; i < n; ++i) {
+        UIRect r{1e9f, 1e9f, -1e9f, -1e9f, 0};
+        for (int k = 0; k < 4; ++k) {
+          const Vec3& c = q[4 * i + k];
+          r.x1 = std::min(r.x1, c.x), r.y1 = std::min(r.y1, c.y), r.x2 = std::max(r.x2, c.x), r.y2 = std::max(r.y2, c.y);
+        }
+        textured.push_back(r);
+      }
+    }
+  };
+  EnterFrontEnd();
+  int32_t compared = 0;
+  double leastIconContrast = 99;
+  for (const int32_t p : {kPageNetworkLobby, kPageInGameMenu}) {
+    CPanel* page = OpenAlone(p);
+    // The first seat is this machine's; its person icon, as a seat with a
+    // person in it shows it.
+    const UIRect icon = static_cast<frontend_pages::CFrontEndPage*>(page)->At("NETWORK_CHAT_TOGGLE_P1");
+    for (int32_t frame = 0; frame < 32; ++frame) {  // a whole pulse
+      page->OnEvent(kMsgFrameTick, 0, 0);
+      auto draw = [&] {
+        FrontEndScreens().Draw();
+        if (p == kPageNetworkLobby) DrawImageInRect(icon, frontend_pages::kHumanSeatImage);
+      };
+      uint32_t* pixels = ::DrawnBySoftware(soft_, draw);
+      ASSERT_NE(pixels, nullptr);
+      Recorder recorder;
+      CRenderer* before = Ui().renderer;
+      Ui().renderer = &recorder;
+      draw();
+      FlushGlyphBatches();
+      Ui().renderer = before;
+      auto textured = [&](float x, float y) {
+        for (const UIRect& r : recorder.textured)
+          if (x >= r.x1 - 2 && x < r.x2 + 2 && y >= r.y1 - 2 && y < r.y2 + 2) return true;
+        return false;
+      };
+      for (float y = 1.5f; y < 480; y += 6)
+        for (float x = 1.5f; x < 640; x += 6) {
+          uint32_t hard = 0;
+          if (textured(x, y) || !HardwareColourAt(recorder.rects, x, y, hard, 0xFF000000u)) continue;
+          const uint32_t soft = FramePixel(pixels, int32_t(x), int32_t(y));
+          EXPECT_TRUE(NearColour(soft, hard)) << "page " << p << " frame " << frame << " at " << x << "," << y
+                                              << std::hex << ": software " << soft << ", hardware " << hard;
+          ++compared;
+        }
+      if (p == kPageNetworkLobby) {
+        // The person icon against the seat's band beside it.
+        const uint32_t band = FramePixel(pixels, int32_t(icon.x1) - 2, int32_t(icon.y1 + icon.y2) / 2);
+        std::map<uint32_t, int> inside;
+        ForEachPixel(pixels, icon, [&](uint32_t c) { if (c != band) ++inside[c]; });
+        if (!inside.empty()) {  // a person in the seat
+          const uint32_t mark =
+              std::max_element(inside.begin(), inside.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+          leastIconContrast = std::min(leastIconContrast, ContrastRatio(mark, band));
+        }
+      }
+      std::free(pixels);
+    }
+  }
+  EXPECT_GT(compared, 1000);
+  EXPECT_GE(leastIconContrast, 3.0) << "the person icon fades into the local seat's band";
+  EXPECT_LT(leastIconContrast, 99) << "no person icon in the local seat";
 }
 
 // The software renderer draws a text in the colour the hardware renderer
