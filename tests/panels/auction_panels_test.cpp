@@ -83,8 +83,9 @@ class AuctionPanelsTest : public PanelsTest {
           << where << " on software: text drawn " << std::hex << drawn.drawn << " on " << least.softBacking;
       // A text over an image: the hardware renderer draws the image's own
       // texels, which the software frame shows; the rectangles are not all.
-      if (!overImages)
+      if (!overImages) {
         EXPECT_GE(least.hard, kReadableContrast) << where << " on the hardware renderer on " << std::hex << least.hardBacking;
+      }
       ++checked;
     }
     std::free(pixels);
