@@ -316,6 +316,26 @@ TEST_F(StripContrastTest, SeeThroughRectanglesLookTheSameOnBothRenderers) {
   EXPECT_LT(leastIconContrast, 99) << "no person icon in the local seat";
 }
 
+// The in-game menu's plate has a thin light frame on both renderers: its
+// texture is drawn near its own size, so the frame is not a broad band
+// where texels are picked (software) nor a wide glow where they are
+// filtered (hardware).
+TEST_F(StripContrastTest, TheInGameMenusFrameIsAThinLineOnBothRenderers) {
+  EnterFrontEnd();
+  CPanel* page = OpenAlone(kPageInGameMenu);
+  uint32_t* pixels = DrawnBySoftware();
+  ASSERT_NE(pixels, nullptr);
+  const UIRect plate = static_cast<frontend_pages::CFrontEndPage*>(page)->At("MAIN_BACKING");
+  // Across the plate's left edge at its middle: the frame's light pixels.
+  const int32_t y = int32_t(plate.y1 + plate.y2) / 2;
+  int light = 0;
+  for (int32_t x = int32_t(plate.x1); x < int32_t(plate.x1) + 24; ++x)
+    light += ContrastRatio(FramePixel(pixels, x, y), 0xFF000A28u) > 3.0;
+  std::free(pixels);
+  EXPECT_GE(light, 1) << "no frame";
+  EXPECT_LE(light, 3) << "the frame is a band " << light << " pixels wide";
+}
+
 // The software renderer draws a text in the colour the hardware renderer
 // is given it in: a page's coloured words (the host page's green labels,
 // the lists' cyan) come out in their colour, not in their glyphs' white.
