@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/recording_renderer.h"
 #include "engine/render/soft_renderer.h"
 #include "engine/scene/texture.h"
 #include "ui/glyph_batcher.h"
+#include "ui/text_rect.h"
 #include "ui/ui_rect.h"
 #include "ui/ui_services.h"
 
@@ -89,10 +91,12 @@ inline bool ShadeAt(const RectRecorder::Rect& r, float x, float y, float out[4])
 }
 
 // The colour the hardware renderer leaves at (x, y): each rectangle over it
-// blended by its alpha over the ones before, the first over white. False
-// when no rectangle lies there (no strip: the text is over the city).
-inline bool HardwareColourAt(const std::vector<RectRecorder::Rect>& rects, float x, float y, uint32_t& colour) {
-  float rgb[3] = {255, 255, 255};
+// blended by its alpha over the ones before, the first over `under` (white,
+// the brightest city, unless told). False when no rectangle lies there (no
+// strip: the text is over the city).
+inline bool HardwareColourAt(const std::vector<RectRecorder::Rect>& rects, float x, float y, uint32_t& colour,
+                             uint32_t under = 0xFFFFFFFFu) {
+  float rgb[3] = {float(Channel(under, 16)), float(Channel(under, 8)), float(Channel(under, 0))};
   bool covered = false;
   for (const RectRecorder::Rect& r : rects) {
     float argb[4];
@@ -145,4 +149,95 @@ inline int PixelsOfColour(const uint32_t* pixels, const UIRect& r, uint32_t colo
   int n = 0;
   ForEachPixel(pixels, r, [&](uint32_t argb) { n += NearColour(argb, colour); });
   return n;
+}
+
+// The screen rect of a text's visible lines, as wide as its widest.
+inline UIRect LinesRect(CTextRect& t) {
+  t.Layout();
+  const CLayoutEntity* m = t.OwnerModel();
+  const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
+  const int32_t lines = std::min(t.LineCount() - t.firstLine, t.visibleLines);
+  float x1 = 1e9f, x2 = -1e9f;
+  for (int32_t i = t.firstLine; i < t.firstLine + lines; ++i) {
+    x1 = std::min(x1, float(t.lineX[size_t(i)]));
+    x2 = std::max(x2, float(t.lineX[size_t(i)] + t.ShownLineWidth(i)));
+  }
+  const float top = float(t.lineTop) + oy;
+  return UIRect{x1 + ox, top, x2 + ox, top + float(lines * t.lineHeight), 0.5f};
+}
+
+// A text as the software renderer drew it into a frame, and what lies
+// right behind it: the glyphs are the pixels of about the text's colour in
+// the rectangle; `drawn` is their commonest colour (white may come out a
+// little off white); `ring` holds the places in the box 2 to 4 pixels from
+// the nearest pixel of ink (a glyph's or its edge's), where its backing
+// shows.
+struct DrawnText {
+  uint32_t drawn = 0;
+  int glyphPixels = 0;
+  std::vector<std::pair<int32_t, int32_t>> ring;
+};
+inline DrawnText MeasureDrawnText(const uint32_t* pixels, const UIRect& r, uint32_t text) {
+  DrawnText out;
+  const int32_t x0 = std::max(0, int32_t(r.x1) - 4), x1 = std::min(kSoftWidth, int32_t(r.x2) + 4);
+  const int32_t y0 = std::max(0, int32_t(r.y1) - 4), y1 = std::min(kSoftHeight, int32_t(r.y2) + 4);
+  const int32_t w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) return out;
+  std::vector<int> distance(size_t(w) * size_t(h), 99);
+  std::map<uint32_t, int> colours;
+  for (int32_t y = std::max(y0, int32_t(r.y1)); y < std::min(y1, int32_t(r.y2)); ++y)
+    for (int32_t x = std::max(x0, int32_t(r.x1)); x < std::min(x1, int32_t(r.x2)); ++x) {
+      const uint32_t c = FramePixel(pixels, x, y);
+      // A glyph's own pixels and its soft edge (small text drawn shrunk
+      // mixes its texels): whatever barely stands apart from the text.
+      if (ContrastRatio(c, text) >= 1.6) continue;
+      if (NearColour(c, text)) ++colours[c], ++out.glyphPixels;
+      for (int32_t dy = -4; dy <= 4; ++dy)
+        for (int32_t dx = -4; dx <= 4; ++dx) {
+          const int32_t px = x + dx - x0, py = y + dy - y0;
+          if (px < 0 || py < 0 || px >= w || py >= h) continue;
+          int& d = distance[size_t(py) * size_t(w) + size_t(px)];
+          d = std::min(d, std::max(std::abs(dx), std::abs(dy)));
+        }
+    }
+  if (colours.empty()) return out;
+  out.drawn = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  for (int32_t py = 0; py < h; ++py)
+    for (int32_t px = 0; px < w; ++px) {
+      const int d = distance[size_t(py) * size_t(w) + size_t(px)];
+      const int32_t x = px + x0, y = py + y0;
+      // Inside the text's box, clear of a frame drawn round its edge.
+      const bool inside = x > int32_t(r.x1) && x < int32_t(r.x2) - 1 && y > int32_t(r.y1) && y < int32_t(r.y2) - 1;
+      if (d >= 2 && d <= 4 && inside) out.ring.emplace_back(x, y);
+    }
+  return out;
+}
+// The contrast the drawn text has on what lies behind it at the places of
+// its ring, on the software renderer's frame and on the hardware renderer's
+// blend (over the brightest city; it draws the text in its own colour):
+// the lowest but a tenth of the places, so that a stray edge pixel of a
+// small text drawn shrunk does not count as its backing.
+struct LeastContrast {
+  double soft = 99, hard = 99;
+  uint32_t softBacking = 0, hardBacking = 0;
+};
+inline LeastContrast LeastContrastBehind(const uint32_t* pixels, const std::vector<RectRecorder::Rect>& rects,
+                                         const DrawnText& t, uint32_t text) {
+  std::vector<std::pair<double, uint32_t>> soft, hard;
+  for (const auto& [x, y] : t.ring) {
+    const uint32_t s = FramePixel(pixels, x, y);
+    soft.emplace_back(ContrastRatio(t.drawn, s), s);
+    uint32_t h = 0;
+    if (HardwareColourAt(rects, float(x) + 0.5f, float(y) + 0.5f, h)) hard.emplace_back(ContrastRatio(text, h), h);
+  }
+  LeastContrast out;
+  auto lowTenth = [](std::vector<std::pair<double, uint32_t>>& v, double& contrast, uint32_t& backing) {
+    if (v.empty()) return;
+    const size_t k = v.size() / 10;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(k), v.end());
+    contrast = v[k].first, backing = v[k].second;
+  };
+  lowTenth(soft, out.soft, out.softBacking);
+  lowTenth(hard, out.hard, out.hardBacking);
+  return out;
 }

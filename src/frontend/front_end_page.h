@@ -76,9 +76,11 @@ class CFrontEndPage : public CPanel {
     const uint32_t c = TokenInfoRow(token).colour & 0x00FFFFFF;
     Band(element, 0xFF000000 | c, 0x7F000000 | c);
   }
-  // The local row's backing pulses green, fading out over 32 frames.
+  // The local row's backing pulses green, fading out over 32 frames; at
+  // its brightest half see-through, so the row's person icon and name
+  // stand out on it.
   void PulseBand(const char* element, int32_t frames) {
-    const uint32_t alpha = uint32_t(255 - (8 * frames) % 256) & 0xFF;
+    const uint32_t alpha = (uint32_t(255 - (8 * frames) % 256) & 0xFF) / 2;
     Band(element, (alpha << 24) | 0x00FF00, (alpha << 24) | 0x00FF00);
   }
 

@@ -341,8 +341,9 @@ void CIconButton::Update() {
   uint32_t fill = tintBase;
   if (hovered) fill = !pressed ? tintHover : pressStarted ? tintDark : tintBase;
   // The label is white: a bright tint's face (yellow, green) is darkened in
-  // its own hue, by the shade its base needs, until the label reads on it.
-  fill = ShadeColour(fill, ShadeUnderWhiteText(tintBase));
+  // its own hue until the label reads on it, every state by the shade its
+  // brightest state (the hover face) needs, so the states stay apart.
+  fill = ShadeColour(fill, ShadeUnderWhiteText(tintHover));
   const uint32_t face = disabled ? 0x80808080u : (fill & 0x00FFFFFFu) | (kTintedFaceAlpha << 24);
   DrawRect2DSolid(in, face, depth);
   // The face lets the city through; behind the label's lines it is laid

@@ -85,7 +85,8 @@ TEST(TextureSourceTest, BadSourcesNameTheLine) {
     const char* error;
   } cases[] = {
       {"output a.tex\nfill #FFFFFF\n", "line 2: no texture started"},
-      {"output a.tex\ntexture 300 4\n", "line 2: expected texture <width> <height>"},
+      {"output a.tex\ntexture 300 4\n", "larger than a texture page"},
+      {"output a.tex\ntexture 8 8\ncrop 4 0 5 8\n", "line 3: number missing or out of range"},
       {"output a.tex\ntexture 4 4\nfill #FFF\n", "line 3: expected a colour"},
       {"output a.tex\ntexture 4 4\nrect 0 0 2\n", "line 3: number missing"},
       {"output a.tex\ntexture 4 4\nsparkle\n", "line 3: unknown statement sparkle"},
@@ -175,6 +176,43 @@ TEST(TextureSourceTest, ReadsPngFilesAsTexels) {
   std::fclose(f);
   EXPECT_FALSE(ParseTextureSource("output a.tex\ntexture png bad.png\n", folder.string(), s, error));
   EXPECT_NE(error.find("bad.png"), std::string::npos);
+  std::filesystem::remove_all(folder);
+}
+
+// A drawing kept in a file of its own is drawn by every source that names
+// it: a picture and the textures cut from it show the same texels.
+TEST(TextureSourceTest, ADrawingIsSharedAndTexturesAreCutFromIt) {
+  auto folder = std::filesystem::temp_directory_path() / ("rc_draw_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::FILE* f = std::fopen((folder / "wall.draw").c_str(), "wb");
+  std::fputs("gradient v #000000 #FF0000\nnoise 3 4\nkey g #00FF00\npixels 300 10\ngg\nend\n", f);
+  std::fclose(f);
+  TextureSource picture, left, right;
+  std::string error;
+  ASSERT_TRUE(ParseTextureSource("output a.tga\ntexture 640 480\ndraw wall.draw\n", folder.string(), picture, error))
+      << error;
+  ASSERT_TRUE(ParseTextureSource("output b.tex\ntexture 640 480\ndraw wall.draw\ncrop 0 0 256 240\n", folder.string(),
+                                 left, error))
+      << error;
+  ASSERT_TRUE(ParseTextureSource("output c.tex\ntexture 640 480\ndraw wall.draw\ncrop 256 0 128 240\n",
+                                 folder.string(), right, error))
+      << error;
+  ASSERT_EQ(left.textures[0].width, 256);
+  ASSERT_EQ(left.textures[0].height, 240);
+  ASSERT_EQ(right.textures[0].width, 128);
+  for (const auto& [x, y] : {std::pair{0, 0}, {255, 239}, {100, 120}})
+    EXPECT_EQ(Texel(left.textures[0], x, y), Texel(picture.textures[0], x, y)) << x << "," << y;
+  EXPECT_EQ(Texel(right.textures[0], 300 - 256, 10), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(Texel(right.textures[0], 50, 200), Texel(picture.textures[0], 306, 200));
+
+  // A drawing draws only: it starts no texture of its own; its faults name it.
+  f = std::fopen((folder / "bad.draw").c_str(), "wb");
+  std::fputs("fill #000000\ntexture 4 4\n", f);
+  std::fclose(f);
+  EXPECT_FALSE(ParseTextureSource("output a.tex\ntexture 4 4\ndraw bad.draw\n", folder.string(), left, error));
+  EXPECT_NE(error.find("line 3: bad.draw line 2: a drawing only draws"), std::string::npos) << error;
+  EXPECT_FALSE(ParseTextureSource("output a.tex\ntexture 4 4\ndraw none.draw\n", folder.string(), left, error));
+  EXPECT_NE(error.find("cannot read the drawing"), std::string::npos) << error;
   std::filesystem::remove_all(folder);
 }
 

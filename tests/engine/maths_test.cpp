@@ -398,7 +398,7 @@ TEST(Maths, ConvertPixels16Formats) {
       {kPixel565, 0x87E8, 0xFFFF, 0},
       {kPixel1555, 0xC3E8, 0x7FFF, 1},
       {kPixel4444, 0xF8F4, 0x1FFF, 1},
-      {kPixel5515, 0x87C8, 0x0000, 1},  // green 5 bits at 6..10 with bit 6 on, bit 5 off
+      {kPixel5515, 0x87E8, 0x0000, 1},  // 565 with green's lowest bit on
   };
   for (const Case& c : cases) {
     uint32_t src[2] = {opaque, clear};
@@ -413,7 +413,7 @@ TEST(Maths, ConvertPixels16Formats) {
   uint32_t black[1] = {0xFF000000};
   uint16_t out[1];
   ConvertPixels16(out, black, 1, 1, 2, kPixel5515);
-  EXPECT_EQ(out[0], 0x0040);
+  EXPECT_EQ(out[0], 0x0020);
 
   // 4444 takes a row's transparency from its last pixel only.
   uint32_t rows[4] = {clear, opaque, opaque, opaque};

@@ -6,8 +6,7 @@
 
 namespace {
 
-// Texel value from position: distinct, never zero, bit 6 clear (so keyed
-// formats can add it).
+// Texel value from position: distinct, never zero.
 uint16_t Coded(int level, int col, int row) {
   return uint16_t(0x8000 | (level << 11) | (row << 7) | col);
 }
@@ -145,7 +144,11 @@ TEST_F(RasterFill, KeyBitsOnBothFormats) {
     uint16_t texel;
     uint16_t keyed;        // FillTexturedKeyed writes
     uint16_t depthKeyed;   // FillTexturedDepthKeyed writes
-  } cases[] = {{1, 0xF7DF, 0xF79F, 0xF7DF}, {0, 0xFFFF, 0x7FFF, 0xFFFF}, {1, 0x0040, 0, 0x0040}};
+  } cases[] = {// 5-6-5: the key is green's lowest bit, drawn as part of the colour:
+               // white stays white, opaque black keeps its one step of green.
+               {1, 0xFFFF, 0xFFFF, 0xFFFF}, {1, 0x0020, 0x0020, 0x0020}, {1, 0xF7FF, 0xF7FF, 0xF7FF},
+               // 5-5-5: the key is bit 15, outside the colour.
+               {0, 0xFFFF, 0x7FFF, 0xFFFF}};
   for (const auto& c : cases) {
     SetUp();
     PixelIs565 = c.is565;
@@ -282,12 +285,13 @@ TEST(PixelConversion, ToPixel16OnBothFormats) {
 
 class SpriteBlit : public RasterTarget {
  protected:
-  // 64 x 64 texels, each opaque in the 5-6-5 keyed layout (bit 6 set).
+  // 64 x 64 texels, each opaque in the 5-6-5 keyed layout (green's lowest
+  // bit set), all different.
   void SetUp() override {
     RasterTarget::SetUp();
     texels.resize(64 * 64);
     for (int r = 0; r < 64; ++r)
-      for (int c = 0; c < 64; ++c) texels[r * 64 + c] = uint16_t(0x40 | (r << 11) | c);
+      for (int c = 0; c < 64; ++c) texels[r * 64 + c] = uint16_t(0x20 | (r << 11) | (c & 0x1F) | (c & 0x20) << 1);
   }
   std::vector<uint16_t> texels;
 };

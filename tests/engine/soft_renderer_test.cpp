@@ -266,7 +266,11 @@ TEST_F(SoftRendererTest, GoldenTexturedLitScene) {
   const int32_t w = 640, h = 480;
   // Rows come last screen row first, as 0x00BBGGRR.
   auto at = [&](int x, int y) { return pixels[(479 - y) * 640 + x]; };
-  EXPECT_EQ(at(5, 470), 0x0000FF00u);  // the bar, untinted (drawn on the surface)
+  // The bar, untinted (drawn on the surface), shaded from green on the left
+  // to blue on the right, as the hardware renderer shades it.
+  EXPECT_EQ(at(0, 470), 0x0000FF00u);
+  EXPECT_EQ(at(160, 470) & 0xF0F0F0u, 0x00808000u & 0xF0F0F0u);
+  EXPECT_GE((at(319, 470) >> 16) & 0xFF, 0xF0u);
   EXPECT_EQ(at(5, 5), 0u);             // background
   uint32_t centre = at(320, 250);
   EXPECT_NE(centre, 0u);
@@ -285,7 +289,7 @@ TEST_F(SoftRendererTest, GoldenTexturedLitScene) {
       std::fclose(f);
     }
   }
-  EXPECT_EQ(Checksum(pixels, size_t(w) * h), 2486881627u) << "golden checksum";
+  EXPECT_EQ(Checksum(pixels, size_t(w) * h), 3213210971u) << "golden checksum";
   std::free(pixels);
 }
 
@@ -595,6 +599,43 @@ TEST_F(SoftRendererTest, AModelOverTheInterfaceTakesItsWorldMatrix) {
   std::free(pixels);
   EXPECT_GT(inside, 95 * 95);
   EXPECT_LT(outside, 2 * 100 + 2 * 100);  // its edges' rounding at most
+}
+
+// The interface's see-through and fading rectangles are laid over what is
+// drawn by their alpha, as the hardware renderer blends them: a band at
+// half alpha shows half of what is under it, a fade from opaque to clear
+// fades, and a clear one leaves the picture.
+TEST_F(SoftRendererTest, InterfaceRectanglesBlendByTheirAlphaAsOnTheHardwareRenderer) {
+  ASSERT_TRUE(renderer.BeginFrame());
+  renderer.Clear();
+  renderer.BeginOverlay();
+  renderer.Begin2D();
+  const Vec3 under[4] = {{0, 0, 1}, {640, 0, 1}, {640, 480, 1}, {0, 480, 1}};
+  const uint32_t blue = 0xFF0000FFu;
+  renderer.DrawFlatQuads(under, 1, &blue);
+  const Vec3 band[4] = {{100, 100, 1}, {300, 100, 1}, {300, 140, 1}, {100, 140, 1}};
+  const uint32_t halfGreen = 0x8000FF00u;
+  renderer.DrawFlatQuads(band, 1, &halfGreen);
+  // Opaque white on the left fading to clear on the right.
+  const Vec3 fade[4] = {{100, 200, 1}, {300, 200, 1}, {300, 240, 1}, {100, 240, 1}};
+  const uint32_t fadeColours[4] = {0xFFFFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, 0xFFFFFFFFu};
+  renderer.DrawGouraudQuads(fade, 1, fadeColours);
+  const Vec3 clear[4] = {{100, 300, 1}, {300, 300, 1}, {300, 340, 1}, {100, 340, 1}};
+  const uint32_t clearRed = 0x00FF0000u;
+  renderer.DrawFlatQuads(clear, 1, &clearRed);
+  uint32_t* pixels = PresentAndReadBack();
+  ASSERT_NE(pixels, nullptr);
+  // Rows come last screen row first, as 0x00BBGGRR.
+  auto at = [&](int x, int y) { return pixels[(479 - y) * 640 + x]; };
+  auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
+  const uint32_t half = at(200, 120);
+  EXPECT_NEAR(channel(half, 8), 128, 8) << std::hex << half;   // green
+  EXPECT_NEAR(channel(half, 16), 127, 8) << std::hex << half;  // blue
+  EXPECT_NEAR(channel(at(101, 220), 0), 255, 8);               // the fade's opaque white
+  EXPECT_NEAR(channel(at(200, 220), 0), 128, 10);              // half way
+  EXPECT_NEAR(channel(at(299, 220), 0), 0, 8);                 // clear: the blue
+  EXPECT_EQ(at(200, 320), at(50, 320));                        // a clear rectangle leaves the picture
+  std::free(pixels);
 }
 
 TEST_F(SoftRendererTest, LostSurfaceSkipsTheFrameAndRestores) {

@@ -16,6 +16,7 @@
 
 #include "engine/render/soft_renderer.h"
 #include "frontend/front_end_page.h"
+#include "frontend/level_marks.h"
 #include "frontend_fixture.h"
 #include "session/scenarios.h"
 #include "ui/buttons.h"
@@ -101,21 +102,6 @@ constexpr int32_t kPages[] = {kPageTitle,        kPageScenarios,       kPageToke
                               kPageBoard,        kPageGamePlayOptions, kPageGraphicsOptions, kPageStatistics,
                               kPageNetworkSessions, kPageNetworkHost,  kPageNetworkLobby};
 
-// The screen rect of a text's visible lines, as wide as its widest.
-UIRect LinesRect(CTextRect& t) {
-  t.Layout();
-  const CLayoutEntity* m = t.OwnerModel();
-  const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
-  const int32_t lines = std::min(t.LineCount() - t.firstLine, t.visibleLines);
-  float x1 = 1e9f, x2 = -1e9f;
-  for (int32_t i = t.firstLine; i < t.firstLine + lines; ++i) {
-    x1 = std::min(x1, float(t.lineX[size_t(i)]));
-    x2 = std::max(x2, float(t.lineX[size_t(i)] + t.ShownLineWidth(i)));
-  }
-  const float top = float(t.lineTop) + oy;
-  return UIRect{x1 + ox, top, x2 + ox, top + float(lines * t.lineHeight), 0.5f};
-}
-
 // Every widget under w, depth first.
 void ForEachWidget(CWidget* w, const std::function<void(CWidget*)>& visit) {
   for (; w; w = w->nextSibling) {
@@ -192,6 +178,162 @@ TEST_F(StripContrastTest, EveryButtonLabelAndListRowReadsOnBothRenderers) {
   }
   EXPECT_GT(labels, 10);
   EXPECT_GT(rows, 3);
+}
+
+// Each tinted button's label, measured as drawn, in each state the mouse
+// gives it: on the software renderer the label's drawn colour against the
+// frame's pixels just behind its glyphs, on the hardware renderer its
+// colour against the blend there over the brightest city. A hover face is
+// lighter than the normal one and must still carry its label.
+TEST_F(StripContrastTest, EveryButtonLabelReadsInEveryStateOnBothRenderers) {
+  EnterFrontEnd();
+  enum State { kNormal, kHovered, kPressed };
+  const struct {
+    State state;
+    const char* name;
+  } states[] = {{kNormal, "normal"}, {kHovered, "under the mouse"}, {kPressed, "pressed"}};
+  int32_t measured = 0;
+  for (const int32_t p : kPages) {
+    std::vector<CIconButton*> buttons;
+    ForEachWidget(OpenAlone(p)->firstChild, [&](CWidget* w) {
+      auto* b = dynamic_cast<CIconButton*>(w);
+      if (b && b->visible && b->tinted && !b->disabled && b->label.LineCount() > 0 &&
+          b->label.LineText(0).find_first_not_of(' ') != std::string::npos)
+        buttons.push_back(b);
+    });
+    for (CIconButton* button : buttons) {
+      for (const auto& [state, name] : states) {
+        OpenAlone(p);
+        if (!button->visible || button->disabled) continue;
+        const UIRect r = MovedRect(button->Rect(), button->OwnerModel());
+        const float x = (r.x1 + r.x2) / 2, y = r.y1 + 5;  // on the face, clear of the label's middle
+        if (state != kNormal) Frame(x, y, false);
+        if (state == kPressed) Frame(x, y, true);
+        uint32_t* pixels = DrawnBySoftware();
+        ASSERT_NE(pixels, nullptr);
+        const std::vector<RectRecorder::Rect> rects = DrawnRects();
+        const uint32_t colour = TextColourTable[button->label.lineColour[0]];
+        const DrawnText drawn = MeasureDrawnText(pixels, LinesRect(button->label), colour);
+        const std::string where =
+            "page " + std::to_string(p) + " button \"" + button->label.LineText(0) + "\" " + name;
+        ASSERT_GT(drawn.glyphPixels, 10) << where << ": no label drawn";
+        const LeastContrast least = LeastContrastBehind(pixels, rects, drawn, colour);
+        EXPECT_GE(least.soft, kReadableContrast) << where << " on software: text drawn " << std::hex << drawn.drawn
+                                                 << " on " << least.softBacking;
+        EXPECT_GE(least.hard, kReadableContrast) << where << " on the hardware renderer: text " << std::hex << colour
+                                                 << " on " << least.hardBacking;
+        std::free(pixels);
+        if (state == kPressed) Frame(0, 0, false);  // let go away from the button: no click
+        Frame(0, 0, false);
+        ++measured;
+      }
+    }
+  }
+  EXPECT_GT(measured, 30);
+}
+
+// The pages' see-through and fading rectangles look the same on both
+// renderers, frame after frame: the lobby's pulsing band behind the local
+// player's seat and the in-game menu's soft frame are the blend the
+// hardware renderer makes over the same picture, and the seat's person
+// icon stands out on its band at the pulse's brightest.
+TEST_F(StripContrastTest, SeeThroughRectanglesLookTheSameOnBothRenderers) {
+  // The rectangles as the hardware renderer is given them, and where the
+  // textured quads (glyphs, icons) lie, which are left out of the match.
+  class Recorder : public RectRecorder {
+   public:
+    std::vector<UIRect> textured;
+    void DrawTexturedQuadsShaded(const Vec3* q, int32_t n, const TexCoord*, int32_t, const uint32_t*) override {
+      Note(q, n);
+    }
+    void DrawTexturedQuads(const Vec3* q, int32_t n, const TexCoord*, int32_t) override { Note(q, n); }
+    void DrawTexturedPolygon(const Vec3* q, int32_t, const TexCoord*, int32_t) override { Note(q, 1); }
+
+   private:
+    void Note(const Vec3* q, int32_t n) {
+      for (int32_t i = 0; i < n; ++i) {
+        UIRect r{1e9f, 1e9f, -1e9f, -1e9f, 0};
+        for (int k = 0; k < 4; ++k) {
+          const Vec3& c = q[4 * i + k];
+          r.x1 = std::min(r.x1, c.x), r.y1 = std::min(r.y1, c.y), r.x2 = std::max(r.x2, c.x), r.y2 = std::max(r.y2, c.y);
+        }
+        textured.push_back(r);
+      }
+    }
+  };
+  EnterFrontEnd();
+  int32_t compared = 0;
+  double leastIconContrast = 99;
+  for (const int32_t p : {kPageNetworkLobby, kPageInGameMenu}) {
+    CPanel* page = OpenAlone(p);
+    // The first seat is this machine's; its person icon, as a seat with a
+    // person in it shows it.
+    const UIRect icon = static_cast<frontend_pages::CFrontEndPage*>(page)->At("NETWORK_CHAT_TOGGLE_P1");
+    for (int32_t frame = 0; frame < 32; ++frame) {  // a whole pulse
+      page->OnEvent(kMsgFrameTick, 0, 0);
+      auto draw = [&] {
+        FrontEndScreens().Draw();
+        if (p == kPageNetworkLobby) DrawImageInRect(icon, frontend_pages::kHumanSeatImage);
+      };
+      uint32_t* pixels = ::DrawnBySoftware(soft_, draw);
+      ASSERT_NE(pixels, nullptr);
+      Recorder recorder;
+      CRenderer* before = Ui().renderer;
+      Ui().renderer = &recorder;
+      draw();
+      FlushGlyphBatches();
+      Ui().renderer = before;
+      auto textured = [&](float x, float y) {
+        for (const UIRect& r : recorder.textured)
+          if (x >= r.x1 - 2 && x < r.x2 + 2 && y >= r.y1 - 2 && y < r.y2 + 2) return true;
+        return false;
+      };
+      for (float y = 1.5f; y < 480; y += 6)
+        for (float x = 1.5f; x < 640; x += 6) {
+          uint32_t hard = 0;
+          if (textured(x, y) || !HardwareColourAt(recorder.rects, x, y, hard, 0xFF000000u)) continue;
+          const uint32_t soft = FramePixel(pixels, int32_t(x), int32_t(y));
+          EXPECT_TRUE(NearColour(soft, hard)) << "page " << p << " frame " << frame << " at " << x << "," << y
+                                              << std::hex << ": software " << soft << ", hardware " << hard;
+          ++compared;
+        }
+      if (p == kPageNetworkLobby) {
+        // The person icon against the seat's band beside it.
+        const uint32_t band = FramePixel(pixels, int32_t(icon.x1) - 2, int32_t(icon.y1 + icon.y2) / 2);
+        std::map<uint32_t, int> inside;
+        ForEachPixel(pixels, icon, [&](uint32_t c) { if (c != band) ++inside[c]; });
+        if (!inside.empty()) {  // a person in the seat
+          const uint32_t mark =
+              std::max_element(inside.begin(), inside.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+          leastIconContrast = std::min(leastIconContrast, ContrastRatio(mark, band));
+        }
+      }
+      std::free(pixels);
+    }
+  }
+  EXPECT_GT(compared, 1000);
+  EXPECT_GE(leastIconContrast, 3.0) << "the person icon fades into the local seat's band";
+  EXPECT_LT(leastIconContrast, 99) << "no person icon in the local seat";
+}
+
+// The in-game menu's plate has a thin light frame on both renderers: its
+// texture is drawn near its own size, so the frame is not a broad band
+// where texels are picked (software) nor a wide glow where they are
+// filtered (hardware).
+TEST_F(StripContrastTest, TheInGameMenusFrameIsAThinLineOnBothRenderers) {
+  EnterFrontEnd();
+  CPanel* page = OpenAlone(kPageInGameMenu);
+  uint32_t* pixels = DrawnBySoftware();
+  ASSERT_NE(pixels, nullptr);
+  const UIRect plate = static_cast<frontend_pages::CFrontEndPage*>(page)->At("MAIN_BACKING");
+  // Across the plate's left edge at its middle: the frame's light pixels.
+  const int32_t y = int32_t(plate.y1 + plate.y2) / 2;
+  int light = 0;
+  for (int32_t x = int32_t(plate.x1); x < int32_t(plate.x1) + 24; ++x)
+    light += ContrastRatio(FramePixel(pixels, x, y), 0xFF000A28u) > 3.0;
+  std::free(pixels);
+  EXPECT_GE(light, 1) << "no frame";
+  EXPECT_LE(light, 3) << "the frame is a band " << light << " pixels wide";
 }
 
 // The software renderer draws a text in the colour the hardware renderer

@@ -57,11 +57,12 @@ class AuctionPanelsTest : public PanelsTest {
   }
   CAuctionBidPanel& Bid() { return Hud().auctionBid; }
   // Each white text of `texts` reads on what `draw` puts under it, on both
-  // renderers: the software renderer's frame read back, and the hardware
-  // renderer's blend worked out over a white room, the brightest the wall
-  // behind the panels can be. The points checked.
+  // renderers, measured as drawn: the software renderer's glyphs against
+  // its frame's pixels just behind them, and white against the hardware
+  // renderer's blend there, worked out over a white room, the brightest the
+  // wall behind the panels can be. The texts measured.
   static int32_t ExpectWhiteTextReads(CSoftwareRenderer& soft, const std::function<void()>& draw,
-                                      const std::vector<const CTextRect*>& texts) {
+                                      const std::vector<CTextRect*>& texts, bool overImages = false) {
     uint32_t* pixels = DrawnBySoftware(soft, draw);
     int32_t checked = 0;
     RectRecorder recorder;
@@ -71,19 +72,21 @@ class AuctionPanelsTest : public PanelsTest {
     Ui().renderer = &Renderer();
     EXPECT_NE(pixels, nullptr);
     if (pixels == nullptr) return 0;
-    for (const CTextRect* text : texts) {
+    for (CTextRect* text : texts) {
       if (text->LineCount() == 0 || TextColourTable[text->lineColour[0]] != 0xFFFFFFFFu) continue;
-      const UIRect r = MovedRect(text->Rect(), text->OwnerModel());
+      const UIRect r = LinesRect(*text);
       const std::string where = "\"" + Joined(*text) + "\"";
-      const uint32_t shown = BackingColour(pixels, r);
-      EXPECT_GE(ContrastWithWhite(shown), kReadableContrast) << where << " on software, backing " << std::hex << shown;
-      for (const float x : {r.x1 + 1, r.x2 - 1}) {
-        uint32_t blended = 0;
-        EXPECT_TRUE(HardwareColourAt(recorder.rects, x, (r.y1 + r.y2) / 2, blended)) << where;
-        ++checked;
-        EXPECT_GE(ContrastWithWhite(blended), kReadableContrast)
-            << where << " on the hardware renderer at x " << x << ", backing " << std::hex << blended;
+      const DrawnText drawn = MeasureDrawnText(pixels, r, 0xFFFFFFFFu);
+      EXPECT_GT(drawn.glyphPixels, 10) << where << ": not drawn";
+      const LeastContrast least = LeastContrastBehind(pixels, recorder.rects, drawn, 0xFFFFFFFFu);
+      EXPECT_GE(least.soft, kReadableContrast)
+          << where << " on software: text drawn " << std::hex << drawn.drawn << " on " << least.softBacking;
+      // A text over an image: the hardware renderer draws the image's own
+      // texels, which the software frame shows; the rectangles are not all.
+      if (!overImages) {
+        EXPECT_GE(least.hard, kReadableContrast) << where << " on the hardware renderer on " << std::hex << least.hardBacking;
       }
+      ++checked;
     }
     std::free(pixels);
     return checked;
@@ -300,7 +303,7 @@ TEST_F(AuctionPanelsTest, EveryTokensTagReadsUnderItsWhiteTextOnBothRenderers) {
     ASSERT_EQ(bid.RefreshBidders(), seated);
     // Where the room would put them: two rows, clear of one another.
     bid.tagShown.fill(false);
-    std::vector<const CTextRect*> texts;
+    std::vector<CTextRect*> texts;
     for (int32_t i = 0; i < seated; ++i) {
       bid.ShowTag(i, BidderTagAt(100.0f + 150.0f * float(i % 3), 120.0f + 160.0f * float(i / 3), false));
       texts.insert(texts.end(), {&bid.status[size_t(i)], &bid.names[size_t(i)], &bid.cash[size_t(i)]});
@@ -310,7 +313,7 @@ TEST_F(AuctionPanelsTest, EveryTokensTagReadsUnderItsWhiteTextOnBothRenderers) {
     ResetAuction();
   }
   soft.Close();
-  EXPECT_GE(checked, 2 * 2 * kTokenCount);  // each token's status and name at least, left and right
+  EXPECT_GE(checked, 2 * kTokenCount);  // each token's status and name at least
 }
 
 // The sale banner's white lines read on a pale district's colour and on a
@@ -336,7 +339,7 @@ TEST_F(AuctionPanelsTest, TheBannersWhiteLinesReadOnAPaleDistrictAndAYellowLeade
     top.DrawSelf();
   }, {&top.titleText, &top.bidText});
   soft.Close();
-  EXPECT_EQ(checked, 4);
+  EXPECT_EQ(checked, 2);
 }
 
 // The room's grey title strips (the turn's timer, the map's, the lots',
@@ -345,7 +348,7 @@ TEST_F(AuctionPanelsTest, TheRoomsGreyTitlesReadOnBothRenderers) {
   RoomAtLocalTurn(8000);
   CSoftwareRenderer soft;
   ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
-  const std::pair<CPanel*, const CTextRect*> titled[] = {{&Hud().auctionTimer, &Hud().auctionTimer.titleText},
+  const std::pair<CPanel*, CTextRect*> titled[] = {{&Hud().auctionTimer, &Hud().auctionTimer.titleText},
                                                          {&Hud().auctionMap, &Hud().auctionMap.titleText},
                                                          {&Hud().auctionLayout, &Hud().auctionLayout.titleText}};
   int32_t checked = 0;
@@ -357,7 +360,45 @@ TEST_F(AuctionPanelsTest, TheRoomsGreyTitlesReadOnBothRenderers) {
     }, {title});
   }
   soft.Close();
-  EXPECT_GE(checked, 6);
+  EXPECT_GE(checked, 3);
+}
+
+// The bid panel's action buttons (the raises on their green faces, pull
+// out and pass) carry white labels that read in every state the mouse
+// gives them, where their faces are lightest.
+TEST_F(AuctionPanelsTest, TheActionButtonsLabelsReadInEveryState) {
+  RoomAtLocalTurn(8000);
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  CAuctionBidPanel& bid = Bid();
+  bid.OnEvent(kMsgFrameTick, 0, 0);
+  ASSERT_TRUE(ActionsShown());
+  const struct {
+    bool hovered, pressed;
+    const char* name;
+  } states[] = {{false, false, "normal"}, {true, false, "under the mouse"}, {true, true, "pressed"}};
+  int32_t checked = 0;
+  for (const auto& state : states) {
+    for (int32_t id = 0; id < 5; ++id) {
+      CIconButton& b = *bid.buttons[size_t(id)];
+      b.hovered = state.hovered;
+      b.pressed = b.pressStarted = state.pressed;
+    }
+    SCOPED_TRACE(state.name);
+    std::vector<CTextRect*> labels;
+    for (int32_t id = 0; id < 5; ++id) labels.push_back(&bid.buttons[size_t(id)]->label);
+    checked += ExpectWhiteTextReads(soft, [&] {
+      bid.Update();
+      bid.DrawSelf();
+      for (int32_t id = 0; id < 5; ++id) bid.buttons[size_t(id)]->DrawSelf();
+    }, labels, true);
+  }
+  for (int32_t id = 0; id < 5; ++id) {
+    CIconButton& b = *bid.buttons[size_t(id)];
+    b.hovered = b.pressed = b.pressStarted = false;
+  }
+  soft.Close();
+  EXPECT_EQ(checked, 15);
 }
 
 // Every status a tag can show fits its strip on one line in every language

@@ -66,15 +66,18 @@ TEST_F(PromptPanelTest, TheTitleAndTheButtonLabelsRead) {
   ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
   uint32_t* pixels = DrawnBySoftware(soft, [this] { prompt().DrawTree(); });
   ASSERT_NE(pixels, nullptr);
-  const CTextRect& title = prompt().Head()->lines[0];
-  std::vector<std::pair<std::string, const CTextRect*>> texts = {{"the title", &title}};
+  CTextRect& title = const_cast<CTextRect&>(prompt().Head()->lines[0]);  // laid out to be measured
+  std::vector<std::pair<std::string, CTextRect*>> texts = {{"the title", &title}};
   for (int32_t i = 0; i < 2; ++i) texts.emplace_back("button " + std::to_string(i), &prompt().buttons[size_t(i)]->label);
   for (const auto& [what, text] : texts) {
     ASSERT_GT(text->LineCount(), 0) << what;
+    // Measured as drawn: the glyphs against the pixels just behind them.
     const uint32_t colour = TextColourTable[text->lineColour[0]];
-    const uint32_t backing = BackingColour(pixels, MovedRect(text->Rect(), text->OwnerModel()), colour);
-    EXPECT_GE(ContrastRatio(colour, backing), kReadableContrast)
-        << what << ": text " << std::hex << colour << " on " << backing;
+    const DrawnText drawn = MeasureDrawnText(pixels, LinesRect(*text), colour);
+    EXPECT_GT(drawn.glyphPixels, 10) << what << ": not drawn";
+    const LeastContrast least = LeastContrastBehind(pixels, {}, drawn, colour);
+    EXPECT_GE(least.soft, kReadableContrast)
+        << what << ": text drawn " << std::hex << drawn.drawn << " on " << least.softBacking;
   }
   std::free(pixels);
   soft.Close();

@@ -351,17 +351,20 @@ TEST_F(SelectionInfoTest, TheLeaseButtonAndTheListsTitleRead) {
   const int32_t block = LeaseViewOfABlock();
   CSoftwareRenderer soft;
   ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
-  auto expectReads = [&](CWidget& w, const CTextRect& text, const char* what, const std::function<void()>& draw) {
+  // Measured as drawn: the glyphs against the pixels just behind them.
+  auto expectReads = [&](CTextRect& text, const char* what, const std::function<void()>& draw) {
     uint32_t* pixels = DrawnBySoftware(soft, draw);
     ASSERT_NE(pixels, nullptr);
     ASSERT_GT(text.LineCount(), 0) << what;
     const uint32_t colour = TextColourTable[text.lineColour[0]];
-    const uint32_t backing = BackingColour(pixels, MovedRect(w.Rect(), w.OwnerModel()), colour);
+    const DrawnText drawn = MeasureDrawnText(pixels, LinesRect(text), colour);
+    const LeastContrast least = LeastContrastBehind(pixels, {}, drawn, colour);
     std::free(pixels);
-    EXPECT_GE(ContrastRatio(colour, backing), kReadableContrast) << what << std::hex << ": " << colour << " on " << backing;
+    EXPECT_GT(drawn.glyphPixels, 10) << what << ": not drawn";
+    EXPECT_GE(least.soft, kReadableContrast) << what << std::hex << ": " << drawn.drawn << " on " << least.softBacking;
   };
   CIconButton& lease = *page().leaseButton;
-  expectReads(lease, lease.label, "the lease button", [&] {
+  expectReads(lease.label, "the lease button", [&] {
     lease.Update();
     lease.DrawSelf();
   });
@@ -369,7 +372,7 @@ TEST_F(SelectionInfoTest, TheLeaseButtonAndTheListsTitleRead) {
   HandlePanelGameEvent(AuctionEvent{kAuctionAnnounced, block, 0, 1000, 120});
   ASSERT_EQ(page().view, kBlockViewLists);
   CTextRect& title = *panel().statusStrip;
-  expectReads(title, title, "the lists' title", [&] { title.Draw(title.OwnerModel()); });
+  expectReads(title, "the lists' title", [&] { title.Draw(title.OwnerModel()); });
   soft.Close();
 }
 

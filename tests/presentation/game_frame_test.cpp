@@ -535,6 +535,28 @@ TEST_F(GameFrameTest, AuctionRoomIsDrawnOnBothRenderers) {
   }
 }
 
+// Both renderers show the room as its picture draws it, from the same
+// place: on the far wall the board with its gilt gavel and a window, and
+// the auctioneer behind his lectern, which hides his legs down to the
+// floor (the floor meets the wall at row 243 on both).
+TEST_F(GameFrameTest, AuctionRoomShowsTheBoardTheWindowAndTheLecternOnBothRenderers) {
+  for (const char* api : {"D3D", "Software"}) {
+    const std::vector<uint8_t> t = Frame(api, false, ShotProgram::Scene::Auction);
+    ASSERT_FALSE(t.empty()) << log_;
+    // Between the map panels on the left and the time panel on the right.
+    const int board = Count(t, 65, 130, 150, 470, [](int r, int g, int b) { return g > r + 10 && g > b && g < 100; });
+    const int gilt = Count(t, 65, 130, 150, 470, [](int r, int g, int b) { return r > 170 && g > 140 && b < 130; });
+    const int panes = Count(t, 85, 240, 150, 640, [](int r, int g, int b) { return b > r + 30 && b > g + 10; });
+    EXPECT_GT(board, 3000) << api << ": no board on the far wall";
+    EXPECT_GT(gilt, 60) << api << ": no gavel on the board";
+    EXPECT_GT(panes, 1500) << api << ": no window";
+    // The auctioneer's coat and trousers are dark blue: none of them shows
+    // just above the floor, where the lectern stands in front of him.
+    const int legs = Count(t, 222, 243, 150, 470, [](int r, int g, int b) { return b > r + 12 && b > g && b < 120 && r < 70; });
+    EXPECT_LT(legs, 20) << api << ": the auctioneer stands beside his lectern, not behind it";
+  }
+}
+
 // The room is lit by its own lamps: at night it is as bright as by day on
 // both renderers.
 TEST_F(GameFrameTest, AuctionRoomAtNightIsLitAsByDay) {

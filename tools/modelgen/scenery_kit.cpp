@@ -6,7 +6,6 @@
 //   building <w> <d> <h> <wall> <roof>        walls with rows of windows
 //   hall <w> <d> <h> <wall> <roof>            shed under a pitched roof
 //   tower <radius> <h> <colour> <cap colour>  round tower, tank or chimney
-//   room <w> <d> <h> <floor> <wall>           seen from inside
 //   chair | bench | statue | fountain | flowers | flowerbed | brickcorner |
 //   entrance | moneybag | bin | bollard | hydrant | postbox |
 //   locator <colour>                          small street furniture
@@ -397,20 +396,6 @@ bool GenerateKitRow(const GenRow& row, RowArgs& a, MeshBuilder& m, bool& known) 
     if (a.ok()) {
       m.Prism(10, r, r * 0.9f, 0, h, 0, 0, c);
       m.Prism(10, r * 1.05f, r * 0.2f, h, h + r * 0.5f, 0, 0, cap);
-    }
-  } else if (k == "room") {
-    const float w = a.Number(0), d = a.Number(1), h = a.Number(2);
-    const Colour floor = a.Col(3), wall = a.Col(4);
-    if (a.ok()) {
-      const Vec3 out{0, -100, 0};  // faces turn towards the middle of the room
-      const float x = w / 2, z = d / 2;
-      m.Quad({Vec3{-x, 0, -z}, Vec3{x, 0, -z}, Vec3{x, 0, z}, Vec3{-x, 0, z}}, out, floor);
-      m.Quad({Vec3{-x, h, -z}, Vec3{x, h, -z}, Vec3{x, h, z}, Vec3{-x, h, z}}, {0, h + 100, 0}, Shade(wall, 1.2f));
-      m.Quad({Vec3{-x, 0, z}, Vec3{x, 0, z}, Vec3{x, h, z}, Vec3{-x, h, z}}, {0, h / 2, z + 100}, wall);
-      m.Quad({Vec3{-x, 0, -z}, Vec3{x, 0, -z}, Vec3{x, h, -z}, Vec3{-x, h, -z}}, {0, h / 2, -z - 100}, wall);
-      m.Quad({Vec3{x, 0, -z}, Vec3{x, 0, z}, Vec3{x, h, z}, Vec3{x, h, -z}}, {x + 100, h / 2, 0}, Shade(wall, 0.9f));
-      m.Quad({Vec3{-x, 0, -z}, Vec3{-x, 0, z}, Vec3{-x, h, z}, Vec3{-x, h, -z}}, {-x - 100, h / 2, 0}, Shade(wall, 0.9f));
-      m.Box({-x + 1, 0, z - 3}, {x - 1, 1.2f, z - 1}, 0x6A1A20);  // stage along the far wall
     }
   } else if (k == "chair" || k == "bench" || k == "statue" || k == "fountain" || k == "flowers" || k == "flowerbed" ||
              k == "brickcorner" || k == "entrance" || k == "moneybag" || k == "bin" || k == "bollard" ||

@@ -171,19 +171,7 @@ class SourceParser {
       : folder_(folder), face_folder_(face_folder), out_(out) {}
 
   bool Parse(std::string_view text, std::string& error) {
-    std::istringstream in{std::string(text)};
-    std::string line;
-    for (line_ = 1; std::getline(in, line); ++line_) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (rows_ >= 0) {
-        if (!PixelRow(line)) return Fail(error);
-        continue;
-      }
-      std::istringstream words(line);
-      std::string op;
-      if (!(words >> op) || op[0] == '#') continue;
-      if (!Statement(op, words) || !NothingMoreOnLine(words, why_)) return Fail(error);
-    }
+    if (!Lines(text, false)) return Fail(error);
     if (rows_ >= 0) why_ = "pixels without end";
     else if (out_.output.empty()) why_ = "no output given";
     else if (out_.textures.empty()) why_ = "no textures";
@@ -191,15 +179,73 @@ class SourceParser {
       why_ = "variants need %d in the output name";
     else if (!IsSet() && out_.textures.size() != 1) why_ = "a single texture file holds exactly one texture";
     else if (IsPicture() && !out_.variants.empty()) why_ = "a full-screen picture has no variants";
+    else if (!IsPicture() && TooLarge()) why_ = "a texture is larger than a texture page";
     else return true;
     return Fail(error);
   }
 
  private:
+  // The statements of a text, one a line; in a drawing (`draw`) only those
+  // that draw on the current texture.
+  bool Lines(std::string_view text, bool drawing) {
+    std::istringstream in{std::string(text)};
+    std::string line;
+    for (line_ = 1; std::getline(in, line); ++line_) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (rows_ >= 0) {
+        if (!PixelRow(line)) return false;
+        continue;
+      }
+      std::istringstream words(line);
+      std::string op;
+      if (!(words >> op) || op[0] == '#') continue;
+      if (drawing && (op == "output" || op == "variants" || op == "texture" || op == "copies" || op == "draw"))
+        return Refuse("a drawing only draws on the texture that includes it");
+      if (!Statement(op, words) || !NothingMoreOnLine(words, why_)) return false;
+    }
+    return true;
+  }
+  // A drawing kept in a file of its own, drawn on the current texture: one
+  // picture shared by the textures cut from it (see `crop`).
+  bool Draw(std::istringstream& words) {
+    std::string file, text;
+    if (!(words >> file)) return Refuse("expected a drawing's file name");
+    const std::string path = folder_ + "/" + file;
+    if (!ReadToolSource(path.c_str(), text)) return Refuse("cannot read the drawing");
+    const int line = line_;
+    const bool ok = Lines(text, true) && (rows_ < 0 || Refuse("pixels without end"));
+    if (!ok) why_ = file + " line " + std::to_string(line_) + ": " + why_;
+    line_ = line;
+    return ok;
+  }
+  bool Crop(TextureImage& t, std::istringstream& words) {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    if (!Get(words, x, 0, t.width - 1) || !Get(words, y, 0, t.height - 1) || !Get(words, w, 1, t.width - x) ||
+        !Get(words, h, 1, t.height - y))
+      return false;
+    TextureImage cut;
+    cut.width = w;
+    cut.height = h;
+    cut.flags = t.flags;
+    cut.texels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int32_t row = 0; row < h; ++row) {
+      const auto from = t.texels.begin() + (static_cast<ptrdiff_t>(y + row) * t.width + x) * 4;
+      std::copy(from, from + static_cast<ptrdiff_t>(w) * 4, cut.texels.begin() + static_cast<ptrdiff_t>(row) * w * 4);
+    }
+    t = std::move(cut);
+    return true;
+  }
+  bool TooLarge() const {
+    return std::any_of(out_.textures.begin(), out_.textures.end(), [](const TextureImage& t) {
+      return t.width > kTexturePageSize || t.height > kTexturePageSize;
+    });
+  }
   bool IsSet() const { return EndsWith(out_.output, ".gtd"); }
   bool IsPicture() const { return EndsWith(out_.output, ".tga") || EndsWith(out_.output, ".bmp"); }
-  int32_t MaxWidth() const { return IsPicture() ? kFullScreenWidth : kTexturePageSize; }
-  int32_t MaxHeight() const { return IsPicture() ? kFullScreenHeight : kTexturePageSize; }
+  // A texture is drawn at up to a picture's size: one larger than a page is
+  // cut down (`crop`) before the source ends.
+  static int32_t MaxWidth() { return kFullScreenWidth; }
+  static int32_t MaxHeight() { return kFullScreenHeight; }
   bool Fail(std::string& error) const {
     error = "line " + std::to_string(line_) + ": " + why_;
     return false;
@@ -271,6 +317,8 @@ class SourceParser {
       else return Refuse("expected ownpage or a number");
       return true;
     }
+    if (op == "draw") return Draw(words);
+    if (op == "crop") return Crop(*t, words);
     if (op == "fill") {
       if (!Get(words, a)) return false;
       canvas.Rect(0, 0, t->width, t->height, a);
@@ -385,7 +433,7 @@ class SourceParser {
     std::istringstream size(first);
     int32_t w = 0, h = 0;
     if (!(size >> w) || !Get(words, h, 1, MaxHeight()) || w < 1 || w > MaxWidth())
-      return Refuse("expected texture <width> <height> (1 to 256; 640 x 480 for pictures) [colour], or texture png <file>");
+      return Refuse("expected texture <width> <height> (up to 640 x 480) [colour], or texture png <file>");
     Colour c{0, 0, 0, 0};
     std::string word;
     if (words >> word && !ParseColour(word, c)) return Refuse("expected a colour #RRGGBB or #RRGGBBAA");

@@ -13,7 +13,9 @@
 //                             width
 //   variants <width>...       one output per screen width, every texture
 //                             scaled by (width / 640)
-//   texture <w> <h> [colour]  starts a texture (transparent black by default)
+//   texture <w> <h> [colour]  starts a texture (transparent black by default);
+//                             up to 640 x 480 while it is drawn, at most a
+//                             texture page's side at the end unless a picture
 //   texture png <file>        starts a texture from a PNG (source's folder)
 //   flags ownpage | <number>  the texture's format word (single textures)
 //   fill <colour>
@@ -32,6 +34,10 @@
 //                             '.' and ' ' leave a texel as it is
 //   copies <n>                n more textures like the current one (the
 //                             last of them becomes the current texture)
+//   draw <file>               the statements of a drawing (a file in the
+//                             source's folder holding only statements that
+//                             draw) on the current texture
+//   crop <x> <y> <w> <h>      the current texture becomes that part of itself
 //   text <x|c> <y> <size> <colour> <face> <words...>
 //                             the rest of the line drawn with a TrueType face
 //                             (a file in the face folder) at <size> pixels,

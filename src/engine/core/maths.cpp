@@ -515,7 +515,9 @@ uint16_t Convert16(uint32_t p, int32_t format, bool& transparent) {
     default:  // kPixel5515
       transparent = a < 128;
       if (transparent) return 0;
-      return uint16_t((r >> 3) << 11 | ((g >> 3) | 1u) << 6 | (b >> 3));
+      // The key is green's lowest bit: white stays white, and every other
+      // colour is off by at most that one step of green.
+      return uint16_t((r >> 3) << 11 | ((g >> 2) | 1u) << 5 | (b >> 3));
   }
 }
 

@@ -183,7 +183,7 @@ enum PixelFormat16 : int32_t {
   kPixel565 = 565,
   kPixel1555 = 1555,
   kPixel4444 = 4444,
-  kPixel5515 = 5515,  // 565 with bit 6 forced on in opaque texels; transparent = 0
+  kPixel5515 = 5515,  // 565 with green's lowest bit (5) forced on in opaque texels; transparent = 0
   kPixel8888 = 8888,  // SwapRedBlue only
 };
 // Converts rows of 32-bit pixels to 16 bits. The low byte of the result says

@@ -10,8 +10,10 @@
 // the block must be written anew before every call.
 //
 // Textures are square, power-of-two, mip-mapped and tile in both directions.
-// Transparency is one key bit in the texels: bit 6 (0x40) in keyed 5-6-5
-// pages (transparent texels are 0), bit 15 in 1-5-5-5 pages.
+// Transparency is one key bit in the texels: green's lowest bit (0x20) in
+// keyed 5-6-5 pages (transparent texels are 0; the bit is part of the colour
+// and is drawn with it), bit 15 in 1-5-5-5 pages (not a colour bit: it is
+// left out of what is drawn).
 #include <cstdint>
 
 inline constexpr int32_t kRasterMaxRows = 1024;
@@ -70,6 +72,8 @@ extern uint16_t* ColourRows[kRasterMaxRows];
 extern uint16_t* DepthRows[kRasterMaxRows];
 extern int32_t RowPitch;  // colour row length in pixels
 extern uint8_t PixelIs565;
+// The key bit of the current format's transparent pages.
+inline uint16_t RasterKeyBit() { return PixelIs565 ? 0x0020 : 0x8000; }
 extern ClipRectangle ClipRect;
 extern RasterVertexBlock g_RasterVertices;
 // Number of significant bits of i, capped at 7.
@@ -146,6 +150,13 @@ struct SpriteScreenRect {
 // not read), as the fillers do with TexelTint.
 void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int32_t textureSize,
                          const SpriteSourceRect& source, uint16_t key, uint32_t tint = 0xFFFFFFFFu);
+
+// An upright screen rectangle (pixel centres inside [x0, x1) x [y0, y1))
+// laid over what is drawn by alpha, as the hardware renderer blends a
+// shaded quad: corners (0xAARRGGBB) top left, top right, bottom right,
+// bottom left, each pixel's colour and alpha mixed from them by its place.
+// Cut to ClipRect, for the current format.
+void BlendShadedRect(const SpriteScreenRect& to, const uint32_t corners[4]);
 
 // Float to 32-bit integer, round to nearest, ties to even; saturating.
 int32_t RasterRound(float value);

@@ -16,7 +16,7 @@ struct TintFormat {
   uint16_t key;
   uint32_t redMask, greenMask;  // of the texel
 };
-constexpr TintFormat kTint565 = {0x0040, 0xF800, 0x07E0};
+constexpr TintFormat kTint565 = {0x0020, 0xF800, 0x07E0};
 constexpr TintFormat kTint555 = {0x8000, 0x7C00, 0x03E0};
 
 inline uint16_t Tint(const TintFormat& f, uint16_t t, uint32_t r, uint32_t g, uint32_t b) {
@@ -59,9 +59,11 @@ struct Rgb {
   uint32_t r, g, b;
 };
 
+// Each channel widened by repeating its top bits, so that full is 255.
 Rgb FromPixel16(uint16_t p) {
-  if (PixelIs565) return {(p >> 11 & 31u) << 3, (p >> 5 & 63u) << 2, (p & 31u) << 3};
-  return {(p >> 10 & 31u) << 3, (p >> 5 & 31u) << 3, (p & 31u) << 3};
+  auto five = [](uint32_t c) { return c << 3 | c >> 2; };
+  if (PixelIs565) return {five(p >> 11 & 31u), (p >> 5 & 63u) << 2 | (p >> 9 & 3u), five(p & 31u)};
+  return {five(p >> 10 & 31u), five(p >> 5 & 31u), five(p & 31u)};
 }
 
 // The source units [from, to) one pixel covers along one side, cut to the
@@ -127,6 +129,34 @@ void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int
         return uint32_t(float(was) + (drawn - float(was)) * cover + 0.5f);
       };
       pixel = ToPixel16(mix(r, under.r, 16) << 16 | mix(g, under.g, 8) << 8 | mix(b, under.b, 0));
+    }
+  }
+}
+
+void BlendShadedRect(const SpriteScreenRect& to, const uint32_t corners[4]) {
+  const float width = to.x1 - to.x0, height = to.y1 - to.y0;
+  if (!(width > 0) || !(height > 0)) return;
+  // The pixels the flat fillers give the same rectangle.
+  const int32_t left = std::max(ClipRect.ClipLeft, int32_t(std::ceil(to.x0)));
+  const int32_t right = std::min(ClipRect.ClipRight, int32_t(std::ceil(to.x1)));
+  const int32_t top = std::max(ClipRect.ClipTop, int32_t(std::ceil(to.y0)));
+  const int32_t bottom = std::min(ClipRect.ClipBottom, int32_t(std::ceil(to.y1)));
+  auto channel = [&](int shift, float fx, float fy) {
+    auto c = [&](int k) { return float((corners[k] >> shift) & 0xFFu); };
+    return (c(0) * (1 - fx) + c(1) * fx) * (1 - fy) + (c(3) * (1 - fx) + c(2) * fx) * fy;
+  };
+  for (int32_t row = top; row < bottom; ++row) {
+    const float fy = std::clamp((float(row) - to.y0) / height, 0.0f, 1.0f);
+    for (int32_t col = left; col < right; ++col) {
+      const float fx = std::clamp((float(col) - to.x0) / width, 0.0f, 1.0f);
+      const float alpha = channel(24, fx, fy) / 255.0f;
+      if (!(alpha > 0)) continue;
+      uint16_t& pixel = ColourRows[row][col];
+      const Rgb under = FromPixel16(pixel);
+      auto mix = [&](int shift, uint32_t was) {
+        return uint32_t(float(was) + (channel(shift, fx, fy) - float(was)) * alpha + 0.5f);
+      };
+      pixel = ToPixel16(mix(16, under.r) << 16 | mix(8, under.g) << 8 | mix(0, under.b));
     }
   }
 }

@@ -53,6 +53,7 @@ struct SpanState {
   uint32_t dz = 0;
   uint16_t colour = 0;  // flat or silhouette colour
   uint16_t key = 0;     // the key bit of the current format
+  uint16_t keyOutsideColour = 0;  // the key when it is no colour bit (5-5-5)
   // The texel tint's channels out of 256 and the format's channel masks.
   uint32_t tintR = 256, tintG = 256, tintB = 256;
   uint32_t redMask = 0xF800, greenMask = 0x07E0;
@@ -97,7 +98,7 @@ void DrawSpan(const SpanState& s, int32_t row, int32_t x0, int32_t count, uint32
     } else if constexpr (K == Fill::TexturedKeyed) {
       for (int32_t i = 0; i < count; ++i, u += s.du, v += s.dv) {
         uint16_t t = tex[TexelIndex(s, u, v)];
-        if (t >= s.key) p[i] = Shade<T>(s, uint16_t(t - s.key));
+        if (t >= s.key) p[i] = Shade<T>(s, uint16_t(t & ~s.keyOutsideColour));
       }
     } else if constexpr (K == Fill::Silhouette) {
       for (int32_t i = 0; i < count; ++i, u += s.du, v += s.dv) {
@@ -220,9 +221,10 @@ void FillAffine(const SoftTexture* texture, bool clip) {
     span.vShift = 16 - lv.Shift;
     span.du = uint32_t(du >> level);
     span.dv = uint32_t(dv >> level);
-    span.key = PixelIs565 ? 0x40 : 0x8000;
+    span.key = RasterKeyBit();
+    span.keyOutsideColour = PixelIs565 ? 0 : span.key;
   }
-  if constexpr (K == Fill::Silhouette) span.key = PixelIs565 ? 0x40 : 0x8000;
+  if constexpr (K == Fill::Silhouette) span.key = RasterKeyBit();
 
   float z01 = 0, z02 = 0, z12 = 0;
   if constexpr (kDepth) {

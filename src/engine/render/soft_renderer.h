@@ -162,8 +162,9 @@ class CSoftwareRenderer : public CRenderer {
   // the overlay; false (nothing drawn) for any other quad.
   bool ShrunkScreenRect(const Vec3* corners, const TexCoord* coords, const SoftTexture& texture);
   // The key bit of the current format's transparent texture pages.
-  static uint16_t KeyBit() { return PixelIs565 ? 0x40 : 0x8000; }
+  static uint16_t KeyBit() { return RasterKeyBit(); }
   void FlatTriangle(uint32_t colour, float x0, float y0, float x1, float y1, float x2, float y2);
+  void DrawShadedQuad(const Vec3* corners, const uint32_t* colours);
   const Vec3* FramePositions(const CModel& model, int32_t frame);
   void DrawEntityFlat(const CEntity& entity, const CModel& model, const Vec3* positions);
   int ClipToNear(const ClipVertex* in, int count, ClipVertex* out) const;

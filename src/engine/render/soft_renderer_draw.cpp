@@ -384,29 +384,63 @@ void CSoftwareRenderer::QuadTriangle(const SoftTexture& texture, const ClipVerte
   TexturedFiller(texture)(texture, clip);
 }
 
+namespace {
+
+// A screen quad that is an upright rectangle, its corners' colours put in
+// the order BlendShadedRect takes them; false for any other quad.
+bool UprightRect(const Vec3* q, const uint32_t* colours, float sx, float sy, SpriteScreenRect& to,
+                 uint32_t corners[4]) {
+  float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+  for (int k = 1; k < 4; ++k) {
+    x0 = std::min(x0, q[k].x), x1 = std::max(x1, q[k].x);
+    y0 = std::min(y0, q[k].y), y1 = std::max(y1, q[k].y);
+  }
+  bool seen[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    if ((q[k].x != x0 && q[k].x != x1) || (q[k].y != y0 && q[k].y != y1)) return false;
+    const int at = q[k].y == y0 ? (q[k].x == x0 ? 0 : 1) : (q[k].x == x1 ? 2 : 3);
+    if (seen[at]) return false;
+    seen[at] = true;
+    corners[at] = colours[k];
+  }
+  to = {x0 * sx, y0 * sy, x1 * sx, y1 * sy};
+  return true;
+}
+
+}  // namespace
+
+// Flat and shaded quads of the interface are laid over the picture by
+// their alpha, as the hardware renderer blends them: a see-through band
+// shows what is under it, and a fade fades. Opaque single-coloured quads
+// (and any quad that is not an upright rectangle) are filled.
+void CSoftwareRenderer::DrawShadedQuad(const Vec3* q, const uint32_t* corners) {
+  const bool opaque = (corners[0] >> 24) == 0xFF && corners[1] == corners[0] && corners[2] == corners[0] &&
+                      corners[3] == corners[0];
+  SpriteScreenRect to;
+  uint32_t ordered[4];
+  if (!opaque && UprightRect(q, corners, scaleX_, scaleY_, to, ordered)) {
+    BlendShadedRect(to, ordered);
+    return;
+  }
+  if ((corners[0] >> 24) == 0) return;
+  FlatTriangle(corners[0], q[0].x * scaleX_, q[0].y * scaleY_, q[1].x * scaleX_, q[1].y * scaleY_,
+               q[2].x * scaleX_, q[2].y * scaleY_);
+  FlatTriangle(corners[0], q[0].x * scaleX_, q[0].y * scaleY_, q[2].x * scaleX_, q[2].y * scaleY_,
+               q[3].x * scaleX_, q[3].y * scaleY_);
+}
+
 void CSoftwareRenderer::DrawFlatQuads(const Vec3* quads, int32_t count, const uint32_t* colours) {
   if (count <= 0 || !quads || !colours || !open_) return;
   for (int32_t i = 0; i < count; ++i) {
-    if ((colours[i] >> 24) == 0) continue;
-    const Vec3* q = quads + 4 * i;
-    FlatTriangle(colours[i], q[0].x * scaleX_, q[0].y * scaleY_, q[1].x * scaleX_,
-                 q[1].y * scaleY_, q[2].x * scaleX_, q[2].y * scaleY_);
-    FlatTriangle(colours[i], q[0].x * scaleX_, q[0].y * scaleY_, q[2].x * scaleX_,
-                 q[2].y * scaleY_, q[3].x * scaleX_, q[3].y * scaleY_);
+    const uint32_t corners[4] = {colours[i], colours[i], colours[i], colours[i]};
+    DrawShadedQuad(quads + 4 * i, corners);
   }
 }
 
 void CSoftwareRenderer::DrawGouraudQuads(const Vec3* quads, int32_t count,
                                          const uint32_t* colours) {
   if (count <= 0 || !quads || !colours || !open_) return;
-  for (int32_t i = 0; i < count; ++i) {
-    const Vec3* q = quads + 4 * i;
-    uint32_t colour = colours[4 * i];
-    FlatTriangle(colour, q[0].x * scaleX_, q[0].y * scaleY_, q[1].x * scaleX_, q[1].y * scaleY_,
-                 q[2].x * scaleX_, q[2].y * scaleY_);
-    FlatTriangle(colour, q[0].x * scaleX_, q[0].y * scaleY_, q[2].x * scaleX_, q[2].y * scaleY_,
-                 q[3].x * scaleX_, q[3].y * scaleY_);
-  }
+  for (int32_t i = 0; i < count; ++i) DrawShadedQuad(quads + 4 * i, colours + 4 * i);
 }
 
 void CSoftwareRenderer::DrawIndexedTextured(const VertexTextured* vertices,

@@ -275,6 +275,9 @@ bool DrawFrame() {
   r->SetClearEnable(mode == kDrawPlan, true);
   r->Clear();
   if (r->BeginFrame()) {
+    // The room camera has a narrower lens than the city's: the room's
+    // picture, the software renderer's backdrop, is drawn for it.
+    r->SetFieldOfView(mode == kDrawAuction ? kAuctionRoomFieldOfView : kCityFieldOfView);
     SetupFrameCamera(*r);
     const SkyState& sky = Sky();
     r->SetDepthAndFogRanges(sky.sky, SkyFogStart(), SkyFogEnd(), 0.01f);

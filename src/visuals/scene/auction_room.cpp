@@ -40,6 +40,11 @@ constexpr Vec3 kRoomLook{0, 2.5f, 28.0f};
 constexpr uint32_t kRoomLampColour = 0xFFFFF0DCu, kRoomFillColour = 0xFFA09C98u;
 constexpr Vec3 kRoomLampDirection{0.2f, 0.95f, 0.24f};
 
+// The lectern stands a step in front of the auctioneer; its model is made
+// at a smaller size than the room's picture shows it.
+constexpr Vec3 kLecternPlace{0, 0, kAuctioneerZ - 1.0f};
+constexpr float kLecternScale = 1.35f;
+
 // The four props placed round the room and the second of the room's models.
 constexpr Vec3 kPropPlaces[4] = {{14, 0, -2}, {14, 0, 22}, {-14, 0, -2}, {-14, 0, 22}};
 
@@ -200,11 +205,13 @@ void InitAuctionRoom() {
   BuildCone(room.cone);
   room.initialised = true;
   room.propCount = 0;
-  // The room, the lectern (its place before the auctioneer), the fans.
+  // The room, the lectern (in front of the auctioneer, its front to the
+  // seats, as big beside him as the room's picture draws it), the fans.
   const int32_t shelf = ShelfSize(ModelShelf::Auction);
   for (int32_t i = 0; i < shelf && i < 2; ++i)
     Place(room.props[room.propCount++], ShelfModel(ModelShelf::Auction, i),
-          i == 1 ? Vec3{2.0f, 0, kAuctioneerZ} : Vec3{0, 0, 18}, i == 1 ? 180.0f : 0.0f, 1.0f);
+          i == kAuctionLectern ? kLecternPlace : Vec3{0, 0, 18}, i == kAuctionLectern ? 180.0f : 0.0f,
+          i == kAuctionLectern ? kLecternScale : 1.0f);
   for (const Vec3& at : kPropPlaces) {
     ModelLodSet* fan = ShelfModel(ModelShelf::Auction, kAuctionBlades);
     Place(room.props[room.propCount++], fan, {at.x, 17.0f, at.z}, 0, 1.0f);

@@ -18,6 +18,9 @@ inline constexpr float kConeRadius = 1.6f;
 inline constexpr float kConeHeight = 8.0f;
 inline constexpr float kSeatZ = 20.0f;
 inline constexpr float kAuctioneerZ = 37.0f;
+// The vertical field of view of the room camera, and of the city's.
+inline constexpr float kAuctionRoomFieldOfView = 35.0f;
+inline constexpr float kCityFieldOfView = 53.0f;
 
 // Figure animation states.
 enum BidderAnimation : int32_t {
