@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/console.h"
 #include "engine/core/error.h"
@@ -23,6 +24,7 @@
 #include "ui/money_format.h"
 #include "ui/text_rect.h"
 #include "ui/drop_down.h"
+#include "ui/glyph_batcher.h"
 #include "ui/layout_model.h"
 #include "ui/list_box.h"
 #include "ui/ui_services.h"
@@ -103,6 +105,30 @@ TEST_F(HudDataTest, InterfaceDataLoadsAndTheHudDraws) {
   text.Clear();
   text.AddTextId(1116);
   EXPECT_EQ(text.LineText(0), "The City");
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// Every change of language loads the fonts again. Their textures are
+// registered once: however often the player switches, no texture slots are
+// used up (each load took a new set, until none were left for the next
+// textures), and the text still draws in the game's font.
+TEST_F(HudDataTest, LoadingTheFontsAgainTakesNoNewTextureSlots) {
+  ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+  const int32_t slots = TheTextureSystem()->nextSlot;
+  const std::vector<int32_t> fonts = Ui().fontTextures;
+  ASSERT_FALSE(fonts.empty());
+  for (int32_t load = 0; load < 10; ++load)
+    for (const char* language : {"ger", "f", "usa"}) EXPECT_TRUE(LoadInterfaceFonts(language, 640)) << language;
+  EXPECT_EQ(TheTextureSystem()->nextSlot, slots);
+  EXPECT_EQ(Ui().fontTextures, fonts);
+  CTextRect text;
+  text.SetRect(0, 0, 200, 40);
+  text.AddTextId(1116);
+  EXPECT_EQ(text.LineText(0), "The City");
+  renderer_.calls.clear();
+  text.Draw(nullptr);
+  FlushGlyphBatches();
+  EXPECT_GT(renderer_.Count("DrawTexturedQuadsShaded"), 0);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
