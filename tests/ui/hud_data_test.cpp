@@ -17,6 +17,7 @@
 #include "engine/scene/texture.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/temp_dir.h"
 #include "ui/cursors.h"
 #include "ui/game_panels.h"
 #include "ui/interface_assets.h"
@@ -149,11 +150,11 @@ TEST_F(HudDataTest, EachBankFallsBackOnTheOtherTextByText) {
       {"usa", true, "ger", "Die Stadt"},
       {"ger/civano.bin", false, "usa", "The City"},
   };
-  int n = 0;
   for (const auto& c : cases) {
-    const fs::path root = fs::temp_directory_path() / ("hud_banks_" + std::to_string(::getpid()) + "_" +
-                                                      std::to_string(n++));
-    fs::remove_all(root);
+    // A folder never used before: a bank is said to be damaged once for each
+    // path, for the whole process.
+    const TempDir scratch;
+    const fs::path root = scratch.path();
     fs::create_directories(root / "gamedata");
     fs::create_directories(root / "language");
     fs::create_directory_symlink(game / "gamedata" / "fonts", root / "gamedata" / "fonts");
@@ -180,7 +181,6 @@ TEST_F(HudDataTest, EachBankFallsBackOnTheOtherTextByText) {
     EXPECT_NE(lines[0].find("The text bank " + bank + " cannot be read"), std::string::npos) << lines[0];
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
     platform::SetGameRoot(RC_GAME_ROOT);
-    fs::remove_all(root);
   }
 }
 
