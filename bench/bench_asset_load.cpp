@@ -3,6 +3,7 @@
 // both times, the archive's size and the model count.
 //   bench_asset_load [<game root>]
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& ArchiveFolder() {
-  static const fs::path folder = fs::temp_directory_path() / "bench_asset_load";
+  // Its own: another run may be under way on the machine.
+  static const fs::path folder = fs::temp_directory_path() / ("bench_asset_load_" + std::to_string(::getpid()));
   return folder;
 }
 

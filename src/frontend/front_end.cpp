@@ -924,6 +924,9 @@ void ResetFrontEnd() {
   CFrontEndScreens& fe = FrontEndScreens();
   for (CPanel* p : fe.Panels()) p->Close();
   while (fe.modalCount > 0) fe.PopModal();
+  // A button clicked as its page closed would be drawn hovered when the page
+  // opens again before any input frame.
+  fe.ForgetMouse();
   // As the pages' building left it: the next opening orbits the camera.
   fe.orbitCameraOnce = fe.created;
 }

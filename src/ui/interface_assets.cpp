@@ -1,5 +1,7 @@
 #include "ui/interface_assets.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/console.h"
@@ -32,11 +34,33 @@ bool ReadSet(const std::string& name, std::vector<TextureImage>& images) {
   return true;
 }
 
-// Registers a set's textures, appending their slots to `slots`.
+// The slots of the sets registered so far in the current texture system, by
+// set name.
+std::map<std::string, std::vector<int32_t>>& RegisteredSets() {
+  static std::map<std::string, std::vector<int32_t>> sets;
+  static uint32_t generation = 0;
+  const CTextureSystem* system = TheTextureSystem();
+  const uint32_t current = system ? system->generation : 0;
+  if (generation != current) {
+    sets.clear();
+    generation = current;
+  }
+  return sets;
+}
+
+// Appends a set's slots to `slots`, registering its textures the first time
+// only: every change of language loads the fonts again, and the texture
+// slots would otherwise run out after a few.
 bool RegisterSet(const std::string& name, std::vector<int32_t>& slots) {
-  std::vector<TextureImage> images;
-  if (!ReadSet(name, images)) return false;
-  for (TextureImage& image : images) slots.push_back(TexRegisterImage(std::move(image)));
+  auto known = RegisteredSets().find(name);
+  if (known == RegisteredSets().end()) {
+    std::vector<TextureImage> images;
+    if (!ReadSet(name, images)) return false;
+    std::vector<int32_t> registered;
+    for (TextureImage& image : images) registered.push_back(TexRegisterImage(std::move(image)));
+    known = RegisteredSets().emplace(name, std::move(registered)).first;
+  }
+  slots.insert(slots.end(), known->second.begin(), known->second.end());
   return true;
 }
 

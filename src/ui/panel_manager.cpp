@@ -196,7 +196,7 @@ void CPanelManager::ResetPanels() {
     p->ResetPosition();
     p->raiseRequest = false;
   }
-  hovered = entered = nullptr;
+  ForgetMouse();
 }
 
 void CPanelManager::PushModal() {
@@ -234,6 +234,12 @@ void CPanelManager::DropTooltipWidget() {
   // The tooltip shown may be another set's by now.
   if (HoverInfo().tooltipWidget == tooltipWidget) HoverInfo().ClearWidgetTooltip();
   tooltipWidget = nullptr;
+}
+
+void CPanelManager::ForgetMouse() {
+  DropTooltipWidget();
+  if (entered) entered->HandleMessage(kMsgMouseLeft, 0, 0);
+  hovered = entered = nullptr;
 }
 
 void CPanelManager::ForgetHovered(CPanel* panel) {

@@ -46,6 +46,10 @@ class CPanelManager {
   void SetKeyboardFocus(CWidget* editBox);
   void DropTooltipWidget();
   void ForgetHovered(CPanel* panel);
+  // The widget the mouse was in is told the mouse left, and the set forgets
+  // where the mouse was: after a reset no button is drawn hovered until the
+  // mouse comes over it again.
+  void ForgetMouse();
   // The panels from front to back.
   std::vector<CPanel*> Panels() const;
 

@@ -30,6 +30,21 @@ class CityrunFilesTest : public CityrunTest {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(log);
     return Read(log);
   }
+  // Waits until the game has taken its instance lock in one of `folders`
+  // (that folder: the root it settled on) or ended without one (empty), and
+  // stops it; the game takes the lock once it has settled its root.
+  fs::path RootItTook(pid_t game, const std::vector<fs::path>& folders) {
+    fs::path took;
+    int status = 0;
+    while (took.empty() && ::waitpid(game, &status, WNOHANG) != game) {
+      for (const fs::path& folder : folders)
+        if (fs::exists(folder / "cityrun.lock")) took = folder;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(game, SIGKILL);
+    Wait(game);
+    return took;
+  }
   static size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -189,6 +204,9 @@ TEST_F(CityrunFilesTest, TheInstallationsPathIsTakenOnlyWhenItHoldsTheGame) {
   for (const fs::path& folder : noGames) leftBehind.push_back(listing(folder));
   for (const char* folder : {"scripts", "parameters"})
     fs::create_directory_symlink(fs::path(RC_GAME_ROOT) / folder, dir_ / "a" / "other" / folder);
+  // Every folder the game could take for its root.
+  std::vector<fs::path> candidates{install, dir_ / "w", dir_ / "w" / "sub", dir_ / "a", dir_ / "a" / "other"};
+  candidates.insert(candidates.end(), std::begin(noGames), std::end(noGames));
   const struct {
     std::string path;
     fs::path root;
@@ -205,16 +223,12 @@ TEST_F(CityrunFilesTest, TheInstallationsPathIsTakenOnlyWhenItHoldsTheGame) {
   };
   for (const auto& c : cases) {
     Write(install / "settings.ini", "[Rentopia Civano]\nPath=" + c.path + "\n");
-    for (const fs::path& root : {install, dir_ / "w", dir_ / "a" / "other"}) fs::remove(root / "cityrun.lock");
-    for (const fs::path& folder : noGames) fs::remove(folder / "cityrun.lock");
+    for (const fs::path& folder : candidates) fs::remove(folder / "cityrun.lock");
     const fs::path log = dir_ / "path.log";
     const pid_t game = StartProgram(install / "cityrun", dir_ / "w" / "sub", log.string(), {}, "");
-    for (int i = 0; i < 12000 && !fs::exists(c.root / "cityrun.lock"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ::kill(game, SIGKILL);
-    Wait(game);
+    const fs::path took = RootItTook(game, candidates);
     const std::string text = Read(log);
-    EXPECT_TRUE(fs::exists(c.root / "cityrun.lock")) << c.path << "\n" << text;
+    EXPECT_EQ(took, c.root) << c.path << "\n" << text;
     EXPECT_EQ(Count(text, "(the installation's Path)"), c.why ? 1u : 0u) << c.path << "\n" << text;
     if (c.why) {
       EXPECT_NE(text.find(c.why), std::string::npos) << c.path << "\n" << text;
@@ -236,15 +250,12 @@ TEST_F(CityrunFilesTest, TheInstallationsPathIsTakenOnlyWhenItHoldsTheGame) {
       {dir_ / "a" / "half", "(CITYRUN_ROOT) holds no game data (scripts\\gamestart\\hub.lua is empty)"},
   };
   for (const auto& r : roots) {
-    fs::remove(dir_ / "a" / "other" / "cityrun.lock");
+    for (const fs::path& folder : candidates) fs::remove(folder / "cityrun.lock");
     const fs::path log = dir_ / "root.log";
     const pid_t game = StartProgram(install / "cityrun", dir_ / "w" / "sub", log.string(), {}, r.root);
-    for (int i = 0; i < 12000 && !fs::exists(dir_ / "a" / "other" / "cityrun.lock"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ::kill(game, SIGKILL);
-    Wait(game);
+    const fs::path took = RootItTook(game, candidates);
     const std::string text = Read(log);
-    EXPECT_TRUE(fs::exists(dir_ / "a" / "other" / "cityrun.lock")) << r.root << "\n" << text;
+    EXPECT_EQ(took, dir_ / "a" / "other") << r.root << "\n" << text;
     EXPECT_EQ(Count(text, r.why), 1u) << text;
     EXPECT_EQ(Count(text, "(the installation's Path)"), 0u) << text;
     for (size_t i = 0; i < std::size(noGames); ++i) EXPECT_EQ(listing(noGames[i]), leftBehind[i]) << r.root;

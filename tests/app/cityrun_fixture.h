@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "free_udp_port.h"
 #include "game_data_links.h"
 
 namespace {
@@ -160,8 +161,15 @@ class CityrunTest : public ::testing::Test {
     return folder;
   }
 
+  // The port of the test's network games, the same for the whole test.
+  uint16_t NetworkPort() const {
+    if (port_ == 0) port_ = FreeUdpPort();
+    return port_;
+  }
+
   fs::path dir_;
   std::vector<pid_t> running_;
+  mutable uint16_t port_ = 0;
 };
 
 }  // namespace

@@ -251,7 +251,54 @@ class Flooder {
 
 class HostileNetworkTest : public CityrunTest {
  protected:
-  uint16_t Port() const { return static_cast<uint16_t>(24000 + ::getpid() % 9000); }
+  uint16_t Port() const { return NetworkPort(); }
+
+  // Asks the host's session on this machine until it holds `players`, while
+  // the test's programs run.
+  bool WaitForPlayersInSession(int32_t players) {
+    const std::unique_ptr<platform::NetTransport> looker = platform::CreateEnetTransport();
+    for (;;) {
+      for (const platform::NetSessionInfo& session : looker->Sessions())
+        if (session.players >= players) return true;
+      for (size_t i = 0; i < running_.size(); ++i)
+        if (Ended(i)) return false;
+      looker->EnumerateSessions("127.0.0.1", Port());
+      looker->Poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // The test's program `i` has ended.
+  bool Ended(size_t i) const { return i >= running_.size() || ::kill(running_[i], 0) != 0 || Zombie(running_[i]); }
+  static bool Zombie(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG | WNOWAIT) == pid;
+  }
+  // A log read on from where the last read ended.
+  class LogTail {
+   public:
+    explicit LogTail(fs::path path) : path_(std::move(path)) {}
+    // The whole text so far.
+    const std::string& ReadOn() {
+      std::ifstream in(path_, std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(text_.size()));
+      const std::string more{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      for (size_t at = more.find(kSync); at != std::string::npos; at = more.find(kSync, at + 1))
+        lastSyncTick_ = std::max<uint32_t>(lastSyncTick_, uint32_t(std::strtoul(more.c_str() + at + kSync.size(), nullptr, 10)));
+      text_ += more;
+      return text_;
+    }
+    // The tick of the last sync check the host logged.
+    uint32_t LastSyncTick() {
+      ReadOn();
+      return lastSyncTick_;
+    }
+
+   private:
+    static inline const std::string kSync = "Sync check at tick ";
+    fs::path path_;
+    std::string text_;
+    uint32_t lastSyncTick_ = 0;
+  };
 
   static std::string InStep(uint32_t tick, int player) {
     return "Sync check at tick " + std::to_string(tick) + " with player " + std::to_string(player) + ": in step";
@@ -371,18 +418,23 @@ TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
   StartIn(folders[1], logs[1].string(), {"JOIN", "127.0.0.1", "PORT", port, "FULLSPEED"});
   ASSERT_TRUE(WaitForText(logs[1], "Joining the network game", 300)) << Read(logs[1]);
   ASSERT_TRUE(WaitForText(logs[0], "Hosting the network game", 300)) << Read(logs[0]);
-  std::this_thread::sleep_for(std::chrono::seconds(1));  // the honest client is player 2
+  // The honest client is player 2: the flooder comes once the host's session
+  // holds it (on a busy machine its joining may take any time).
+  ASSERT_TRUE(WaitForPlayersInSession(2)) << Read(logs[0]) << Read(logs[1]);
   Flooder flooder(Port());
-  // Steps the flooder until the host's log holds the text (at most 4 minutes).
-  auto stepUntil = [&](const std::string& text) {
-    for (int i = 0; i < 120000; ++i) {
+  // Steps the flooder until the host's log holds the text, for at most
+  // `ticks` of the host's game (a sync check is logged every 200 ticks).
+  LogTail hostLog(logs[0]);
+  auto stepUntil = [&](const std::string& text, uint32_t ticks) {
+    const uint32_t until = hostLog.LastSyncTick() + ticks;
+    while (hostLog.LastSyncTick() < until && !Ended(0)) {
       flooder.Step();
-      if (i % 50 == 0 && Read(logs[0]).find(text) != std::string::npos) return true;
+      if (hostLog.ReadOn().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return false;
+    return hostLog.ReadOn().find(text) != std::string::npos;
   };
-  ASSERT_TRUE(stepUntil(InStep(400, 2))) << Read(logs[0]).substr(0, 8000);
+  ASSERT_TRUE(stepUntil(InStep(400, 2), 2000)) << Read(logs[0]).substr(0, 8000);
   ASSERT_EQ(flooder.Slot(), 2);
 
   struct Flood {
@@ -407,7 +459,9 @@ TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
     SCOPED_TRACE(f.what);
     const auto start = std::chrono::steady_clock::now();
     f.send();
-    EXPECT_TRUE(stepUntil(f.told)) << Read(logs[0]).substr(0, 8000);
+    // The host sums up a flood over seconds of its clock: at full speed
+    // that is tens of thousands of ticks.
+    EXPECT_TRUE(stepUntil(f.told, 200000)) << Read(logs[0]).substr(0, 8000);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     took += std::string(" ") + f.what + " " + std::to_string(ms.count()) + " ms;";
   }

@@ -33,7 +33,7 @@ class NetworkLobbyTest : public CityrunTest {
     StartIn(guest, (guest / "run.log").string(), args);
     return {host / "run.log", guest / "run.log"};
   }
-  std::string Port() const { return std::to_string(31000 + ::getpid() % 9000); }
+  std::string Port() const { return std::to_string(NetworkPort()); }
   // Waits until the text is in the log `count` times (a second game's
   // lines are the first game's again).
   bool WaitForCount(const fs::path& log, const std::string& text, int count, int seconds) {

@@ -43,7 +43,7 @@ class NetworkPlayTest : public CityrunTest {
     EXPECT_TRUE(WaitForText(log, "Hosting the network game", 600)) << Read(log).substr(0, 4000);
     return pid;
   }
-  std::string Port() const { return std::to_string(21000 + ::getpid() % 9000); }
+  std::string Port() const { return std::to_string(NetworkPort()); }
 
   static std::string InStep(uint32_t tick, int player) {
     return "Sync check at tick " + std::to_string(tick) + " with player " + std::to_string(player) + ": in step";

@@ -199,7 +199,7 @@ std::vector<Line> ReadLines(const fs::path& file) {
 
 class NetworkWaitTest : public CityrunTest {
  protected:
-  uint16_t Port() const { return static_cast<uint16_t>(42000 + ::getpid() % 9000); }
+  uint16_t Port() const { return NetworkPort(); }
 
   // Runs the host with the peer's play; its console lines, or empty when it
   // did not end of itself.

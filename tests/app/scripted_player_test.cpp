@@ -119,6 +119,17 @@ MENU CLICK MAIN_BUTT07
 MENU CLICK PROMPT_BUTTON_1
 )";
 
+// The first line of `text` holding one of `parts`, or "".
+std::string LineWith(const std::string& text, std::initializer_list<const char*> parts) {
+  size_t at = std::string::npos;
+  for (const char* part : parts) at = std::min(at, text.find(part));
+  if (at == std::string::npos) return "";
+  const size_t before = text.rfind('\n', at);
+  const size_t start = before == std::string::npos ? 0 : before + 1;
+  const size_t end = text.find('\n', at);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 TEST_F(ScriptedPlayerTest, ACommandForOneGameIsNotActedOnInTheNext) {
   CopyCompiledData();
   for (const char* folder : {"scripts", "parameters"})
@@ -127,11 +138,24 @@ TEST_F(ScriptedPlayerTest, ACommandForOneGameIsNotActedOnInTheNext) {
   const fs::path log = dir_ / "run.log";
   // At the game's own speed, as a player plays it.
   pid_t game = Start(log.string(), "FRONTEND");
+  // Until the program ends, unless a line about block 4 comes first: the
+  // first game's command acted on in the next (which then runs on, held by
+  // the first game's HOLD as well).
   int status = 0;
-  ASSERT_TRUE(WaitAtMost(game, 240, status)) << Read(log).substr(0, 8000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string acted;
+  for (int i = 0; i < 240 * 100 && acted.empty(); ++i) {
+    if (::waitpid(game, &status, WNOHANG) == game) {
+      running_.erase(std::remove(running_.begin(), running_.end(), game), running_.end());
+      break;
+    }
+    acted = LineWith(Read(log), {"lock 4 ", "lock 4:"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const std::string text = Read(log);
-  for (const char* block : {"lock 4 ", "lock 4:"}) EXPECT_EQ(text.find(block), std::string::npos) << text.substr(0, 8000);
+  if (acted.empty()) acted = LineWith(text, {"lock 4 ", "lock 4:"});
+  ASSERT_EQ(acted, "") << "a command of the first game acted in the next\n" << text.substr(0, 8000);
+  ASSERT_TRUE(std::find(running_.begin(), running_.end(), game) == running_.end()) << text.substr(0, 8000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

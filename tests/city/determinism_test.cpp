@@ -7,6 +7,7 @@
 #include "city/people.h"
 #include "city/traffic.h"
 #include "engine/core/error.h"
+#include "platform/temp_dir.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ FixtureCityOptions Options(uint32_t seed) {
   o.People = 600;
   return o;
 }
-
-std::string TempPath(const char* name) { return ::testing::TempDir() + name; }
 
 }  // namespace
 
@@ -48,7 +47,8 @@ TEST(CityDeterminism, SameSeedGivesTheSameChecksums) {
 // last check shows it.
 TEST(CityDeterminism, SaveMidwayLoadAndRunOnMatchesARunWithTrafficResetMidway) {
   ThrowOnFatalError();
-  const std::string path = TempPath("midway.sav");
+  const TempDir scratch;  // its own: other runs of the suite may be under way
+  const std::string path = scratch / "midway.sav";
   BuildFixtureCity(Options(7));
   RunFixtureCity(kTicks / 2);
   ASSERT_TRUE(SaveFixtureCity(path));
@@ -72,6 +72,4 @@ TEST(CityDeterminism, SaveMidwayLoadAndRunOnMatchesARunWithTrafficResetMidway) {
   BuildFixtureCity(Options(7));
   RunFixtureCity(kTicks);
   EXPECT_NE(FixtureChecksums().Traffic, resetMidway.Traffic);
-  std::remove(path.c_str());
-  std::remove((path + ".clock").c_str());
 }

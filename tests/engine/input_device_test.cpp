@@ -10,6 +10,7 @@
 
 #include "engine/core/memory.h"
 #include "platform/message_box.h"
+#include "platform/temp_dir.h"
 
 namespace {
 
@@ -33,15 +34,11 @@ class InputDeviceTest : public ::testing::Test {
     dev->InitDevice(nullptr, kInputKeyboard, true);
     src = dynamic_cast<HeadlessInputSource*>(dev->Source());
     ASSERT_NE(src, nullptr);
-    dir = fs::path(::testing::TempDir()) /
-          ("input_device_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir);
+    dir = scratch_.path();
   }
   void TearDown() override {
     dev.reset();
     platform::SetMessageBoxBackend(std::move(oldBox));
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   void Poll() {
     dev->Poll(kInputMouse);
@@ -92,6 +89,7 @@ class InputDeviceTest : public ::testing::Test {
 
   std::unique_ptr<CInputDevice> dev;
   HeadlessInputSource* src = nullptr;
+  TempDir scratch_;  // its own: other runs of the suite may be under way
   fs::path dir;
   std::vector<std::string> boxes;
   platform::MessageBoxBackend oldBox;

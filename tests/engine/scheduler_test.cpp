@@ -13,6 +13,7 @@
 #include "engine/core/fpu_control.h"
 #include "engine/core/profiler.h"
 #include "engine/core/stopwatch.h"
+#include "platform/temp_dir.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ class ProfilerTest : public ::testing::Test {
   static uint32_t Clock() { return g_now; }
   void SetUp() override {
     g_now = 0;
-    path = ::testing::TempDir() + "profile_test.txt";
+    path = scratch / "profile_test.txt";
     profiler.SetClock(Clock);
   }
   std::string Report() {
@@ -271,6 +272,7 @@ class ProfilerTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
+  TempDir scratch;  // its own: other runs of the suite may be under way
   std::string path;
   CProfiler profiler;
 };

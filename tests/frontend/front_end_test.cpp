@@ -5,6 +5,8 @@
 // ask of the game above them is read from the request queue.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "frontend_fixture.h"
 
 #include "engine/core/error.h"
@@ -96,6 +98,31 @@ TEST_F(FrontEndTest, EnteringAgainWhileTheMainMenuIsOpenChangesNothing) {
   Click(kPageTitle, "MAIN_BUTT05");
   EXPECT_EQ(OpenPages(), std::vector<int32_t>{kPageMainMenu});
   EXPECT_TRUE(Requests().empty());
+}
+
+// The button a click closed its page with is hovered until the next input
+// frame; the front end's reset lets go of it, so the page opened again is
+// drawn at rest.
+TEST_F(FrontEndTest, AfterTheResetNoButtonOfAClosedPageIsHovered) {
+  MakeProfile("Bob");
+  EnterFrontEnd();
+  Click(kPageMainMenu, "MAIN_BUTT03");
+  Click(kPageTitle, "MAIN_BUTT05");
+  ASSERT_EQ(OpenPages(), std::vector<int32_t>{kPageMainMenu});
+  ResetFrontEnd();
+  Page(kPageTitle)->Open();
+  int32_t buttons = 0;
+  const std::function<void(CWidget*)> look = [&](CWidget* w) {
+    for (; w; w = w->nextSibling) {
+      if (auto* button = dynamic_cast<CIconButton*>(w)) {
+        ++buttons;
+        EXPECT_FALSE(button->hovered) << button->id;
+      }
+      look(w->firstChild);
+    }
+  };
+  look(Page(kPageTitle)->firstChild);
+  EXPECT_GT(buttons, 0);
 }
 
 // The idle count is of the menus' input frames (50 a second); clicks do not

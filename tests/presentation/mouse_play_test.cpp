@@ -16,7 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +69,7 @@
 #include "ui/list_box.h"
 #include "ui/rich_text.h"
 #include "ui/scroll_bar.h"
+#include "ui/ui_services.h"
 #include "visuals/camera/city_picking.h"
 #include "visuals/overlay/frame_draw.h"
 #include "visuals/camera/game_camera.h"
@@ -123,9 +123,9 @@ class MousePlayProgram : public TestGameProgram {
     std::function<bool()> run;  // true when done
     int32_t wait = 2;           // interface ticks after it
     int32_t timeout = 400;      // interface ticks it may take
-    int32_t settleMs = 0;       // wall time first (frames drawn with the camera as it is)
+    int32_t settleFrames = 0;   // frames drawn first (the picking reads the last drawn frame)
     int64_t started = -1;
-    std::chrono::steady_clock::time_point since{};
+    uint32_t sinceFrame = 0;    // the frames drawn when it started
   };
 
   // The pointer at a point of the 640 x 480 interface, in the window's pixels.
@@ -145,13 +145,14 @@ class MousePlayProgram : public TestGameProgram {
     return device ? dynamic_cast<platform::HeadlessInputSource*>(device->Source()) : nullptr;
   }
 
-  void Add(std::string name, std::function<bool()> run, int32_t wait = 2, int32_t timeout = 400, int32_t settleMs = 0) {
-    steps_.push_back(Step{std::move(name), std::move(run), wait, timeout, settleMs});
+  void Add(std::string name, std::function<bool()> run, int32_t wait = 2, int32_t timeout = 400,
+           int32_t settleFrames = 0) {
+    steps_.push_back(Step{std::move(name), std::move(run), wait, timeout, settleFrames});
   }
   // A click: aim (the point is found when the step runs), press, release.
   // `stillAimed`, when given, is asked again just before the press: what was
   // under the point may have moved away, and the click is aimed anew.
-  void Click(const std::string& name, std::function<bool(Point*)> where, int32_t settleMs = 0,
+  void Click(const std::string& name, std::function<bool(Point*)> where, int32_t settleFrames = 0,
              const CWidget* target = nullptr, std::function<bool()> needless = nullptr,
              std::function<bool(Point)> stillAimed = nullptr) {
     auto at = std::make_shared<Point>();
@@ -162,7 +163,7 @@ class MousePlayProgram : public TestGameProgram {
       Pointer(*at);
       lastAim_ = name + " at " + std::to_string(int(at->x)) + "," + std::to_string(int(at->y));
       return true;
-    }, 2, 400, settleMs);
+    }, 2, 400, settleFrames);
     Add(name + ": press", [=, this] {
       // What the click was for may come about between the aim and the press.
       if (!*skip && needless && needless()) *skip = true;
@@ -192,7 +193,7 @@ class MousePlayProgram : public TestGameProgram {
     Add("screenshot", [this] {
       WriteNumberedScreenshot(shots_++);
       return true;
-    }, 2, 400, 600);
+    }, 2, 400, kSettleFrames);
   }
   // A widget of a panel, once it is shown and takes input.
   void ClickOn(const std::string& name, const CWidget* w, const CPanel* panel) { Click(name, On(w, panel), 0, w); }
@@ -229,7 +230,7 @@ class MousePlayProgram : public TestGameProgram {
       const CBuilding* b = Shop();
       if (!b) return false;
       return Aim(p, [b](const CEntity* e) { return e && g_HoveredBuilding == b; });
-    }, 800, nullptr, nullptr, [this](Point p) {
+    }, kSettleFrames, nullptr, nullptr, [this](Point p) {
       return FindsAt(p, [this](const CEntity* e) { return e && g_HoveredBuilding == Shop(); });
     });
   }
@@ -287,14 +288,14 @@ class MousePlayProgram : public TestGameProgram {
   // The block, clicked in the city once the camera has come to it: a point
   // where the picking finds the block's ground, clear of its buildings and
   // of the people and vehicles passing by, as a player aims; then its page
-  // with `shown` on it. Paced, a try waits 300 ms after the last (the frames
-  // are drawn now and then).
+  // with `shown` on it. Paced, a try waits for a frame drawn after the last
+  // (the picking sees the city as the last frame drew it).
   void ClickTheBlock(const std::string& name, bool paced, const CWidget* shown) {
     Click(name, [this, paced](Point* p) {
-      if (paced && std::chrono::steady_clock::now() < nextTry_) return false;
-      nextTry_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      if (paced && FramesDrawn() == lastTryFrame_) return false;
+      lastTryFrame_ = FramesDrawn();
       return Aim(p, [this](const CEntity* e) { return OnTheGround(e); }, kGroundMargin);
-    }, 800, nullptr, nullptr, [this](Point p) {
+    }, kSettleFrames, nullptr, nullptr, [this](Point p) {
       return FindsAt(p, [this](const CEntity* e) { return OnTheGround(e); });
     });
     Expect(name + ": its block page", [this, shown] {
@@ -303,6 +304,15 @@ class MousePlayProgram : public TestGameProgram {
     }, 600);
   }
   static constexpr int32_t kGroundMargin = 2;
+  // Headless, frames are drawn a few times a second, rarer when a frame
+  // takes long (the machine busy): a step waits on frames, not on time.
+  // The frames drawn so far.
+  static uint32_t FramesDrawn() { return Ui().frameCounter; }
+  // Two frames drawn with the camera where it is now.
+  static constexpr int32_t kSettleFrames = 2;
+  // A step that has not come about in this many frames (and its interface
+  // ticks) is not going to.
+  static constexpr uint32_t kFramesBeforeGivingUp = 20;
   bool OnTheGround(const CEntity* e) const {
     return e && e->objectKind == kPickBlock && e->index == block_ && g_HoveredBuilding == nullptr;
   }
@@ -437,7 +447,7 @@ class MousePlayProgram : public TestGameProgram {
       Pointer(cells->first);
       Buttons(platform::kMouseLeft);
       return true;
-    }, 15, 400, 800);
+    }, 15, 400, kSettleFrames);
     Add("the plot: drag", [cells] {
       Pointer(cells->second);
       return true;
@@ -1185,16 +1195,15 @@ class MousePlayProgram : public TestGameProgram {
     if (t < waitUntil_) return;
     if (steps_.empty()) return Finish("OK");
     Step& s = steps_.front();
-    const auto now = std::chrono::steady_clock::now();
-    if (s.started < 0) s.started = t, s.since = now;
-    if (now - s.since < std::chrono::milliseconds(s.settleMs)) {
+    if (s.started < 0) s.started = t, s.sinceFrame = FramesDrawn();
+    if (FramesDrawn() - s.sinceFrame < uint32_t(s.settleFrames)) {
       s.started = t;
       return;
     }
     if (s.run()) {
       waitUntil_ = t + s.wait;
       steps_.pop_front();
-    } else if (t - s.started > s.timeout && now - s.since > std::chrono::seconds(5)) {
+    } else if (t - s.started > s.timeout && FramesDrawn() - s.sinceFrame > kFramesBeforeGivingUp) {
       const CSelectionInfoPanel& info = HudPanels().selection;
       Finish("stopped at: " + s.name + " (last click " + lastAim_ + "; selected block " +
              std::to_string(CurrentInfoSelection().block) + ", target " + std::to_string(block_) + ", page " +
@@ -1218,7 +1227,7 @@ class MousePlayProgram : public TestGameProgram {
   float price_ = 0;
   int32_t shots_ = 0;
   std::string lastAim_;
-  std::chrono::steady_clock::time_point nextTry_{};
+  uint32_t lastTryFrame_ = 0;
 };
 
 [[noreturn]] void RunMousePlay(const fs::path& dir, MousePlayProgram::Walk walk) {

@@ -21,6 +21,7 @@
 #include "platform/net/enet_transport.h"
 #include "session/game_messages.h"
 #include "session/net_log.h"
+#include "free_udp_port.h"
 #include "raw_enet_send.h"
 
 namespace {
@@ -210,7 +211,7 @@ TEST_F(MessageFuzzTest, DeliveryTicksBeyondAnyGameAreRefused) {
 TEST_F(MessageFuzzTest, ARunningHostShrugsOffJunkFromAPeer) {
   StartupOptions options;
   options.hostSession = true;
-  options.port = 31000 + ::getpid() % 9000;
+  options.port = FreeUdpPort();
   options.networkPlayers = kMaxNetworkPlayers;  // never gathered: the game runs on as it is
   NetworkGame& net = TheNetworkGame();
   ASSERT_TRUE(net.OpenWith(platform::CreateEnetTransport(), options));

@@ -53,6 +53,23 @@ TEST_F(AuctionTest, ACitySaleNobodyBidsOnGoesToNobody) {
   EXPECT_FLOAT_EQ(PlayerTable().Get(0)->money, before);
 }
 
+// The same sale, where the first player says nothing until its time is up
+// and the others pass in their turns: it never bid, so it neither pays nor
+// gets the block.
+TEST_F(AuctionTest, ACitySaleIsNotTheSilentFirstPlayersWhenTheOthersPass) {
+  MakePlayers(2);
+  OpenRoom(500);
+  const float before = PlayerTable().Get(0)->money;
+  ASSERT_TRUE(RunUntil([this] { return Auction().turn == 1; }, 2 * kAuctionTurnTime));
+  PostAuctionPass(1);
+  PostAuctionPass(2);
+  EXPECT_EQ(Auction().winner, -1);
+  EXPECT_EQ(Auction().noSale, 1);
+  RunToTheEnd();
+  EXPECT_EQ(g_Blocks[kBlock].Owner, 0);
+  EXPECT_FLOAT_EQ(PlayerTable().Get(0)->money, before);
+}
+
 TEST_F(AuctionTest, PlayerBlockWithNoBidderIsReturnedToTheCityAndTheSellerPaid) {
   MakePlayers(2);
   PlayerTable().Get(0)->TakeBlock(kBlock, 0.0f);

@@ -1,5 +1,9 @@
 #include "engine/core/config_file.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -111,13 +115,52 @@ TEST(ConfigFileMerge, OnlyTheSettingsLinesChange) {
   for (const auto& c : cases) EXPECT_EQ(MergeConfigFile(c.old, settings), c.merged) << c.old;
 }
 
+// Root reads every file whatever its permissions: for as long as it lives
+// this thread gives up that override, as a player's account has none, so a
+// test of a file the player cannot read runs under root too.
+class WithoutRootsFileOverride {
+ public:
+  WithoutRootsFileOverride() {
+    if (::syscall(SYS_capget, &header_, before_) != 0) return;
+    __user_cap_data_struct lowered[2] = {before_[0], before_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~WithoutRootsFileOverride() {
+    if (lowered_) ::syscall(SYS_capset, &header_, before_);
+  }
+  WithoutRootsFileOverride(const WithoutRootsFileOverride&) = delete;
+  WithoutRootsFileOverride& operator=(const WithoutRootsFileOverride&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct before_[2]{};
+  bool lowered_ = false;
+};
+
+// A config.cfg that cannot be read is left as it is (writing the settings
+// alone would lose the player's lines in it), and the write says it failed.
 TEST_F(ConsoleTest, AConfigThatCannotBeReadIsKept) {
-  std::ofstream(root_ / "config.cfg") << "WHEN TICK 30 SAVEGAME keep.sav\n";
-  std::filesystem::permissions(root_ / "config.cfg", std::filesystem::perms::none);
-  if (std::ifstream(root_ / "config.cfg").good()) GTEST_SKIP() << "files can be read without permission here";
+  const std::filesystem::path config = root_ / "config.cfg";
+  std::ofstream(config) << "WHEN TICK 30 SAVEGAME keep.sav\n";
+  std::filesystem::permissions(config, std::filesystem::perms::none);
+  {
+    const WithoutRootsFileOverride asAPlayer;
+    ASSERT_FALSE(std::ifstream(config).good()) << "the test's file can still be read";
+    EXPECT_FALSE(WriteConfigFile());
+  }
+  std::filesystem::permissions(config, std::filesystem::perms::owner_all);
+  EXPECT_EQ(ReadAll(config), "WHEN TICK 30 SAVEGAME keep.sav\n");
+}
+
+// A folder in config.cfg's place stays, with whatever it holds.
+TEST_F(ConsoleTest, AFolderInPlaceOfTheConfigIsKept) {
+  const std::filesystem::path config = root_ / "config.cfg";
+  std::filesystem::create_directories(config);
+  std::ofstream(config / "mine.txt") << "kept\n";
   EXPECT_FALSE(WriteConfigFile());
-  std::filesystem::permissions(root_ / "config.cfg", std::filesystem::perms::owner_all);
-  EXPECT_EQ(ReadAll(root_ / "config.cfg"), "WHEN TICK 30 SAVEGAME keep.sav\n");
+  ASSERT_TRUE(std::filesystem::is_directory(config));
+  EXPECT_EQ(ReadAll(config / "mine.txt"), "kept\n");
 }
 
 TEST(ConfigValueEscapes, RoundTripOfEveryByte) {

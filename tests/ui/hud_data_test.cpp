@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/console.h"
 #include "engine/core/error.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/texture.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/temp_dir.h"
 #include "ui/cursors.h"
 #include "ui/game_panels.h"
 #include "ui/interface_assets.h"
@@ -23,6 +25,7 @@
 #include "ui/money_format.h"
 #include "ui/text_rect.h"
 #include "ui/drop_down.h"
+#include "ui/glyph_batcher.h"
 #include "ui/layout_model.h"
 #include "ui/list_box.h"
 #include "ui/ui_services.h"
@@ -106,6 +109,30 @@ TEST_F(HudDataTest, InterfaceDataLoadsAndTheHudDraws) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// Every change of language loads the fonts again. Their textures are
+// registered once: however often the player switches, no texture slots are
+// used up (each load took a new set, until none were left for the next
+// textures), and the text still draws in the game's font.
+TEST_F(HudDataTest, LoadingTheFontsAgainTakesNoNewTextureSlots) {
+  ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+  const int32_t slots = TheTextureSystem()->nextSlot;
+  const std::vector<int32_t> fonts = Ui().fontTextures;
+  ASSERT_FALSE(fonts.empty());
+  for (int32_t load = 0; load < 10; ++load)
+    for (const char* language : {"ger", "f", "usa"}) EXPECT_TRUE(LoadInterfaceFonts(language, 640)) << language;
+  EXPECT_EQ(TheTextureSystem()->nextSlot, slots);
+  EXPECT_EQ(Ui().fontTextures, fonts);
+  CTextRect text;
+  text.SetRect(0, 0, 200, 40);
+  text.AddTextId(1116);
+  EXPECT_EQ(text.LineText(0), "The City");
+  renderer_.calls.clear();
+  text.Draw(nullptr);
+  FlushGlyphBatches();
+  EXPECT_GT(renderer_.Count("DrawTexturedQuadsShaded"), 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 // Each language's bank stands on its own: a damaged or missing English bank
 // leaves a whole German bank its texts (those it lacks are empty), a damaged
 // German bank gives the English texts. The damaged bank is named once on the
@@ -123,11 +150,11 @@ TEST_F(HudDataTest, EachBankFallsBackOnTheOtherTextByText) {
       {"usa", true, "ger", "Die Stadt"},
       {"ger/civano.bin", false, "usa", "The City"},
   };
-  int n = 0;
   for (const auto& c : cases) {
-    const fs::path root = fs::temp_directory_path() / ("hud_banks_" + std::to_string(::getpid()) + "_" +
-                                                      std::to_string(n++));
-    fs::remove_all(root);
+    // A folder never used before: a bank is said to be damaged once for each
+    // path, for the whole process.
+    const TempDir scratch;
+    const fs::path root = scratch.path();
     fs::create_directories(root / "gamedata");
     fs::create_directories(root / "language");
     fs::create_directory_symlink(game / "gamedata" / "fonts", root / "gamedata" / "fonts");
@@ -154,7 +181,6 @@ TEST_F(HudDataTest, EachBankFallsBackOnTheOtherTextByText) {
     EXPECT_NE(lines[0].find("The text bank " + bank + " cannot be read"), std::string::npos) << lines[0];
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
     platform::SetGameRoot(RC_GAME_ROOT);
-    fs::remove_all(root);
   }
 }
 

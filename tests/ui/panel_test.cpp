@@ -309,6 +309,21 @@ TEST_F(OpenPanelTest, WhileTheRightButtonIsHeldNothingIsHoveredOrTold) {
   EXPECT_EQ(probe_->events, (std::vector<int32_t>{kMsgMouseEntered}));
 }
 
+// A set reset for the next game tells the widget the mouse was in that the
+// mouse left it: a button hovered when a game ended is not drawn hovered in
+// the next one.
+TEST_F(OpenPanelTest, AResetSetTellsTheWidgetUnderTheMouseThatItLeft) {
+  Mouse(150, 150);
+  set_.ProcessInput();
+  ASSERT_EQ(set_.entered, probe_);
+  probe_->events.clear();
+  set_.ResetPanels();
+  EXPECT_EQ(probe_->events, (std::vector<int32_t>{kMsgMouseLeft}));
+  EXPECT_EQ(set_.hovered, nullptr);
+  EXPECT_EQ(set_.entered, nullptr);
+  EXPECT_EQ(set_.tooltipWidget, nullptr);
+}
+
 TEST_F(OpenPanelTest, MouseMessagesByButtonStatesAndOneWheelMessagePerNotch) {
   const struct {
     bool left;
