@@ -525,7 +525,7 @@ TEST_F(ComputerPlayersGameTest, ABusinessGoingUpCountsInWhatThePlayerKeeps) {
 // never acted, and a rival kept shops on rented land that lost money for
 // weeks until it was put out.
 TEST_F(ComputerPlayersGameTest, AShopThatLosesMoneyDayAfterDayIsClosedOrReplaced) {
-  SetUpPlayers(1);  // the bidder, at hard: its patience is two days
+  SetUpPlayers(1);  // the bidder, at hard, where it is least patient
   PlayerTable().SetupRow(0).difficulty = 2;
   TheGame().SetNewGameSeed(1u);
   TheGame().NewGame(&FreePlayLevel());
