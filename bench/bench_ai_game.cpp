@@ -12,7 +12,8 @@
 // against the level's own rivals and money (the best of three strong
 // characters), played until its objective is decided or for D game days (30
 // when not given); a table says whether and when the seat met the target, or
-// who did, and whether the level is won at easy and harder at hard. Each
+// who did, and whether the level is won at easy, met at hard and harder there
+// than at medium. Each
 // level and seed is played by a worker (this program with --level-row), N
 // at a time.
 // With --benchmark_* arguments it runs as a Google Benchmark program instead
@@ -535,15 +536,35 @@ bool SeatStrongPlayer(const LevelEntry& level, int32_t difficulty, int32_t n) {
   return true;
 }
 
+// The seat's share of the vote: its rating points against everyone's.
+float SeatVoteShare() {
+  float all = 0;
+  for (int32_t slot = 0; slot < kMaxPlayers; ++slot)
+    if (const CPlayer* p = PlayerTable().Get(slot); p && p->inUse)
+      all += static_cast<float>(std::max(p->GetRatingPoints(), 0));
+  const CPlayer* seat = PlayerTable().Get(0);
+  return all > 0 && seat ? static_cast<float>(std::max(seat->GetRatingPoints(), 0)) / all : 0.0f;
+}
+
+bool DecidedByVote() {
+  return GameGoal().kind == OBJECTIVE_FIRST_TO_BE_MAYOR || GameGoal().kind == OBJECTIVE_WEAKEST_LINK;
+}
+
 // The seat's best figure towards the objective over the days played: a
-// day's profit, goods sold, or paper wealth; and its share of the players'
-// paper wealth at the end of each day until the objective is decided (the
-// losers leave the game as it is).
-float g_seatBest = 0, g_seatShare = 0;
+// day's profit, goods sold, paper wealth, the days it led the vote for
+// mayor, or its share of the vote (in per cent) where the weakest goes;
+// and its share until the objective is decided (the losers leave the game
+// as it is): of the players' paper wealth at the end of the last day, or on
+// a level decided by the vote, of the vote over all the days.
+float g_seatBest = 0, g_seatShare = 0, g_voteShareSum = 0;
+int32_t g_voteDays = 0;
 void NoteSeatFigure() {
   const CPlayer* seat = PlayerTable().Get(0);
   if (seat == nullptr || !seat->inUse) return;
-  if (!g_decided) {
+  if (!g_decided && DecidedByVote()) {
+    g_voteShareSum += SeatVoteShare();
+    g_seatShare = g_voteShareSum / static_cast<float>(++g_voteDays);
+  } else if (!g_decided) {
     float all = 0;
     for (int32_t slot = 0; slot < kMaxPlayers; ++slot)
       if (const CPlayer* p = PlayerTable().Get(slot); p && p->inUse)
@@ -556,6 +577,8 @@ void NoteSeatFigure() {
     case OBJECTIVE_SALES: figure = static_cast<float>(seat->salesCount); break;
     case OBJECTIVE_PAPERWEALTH_BY_DATE:
     case OBJECTIVE_PAPERWEALTH_BY_AMOUNT: figure = PlayerData().GetPaperWealthForPlayer(0); break;
+    case OBJECTIVE_FIRST_TO_BE_MAYOR: figure = static_cast<float>(seat->statisticA); break;
+    case OBJECTIVE_WEAKEST_LINK: figure = 100.0f * SeatVoteShare(); break;
     default: return;
   }
   g_seatBest = std::max(g_seatBest, figure);
@@ -577,7 +600,7 @@ LevelResult PlayLevel(const LevelEntry& level, int32_t difficulty, uint32_t seed
   if (!SeatStrongPlayer(level, difficulty, n)) return LevelResult{};
   TheGame().SetNewGameSeed(seed);
   TheGame().NewGame(&level);
-  g_seatBest = 0, g_seatShare = 0;
+  g_seatBest = 0, g_seatShare = 0, g_voteShareSum = 0, g_voteDays = 0;
   g_decided = false;
   g_dayHook = NoteSeatFigure;
   g_watchedSeat = 0;
@@ -768,15 +791,16 @@ const char* ObjectiveName(int32_t kind) {
 
 // One seed's result in a cell: the day won; a rival's win (r2@14); the seat
 // out (x@9); or not met, with the seat's best figure in brackets. A by-date
-// level's win or loss adds the seat's share of the players' wealth (14:52%).
-std::string ResultText(const LevelResult& r, bool byDate) {
+// level's win or loss adds the seat's share of the players' wealth (14:52%),
+// a level decided by the vote its share of the vote.
+std::string ResultText(const LevelResult& r, bool withShare) {
   char text[32];
   if (r.seatOut) std::snprintf(text, sizeof text, "x@%d", r.day);
   else if (r.winner == 0) std::snprintf(text, sizeof text, "%d", r.day);
   else if (r.winner > 0) std::snprintf(text, sizeof text, "r%d@%d", r.winner, r.day);
   else std::snprintf(text, sizeof text, "(%.0f)", r.best);
   std::string cell = text;
-  if (byDate && !r.seatOut && r.winner >= 0) cell += ":" + std::to_string(std::lround(100.0f * r.share)) + "%";
+  if (withShare && !r.seatOut && r.winner >= 0) cell += ":" + std::to_string(std::lround(100.0f * r.share)) + "%";
   return cell;
 }
 
@@ -813,27 +837,29 @@ int RunLevelReport(const std::vector<uint32_t>& seeds, int32_t days, int32_t onl
     char targets[48];
     std::snprintf(targets, sizeof targets, "%.0f/%.0f/%.0f", first.targets[0], first.targets[1], first.targets[2]);
     const bool byDate = first.objective == OBJECTIVE_PAPERWEALTH_BY_DATE;
+    const bool byVote = first.objective == OBJECTIVE_FIRST_TO_BE_MAYOR || first.objective == OBJECTIVE_WEAKEST_LINK;
     std::string cells[3];
     for (int32_t d = 0; d < 3; ++d)
-      for (const LevelRow* row : mine) cells[d] += (cells[d].empty() ? "" : " ") + ResultText(row->results[d], byDate);
+      for (const LevelRow* row : mine) cells[d] += (cells[d].empty() ? "" : " ") + ResultText(row->results[d], byDate || byVote);
     for (const LevelRow* row : mine) warnings += row->warnings;
     std::string verdict;
     if (first.objective == OBJECTIVE_NONE) {
       verdict = "free play, not played";
       for (std::string& cell : cells) cell = "-";
     } else {
-      std::vector<LevelResult> easy, hard;
-      for (const LevelRow* row : mine) easy.push_back(row->results[0]), hard.push_back(row->results[2]);
-      const bool winnable = std::all_of(easy.begin(), easy.end(), SeatWon);
-      const bool harder = HarderAtHard(easy, hard, byDate);
-      verdict = winnable && harder ? "ok" : !winnable ? "NOT WON AT EASY" : "NOT HARDER AT HARD";
-      if (!winnable && !harder) verdict += ", NOT HARDER AT HARD";
-      failing += !(winnable && harder);
+      std::vector<LevelResult> easy, medium, hard;
+      for (const LevelRow* row : mine)
+        easy.push_back(row->results[0]), medium.push_back(row->results[1]), hard.push_back(row->results[2]);
+      // The weakest link's first vote comes sooner at hard, as a by-date
+      // level's date does.
+      verdict = LevelVerdict(easy, medium, hard, byDate || first.objective == OBJECTIVE_WEAKEST_LINK);
+      failing += verdict != "ok";
     }
     std::printf("%-7d %-8s %-20s %-6d %-24s %-24s %-24s %s\n", id, ObjectiveName(first.objective), targets,
                 first.rivals, cells[0].c_str(), cells[1].c_str(), cells[2].c_str(), verdict.c_str());
   }
-  std::printf("%d level(s) not won at easy on every seed or not harder at hard; warnings %d; %.0f s\n", failing,
+  std::printf("%d level(s) not won at easy on every seed, never met at hard or not harder at hard than at medium; "
+              "warnings %d; %.0f s\n", failing,
               warnings, std::chrono::duration<double>(Clock::now() - start).count());
   return 0;
 }

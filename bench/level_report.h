@@ -4,6 +4,7 @@
 // debt could have sold its way out, and whether a level is harder at hard.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // What a player held at the last hour's turn: its cash, its paper wealth
@@ -23,8 +24,9 @@ inline bool RichOnPaper(const Holdings& h) {
 
 // The seat's result in one play of a level: out, or the player that met the
 // objective first (-1 nobody) and on which day; its best figure towards the
-// objective; and its share of the players' paper wealth at the last day's
-// end before the objective was decided.
+// objective; and its share: of the players' paper wealth at the last day's
+// end before the objective was decided, or on a level decided by the vote,
+// its mean share of the vote over the days played.
 struct LevelResult {
   bool seatOut = false;
   int32_t winner = -1, day = 0;
@@ -33,20 +35,37 @@ struct LevelResult {
 
 inline bool SeatWon(const LevelResult& r) { return r.winner == 0 && !r.seatOut; }
 
-// Whether hard is harder than easy over the same seeds: fewer wins, or as
-// many won later on average. A by-date level is decided on its date, and
-// hard's date is earlier, so there a seat that wins as often wins sooner by
-// itself: as many wins are harder when the seat's share of the players'
-// wealth is smaller. A share, not a lead in money: everyone is poorer at the
-// earlier date, so a lead shrinks with the date alone. A level not won at
-// all is not harder, only lost.
-inline bool HarderAtHard(const std::vector<LevelResult>& easy, const std::vector<LevelResult>& hard, bool byDate) {
-  int32_t easyWins = 0, hardWins = 0, easyDays = 0, hardDays = 0;
-  float easyShare = 0, hardShare = 0;
-  for (const LevelResult& r : easy) easyWins += SeatWon(r), easyDays += SeatWon(r) ? r.day : 0, easyShare += r.share;
+// Whether `hard` is harder than `easier` (medium's results, or easy's) over
+// the same seeds: fewer wins, or as many won later on average, or on the
+// same days with a smaller share. A level decided on a date (richest by a
+// year, or the weakest link's first vote day) comes sooner at hard, so there
+// a seat that wins as often wins sooner by itself: as many wins are harder
+// when the seat's share is smaller. A share, not a lead in money: everyone is
+// poorer at the earlier date, so a lead shrinks with the date alone. A level
+// not won at all is not harder, only lost.
+inline bool HarderAtHard(const std::vector<LevelResult>& easier, const std::vector<LevelResult>& hard,
+                         bool decidedOnADate) {
+  int32_t easierWins = 0, hardWins = 0, easierDays = 0, hardDays = 0;
+  float easierShare = 0, hardShare = 0;
+  for (const LevelResult& r : easier)
+    easierWins += SeatWon(r), easierDays += SeatWon(r) ? r.day : 0, easierShare += r.share;
   for (const LevelResult& r : hard) hardWins += SeatWon(r), hardDays += SeatWon(r) ? r.day : 0, hardShare += r.share;
-  if (hardWins != easyWins) return hardWins < easyWins;
+  if (hardWins != easierWins) return hardWins < easierWins;
   if (hardWins == 0) return false;
   // The same seeds at both difficulties, so sums compare as means do.
-  return byDate ? hardShare < easyShare : hardDays > easyDays;
+  if (decidedOnADate || hardDays == easierDays) return hardShare < easierShare;
+  return hardDays > easierDays;
+}
+
+// The report's verdict on a level from its results per seed at easy, medium
+// and hard: won at easy on every seed, hard's target met on some seed, and
+// hard harder than medium. "ok" when all three hold, else what fails.
+inline std::string LevelVerdict(const std::vector<LevelResult>& easy, const std::vector<LevelResult>& medium,
+                                const std::vector<LevelResult>& hard, bool decidedOnADate) {
+  std::string verdict;
+  const auto fails = [&verdict](const char* what) { verdict += (verdict.empty() ? "" : ", ") + std::string(what); };
+  if (!std::all_of(easy.begin(), easy.end(), SeatWon)) fails("NOT WON AT EASY");
+  if (std::none_of(hard.begin(), hard.end(), SeatWon)) fails("HARD NEVER MET");
+  else if (!HarderAtHard(medium, hard, decidedOnADate)) fails("NOT HARDER AT HARD THAN AT MEDIUM");
+  return verdict.empty() ? "ok" : verdict;
 }

@@ -3,6 +3,7 @@
 // auction: when to bid, how much, when to pass and when to pull out.
 #include <algorithm>
 
+#include "ai/ai_development.h"
 #include "ai/ai_strategy.h"
 #include "ai/computer_player.h"
 #include "city/blocks.h"
@@ -203,14 +204,14 @@ void CPlayerAI::OfferBlockForSale(int32_t block) {
   if (block >= 0 && block < kBlockCount) purchases[block] = AiBlockPurchase{};
 }
 
-// A player with no business open has no takings to pay back credit, and one
-// that has pays it back a day's expected takings at a time: a block won
-// beyond that is a debt at midnight. Under the debt warning a block won
-// must not take the player back into the red at all.
-float CPlayerAI::BlockBidLimit() const {
-  const float takings = IsInDebtWarning(index) ? 0.0f : static_cast<float>(std::max(own.assets, 0));
-  return CashAboveFloor() + takings;
-}
+// A block is paid from cash: the credit allowance lets a bid through, but a
+// block won on credit, or with the money the player's businesses need to
+// restock and pay their rents, left it in the red at midnight and under the
+// debt warning. Its bid keeps what it keeps from building: a few days of
+// what its businesses, open or going up, cost to run, never less than the
+// floor. A day's expected takings counted here once were gross takings,
+// before the restocking and rents they pay for.
+float CPlayerAI::BlockBidLimit() const { return std::max(CashAboveRunningCosts(*this), 0.0f); }
 
 float CPlayerAI::CashAboveFloor() const {
   const AiDifficultyRow* row = DifficultyRow();

@@ -16,6 +16,7 @@
 #include "city/buildings.h"
 #include "city/business.h"
 #include "city/business_types.h"
+#include "city/construction_jobs.h"
 #include "city/local_drafts.h"
 #include "city/city_demand.h"
 #include "engine/core/error.h"
@@ -71,8 +72,36 @@ constexpr int32_t kRentedLandShare = 4;
 // rented land, too few to earn the block it could build on freely.
 constexpr int32_t kLeastRentedLand = 4;
 
-int32_t DailyRunningCosts(const CPlayerAI& ai) {
+// A business still going up costs nothing yet, but it opens within hours
+// with its shelves to stock and its rent to pay: a player that counted only
+// its open businesses spent on a second shop while its first went up, and
+// ended its first day below what it keeps.
+int32_t DayCostOfBusinessesUnderWay(const CPlayerAI& ai) {
+  const int32_t number = ai.index + 1;
   int32_t sum = 0;
+  for (const ConstructionJob& job : ConstructionJobs().Jobs) {
+    const CBuilding* building = job.Kind == kJobBuild && job.Player == number ? GetBuilding(job.Building) : nullptr;
+    if (building == nullptr || job.OpenType < 0) continue;
+    const float prestige = building->Block ? building->Block->Prestige : 0.0f;
+    const int32_t units = building->VolumeUnits();
+    const int32_t rent = GroundRentFor(units, prestige, building->RentPerUnit, building->Quality);
+    sum += GetDayCostToOpen(job.OpenType, units, rent, number);
+  }
+  for (const CActions& a : ai.standard) {
+    const CBlock* block = GetBlock(a.block);
+    if (a.state == ACT_NOT_READY || a.phase != AI_CONSTRUCT_BUILDING || block == nullptr || a.kind < 0 ||
+        a.kind >= kBuildingKindCount)
+      continue;
+    const int32_t units = a.lot[2] * a.lot[3] * std::max(a.flag, 1);
+    const int32_t rent = GroundRentFor(units, block->Prestige, g_BuildingKinds[a.kind].Figures[kFigureRent],
+                                       static_cast<uint8_t>(a.quality));
+    sum += GetDayCostToOpen(a.target, units, rent, number);
+  }
+  return sum;
+}
+
+int32_t DailyRunningCosts(const CPlayerAI& ai) {
+  int32_t sum = DayCostOfBusinessesUnderWay(ai);
   for (const AiBusinessEntry& e : ai.ownBusinesses)
     if (const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr) sum += GetBusinessDayCost(*b);
   return sum;

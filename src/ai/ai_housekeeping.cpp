@@ -39,7 +39,9 @@ void RunBusinessStates(CPlayerAI& ai) {
   for (AiBusinessEntry& e : ai.ownBusinesses) {
     const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr;
     if (b == nullptr || b->Type == kLandscapeType) continue;
-    const int32_t band = BusinessStateBand(GetScoreForBusinessState(*b));
+    // Its first midnight closes the day it opened: the day before its
+    // second is its first whole day.
+    const int32_t band = BusinessStateBand(GetScoreForBusinessState(*b, e.ageDays >= 2));
     if (band == e.band) {
       ++e.repeats;
     } else {

@@ -8,6 +8,7 @@
 #include "city/blocks.h"
 #include "city/buildings.h"
 #include "city/business.h"
+#include "city/business_types.h"
 #include "city/commodities.h"
 #include "engine/core/play_warning.h"
 #include "session/player.h"
@@ -38,12 +39,12 @@ bool ValidPlayer(int32_t player, const char* what) {
   return false;
 }
 
-// The bill of one business to whoever does not own the utility's block;
-// `payer` -1 bills every business whatever its owner.
-float UtilityBill(const CBusiness& business, int32_t payerNumber) {
-  const BusinessType* t = business.GetTypeRow();
+// The bill of a business of the type and size to whoever does not own the
+// utility's block; `payer` -1 bills every business whatever its owner.
+float UtilityBill(int32_t type, int32_t footprintUnits, int32_t payerNumber) {
+  const BusinessType* t = GetBusinessType(type);
   if (t == nullptr) return 0.0f;
-  float units = static_cast<float>(business.GetFootprintUnits());
+  float units = static_cast<float>(footprintUnits);
   float bill = 0.0f;
   for (int u = 0; u < 4; ++u) {
     if (!GetUtilityIncome().enabled[kNeeds[u].Slot]) continue;
@@ -51,6 +52,10 @@ float UtilityBill(const CBusiness& business, int32_t payerNumber) {
     bill += units * (t->*kNeeds[u].Rate);
   }
   return bill;
+}
+
+float UtilityBill(const CBusiness& business, int32_t payerNumber) {
+  return business.GetTypeRow() ? UtilityBill(business.Type, business.GetFootprintUnits(), payerNumber) : 0.0f;
 }
 
 // The city-wide daily bill of one utility (0..3 in kUtilityBlocks order).
@@ -174,7 +179,21 @@ int32_t GetBusinessDayCost(const CBusiness& business) {
   return CostToRun(business, [](int) { return 0; });
 }
 
-int32_t GetScoreForBusinessState(const CBusiness& business) {
+int32_t GetDayCostToOpen(int32_t type, int32_t footprintUnits, int32_t groundRent, int32_t ownerNumber) {
+  const BusinessType* t = GetBusinessType(type);
+  if (t == nullptr) return 0;
+  const float stock = t->Kind == kBusinessShop ? GetBusinessStockCost(type, footprintUnits) : 0.0f;
+  return groundRent + static_cast<int32_t>(UtilityBill(type, footprintUnits, ownerNumber)) + static_cast<int32_t>(stock);
+}
+
+int32_t GetScoreForBusinessState(const CBusiness& business, bool tradedAWholeDay) {
+  // Over a whole day of trade a business that lost money scores its loss,
+  // below nothing, whatever its stock and running cost promise: the
+  // housekeeping reviews replace or close only a business scored below 0,
+  // and the measure alone never is. The opening day buys the first stock
+  // and is no measure.
+  const float profit = business.GetLastDayProfit();
+  if (tradedAWholeDay && profit < 0.0f) return std::min(static_cast<int32_t>(std::floor(profit)), -1);
   const BusinessType* t = business.GetTypeRow();
   int32_t b = 0, c = 0;
   if (t != nullptr && t->Kind == kBusinessShop) {

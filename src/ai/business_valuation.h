@@ -36,7 +36,13 @@ int32_t GetBusinessRunningCost(const CBusiness& business);
 // What the business costs in a day at its expected sales: its ground rent,
 // utilities and a whole restock of its shelves.
 int32_t GetBusinessDayCost(const CBusiness& business);
-int32_t GetScoreForBusinessState(const CBusiness& business);
+// The same for a business not open yet, of the type, in a building of that
+// size and ground rent, for its owner (a player number): a newly opened shop
+// stocks its shelves full.
+int32_t GetDayCostToOpen(int32_t type, int32_t footprintUnits, int32_t groundRent, int32_t ownerNumber);
+// The business's state score: its loss when it lost money over its last
+// day and traded all of it, else 0..149 by its stock against its running cost.
+int32_t GetScoreForBusinessState(const CBusiness& business, bool tradedAWholeDay);
 int32_t GetUtilityCosts(int32_t player, const CBusiness& business);
 // Whether the player could open a business of the type on the block: the
 // type is available and the block has as many free lots as the type's

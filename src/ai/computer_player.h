@@ -202,8 +202,8 @@ class CPlayerAI : public CPlayer, public AiCharacterPlayer {
   // ---- Actions and auctions ----
   bool RunPendingActions();
   void RunAction(CActions* action);
-  // The most it bids for a block: its cash above the floor, and a day of
-  // its businesses' expected takings unless it is under the debt warning.
+  // The most it bids for a block: its cash above what it keeps to run its
+  // businesses (CashAboveRunningCosts), never below 0.
   float BlockBidLimit() const;
   // Asks the city to put its block up for auction.
   void OfferBlockForSale(int32_t block);

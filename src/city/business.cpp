@@ -429,6 +429,11 @@ int32_t AllocBusiness(int32_t type, int32_t owner, int32_t building) {
   return -1;
 }
 
+uint16_t GroundRentFor(int32_t units, float prestige, int32_t rentPerUnit, uint8_t quality) {
+  const float o = PrestigeFactor(prestige) * static_cast<float>(rentPerUnit) * QualityFactor(quality);
+  return ClampU16(static_cast<int64_t>(DampedAreaValue(units, o)));
+}
+
 bool OpenBusiness(int32_t business, int32_t buildingId, bool noCharge) {
   CBusiness* b = GetBusinessInUse(business);
   CBuilding* building = ::GetBuilding(buildingId);
@@ -444,9 +449,8 @@ bool OpenBusiness(int32_t business, int32_t buildingId, bool noCharge) {
   // 2, 3. Places and ground rent.
   int32_t units = building->VolumeUnits();
   b->Capacity = ClampU16(static_cast<int64_t>(static_cast<float>(units) * t.Density + 0.999f));
-  float prestige = building->Block ? building->Block->Prestige : 0.0f;
-  float o = PrestigeFactor(prestige) * static_cast<float>(building->RentPerUnit) * QualityFactor(building->Quality);
-  b->GroundRent = ClampU16(static_cast<int64_t>(DampedAreaValue(units, o)));
+  const float prestige = building->Block ? building->Block->Prestige : 0.0f;
+  b->GroundRent = GroundRentFor(units, prestige, building->RentPerUnit, building->Quality);
   // 4. Opened in the day: the first day's ground rent and utilities at once.
   if (GameHour() >= 6) {
     int32_t landlord = LandlordOf(*b);

@@ -287,6 +287,9 @@ int32_t HourRuleState(int32_t openHour, int32_t closeHour, int32_t hour);
 // ---- Life ----
 int32_t AllocBusiness(int32_t type, int32_t owner, int32_t building);  // -1 when none free
 bool OpenBusiness(int32_t business, int32_t building, bool noCharge);
+// The ground rent a day of a business in a building of `units` footprint
+// units, its kind's rent per unit and its quality, on a block of that prestige.
+uint16_t GroundRentFor(int32_t units, float prestige, int32_t rentPerUnit, uint8_t quality);
 void CloseBusiness(int32_t business);
 void SendBusinessPriceMessages(int32_t player);
 // Message 22 from player `sender`: checked before anything changes.

@@ -205,24 +205,36 @@ TEST_F(ComputerPlayerTest, AWarnedPlayerInTheRedPullsOutWithAnEarlierValuationGo
 }
 
 // However much a block is worth to it, a player bids no more than its cash
-// above the floor and a day of its businesses' expected takings, which pay
-// back the credit; under the debt warning, its cash above the floor alone:
-// a block won into the red would put it out at midnight.
-TEST_F(ComputerPlayerTest, ItBidsNoMoreThanItsCashAboveTheFloorAndADaysTakings) {
-  const float floor = static_cast<float>(cpu->DifficultyRow()->cashFloor);
+// above what it keeps to run its businesses: six days of a shop's rent,
+// utilities and a whole restock, under the debt warning or not. A ceiling
+// of its cash above the floor and a day of the shop's gross takings let it
+// win the block with its restocking money, and the red at midnight put it
+// under the warning.
+TEST_F(ComputerPlayerTest, ItBidsNoMoreThanItsCashAboveWhatItKeepsToRunItsBusinesses) {
+  DefineCommodity(1, 2.0f, 1.5f);
+  DefineShopType(3, {1});
+  const int32_t shop = Open(3, 2, Place(29, 0, 0, 1, 1, 1), true);
+  CBusiness& b = g_Businesses[shop];
+  b.GroundRent = 30;
+  b.StockTarget[0] = 100;
+  b.Slots[0].Stock = 100;
+  b.PotentialIncome = 400.0f;
+  cpu->AddBusinessToList(shop, 0);
+  const float day = 30.0f + static_cast<float>(GetUtilityCosts(1, b)) + 100.0f * b.GetSlotCost(0);
   GiveBlock(12, -1);
-  for (const auto& [warned, ceiling] : {std::pair{false, 1300.0f - floor}, std::pair{true, 1000.0f - floor}}) {
+  for (const bool warned : {false, true}) {
     GameGoal().players[cpu->index].inDebt = warned ? 1 : 0;
-    cpu->money = 1000.0f;
-    cpu->own.assets = 300;
-    cpu->own.valuation = 5000.0f;
+    cpu->money = 3000.0f;
+    cpu->RefreshStandings(false);
+    cpu->own.valuation = 50000.0f;
     cpu->own.valuationStale = false;
     ASSERT_TRUE(StartAuction(12, 0, 100));
     PlayerMessage begins;
     begins.code = PLAYER_MESS_AUCTION_BEGINS;
     begins.body = AuctionNews{BlockId{12}};
     cpu->BeginAuctionBidding(nullptr, begins);
-    EXPECT_EQ(cpu->bidCeiling, ceiling) << (warned ? "warned" : "not warned");
+    EXPECT_NEAR(cpu->bidCeiling, 3000.0f - 6.0f * day, 1.0f) << (warned ? "warned" : "not warned") << "; a day costs "
+                                                              << day;
     EndAuction();
     ResetAuctionActions(*cpu);
   }

@@ -25,7 +25,7 @@ TEST_F(AiTest, BusinessStateScoresAgainstRunningCost) {
     float measure;
     int32_t score;
   } cases[] = {{120.0f, 120}, {149.0f, 149}, {150.0f, 100}, {400.0f, 100}, {50.0f, 50}, {49.0f, 0}};
-  for (const Case& c : cases) EXPECT_EQ(GetScoreForBusinessState(BareShop(c.measure, 100)), c.score) << c.measure;
+  for (const Case& c : cases) EXPECT_EQ(GetScoreForBusinessState(BareShop(c.measure, 100), true), c.score) << c.measure;
 }
 
 TEST_F(AiTest, RestockOnlyBelowTarget) {

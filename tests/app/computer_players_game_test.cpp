@@ -23,6 +23,7 @@
 #include "city/buildings.h"
 #include "city/business.h"
 #include "city/business_types.h"
+#include "city/construction_jobs.h"
 #include "city/people.h"
 #include "city/person.h"
 #include "city/city_services.h"
@@ -466,6 +467,119 @@ TEST_F(ComputerPlayersGameTest, AWarnedPlayerHoldingOnlyLandOffersItAtOnceAndSel
   ASSERT_TRUE(warned) << "the game no longer meets the debt it was written for";
   EXPECT_TRUE(inLine) << "the land never waited for the busy room";
   EXPECT_EQ(ai->ownedBlocks[land], 0) << "the land was not sold";
+}
+
+// The business a building of the player's going up will open, -1 none.
+int32_t BuildingGoingUp(int32_t slot) {
+  for (const ConstructionJob& job : ConstructionJobs().Jobs)
+    if (job.Kind == kJobBuild && job.Player == slot + 1 && job.OpenType >= 0 && job.OpenType != kTypeLandscape)
+      return job.Building;
+  return -1;
+}
+
+const CBusiness* BusinessOfPlayerIn(int32_t building, int32_t slot) {
+  const CBuilding* b = GetBuilding(building);
+  const CBusiness* business = b && b->InUse ? GetBusinessInUse(b->GetBusiness()) : nullptr;
+  return business && business->Owner == slot + 1 ? business : nullptr;
+}
+
+// While its first shop goes up, a player keeps what that shop will cost to
+// run once it opens: a few days of its rent, utilities and a whole stock,
+// as for a shop already open. Counting only the businesses already open,
+// it kept no more than the floor, decided a second shop while the first
+// went up and ended its first day below its keep.
+TEST_F(ComputerPlayersGameTest, ABusinessGoingUpCountsInWhatThePlayerKeeps) {
+  SetUpPlayers(1);  // the bidder
+  TheGame().SetNewGameSeed(1u);
+  TheGame().NewGame(&FreePlayLevel());
+  CPlayerAI* ai = ComputerPlayer(0);
+  ASSERT_NE(ai, nullptr);
+  int32_t building = -1;
+  float kept = 0;
+  const uint32_t searchEnd = RunningTick() + 2u * kTicksPerDay;
+  for (int guard = 0; building < 0 && RunningTick() < searchEnd && guard < 4000000; ++guard) {
+    RunLogicTicks();
+    TheGame().DrainGameEvents();
+    if (GetNumBusinessesOwned(0) > 0) break;
+    building = BuildingGoingUp(0);
+    kept = ai->money - ai->committedCash - CashAboveRunningCosts(*ai);
+  }
+  ASSERT_GE(building, 0) << "no building of its own went up before its first business opened";
+  const CBusiness* opened = nullptr;
+  const uint32_t end = RunningTick() + kTicksPerDay;
+  for (int guard = 0; opened == nullptr && RunningTick() < end && guard < 4000000; ++guard) {
+    RunLogicTicks();
+    TheGame().DrainGameEvents();
+    opened = BusinessOfPlayerIn(building, 0);
+  }
+  ASSERT_NE(opened, nullptr) << "the building never opened";
+  const int32_t dayCost = GetBusinessDayCost(*opened);
+  EXPECT_GE(kept, 5.0f * static_cast<float>(dayCost)) << "the shop costs " << dayCost << " a day once open";
+}
+
+// A shop that loses money day after day is closed, cleared away or turned
+// to another trade once its run of losing days reaches its character's
+// patience. This one's rent is ten times the decade's, so it loses money
+// every day it trades. Graded by its stock against its running cost alone,
+// a business never scored below 0, the reviews that close and replace
+// never acted, and a rival kept shops on rented land that lost money for
+// weeks until it was put out.
+TEST_F(ComputerPlayersGameTest, AShopThatLosesMoneyDayAfterDayIsClosedOrReplaced) {
+  SetUpPlayers(1);  // the bidder, at hard, where it is least patient
+  PlayerTable().SetupRow(0).difficulty = 2;
+  TheGame().SetNewGameSeed(1u);
+  TheGame().NewGame(&FreePlayLevel());
+  CPlayerAI* ai = ComputerPlayer(0);
+  ASSERT_NE(ai, nullptr);
+  RunLogicTicks();
+  // Two lots by two free on a block of the city's centre, which nobody can
+  // buy, so the shop pays the city its rent every day; and a shop that fits.
+  int32_t block = -1, x = 0, z = 0, type = -1;
+  for (int32_t b = 0; b < kBlockCount && block < 0; ++b) {
+    if (!IsDistrictZeroBlock(b) || GetBlock(b)->Owner != 0) continue;
+    for (int32_t i = 0; i + 1 < kLotsPerSide && block < 0; ++i)
+      for (int32_t j = 0; j + 1 < kLotsPerSide && block < 0; ++j)
+        if (GetBlock(b)->IsLotRegionFreeRect(i, j, i + 1, j + 1)) block = b, x = i, z = j;
+  }
+  for (int32_t t = 0; t < kTypeLandscape && type < 0; ++t)
+    if (const BusinessType* row = GetBusinessType(t);
+        row && row->Available && row->Kind == kBusinessShop && BusinessTypeFitsArea(t, 4) && row->MinHeight <= 1)
+      type = t;
+  ASSERT_GE(block, 0);
+  ASSERT_GE(type, 0);
+  uint16_t& rent = g_BuildingKinds[kKindRetail].Figures[kFigureRent];
+  const uint16_t decadeRent = rent;
+  const std::string dear = "BUILDINGRENT RETAIL " + std::to_string(decadeRent * 10);
+  ExecuteConsoleCommand(dear.c_str());
+  ASSERT_TRUE(ai->PostConstructBuilding(block, x, z, 2, 2, 1, 0, kKindRetail, 0, 0, type));
+  int32_t building = -1;
+  for (int guard = 0; building < 0 && guard < 1000; ++guard) {
+    RunLogicTicks();
+    TheGame().DrainGameEvents();
+    building = BuildingGoingUp(0);
+  }
+  const std::string usual = "BUILDINGRENT RETAIL " + std::to_string(decadeRent);
+  ExecuteConsoleCommand(usual.c_str());
+  ASSERT_GE(building, 0) << "the shop was not built";
+  ASSERT_EQ(rent, decadeRent);
+  int32_t shop = -1, losingDays = 0, midnights = 0;
+  bool gone = false;
+  for (int32_t day = 0; day < 14 && !gone; ++day) {
+    RunDays(1);
+    ASSERT_NE(ai->inUse, 0) << ai->name << " was put out on day " << GameClock().dayCounter;
+    const CBusiness* b = BusinessOfPlayerIn(building, 0);
+    if (shop < 0 && b != nullptr && b->Type == type) shop = b->Index;
+    gone = shop >= 0 && (b == nullptr || b->Index != shop || b->Type != type);
+    if (shop < 0 || gone) continue;
+    EXPECT_FALSE(IsInDebtWarning(0)) << "the reviews wait while the player is warned";
+    // The first midnight it saw closed the day it opened.
+    if (midnights++ > 0) {
+      EXPECT_LT(b->GetLastDayProfit(), 0.0f) << "the shop made money on day " << GameClock().dayCounter - 1;
+      ++losingDays;
+    }
+  }
+  ASSERT_GE(shop, 0) << "the shop never opened";
+  EXPECT_TRUE(gone) << "the shop lost money for " << losingDays << " days and the player kept it";
 }
 
 // Six computer players over two weeks. A one-off purchase asks for its

@@ -1,5 +1,5 @@
 // The level report's judgements: which put-out players could have sold their
-// way out, and which levels are harder at hard.
+// way out, which levels are harder at hard, and each level's verdict.
 #include "level_report.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +26,15 @@ TEST(LevelReportTest, RichOnPaperWhenItsHoldingsBesidesCashExceedItsDebt) {
 LevelResult Won(int32_t day, float share) { return LevelResult{false, 0, day, 0, share}; }
 LevelResult Lost(int32_t day, float share) { return LevelResult{false, 2, day, 0, share}; }
 
-// Two seeds at easy and at hard. A by-date level's hard date is earlier, so
-// its wins come sooner by themselves: there the seat's share of the players'
-// wealth tells the difficulties apart.
-TEST(LevelReportTest, HardIsHarderByFewerWinsOrLaterOnesOrByDateASmallerShare) {
+// Two seeds at an easier difficulty and at hard. A level decided on a date
+// (by-date, or the weakest link's first vote) comes sooner at hard, so its
+// wins come sooner by themselves: there the seat's share tells the
+// difficulties apart, as it does for wins on the same days.
+TEST(LevelReportTest, HardIsHarderByFewerWinsOrLaterOnesOrASmallerShare) {
   const struct {
     const char* what;
-    bool byDate;
-    std::vector<LevelResult> easy, hard;
+    bool onADate;
+    std::vector<LevelResult> easier, hard;
     bool harder;
   } cases[] = {
       {"by date, won sooner with a smaller share", true, {Won(9, 0.6f), Won(9, 0.7f)}, {Won(6, 0.4f), Won(6, 0.5f)},
@@ -45,8 +46,31 @@ TEST(LevelReportTest, HardIsHarderByFewerWinsOrLaterOnesOrByDateASmallerShare) {
       {"by amount, won later", false, {Won(5, 0), Won(7, 0)}, {Won(8, 0), Won(7, 0)}, true},
       {"by amount, won sooner", false, {Won(5, 0), Won(7, 0)}, {Won(4, 0), Won(7, 0)}, false},
       {"by amount, fewer wins", false, {Won(5, 0), Won(7, 0)}, {Won(4, 0), LevelResult{true, -1, 3, 0, 0}}, true},
+      {"by the vote, the same days with a smaller share", false, {Won(7, 0.4f), Won(7, 0.4f)},
+       {Won(7, 0.3f), Won(7, 0.35f)}, true},
+      {"by the vote, the same days with as large a share", false, {Won(7, 0.3f), Won(7, 0.3f)},
+       {Won(7, 0.3f), Won(7, 0.3f)}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(HarderAtHard(c.easy, c.hard, c.byDate), c.harder) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(HarderAtHard(c.easier, c.hard, c.onADate), c.harder) << c.what;
+}
+
+// The verdict names every failing judgement: a level must be won at easy on
+// every seed, met at hard on some seed, and be harder at hard than at medium.
+TEST(LevelReportTest, TheVerdictWantsEasyWonHardMetAndHardHarderThanMedium) {
+  const std::vector<LevelResult> wonEarly = {Won(5, 0), Won(6, 0)}, wonLater = {Won(8, 0), Lost(9, 0)},
+                                 neverWon = {Lost(9, 0), Lost(9, 0)}, onceEarly = {Won(4, 0), Lost(9, 0)};
+  const struct {
+    std::vector<LevelResult> easy, medium, hard;
+    const char* verdict;
+  } cases[] = {
+      {wonEarly, wonEarly, wonLater, "ok"},
+      {wonEarly, wonLater, neverWon, "HARD NEVER MET"},
+      {wonEarly, wonLater, wonEarly, "NOT HARDER AT HARD THAN AT MEDIUM"},
+      {wonEarly, onceEarly, wonEarly, "NOT HARDER AT HARD THAN AT MEDIUM"},
+      {onceEarly, wonEarly, wonLater, "NOT WON AT EASY"},
+      {neverWon, neverWon, neverWon, "NOT WON AT EASY, HARD NEVER MET"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LevelVerdict(c.easy, c.medium, c.hard, false), c.verdict);
 }
 
 }  // namespace

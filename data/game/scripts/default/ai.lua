@@ -52,13 +52,18 @@ Characters = {
 
 -- Per difficulty (easy, medium, hard): how many hours before a debt deadline
 -- the character panics, its cash floor, and how much its patience and cash
--- threshold scale. Every character panics twelve hours before: a block is
+-- threshold scale. Patience is counted in days of a business losing money
+-- before it is replaced or closed: most shops on rented land lose a little
+-- in their first weeks, so a character gives a loser two to three weeks at
+-- medium (three times its row's figure); a few days closed nearly every
+-- shop a player opened, and the night owl ended its second month with
+-- none. Every character panics twelve hours before: a block is
 -- sold at auction, which no player starts in the last seven hours, so a
 -- later panic leaves a player with only land put out while rich on paper.
 AiDifficulties = {
-  { panic = 12, floor = 100, patience = 1.5, threshold = 1.2 },
-  { panic = 12, floor = 150, patience = 1.0, threshold = 1.0 },
-  { panic = 12, floor = 200, patience = 0.7, threshold = 0.8 },
+  { panic = 12, floor = 100, patience = 4.5, threshold = 1.2 },
+  { panic = 12, floor = 150, patience = 3.0, threshold = 1.0 },
+  { panic = 12, floor = 200, patience = 2.1, threshold = 0.8 },
 }
 
 function EVENT_LoadHseKeepingTimetable(row)

@@ -66,7 +66,7 @@ Levels = {
   -- easy's is high enough for a steady builder to get there first, and
   -- easy's quick rival is the slow homebody.
   { id = 200003, folder = "harbour_lights", title = ID_SINGLE_SCENARIO_3_TITLE, desc = ID_SINGLE_SCENARIO_3_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 35000, 45000, 65000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 35000, 45000, 55000 },
     money = { 8000, 6000, 4500 }, rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 8, 1 } },
     token = 7, open = { 8, 9 }, openDay = 5,
     price = 0.8 },
@@ -87,7 +87,7 @@ Levels = {
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 9000, 7000, 5000 },
     rivals = { { 0, 1 }, { 6, 1 } }, token = 2 },
   { id = 200008, folder = "high_society", title = ID_SINGLE_SCENARIO_8_TITLE, desc = ID_SINGLE_SCENARIO_8_DESC,
-    objective = OBJECTIVE_SALES, targets = { 1300, 4000, 6000 }, money = { 12000, 9000, 7000 },
+    objective = OBJECTIVE_SALES, targets = { 1300, 3300, 3700 }, money = { 12000, 9000, 7000 },
     rivals = { { 0, 1 }, { 7, 1, from = DIFFICULTY_MEDIUM } }, token = 4, open = { 5, 6, 7 }, openDay = 6,
     price = 1.2 },
   -- The skinflint is the richest by an early date on some seeds: easy's
@@ -100,7 +100,7 @@ Levels = {
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 9000, 7000, 6000 },
     rivals = { { 2, 1 }, { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
   { id = 200011, folder = "rail_baron", title = ID_SINGLE_SCENARIO_11_TITLE, desc = ID_SINGLE_SCENARIO_11_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 95000, 130000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 95000, 110000 },
     money = { 16000, 12000, 9000 }, rivals = { { 4, 1, from = DIFFICULTY_MEDIUM }, { 9, 2 } }, token = 8, rail = 1.5 },
   { id = 200012, folder = "the_docks", title = ID_SINGLE_SCENARIO_12_TITLE, desc = ID_SINGLE_SCENARIO_12_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 3000, 5000, 7000 }, money = { 7000, 5500, 4000 },
@@ -116,12 +116,12 @@ Levels = {
   -- strong player sells some 1,050 to 1,350 goods in a month at medium:
   -- medium's 3,000 was never met. 1,200 is met on some seeds, on others
   -- first by the rival that joins at medium, or not at all; hard, with less
-  -- money, sells no more and keeps its 4,500.
+  -- money, sells no more: its 1,210 is met on a few seeds, later.
   { id = 200014, folder = "short_leases", title = ID_SINGLE_SCENARIO_14_TITLE, desc = ID_SINGLE_SCENARIO_14_DESC,
-    objective = OBJECTIVE_SALES, targets = { 800, 1200, 4500 }, money = { 10000, 8000, 6500 },
+    objective = OBJECTIVE_SALES, targets = { 800, 1200, 1210 }, money = { 10000, 8000, 6500 },
     rivals = { { 0, 1 }, { 8, 2, from = DIFFICULTY_MEDIUM } }, token = 3, lease = 72 },
   { id = 200015, folder = "grand_avenue", title = ID_SINGLE_SCENARIO_15_TITLE, desc = ID_SINGLE_SCENARIO_15_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 70000, 100000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 70000, 72000 },
     money = { 12000, 9000, 7000 }, rivals = { { 2, 2 }, { 6, 2 }, { 0, 2 } }, token = 1, price = 1.3 },
   { id = 200016, folder = "the_whole_city", title = ID_SINGLE_SCENARIO_16_TITLE, desc = ID_SINGLE_SCENARIO_16_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 5, 7 }, money = { 10000, 8000, 6000 },
@@ -143,7 +143,7 @@ Levels = {
   -- As on the first level, the night trader can make easy's day's profit
   -- first: easy's rival is the homebody.
   { id = 300002, folder = "net_race", title = ID_MULTI_SCENARIO_2_TITLE, desc = ID_MULTI_SCENARIO_2_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 2200, 4500, 6500 }, money = { 8000, 6000, 5000 },
+    objective = OBJECTIVE_PROFIT, targets = { 2200, 4500, 5800 }, money = { 8000, 6000, 5000 },
     rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 1, from = DIFFICULTY_MEDIUM } }, token = 0 },
   { id = 300003, folder = "net_mayor", title = ID_MULTI_SCENARIO_3_TITLE, desc = ID_MULTI_SCENARIO_3_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 8000, 7000, 6000 },
