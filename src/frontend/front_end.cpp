@@ -32,6 +32,8 @@
 #include "ui/draw_2d.h"
 #include "ui/edit_box.h"
 #include "ui/list_box.h"
+#include "ui/rich_text.h"
+#include "ui/scroll_bar.h"
 #include "ui/text_rect.h"
 #include "ui/ui_services.h"
 
@@ -951,6 +953,30 @@ void ShowLevelName(CTextRect* t, const ScenarioEntry& e) {
   if (const int32_t id = EntryTextId(e.name)) t->AddOneLineIdInWidth(id, 1.0f, width);
   else t->AddOneLineInWidth(e.name, 1.0f, width);
 }
+namespace {
+// A scroll bar on the right of an element; what it scrolls takes the rest
+// (TextBesideBar).
+CScrollBar* BarOf(CPanel& page, int32_t id, const UIRect& r) {
+  return page.CreateScrollBar(id, r.x2 - 18, r.y1 + 4, r.y2 - r.y1 - 8, true);
+}
+UIRect TextBesideBar(const UIRect& r) { return {r.x1 + 4, r.y1 + 4, r.x2 - 20, r.y2 - 4, r.depth}; }
+}  // namespace
+
+CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r) {
+  const UIRect t = TextBesideBar(r);
+  CListBox* list = page.CreateListBox(id, t.x1, t.y1, t.x2, t.y2, 0.5f);
+  list->AttachScrollBar(BarOf(page, id + 100, r));
+  return list;
+}
+CRichTextRect3* RichTextWithBar(CPanel& page, int32_t id, const UIRect& r, int32_t font) {
+  const UIRect t = TextBesideBar(r);
+  CRichTextRect3* text = page.CreateRichTextRect3(id, t.x1, t.y1, t.x2, t.y2);
+  text->left.SetFont(font);
+  text->right.SetFont(font);
+  BarOf(page, id + 100, r)->AttachRichText3(text);
+  return text;
+}
+
 void ShowLevelDescription(CTextRect* t, const ScenarioEntry& e, int32_t goal, int32_t difficulty) {
   ShowEntryText(t, e.description, DescriptionTarget(e, goal, difficulty));
 }

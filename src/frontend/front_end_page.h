@@ -12,6 +12,7 @@
 #include "ui/buttons.h"
 #include "ui/draw_2d.h"
 #include "ui/edit_box.h"
+#include "ui/list_box.h"
 #include "ui/panel.h"
 #include "ui/player_tokens.h"
 #include "ui/rich_text.h"
@@ -178,6 +179,13 @@ int32_t RememberedToken();
 void RememberToken(int32_t token);
 // Runs a script file in the front end's state; false when it failed.
 bool RunMenuScript(const char* path, bool reportErrors);
+
+// A list box over an element of a page, with its scroll bar (id + 100) on
+// the right; the two are linked both ways.
+CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r);
+// A rich text over an element, written from its top, with its scroll bar
+// (id + 100) on the right.
+CRichTextRect3* RichTextWithBar(CPanel& page, int32_t id, const UIRect& r, int32_t font);
 
 // A level's name or description as the scripts give it: a text id (kept as
 // its digits) or the text itself. The description's format names the

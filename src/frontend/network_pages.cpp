@@ -103,8 +103,8 @@ class CNetworkSessionScreen : public CFrontEndPage {
     info[2] = Text(22, "NETWORK_SCEN_INFO3", 0, 3, 3);
     info[3] = Text(23, "NETWORK_SCEN_INFO4", 0, 3, 3);
     description = Text(24, "NETWORK_SCEN_INFO7", 0, 1, 0);
-    const UIRect r = ElementRect("NETWORK_SESSION_LIST");
-    list = CreateListBox(kList, r.x1 + 4, r.y1 + 4, r.x2 - 24, r.y2 - 4, 0.5f);
+    // Up to 24 sessions: more than the box shows.
+    list = ListWithBar(*this, kList, ElementRect("NETWORK_SESSION_LIST"));
   }
   void ClearInfo() {
     Show(description, " ");
