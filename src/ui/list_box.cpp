@@ -170,10 +170,10 @@ void CListBox::TakeKeys() {
   else if (KeyPressed(key::kPageUp)) step = -1, page = true;
   else if (KeyPressed(key::kPageDown)) step = 1, page = true;
   if (step == 0 || count == 0) return;
+  // A key at either end moves nothing but still shows the choice.
   const int32_t item = KeyTarget(step, page);
-  if (item < 0 || item == selected) return;
-  Select(item);
-  ScrollIntoView(item);
+  if (item >= 0 && item != selected) Select(item);
+  ScrollIntoView(selected);
 }
 
 int32_t CListBox::ShownFirstLine() const {

@@ -199,6 +199,11 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     EXPECT_EQ(list->text.firstLine, 0);
     KeyAt(x, r.y1 + 4, platform::key::kPageUp);
     EXPECT_EQ(list->selected, 0);
+    // The first item scrolled out of sight: Up moves nothing but shows it.
+    for (int32_t turn = 0; turn < lines; ++turn) WheelAt(x, r.y1 + 8, -1);
+    KeyAt(x, r.y1 + 4, platform::key::kUp);
+    EXPECT_EQ(list->selected, 0);
+    EXPECT_EQ(list->text.firstLine, 0);
 
     // The bar's thumb shows where the list stands; the last item by keys.
     KeyAt(x, r.y1 + 4, platform::key::kPageDown);
