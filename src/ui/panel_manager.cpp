@@ -181,9 +181,10 @@ void CPanelManager::ProcessInput() {
 }
 
 void CPanelManager::SendListKeys(const CPanel* modalPanel) {
-  // The list the mouse was over last takes the keys, while its panel is open
-  // and in reach and no edit box takes them.
-  if (auto* list = dynamic_cast<CListBox*>(hovered)) keyList = list;
+  // The list with a scroll bar the mouse was over last takes the keys, while
+  // its panel is open and in reach and no edit box takes them. Lists without
+  // a bar show all they hold, and in the city the same keys move the camera.
+  if (auto* list = dynamic_cast<CListBox*>(hovered); list && list->scrollBar) keyList = list;
   if (keyList == nullptr || focusedEditBox != nullptr || !keyList->visible) return;
   const CPanel* owner = keyList->ownerPanel;
   if (owner == nullptr || !owner->open || (modalPanel && !keyList->IsOwnedBy(modalPanel))) return;

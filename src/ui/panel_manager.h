@@ -59,7 +59,8 @@ class CPanelManager {
   CWidget* hovered = nullptr;
   CWidget* entered = nullptr;
   CWidget* focusedEditBox = nullptr;
-  // The list that takes the arrow and page keys: the last the mouse was over.
+  // The list that takes the arrow and page keys: the last with a scroll bar
+  // the mouse was over.
   CListBox* keyList = nullptr;
   uint8_t modalCount = 0;
   // The layout-model entities the set places, owned by the manager.
