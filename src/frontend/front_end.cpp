@@ -368,7 +368,7 @@ class CTutorialSelectScreen : public CFrontEndPage {
     Text(2, "SPTUTORIAL_TITLE_AREA", 1667, 4);
     Text(3, "SPTUTORIAL_TUTORLIST_TITLE", 1668);
     infoTitle = Text(4, "SPTUTORIAL_TUTORINFO_TITLE", 1646);
-    description = Text(5, "SPTUTORIAL_TUTORINFO_TEXT", 0, 1, 0);
+    description = RichTextWithBar(*this, 5, ElementRect("SPTUTORIAL_TUTORINFO_TEXT"), 1);
     const UIRect r = ElementRect("SPTUTORIAL_TUTORLIST_AREA");
     list = CreateListBox(6, r.x1 + 4, r.y1 + 4, r.x2 - 24, r.y2 - 4, 0.5f);
   }
@@ -379,7 +379,7 @@ class CTutorialSelectScreen : public CFrontEndPage {
     FillLevelList(list, shown, ids);
   }
   void OnOpen() override {
-    Show(description, " ");
+    EmptyBox(description);
     Fill();
     list->ClearSelection();
     Enable(ok, false);
@@ -394,6 +394,7 @@ class CTutorialSelectScreen : public CFrontEndPage {
     Band("SPTUTORIAL_TUTORLIST_TITLE", kGreyTop, kGreyBottom);
     Band("SPTUTORIAL_TUTORINFO_TITLE", kGreyTop, kGreyBottom);
     DrawLessonTicks(*list, ids, list->x2 + 4);
+    description->Draw(LayoutEntity());
   }
   int32_t OnEvent(int32_t type, int32_t id, int32_t value) override {
     if (type == kNotifyListItem && id == 6) {
@@ -415,7 +416,7 @@ class CTutorialSelectScreen : public CFrontEndPage {
   }
   CIconButton* ok = nullptr;
   CTextRect* infoTitle = nullptr;
-  CTextRect* description = nullptr;
+  CRichTextRect3* description = nullptr;
   CListBox* list = nullptr;
   std::vector<ListedLevel> ids;
 };
@@ -434,9 +435,9 @@ class CScenarioSelectScreen : public CFrontEndPage {
     Text(11, "SPSCENARIO_SESS_TITLE", 1645);
     infoTitle = Text(12, "SPSCENARIO_SESS_INFO_TITLE", 1646);
     Text(13, "SPSCENARIO_DIFF_LABEL", 1879);
-    description = Text(14, "SPSCENARIO_INFO8", 0, 1, 0);
-    const UIRect r = ElementRect("SPSCENARIO_BACKING3");
-    list = CreateListBox(kList, r.x1 + 4, r.y1 + 4, r.x2 - 4 - kCupColumnsWidth, r.y2 - 4, 0.5f);
+    description = RichTextWithBar(*this, 14, ElementRect("SPSCENARIO_INFO8"), 1);
+    // The cups' columns sit between the names and the bar.
+    list = ListWithBar(*this, kList, ElementRect("SPSCENARIO_BACKING3"), kCupColumnsWidth);
     const char* toggles[3] = {"SPSCENARIO_EASY_TOGGLE", "SPSCENARIO_MEDIUM_TOGGLE", "SPSCENARIO_HARD_TOGGLE"};
     const char* labels[3] = {"SPSCENARIO_EASY_LABEL", "SPSCENARIO_MEDIUM_LABEL", "SPSCENARIO_HARD_LABEL"};
     const int32_t names[3] = {1876, 1875, 1874};
@@ -459,7 +460,7 @@ class CScenarioSelectScreen : public CFrontEndPage {
     FillLevelList(list, shown, ids);
   }
   void OnOpen() override {
-    Show(description, " ");
+    EmptyBox(description);
     Fill();
     list->ClearSelection();
     Enable(ok, false);
@@ -479,6 +480,7 @@ class CScenarioSelectScreen : public CFrontEndPage {
     const char* cups[3] = {"SPSCENARIO_EASY_CUP", "SPSCENARIO_MEDIUM_CUP", "SPSCENARIO_HARD_CUP"};
     for (int32_t d = 0; d < 3; ++d) DrawImageInRect(At(cups[d]), kCupImage[d]);
     DrawLevelCups(*list, ids, list->x2 + 4);
+    description->Draw(LayoutEntity());
   }
   int32_t OnEvent(int32_t type, int32_t id, int32_t value) override {
     if (type == kNotifyListItem && id == kList) {
@@ -506,7 +508,7 @@ class CScenarioSelectScreen : public CFrontEndPage {
   }
   CIconButton* ok = nullptr;
   CTextRect* infoTitle = nullptr;
-  CTextRect* description = nullptr;
+  CRichTextRect3* description = nullptr;
   CListBox* list = nullptr;
   std::array<CRadioButton*, 3> radios{};
   std::vector<ListedLevel> ids;
@@ -962,9 +964,9 @@ CScrollBar* BarOf(CPanel& page, int32_t id, const UIRect& r) {
 UIRect TextBesideBar(const UIRect& r) { return {r.x1 + 4, r.y1 + 4, r.x2 - 20, r.y2 - 4, r.depth}; }
 }  // namespace
 
-CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r) {
+CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r, float columnsWidth) {
   const UIRect t = TextBesideBar(r);
-  CListBox* list = page.CreateListBox(id, t.x1, t.y1, t.x2, t.y2, 0.5f);
+  CListBox* list = page.CreateListBox(id, t.x1, t.y1, t.x2 - columnsWidth, t.y2, 0.5f);
   list->AttachScrollBar(BarOf(page, id + 100, r));
   return list;
 }
@@ -975,6 +977,10 @@ CRichTextRect3* RichTextWithBar(CPanel& page, int32_t id, const UIRect& r, int32
   text->right.SetFont(font);
   BarOf(page, id + 100, r)->AttachRichText3(text);
   return text;
+}
+void EmptyBox(CRichTextRect3* box) {
+  box->Clear();
+  box->scrollBar->UpdateRange();
 }
 
 void ShowLevelDescription(CTextRect* t, const ScenarioEntry& e, int32_t goal, int32_t difficulty) {
