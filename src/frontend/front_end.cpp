@@ -958,24 +958,29 @@ void ShowLevelName(CTextRect* t, const ScenarioEntry& e) {
 namespace {
 // A scroll bar on the right of an element; what it scrolls takes the rest
 // (TextBesideBar).
-CScrollBar* BarOf(CPanel& page, int32_t id, const UIRect& r) {
-  return page.CreateScrollBar(id, r.x2 - 18, r.y1 + 4, r.y2 - r.y1 - 8, true);
+UIRect BarZoneOf(const UIRect& r) { return {r.x2 - 18, r.y1 + 4, r.x2 - 2, r.y2 - 4, r.depth}; }
+CScrollBar* BarIn(CPanel& page, int32_t id, const UIRect& zone) {
+  return page.CreateScrollBar(id, zone.x1, zone.y1, zone.y2 - zone.y1, true);
 }
 UIRect TextBesideBar(const UIRect& r) { return {r.x1 + 4, r.y1 + 4, r.x2 - 20, r.y2 - 4, r.depth}; }
 }  // namespace
 
 CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r, float columnsWidth) {
-  const UIRect t = TextBesideBar(r);
-  CListBox* list = page.CreateListBox(id, t.x1, t.y1, t.x2 - columnsWidth, t.y2, 0.5f);
-  list->AttachScrollBar(BarOf(page, id + 100, r));
-  return list;
+  UIRect t = TextBesideBar(r);
+  t.x2 -= columnsWidth;
+  return ListWithBarIn(page, id, t, BarZoneOf(r));
+}
+CListBox* ListWithBarIn(CPanel& page, int32_t id, const UIRect& list, const UIRect& barZone) {
+  CListBox* box = page.CreateListBox(id, list.x1, list.y1, list.x2, list.y2, 0.5f);
+  box->AttachScrollBar(BarIn(page, id + 100, barZone));
+  return box;
 }
 CRichTextRect3* RichTextWithBar(CPanel& page, int32_t id, const UIRect& r, int32_t font) {
   const UIRect t = TextBesideBar(r);
   CRichTextRect3* text = page.CreateRichTextRect3(id, t.x1, t.y1, t.x2, t.y2);
   text->left.SetFont(font);
   text->right.SetFont(font);
-  BarOf(page, id + 100, r)->AttachRichText3(text);
+  BarIn(page, id + 100, BarZoneOf(r))->AttachRichText3(text);
   return text;
 }
 void EmptyBox(CRichTextRect3* box) {

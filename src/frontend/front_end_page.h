@@ -184,6 +184,8 @@ bool RunMenuScript(const char* path, bool reportErrors);
 // the right; the two are linked both ways. `columnsWidth` is kept free
 // between the list and its bar for columns the page draws beside the lines.
 CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r, float columnsWidth = 0);
+// The same where the layout gives the list and its bar places of their own.
+CListBox* ListWithBarIn(CPanel& page, int32_t id, const UIRect& list, const UIRect& barZone);
 // A rich text over an element, written from its top, with its scroll bar
 // (id + 100) on the right.
 CRichTextRect3* RichTextWithBar(CPanel& page, int32_t id, const UIRect& r, int32_t font);

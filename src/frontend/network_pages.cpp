@@ -270,7 +270,7 @@ class CNetworkHostScreen : public CFrontEndPage {
     nameBox->clickable = true;
     nameBox->maxLength = 16;
     nameBox->text.SetFont(3);
-    list = ListWithBar(*this, kList, ElementRect("NETWORK_HOST_SESS_LIST"));
+    list = ListWithBarIn(*this, kList, ElementRect("NETWORK_HOST_SESS_LIST"), ElementRect("NETWORK_HOST_SCROLLZONE"));
     const char* toggles[3] = {"NETWORK_HOST_TOGGLE1", "NETWORK_HOST_TOGGLE2", "NETWORK_HOST_TOGGLE3"};
     const char* labels[3] = {"NETWORK_HOST_EASY_LABEL", "NETWORK_HOST_MEDIUM_LABEL", "NETWORK_HOST_HARD_LABEL"};
     const int32_t names[3] = {1876, 1875, 1874};
