@@ -232,8 +232,7 @@ class CSaveListPage : public CFrontEndPage {
   }
   void ShowInfo() {
     for (CTextRect* v : values) v->Clear();
-    description->Clear();
-    description->scrollBar->UpdateRange();
+    EmptyBox(description);
     const SaveSlot* slot = saves.HighlightedSlot();
     if (slot == nullptr) return;
     // One line: a wrapped name would rise out of its row (the list shows it whole).
