@@ -32,6 +32,8 @@
 #include "ui/draw_2d.h"
 #include "ui/edit_box.h"
 #include "ui/list_box.h"
+#include "ui/rich_text.h"
+#include "ui/scroll_bar.h"
 #include "ui/text_rect.h"
 #include "ui/ui_services.h"
 
@@ -366,7 +368,7 @@ class CTutorialSelectScreen : public CFrontEndPage {
     Text(2, "SPTUTORIAL_TITLE_AREA", 1667, 4);
     Text(3, "SPTUTORIAL_TUTORLIST_TITLE", 1668);
     infoTitle = Text(4, "SPTUTORIAL_TUTORINFO_TITLE", 1646);
-    description = Text(5, "SPTUTORIAL_TUTORINFO_TEXT", 0, 1, 0);
+    description = RichTextWithBar(*this, 5, ElementRect("SPTUTORIAL_TUTORINFO_TEXT"), 1);
     const UIRect r = ElementRect("SPTUTORIAL_TUTORLIST_AREA");
     list = CreateListBox(6, r.x1 + 4, r.y1 + 4, r.x2 - 24, r.y2 - 4, 0.5f);
   }
@@ -377,7 +379,7 @@ class CTutorialSelectScreen : public CFrontEndPage {
     FillLevelList(list, shown, ids);
   }
   void OnOpen() override {
-    Show(description, " ");
+    EmptyBox(description);
     Fill();
     list->ClearSelection();
     Enable(ok, false);
@@ -392,6 +394,7 @@ class CTutorialSelectScreen : public CFrontEndPage {
     Band("SPTUTORIAL_TUTORLIST_TITLE", kGreyTop, kGreyBottom);
     Band("SPTUTORIAL_TUTORINFO_TITLE", kGreyTop, kGreyBottom);
     DrawLessonTicks(*list, ids, list->x2 + 4);
+    description->Draw(LayoutEntity());
   }
   int32_t OnEvent(int32_t type, int32_t id, int32_t value) override {
     if (type == kNotifyListItem && id == 6) {
@@ -413,7 +416,7 @@ class CTutorialSelectScreen : public CFrontEndPage {
   }
   CIconButton* ok = nullptr;
   CTextRect* infoTitle = nullptr;
-  CTextRect* description = nullptr;
+  CRichTextRect3* description = nullptr;
   CListBox* list = nullptr;
   std::vector<ListedLevel> ids;
 };
@@ -432,9 +435,9 @@ class CScenarioSelectScreen : public CFrontEndPage {
     Text(11, "SPSCENARIO_SESS_TITLE", 1645);
     infoTitle = Text(12, "SPSCENARIO_SESS_INFO_TITLE", 1646);
     Text(13, "SPSCENARIO_DIFF_LABEL", 1879);
-    description = Text(14, "SPSCENARIO_INFO8", 0, 1, 0);
-    const UIRect r = ElementRect("SPSCENARIO_BACKING3");
-    list = CreateListBox(kList, r.x1 + 4, r.y1 + 4, r.x2 - 4 - kCupColumnsWidth, r.y2 - 4, 0.5f);
+    description = RichTextWithBar(*this, 14, ElementRect("SPSCENARIO_INFO8"), 1);
+    // The cups' columns sit between the names and the bar.
+    list = ListWithBar(*this, kList, ElementRect("SPSCENARIO_BACKING3"), kCupColumnsWidth);
     const char* toggles[3] = {"SPSCENARIO_EASY_TOGGLE", "SPSCENARIO_MEDIUM_TOGGLE", "SPSCENARIO_HARD_TOGGLE"};
     const char* labels[3] = {"SPSCENARIO_EASY_LABEL", "SPSCENARIO_MEDIUM_LABEL", "SPSCENARIO_HARD_LABEL"};
     const int32_t names[3] = {1876, 1875, 1874};
@@ -457,7 +460,7 @@ class CScenarioSelectScreen : public CFrontEndPage {
     FillLevelList(list, shown, ids);
   }
   void OnOpen() override {
-    Show(description, " ");
+    EmptyBox(description);
     Fill();
     list->ClearSelection();
     Enable(ok, false);
@@ -477,6 +480,7 @@ class CScenarioSelectScreen : public CFrontEndPage {
     const char* cups[3] = {"SPSCENARIO_EASY_CUP", "SPSCENARIO_MEDIUM_CUP", "SPSCENARIO_HARD_CUP"};
     for (int32_t d = 0; d < 3; ++d) DrawImageInRect(At(cups[d]), kCupImage[d]);
     DrawLevelCups(*list, ids, list->x2 + 4);
+    description->Draw(LayoutEntity());
   }
   int32_t OnEvent(int32_t type, int32_t id, int32_t value) override {
     if (type == kNotifyListItem && id == kList) {
@@ -504,7 +508,7 @@ class CScenarioSelectScreen : public CFrontEndPage {
   }
   CIconButton* ok = nullptr;
   CTextRect* infoTitle = nullptr;
-  CTextRect* description = nullptr;
+  CRichTextRect3* description = nullptr;
   CListBox* list = nullptr;
   std::array<CRadioButton*, 3> radios{};
   std::vector<ListedLevel> ids;
@@ -954,6 +958,39 @@ void ShowLevelName(CTextRect* t, const ScenarioEntry& e) {
   if (const int32_t id = EntryTextId(e.name)) t->AddOneLineIdInWidth(id, 1.0f, width);
   else t->AddOneLineInWidth(e.name, 1.0f, width);
 }
+namespace {
+// A scroll bar on the right of an element; what it scrolls takes the rest
+// (TextBesideBar).
+UIRect BarZoneOf(const UIRect& r) { return {r.x2 - 18, r.y1 + 4, r.x2 - 2, r.y2 - 4, r.depth}; }
+CScrollBar* BarIn(CPanel& page, int32_t id, const UIRect& zone) {
+  return page.CreateScrollBar(id, zone.x1, zone.y1, zone.y2 - zone.y1, true);
+}
+UIRect TextBesideBar(const UIRect& r) { return {r.x1 + 4, r.y1 + 4, r.x2 - 20, r.y2 - 4, r.depth}; }
+}  // namespace
+
+CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r, float columnsWidth) {
+  UIRect t = TextBesideBar(r);
+  t.x2 -= columnsWidth;
+  return ListWithBarIn(page, id, t, BarZoneOf(r));
+}
+CListBox* ListWithBarIn(CPanel& page, int32_t id, const UIRect& list, const UIRect& barZone) {
+  CListBox* box = page.CreateListBox(id, list.x1, list.y1, list.x2, list.y2, 0.5f);
+  box->AttachScrollBar(BarIn(page, id + 100, barZone));
+  return box;
+}
+CRichTextRect3* RichTextWithBar(CPanel& page, int32_t id, const UIRect& r, int32_t font) {
+  const UIRect t = TextBesideBar(r);
+  CRichTextRect3* text = page.CreateRichTextRect3(id, t.x1, t.y1, t.x2, t.y2);
+  text->left.SetFont(font);
+  text->right.SetFont(font);
+  BarIn(page, id + 100, BarZoneOf(r))->AttachRichText3(text);
+  return text;
+}
+void EmptyBox(CRichTextRect3* box) {
+  box->Clear();
+  box->scrollBar->UpdateRange();
+}
+
 void ShowLevelDescription(CTextRect* t, const ScenarioEntry& e, int32_t goal, int32_t difficulty) {
   ShowEntryText(t, e.description, DescriptionTarget(e, goal, difficulty));
 }

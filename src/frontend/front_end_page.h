@@ -13,6 +13,7 @@
 #include "ui/draw_2d.h"
 #include "ui/edit_box.h"
 #include "ui/game_requests.h"
+#include "ui/list_box.h"
 #include "ui/panel.h"
 #include "ui/player_tokens.h"
 #include "ui/rich_text.h"
@@ -188,6 +189,18 @@ void RememberToken(int32_t token);
 // Runs a script file in the front end's state; false when it failed.
 bool RunMenuScript(const char* path, bool reportErrors);
 
+// A list box over an element of a page, with its scroll bar (id + 100) on
+// the right; the two are linked both ways. `columnsWidth` is kept free
+// between the list and its bar for columns the page draws beside the lines.
+CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r, float columnsWidth = 0);
+// The same where the layout gives the list and its bar places of their own.
+CListBox* ListWithBarIn(CPanel& page, int32_t id, const UIRect& list, const UIRect& barZone);
+// A rich text over an element, written from its top, with its scroll bar
+// (id + 100) on the right.
+CRichTextRect3* RichTextWithBar(CPanel& page, int32_t id, const UIRect& r, int32_t font);
+// Empties such a text, its bar with it.
+void EmptyBox(CRichTextRect3* box);
+
 // A level's name or description as the scripts give it: a text id (kept as
 // its digits) or the text itself. The description's format names the
 // objective's target at the chosen difficulty ("%c%d" and the like).
@@ -197,7 +210,7 @@ void ShowLevelName(CTextRect* t, const ScenarioEntry& e);
 // (the current one when negative).
 void ShowLevelDescription(CTextRect* t, const ScenarioEntry& e, int32_t goal = 0, int32_t difficulty = -1);
 // The same in a scrolling box, from its first line.
-void ShowLevelDescription(CRichTextRect3* box, const ScenarioEntry& e, int32_t goal, int32_t difficulty);
+void ShowLevelDescription(CRichTextRect3* box, const ScenarioEntry& e, int32_t goal = 0, int32_t difficulty = -1);
 
 }  // namespace frontend_pages
 

@@ -109,12 +109,12 @@ class CNetworkSessionScreen : public CFrontEndPage {
     info[1] = Text(21, "NETWORK_SCEN_INFO2", 0, 3, 3);
     info[2] = Text(22, "NETWORK_SCEN_INFO3", 0, 3, 3);
     info[3] = Text(23, "NETWORK_SCEN_INFO4", 0, 3, 3);
-    description = Text(24, "NETWORK_SCEN_INFO7", 0, 1, 0);
-    const UIRect r = ElementRect("NETWORK_SESSION_LIST");
-    list = CreateListBox(kList, r.x1 + 4, r.y1 + 4, r.x2 - 24, r.y2 - 4, 0.5f);
+    description = RichTextWithBar(*this, 24, ElementRect("NETWORK_SCEN_INFO7"), 1);
+    // Up to 24 sessions: more than the box shows.
+    list = ListWithBar(*this, kList, ElementRect("NETWORK_SESSION_LIST"));
   }
   void ClearInfo() {
-    Show(description, " ");
+    EmptyBox(description);
     for (CTextRect* t : info) Show(t, "");
   }
   void OnOpen() override {
@@ -207,7 +207,7 @@ class CNetworkSessionScreen : public CFrontEndPage {
     else Show(info[2], "Unknown level");
     ShowDifficultyAndGoal(info[3], s.user[1], GameGoal().kind, s.user[2]);
     if (entry) ShowLevelDescription(description, *entry, s.user[2]);
-    else Show(description, " ");
+    else EmptyBox(description);
     info[1]->Clear();
     info[1]->AddTextF("%i/%i", s.user[3] & 0xFFFF, s.user[3] >> 16);
   }
@@ -223,6 +223,7 @@ class CNetworkSessionScreen : public CFrontEndPage {
       Band(l, kLabelBox, kLabelBox);
     for (const char* i : {"NETWORK_SCEN_INFO1", "NETWORK_SCEN_INFO2", "NETWORK_SCEN_INFO3", "NETWORK_SCEN_INFO4"})
       Band(i, kInfoBacking, kInfoBacking);
+    description->Draw(LayoutEntity());
   }
   int32_t OnEvent(int32_t type, int32_t id, int32_t value) override {
     // The menus have no refresh task of their own: every 2 seconds of input frames.
@@ -255,7 +256,7 @@ class CNetworkSessionScreen : public CFrontEndPage {
   CIconButton* join = nullptr;
   CIconButton* host = nullptr;
   CListBox* list = nullptr;
-  CTextRect* description = nullptr;
+  CRichTextRect3* description = nullptr;
   std::array<CTextRect*, 4> info{};
 };
 
@@ -280,14 +281,13 @@ class CNetworkHostScreen : public CFrontEndPage {
     Text(25, "NETWORK_HOST_LABEL7", 1883, 1, 3)->SetAllLinesColour(kLabelColour);
     levelName = Text(26, "NETWORK_HOST_INFO_TITLE", kChooseText);
     goalValueText = Text(27, "NETWORK_HOST_INFO4", 0, 3, 9);
-    description = Text(28, "NETWORK_HOST_INFO7", 0, 1, 0);
+    description = RichTextWithBar(*this, 28, ElementRect("NETWORK_HOST_INFO7"), 1);
     const UIRect n = ElementRect("NETWORK_HOST_INFO1");
     nameBox = CreateEditBox(kName, n.x1 + 2, n.y1 + 2, n.x2 - 2, n.y2 - 2);
     nameBox->clickable = true;
     nameBox->maxLength = 16;
     nameBox->text.SetFont(3);
-    const UIRect l = ElementRect("NETWORK_HOST_SESS_LIST");
-    list = CreateListBox(kList, l.x1, l.y1, l.x2, l.y2, 0.5f);
+    list = ListWithBarIn(*this, kList, ElementRect("NETWORK_HOST_SESS_LIST"), ElementRect("NETWORK_HOST_SCROLLZONE"));
     const char* toggles[3] = {"NETWORK_HOST_TOGGLE1", "NETWORK_HOST_TOGGLE2", "NETWORK_HOST_TOGGLE3"};
     const char* labels[3] = {"NETWORK_HOST_EASY_LABEL", "NETWORK_HOST_MEDIUM_LABEL", "NETWORK_HOST_HARD_LABEL"};
     const int32_t names[3] = {1876, 1875, 1874};
@@ -324,7 +324,7 @@ class CNetworkHostScreen : public CFrontEndPage {
     Show(levelName, kChooseText);
     ScenarioManager().SetDifficulty(0);
     for (int32_t i = 0; i < 3; ++i) radios[size_t(i)]->on = i == 0;
-    Show(description, " ");
+    EmptyBox(description);
     Show(goalValueText, "Test");
     Show(title, NetworkMode() ? 1683 : 2227);
     Show(subTitle, NetworkMode() ? 1692 : 2229);
@@ -389,6 +389,7 @@ class CNetworkHostScreen : public CFrontEndPage {
     // The cups over the difficulties: what winning at each one earns.
     const char* cups[3] = {"NETWORK_HOST_EASY_CUP", "NETWORK_HOST_MEDIUM_CUP", "NETWORK_HOST_HARD_CUP"};
     for (int32_t i = 0; i < 3; ++i) DrawImageInRect(At(cups[i]), kCupImage[i]);
+    description->Draw(LayoutEntity());
   }
   int32_t OnEvent(int32_t type, int32_t id, int32_t value) override {
     if (type == kNotifyListItem && id == kList) {
@@ -428,7 +429,7 @@ class CNetworkHostScreen : public CFrontEndPage {
   CTextRect* goalLabel = nullptr;
   CTextRect* levelName = nullptr;
   CTextRect* goalValueText = nullptr;
-  CTextRect* description = nullptr;
+  CRichTextRect3* description = nullptr;
   std::array<CRadioButton*, 3> radios{};
 };
 

@@ -72,32 +72,6 @@ std::string ShownSaveName(const std::string& fileName) {
   return fileName.ends_with(".sav") ? fileName.substr(0, fileName.size() - 4) : fileName;
 }
 
-// A scroll bar on the right of an element; what it scrolls takes the rest
-// (TextBesideBar).
-CScrollBar* BarOf(CPanel& page, int32_t id, const UIRect& r) {
-  return page.CreateScrollBar(id, r.x2 - 18, r.y1 + 4, r.y2 - r.y1 - 8, true);
-}
-UIRect TextBesideBar(const UIRect& r) { return {r.x1 + 4, r.y1 + 4, r.x2 - 20, r.y2 - 4, r.depth}; }
-
-// A list box over an element, with its scroll bar on the right.
-CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r) {
-  const UIRect t = TextBesideBar(r);
-  CListBox* list = page.CreateListBox(id, t.x1, t.y1, t.x2, t.y2, 0.5f);
-  list->AttachScrollBar(BarOf(page, id + 100, r));
-  return list;
-}
-
-// A rich text over an element, written from its top, with its scroll bar on
-// the right.
-CRichTextRect3* RichTextWithBar(CPanel& page, int32_t id, const UIRect& r, int32_t font) {
-  const UIRect t = TextBesideBar(r);
-  CRichTextRect3* text = page.CreateRichTextRect3(id, t.x1, t.y1, t.x2, t.y2);
-  text->left.SetFont(font);
-  text->right.SetFont(font);
-  BarOf(page, id + 100, r)->AttachRichText3(text);
-  return text;
-}
-
 // ---- The login page ------------------------------------------------------------------
 
 class CLoginScreen : public CFrontEndPage {
@@ -258,8 +232,7 @@ class CSaveListPage : public CFrontEndPage {
   }
   void ShowInfo() {
     for (CTextRect* v : values) v->Clear();
-    description->Clear();
-    description->scrollBar->UpdateRange();
+    EmptyBox(description);
     const SaveSlot* slot = saves.HighlightedSlot();
     if (slot == nullptr) return;
     // One line: a wrapped name would rise out of its row (the list shows it whole).
@@ -282,6 +255,14 @@ class CSaveListPage : public CFrontEndPage {
     std::snprintf(year, sizeof year, "%d", info->year);
     values[2]->AddText(year);
     values[3]->AddText(FormatMoneyDecimal(info->money));
+  }
+  // The highlighted save shown chosen in the list, with its summary: the
+  // buttons act on the save the page shows.
+  void ShowHighlight() {
+    const int32_t item = saves.Highlighted();
+    list->selected = item < list->count ? item : -1;
+    if (list->selected >= 0) list->ScrollToItem(item);
+    ShowInfo();
   }
   // The list's highlight; true when it was this page's list.
   bool TakeHighlight(int32_t type, int32_t id, int32_t value) {
@@ -406,8 +387,13 @@ class CSaveGameScreen : public CSaveListPage {
     if (slot == nullptr) return;
     const std::string fileName = slot->fileName;
     Screens().Ask(1633, 1631, 2, [this, fileName](int32_t button) {
-      if (button == 0) SaveAs(fileName);
-      else EnableButtons();
+      if (button == 0) {
+        SaveAs(fileName);
+        return;
+      }
+      // A name typed for a new save highlights the save it names.
+      ShowHighlight();
+      EnableButtons();
     }, 0.0f, {slot->shownName});
   }
   int32_t OnEvent(int32_t type, int32_t id, int32_t value) override {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 
+#include "engine/input/input_device.h"
 #include "ui/draw_2d.h"
 #include "ui/layout_model.h"
 #include "ui/scroll_bar.h"
@@ -105,8 +106,8 @@ int32_t CListBox::GetSelectedTextId() const {
 }
 
 void CListBox::AttachScrollBar(CScrollBar* bar) {
-  scrollBar = bar;
-  if (bar) bar->maximum = 0.0f;
+  if (bar) bar->AttachListBox(this);
+  else scrollBar = nullptr;
 }
 
 void CListBox::SetScrollMaximum(int32_t n) {
@@ -131,6 +132,52 @@ void CListBox::ScrollToItem(int32_t item) {
   const int32_t top = std::clamp(end - text.visibleLines, 0, first);
   ScrollTo(top);
   SetScrollBarValue(top);
+}
+
+void CListBox::ScrollIntoView(int32_t item) {
+  const int32_t first = FirstLineOf(item);
+  if (first < 0) return;
+  const int32_t end = std::max(itemLineEnd[size_t(item)], first + 1);
+  int32_t top = ShownFirstLine();
+  if (first < top) top = first;
+  else if (end > top + text.visibleLines) top = std::clamp(end - text.visibleLines, 0, first);
+  else return;
+  ScrollTo(top);
+  SetScrollBarValue(top);
+}
+
+int32_t CListBox::Selectable(int32_t item, int32_t step) const {
+  while (ValidItem(item) && (itemValue[size_t(item)] == -1 || itemFirstLine[size_t(item)] < 0)) item += step;
+  return ValidItem(item) ? item : -1;
+}
+
+int32_t CListBox::KeyTarget(int32_t step, bool page) const {
+  // Without a selection the keys start at the first item shown.
+  if (!ValidItem(selected)) return Selectable(std::max(ItemAtLine(ShownFirstLine()), 0), 1);
+  if (!page) return Selectable(selected + step, step);
+  const int32_t line = std::clamp(FirstLineOf(selected) + step * text.visibleLines, 0, std::max(linesAdded - 1, 0));
+  const int32_t item = Selectable(ItemAtLine(line), step);
+  // Paging past the last selectable item stops on it.
+  return item >= 0 ? item : Selectable(step > 0 ? count - 1 : 0, -step);
+}
+
+void CListBox::TakeKeys() {
+  namespace key = platform::key;
+  int32_t step = 0;
+  bool page = false;
+  if (KeyPressed(key::kUp)) step = -1;
+  else if (KeyPressed(key::kDown)) step = 1;
+  else if (KeyPressed(key::kPageUp)) step = -1, page = true;
+  else if (KeyPressed(key::kPageDown)) step = 1, page = true;
+  if (step == 0 || count == 0) return;
+  // A key at either end moves nothing but still shows the choice.
+  const int32_t item = KeyTarget(step, page);
+  if (item >= 0 && item != selected) Select(item);
+  ScrollIntoView(selected);
+}
+
+int32_t CListBox::ShownFirstLine() const {
+  return std::max(0, std::min(text.firstLine, text.LineCount() - text.visibleLines));
 }
 
 int32_t CListBox::MouseRow() const {
@@ -175,9 +222,11 @@ int32_t CListBox::OnEvent(int32_t type, int32_t a, int32_t b) {
     case kMsgLeftHeld: {
       if (pressLatched) break;
       // One selection per press: the first held message chooses.
+      // The strip under the last whole line shows no item: a press there
+      // picks none, as the hover there lights none.
       const int32_t row = MouseRow();
-      if (HitTest() && row >= 0) {
-        const int32_t item = ItemAtLine(row + text.firstLine);
+      if (HitTest() && row >= 0 && row < text.visibleLines) {
+        const int32_t item = ItemAtLine(row + ShownFirstLine());
         if (item >= 0) {
           if (itemValue[size_t(item)] != -1) selected = item;
           if (parent) parent->OnEvent(kNotifyListItem, id, item);
@@ -203,7 +252,7 @@ void CListBox::DrawSelf() {
   text.SetAllLinesColour(9);
   const int32_t visible = text.visibleLines, lines = text.LineCount(), h = text.lineHeight;
   if (scrollBar) scrollBar->maximum = float(linesAdded > visible ? lines - visible : 0);
-  const int32_t F = std::max(0, std::min(text.firstLine, lines - visible));
+  const int32_t F = ShownFirstLine();
   text.firstLine = F;
   const CLayoutEntity* m = OwnerModel();
   const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;

@@ -37,6 +37,7 @@ class CListBox : public CWidget {
   int32_t GetSelectedTextId() const;
   int32_t GetHoverLine() const { return hoverLine; }
   int32_t GetLineCount() const { return linesAdded; }
+  // Links the bar both ways (CScrollBar::AttachListBox does the same).
   void AttachScrollBar(CScrollBar* bar);
   void SetScrollMaximum(int32_t n);
   void SetScrollBarValue(int32_t n);
@@ -45,6 +46,16 @@ class CListBox : public CWidget {
   // line (the top when it fits on the first page); an item without lines
   // leaves the list where it is.
   void ScrollToItem(int32_t item);
+  // Scrolls as little as shows the whole of an item (its first line when it
+  // is longer than the page).
+  void ScrollIntoView(int32_t item);
+  // Up and Down move the selection by an item, Page Up and Page Down by a
+  // page of lines; the new selection is told to the parent as a click is and
+  // scrolled into view.
+  void TakeKeys();
+  // The first line drawn: the text's first line, kept where a full page
+  // shows (a list filled again with fewer lines stays on its last page).
+  int32_t ShownFirstLine() const;
   // The row of the mouse (whole line heights below the top), -1 beside it.
   int32_t MouseRow() const;
   // The item whose text is on a line of the text, -1 for none.
@@ -71,6 +82,10 @@ class CListBox : public CWidget {
 
  private:
   bool ValidItem(int32_t index) const { return index >= 0 && index < count; }
+  // The first item from `item` on, by `step`, that can be selected; -1 for none.
+  int32_t Selectable(int32_t item, int32_t step) const;
+  // The item a key moving by `step` (by a page when `page`) selects; -1 for none.
+  int32_t KeyTarget(int32_t step, bool page) const;
   // The item's text was appended from line `first` on.
   void LinesAdded(int32_t index, int32_t first);
   // The screen rows of an item's visible lines, first line F shown, as a rect;

@@ -3,6 +3,7 @@
 #include "engine/render/renderer.h"
 #include "ui/cursors.h"
 #include "ui/hover_info.h"
+#include "ui/list_box.h"
 #include "ui/ui_services.h"
 
 CPanelManager::~CPanelManager() {
@@ -45,6 +46,7 @@ void CPanelManager::RemovePanel(CPanel* panel) {
   Unlink(panel);
   for (CWidget** w : {&hovered, &entered, &tooltipWidget, &focusedEditBox})
     if (*w && (*w)->IsOwnedBy(panel)) *w = nullptr;
+  if (keyList && keyList->IsOwnedBy(panel)) keyList = nullptr;
   panel->manager = nullptr;
 }
 
@@ -57,6 +59,7 @@ void CPanelManager::ReleasePanels() {
   }
   entities.clear();
   hovered = entered = tooltipWidget = focusedEditBox = nullptr;
+  keyList = nullptr;
   modalCount = 0;
   modalPresent = false;
 }
@@ -166,6 +169,7 @@ void CPanelManager::ProcessInput() {
   } else {
     DropTooltipWidget();
   }
+  SendListKeys(modalPanel);
   // The box takes every character waiting: after a slow frame several come
   // at once, and one a pass would leave the rest to pile up and be cut.
   auto& chars = Ui().chars;
@@ -174,6 +178,17 @@ void CPanelManager::ProcessInput() {
     focusedEditBox->HandleMessage(kMsgCharacter, 0, 0);
     if (chars.size() >= waiting) break;  // an inactive box takes none
   }
+}
+
+void CPanelManager::SendListKeys(const CPanel* modalPanel) {
+  // The list with a scroll bar the mouse was over last takes the keys, while
+  // its panel is open and in reach and no edit box takes them. Lists without
+  // a bar show all they hold, and in the city the same keys move the camera.
+  if (auto* list = dynamic_cast<CListBox*>(hovered); list && list->scrollBar) keyList = list;
+  if (keyList == nullptr || focusedEditBox != nullptr || !keyList->visible) return;
+  const CPanel* owner = keyList->ownerPanel;
+  if (owner == nullptr || !owner->open || (modalPanel && !keyList->IsOwnedBy(modalPanel))) return;
+  keyList->TakeKeys();
 }
 
 void CPanelManager::Draw() {
@@ -197,6 +212,7 @@ void CPanelManager::ResetPanels() {
     p->raiseRequest = false;
   }
   ForgetMouse();
+  keyList = nullptr;
 }
 
 void CPanelManager::PushModal() {

@@ -11,6 +11,8 @@
 #include "ui/layout_model.h"
 #include "ui/panel.h"
 
+class CListBox;
+
 class CPanelManager {
  public:
   CPanelManager() = default;
@@ -61,6 +63,9 @@ class CPanelManager {
   CWidget* hovered = nullptr;
   CWidget* entered = nullptr;
   CWidget* focusedEditBox = nullptr;
+  // The list that takes the arrow and page keys: the last with a scroll bar
+  // the mouse was over.
+  CListBox* keyList = nullptr;
   uint8_t modalCount = 0;
   // The layout-model entities the set places, owned by the manager.
   std::vector<std::unique_ptr<CLayoutEntity>> entities;
@@ -71,5 +76,6 @@ class CPanelManager {
  private:
   void FindHovered(CPanel* modalPanel, CPanel*& found);
   void SendMouseMessage(CPanel* found);
+  void SendListKeys(const CPanel* modalPanel);
   void Unlink(CPanel* panel);
 };

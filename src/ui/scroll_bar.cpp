@@ -11,12 +11,16 @@
 #include "ui/ui_services.h"
 
 void CScrollBar::AttachText(CTextRect* text) { attachedText = text; }
-// The text knows its bar too: the wheel over the text scrolls it, and a
-// text scrolled by its owner moves the bar, whose value is applied again at
-// its next event.
+// The scrolled widget knows its bar too: the wheel over it scrolls it, and a
+// widget scrolled by its owner moves the bar, whose value is applied again at
+// its next event. Both links are made here, so no owner makes only one.
 void CScrollBar::AttachRichText2(CRichTextRect2* rich) { attachedRich = rich, rich->scrollBar = this; }
 void CScrollBar::AttachRichText3(CRichTextRect3* rich) { attachedRich = rich, rich->scrollBar = this; }
-void CScrollBar::AttachListBox(CListBox* list) { attachedList = list; }
+void CScrollBar::AttachListBox(CListBox* list) {
+  attachedList = list;
+  list->scrollBar = this;
+  maximum = 0.0f;
+}
 
 void CScrollBar::BuildArrows(float upX, float upY, float downX, float downY) {
   const int32_t upImage = vertical ? kScrollUpImage : kScrollLeftImage;
@@ -121,6 +125,9 @@ bool CScrollBar::MouseOverAttached() const {
 
 int32_t CScrollBar::OnEvent(int32_t type, int32_t a, int32_t b) {
   const int32_t last = std::max(0, int32_t(maximum));
+  // A widget emptied and filled again may have fewer lines than the value
+  // stood at: a step starts from where the widget can be.
+  value = std::clamp(value, 0, last);
   switch (type) {
     case kMsgLeftPressed:
       break;

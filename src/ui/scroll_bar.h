@@ -29,6 +29,9 @@ class CScrollBar : public CWidget {
   bool HitTest() override;
   bool IsEnabled() override { return !dragging; }
 
+  // The rich texts and the list also store the bar in themselves, so the
+  // wheel over them and their own scrolling reach it (a list's range starts
+  // at 0).
   void AttachText(CTextRect* text);
   void AttachRichText2(CRichTextRect2* rich);
   void AttachRichText3(CRichTextRect3* rich);

@@ -98,7 +98,6 @@ void CWidgetGalleryPanel::BuildLists() {
   const UIRect s = ElementRect("LIST_SCROLL");
   listScroll = CreateScrollBar(kIdListScroll, s.x1, s.y1, s.y2 - s.y1, true);
   listScroll->AttachListBox(list);
-  list->AttachScrollBar(listScroll);
   const char* const items[] = {"Bakery", "Bank", "Cinema", "(closed)", "Diner", "Florist", "Garage",
                                "Hotel", "Ice rink", "Jeweller", "Kiosk", "Laundry"};
   list->Reset(int32_t(std::size(items)));
@@ -150,7 +149,6 @@ void CWidgetGalleryPanel::BuildRichText() {
   const UIRect s = ElementRect("RICH_SCROLL");
   richScroll = CreateScrollBar(kIdRichScroll, s.x1, s.y1, s.y2 - s.y1, true);
   richScroll->AttachRichText3(rich);
-  rich->scrollBar = richScroll;
   rich->SetHoverHighlight(true);
   rich->AddHeadingF("Downtown");
   rich->AddTaggedLabelF(1, "Rent");

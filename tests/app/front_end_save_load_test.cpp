@@ -14,12 +14,14 @@
 
 #include "app/front_end_wiring.h"
 #include "engine/core/system_settings.h"
+#include "engine/input/input_device.h"
 #include "engine/recording_renderer.h"
 #include "engine/scene/texture.h"
 #include "frontend/front_end.h"
 #include "frontend/front_end_page.h"
 #include "in_process_game.h"
 #include "panels/panel_links.h"
+#include "platform/input.h"
 #include "script/profiles.h"
 #include "ui/scroll_bar.h"
 #include "session/goals.h"
@@ -113,6 +115,102 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     Frame(x, y, true);
     Frame(x, y, true);
     Frame(x, y, false);
+  }
+  // A rect of a page's widget where the screen shows it.
+  static UIRect OnScreen(const CWidget* w) { return MovedRect(w->Rect(), w->OwnerModel()); }
+  // A press held for a frame, then let go, at a point.
+  void PressAt(float x, float y) {
+    Frame(x, y, false);
+    Frame(x, y, true);
+    Frame(x, y, true);
+    Frame(x, y, false);
+  }
+  // One turn of the wheel at a point (-1 towards the player: down the list).
+  void WheelAt(float x, float y, int32_t turn) {
+    Frame(x, y, false, turn);
+    Frame(x, y, false);
+  }
+  // A key pressed and let go with the mouse at a point, as the input device
+  // reports it: down in one poll, up in the next.
+  void KeyAt(float x, float y, uint8_t key) {
+    std::fill(std::begin(g_InputState.previousKeys), std::end(g_InputState.previousKeys), uint8_t{0});
+    std::fill(std::begin(g_InputState.keys), std::end(g_InputState.keys), uint8_t{0});
+    g_InputState.keys[key] = 0x80;
+    Frame(x, y, false);
+    std::copy(std::begin(g_InputState.keys), std::end(g_InputState.keys), std::begin(g_InputState.previousKeys));
+    g_InputState.keys[key] = 0;
+    Frame(x, y, false);
+    g_InputState.previousKeys[key] = 0;
+  }
+  // A list of a page longer than its box, scrolled by the player: the bar's
+  // down arrow, the wheel, a press low in the bar's track, the keys; a press
+  // on the last line shown picks the last item, and a press in the strip
+  // under the last whole line picks nothing. Leaves the last item chosen.
+  void ScrollListByThePlayer(CListBox* list) {
+    ASSERT_NE(list, nullptr);
+    CScrollBar* bar = list->scrollBar;
+    ASSERT_NE(bar, nullptr);
+    Frame(0, 0, false);
+    const int32_t visible = list->text.visibleLines, lines = list->GetLineCount();
+    const int32_t last = lines - visible, h = list->text.lineHeight;
+    const int32_t lastItem = list->ItemAtLine(lines - 1);
+    ASSERT_GT(last, 2);
+    const UIRect r = OnScreen(list);
+    const float x = (r.x1 + r.x2) / 2;
+    for (int32_t turn = 0; turn < lines; ++turn) WheelAt(x, r.y1 + 8, 1);  // to the top
+    ASSERT_EQ(list->text.firstLine, 0);
+
+    const UIRect down = OnScreen(bar->downArrow);
+    ClickAt((down.x1 + down.x2) / 2, (down.y1 + down.y2) / 2);
+    EXPECT_EQ(list->text.firstLine, 1);
+    WheelAt(x, r.y1 + 8, -1);
+    EXPECT_EQ(list->text.firstLine, 2);
+    WheelAt(x, r.y1 + 8, 1);
+    EXPECT_EQ(list->text.firstLine, 1);
+    const UIRect track = OnScreen(bar);
+    PressAt((track.x1 + track.x2) / 2, track.y2 - 1);
+    EXPECT_EQ(list->text.firstLine, last);
+
+    // The last line shown is the last item's; under it no item is drawn.
+    PressAt(x, r.y1 + float((visible - 1) * h) + 4);
+    EXPECT_EQ(list->selected, lastItem);
+    for (int32_t turn = 0; turn < lines; ++turn) WheelAt(x, r.y1 + 8, 1);
+    PressAt(x, r.y1 + 4);
+    ASSERT_EQ(list->selected, 0);
+    const float under = r.y1 + float(visible * h) + 2;
+    ASSERT_LT(under, r.y2);  // the box is taller than its whole lines
+    PressAt(x, under);
+    EXPECT_EQ(list->selected, 0);
+
+    // The keys move the choice and the list follows it.
+    auto shown = [&](int32_t item) {
+      return list->FirstLineOf(item) >= list->text.firstLine &&
+             list->itemLineEnd[size_t(item)] <= list->text.firstLine + visible;
+    };
+    KeyAt(x, r.y1 + 4, platform::key::kPageDown);
+    EXPECT_GT(list->selected, 1);
+    EXPECT_TRUE(shown(list->selected));
+    EXPECT_GT(list->text.firstLine, 0);
+    for (int32_t press = 0; press < list->count; ++press) KeyAt(x, r.y1 + 4, platform::key::kDown);
+    EXPECT_EQ(list->selected, lastItem);
+    EXPECT_TRUE(shown(lastItem));
+    EXPECT_EQ(list->text.firstLine, last);
+    for (int32_t press = 0; press < list->count; ++press) KeyAt(x, r.y1 + 4, platform::key::kUp);
+    EXPECT_EQ(list->selected, 0);
+    EXPECT_EQ(list->text.firstLine, 0);
+    KeyAt(x, r.y1 + 4, platform::key::kPageUp);
+    EXPECT_EQ(list->selected, 0);
+    // The first item scrolled out of sight: Up moves nothing but shows it.
+    for (int32_t turn = 0; turn < lines; ++turn) WheelAt(x, r.y1 + 8, -1);
+    KeyAt(x, r.y1 + 4, platform::key::kUp);
+    EXPECT_EQ(list->selected, 0);
+    EXPECT_EQ(list->text.firstLine, 0);
+
+    // The bar's thumb shows where the list stands; the last item by keys.
+    KeyAt(x, r.y1 + 4, platform::key::kPageDown);
+    for (int32_t press = 0; press < list->count; ++press) KeyAt(x, r.y1 + 4, platform::key::kPageDown);
+    EXPECT_EQ(list->selected, lastItem);
+    EXPECT_EQ(bar->value, list->text.firstLine);
   }
   // A click in the middle of an element.
   void Click(int32_t page, const char* element) {
@@ -434,6 +532,110 @@ TEST_F(FrontEndSaveLoadTest, OkAndEnterBothAskBeforeReplacingASave) {
     EXPECT_TRUE(Fe().IsOpen(kPageSave));
   }
   EXPECT_EQ(Child<CListBox>(kPageSave, 17)->count, 1);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// Forty saves and twenty-four profiles: the save page's, the load page's
+// and the login page's lists scroll by their bars, the wheel and the keys,
+// and their last items are saved over, deleted, loaded and made the player.
+TEST_F(FrontEndSaveLoadTest, LongListsScrollAndTheirLastItemsAreReached) {
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  SandboxSavedFromTheSavePage("save 01");
+  const fs::path folder = dir_ / "profiles/Ada";
+  char name[32];
+  for (int32_t i = 2; i <= 40; ++i) {
+    std::snprintf(name, sizeof name, "save %02d.sav", i);
+    fs::copy_file(folder / "save 01.sav", folder / name);
+  }
+  Click(kPageSave, "SAVE_CANCEL_BUTTON");
+  Click(kPageInGameMenu, "MAIN_BUTT03");
+  ASSERT_TRUE(Fe().IsOpen(kPageSave));
+
+  {
+    SCOPED_TRACE("save page");
+    CListBox* list = Child<CListBox>(kPageSave, 17);
+    ASSERT_EQ(list->count, 40);
+    ScrollListByThePlayer(list);
+    EXPECT_NE(Shown(kPageSave, 40).find("save 40"), std::string::npos) << Shown(kPageSave, 40);
+    fs::last_write_time(folder / "save 40.sav", fs::file_time_type{});  // long ago
+    Click(kPageSave, "SAVE_SAVE_BUTTON");
+    EXPECT_NE(Shown(kPagePrompt, 11).find("\"save 40\""), std::string::npos) << Shown(kPagePrompt, 11);
+    Click(kPagePrompt, "PROMPT_BUTTON_1");
+    EXPECT_NE(fs::last_write_time(folder / "save 40.sav"), fs::file_time_type{});
+    ScrollListByThePlayer(list);
+    Click(kPageSave, "SAVE_DELETE_BUTTON");
+    EXPECT_NE(Shown(kPagePrompt, 11).find("\"save 40\""), std::string::npos) << Shown(kPagePrompt, 11);
+    Click(kPagePrompt, "PROMPT_BUTTON_1");
+    EXPECT_FALSE(fs::exists(folder / "save 40.sav"));
+    EXPECT_TRUE(fs::exists(folder / "save 39.sav"));
+    EXPECT_EQ(list->count, 39);
+  }
+
+  Click(kPageSave, "SAVE_CANCEL_BUTTON");
+  Click(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
+  Click(kPagePrompt, "PROMPT_BUTTON_1");
+  ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+  for (int32_t i = 1; i <= 24; ++i) {
+    std::snprintf(name, sizeof name, "zz player %02d", i);
+    fs::create_directories(dir_ / "profiles" / name);
+    std::ofstream(dir_ / "profiles" / name / "settings.lua") << "";
+  }
+  {
+    SCOPED_TRACE("login page");
+    Click(kPageMainMenu, "MAIN_BUTT01");
+    ASSERT_TRUE(Fe().IsOpen(kPageLogin));
+    CListBox* list = Child<CListBox>(kPageLogin, 5);
+    ASSERT_GE(list->GetLineCount(), 25);
+    ScrollListByThePlayer(list);
+    const std::string lastShown = list->text.LineText(list->GetLineCount() - 1);
+    EXPECT_EQ(lastShown, "zz player 24");
+    Click(kPageLogin, "LOGIN_SELECT_OK_BUTTON");
+    EXPECT_EQ(PlayerProfile().name, lastShown);
+    // Up to the first by the keys, the mouse away from the list, and OK.
+    Click(kPageMainMenu, "MAIN_BUTT01");
+    ScrollListByThePlayer(list);
+    for (int32_t press = 0; press < list->count; ++press) KeyAt(0, 0, platform::key::kUp);
+    Click(kPageLogin, "LOGIN_SELECT_OK_BUTTON");
+    EXPECT_STREQ(PlayerProfile().name, "Ada");
+  }
+  {
+    SCOPED_TRACE("load page");
+    Click(kPageMainMenu, "MAIN_BUTT05");
+    ASSERT_TRUE(Fe().IsOpen(kPageLoad));
+    CListBox* list = Child<CListBox>(kPageLoad, 16);
+    ASSERT_EQ(list->count, 39);
+    ScrollListByThePlayer(list);
+    EXPECT_NE(Shown(kPageLoad, 40).find("save 39"), std::string::npos) << Shown(kPageLoad, 40);
+    Click(kPageLoad, "LOAD_LOAD_BUTTON");
+    EXPECT_TRUE(RunState().gameRunning);
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// After No to replacing the save a typed name names, the page shows that
+// save chosen: Save and Delete act on the save shown.
+TEST_F(FrontEndSaveLoadTest, NoToReplacingASaveLeavesTheButtonsOnTheSaveShownChosen) {
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  SandboxSavedFromTheSavePage("a first");
+  Click(kPageSave, "SAVE_NEW_BUTTON");
+  Type(kPageSaveName, "mine");
+  Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+  CListBox* list = Child<CListBox>(kPageSave, 17);
+  ASSERT_EQ(list->count, 2);
+  ChooseSave(kPageSave, "SAVE_BACKING3", 0);
+  ASSERT_EQ(list->selected, 0);
+
+  Click(kPageSave, "SAVE_NEW_BUTTON");
+  Type(kPageSaveName, "mine");
+  Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+  ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+  Click(kPagePrompt, "PROMPT_BUTTON_2");
+  ASSERT_TRUE(Fe().IsOpen(kPageSave));
+  EXPECT_EQ(list->selected, 1);
+  EXPECT_NE(Shown(kPageSave, 40).find("mine"), std::string::npos) << Shown(kPageSave, 40);
+  Click(kPageSave, "SAVE_DELETE_BUTTON");
+  EXPECT_NE(Shown(kPagePrompt, 11).find("\"mine\""), std::string::npos) << Shown(kPagePrompt, 11);
+  Click(kPagePrompt, "PROMPT_BUTTON_2");
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 

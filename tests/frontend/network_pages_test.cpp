@@ -28,6 +28,7 @@
 #include "ui/buttons.h"
 #include "ui/interface_assets.h"
 #include "ui/list_box.h"
+#include "ui/scroll_bar.h"
 #include "ui/player_tokens.h"
 #include "ui/ui_services.h"
 #include "frontend/front_end_page.h"
@@ -121,6 +122,36 @@ class NetworkPagesTest : public FrontEndPagesTest {
     return all;
   }
 
+  // The list's bar's down arrow scrolls it by a line, the wheel to its end,
+  // and a click on the last line drawn chooses what it shows.
+  void ScrollToTheLastLineAndChooseIt(CListBox* list) {
+    ASSERT_NE(list->scrollBar, nullptr);
+    ASSERT_GT(list->GetLineCount(), list->text.visibleLines);
+    const CLayoutEntity* m = list->OwnerModel();
+    auto press = [&](const UIRect& r) {
+      const float x = (r.x1 + r.x2) / 2 + (m ? m->x : 0.0f), y = (r.y1 + r.y2) / 2 + (m ? m->y : 0.0f);
+      Frame(x, y, false);
+      Frame(x, y, true);
+      Frame(x, y, true);
+      Frame(x, y, false);
+    };
+    press(list->scrollBar->downArrow->Rect());
+    EXPECT_EQ(list->text.firstLine, 1);
+    const float x = (list->x1 + list->x2) / 2 + (m ? m->x : 0.0f), y = list->y1 + 4 + (m ? m->y : 0.0f);
+    const int32_t last = list->GetLineCount() - list->text.visibleLines;
+    for (int32_t turn = 0; turn < last; ++turn) {
+      BeginUiInputFrame(UiMouse{int32_t(x), int32_t(y), false, false, -1});
+      FrontEndScreens().ProcessInput();
+      Frame(x, y, false);
+    }
+    EXPECT_EQ(list->text.firstLine, last);
+    const float lastRow = y + float((list->text.visibleLines - 1) * list->text.lineHeight);
+    Frame(x, lastRow, false);
+    Frame(x, lastRow, true);
+    Frame(x, lastRow, true);
+    Frame(x, lastRow, false);
+  }
+
   FakeNetwork net_;
   ObjectiveScripts scripts_;
   SentToHost sent_;
@@ -201,6 +232,45 @@ TEST_F(NetworkPagesTest, ASessionWhoseGameHasBegunSaysSoAndCannotBeJoined) {
   page->OnEvent(kNotifyListItem, 0, 1);
   EXPECT_EQ(line(1), "Otto");
   EXPECT_TRUE(join->disabled);
+}
+
+// More sessions than the box shows: the bar's arrow and the wheel scroll
+// the list, and the last session is chosen where it is drawn.
+TEST_F(NetworkPagesTest, ALongSessionListScrollsToItsLastSession) {
+  for (uint32_t i = 1; i <= 24; ++i)
+    net_.found.push_back(FoundSession{"Game " + std::to_string(i), 100 + i, {300006, 0, 1950, (6 << 16) | 1}});
+  Open(kPageNetworkSessions);
+  CListBox* list = Child<CListBox>(kPageNetworkSessions, 0);
+  ASSERT_EQ(list->count, 24);
+  ScrollToTheLastLineAndChooseIt(list);
+  EXPECT_EQ(list->selected, 23);
+  EXPECT_EQ(TextOf(kPageNetworkSessions, 20), "Game 24|");
+}
+
+// Eighteen levels whose names wrap (as long titles do in some languages)
+// overflow a level list: its bar's arrow and the wheel bring its last level
+// into sight, where a click chooses it.
+TEST_F(NetworkPagesTest, ALongLevelListScrollsToItsLastLevel) {
+  struct Case {
+    int32_t page, list, firstId;
+  };
+  for (const Case c : {Case{kPageScenarios, 2, 200001}, Case{kPageNetworkHost, 6, 300101}}) {
+    SCOPED_TRACE(c.page);
+    for (int32_t i = 0; i < 18; ++i) {
+      const std::string name = "Die lange Wahl zum Bürgermeister der Hafenstadt, Teil " + std::to_string(i + 1);
+      ScenarioManager().RegisterLevel(c.firstId + i, name.c_str(), "wealth", "d");
+      ScenarioManager().UnlockById(c.firstId + i);
+    }
+    Open(c.page);
+    CListBox* list = Child<CListBox>(c.page, c.list);
+    ASSERT_NE(list, nullptr);
+    const int32_t lastItem = list->count - 1;
+    ScrollToTheLastLineAndChooseIt(list);
+    EXPECT_EQ(list->selected, lastItem);
+    ASSERT_NE(ScenarioManager().Current(), nullptr);
+    EXPECT_EQ(ScenarioManager().Current()->id, c.firstId + 17);
+    Page(c.page)->Close();
+  }
 }
 
 TEST_F(NetworkPagesTest, TheGoalRowKeepsItsValueInRange) {
