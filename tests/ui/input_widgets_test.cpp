@@ -177,7 +177,9 @@ TEST_F(ListTest, APressOnAWrappedListPicksTheItemDrawnThere) {
     // Scrolled, the box shows six of the eight lines (as far as it can scroll).
     const float bottom = c.firstLine == 0 ? 210.0f : 12.0f + float(list_->text.lineHeight * 6);
     list_->SetRect(10, 10, 110, bottom);
-    if (c.firstLine > 0) ASSERT_EQ(list_->text.visibleLines, 6);
+    if (c.firstLine > 0) {
+      ASSERT_EQ(list_->text.visibleLines, 6);
+    }
     list_->ScrollTo(c.firstLine);
     list_->ClearSelection();
     panel_.notes.clear();
