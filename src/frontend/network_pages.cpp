@@ -486,6 +486,7 @@ class CNetworkChatScreen : public CFrontEndPage {
     ChatLog().Clear();
     shownAdded = 0;
     chatHistory.clear();
+    heldChat.clear();
     chatLines->Clear();
     lobby.Reset();
     lobby.hostOrSingle = HostOrSingle();
@@ -644,6 +645,15 @@ class CNetworkChatScreen : public CFrontEndPage {
     chatLines->Clear();
     for (const std::string& text : chatHistory) chatLines->AddText(text);
   }
+  // A client that has joined but is not yet placed by the host's list has
+  // no seat to speak from: what it says waits for its seat, so the line
+  // goes out under its own name, not another player's.
+  void SendHeldChat() {
+    const int32_t speaker = LocalSlot();
+    if (speaker < 0) return;
+    for (const std::string& text : heldChat) ChatLog().PostLine(text, speaker, {});
+    heldChat.clear();
+  }
   void StepArrow(int32_t s, int32_t step) {
     const LobbySlot& slot = lobby.slots[size_t(s)];
     if (!slot.Used()) return;
@@ -748,6 +758,7 @@ class CNetworkChatScreen : public CFrontEndPage {
   int32_t OnEvent(int32_t type, int32_t id, int32_t) override {
     if (type == kMsgFrameTick) {
       if (++frames % kRefreshFrames == 0) Refresh();
+      SendHeldChat();
       ShowChat();
       return 1;
     }
@@ -759,7 +770,8 @@ class CNetworkChatScreen : public CFrontEndPage {
       if (id == kChatBox) {
         std::string text;
         chatBox->GetText(text);
-        if (!text.empty()) ChatLog().PostLine(text, std::max(LocalSlot(), 0), {});
+        if (!text.empty()) heldChat.push_back(text);
+        SendHeldChat();
         chatBox->SetText("");
         chatBox->Activate();
       } else if (id >= 0 && id < kSetupRows && id == LocalSlot()) {
@@ -783,6 +795,7 @@ class CNetworkChatScreen : public CFrontEndPage {
   int32_t frames = 0;
   uint32_t shownAdded = 0;
   std::deque<std::string> chatHistory;
+  std::vector<std::string> heldChat;
   std::array<CIconButton*, kSetupRows> left{}, right{}, toggles{}, readyBoxes{};
   std::array<CEditBox*, kSetupRows> names{};
   CEditBox* chatBox = nullptr;
