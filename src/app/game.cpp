@@ -563,6 +563,7 @@ bool Game::HardwareCursor() const { return PlayerProfile().HardwareCursor != 0; 
 // the scripts' functions) stay until Shutdown.
 void Game::Reset() {
   ResetPerFileReports();  // each game says once what its damaged files lack
+  ForgetMissingElements();
   if (CRenderer* renderer = CurrentRenderer()) renderer->SetFieldOfView(53.0f);
   // Scripts: the old level's timers (its state is replaced by the level's).
   Script().ClearTimers();

@@ -44,6 +44,8 @@ CPanel*& CapturedPanel() {
 
 int32_t MissingElementReports() { return Missing().count; }
 
+void ForgetMissingElements() { Missing().reported.clear(); }
+
 CPanel::CPanel() { title.Attach(0, 0, 0, 0, this, this, 0); }
 
 CPanel::~CPanel() {

@@ -119,3 +119,5 @@ class CPanel : public CWidget {
 CPanel*& CapturedPanel();
 // How many missing-element reports have been made (each name once).
 int32_t MissingElementReports();
+// Each game says again which layout elements are missing, as the first did.
+void ForgetMissingElements();

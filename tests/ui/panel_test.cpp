@@ -106,6 +106,7 @@ TEST_F(PanelTest, CompiledLayoutGivesItsElementsInEveryFrame) {
 }
 
 TEST_F(PanelTest, LowerCaseOrUnknownNamesGiveTheZeroRectAndAreReportedOncePerName) {
+  ForgetMissingElements();  // as a new game does
   const int32_t before = MissingElementReports();
   for (int i = 0; i < 3; ++i) {
     const UIRect r = CPanel::FindElementRect("backing", &entity_, 3);
@@ -177,7 +178,8 @@ TEST_F(PanelTest, DamagedOrMissingLayoutFilesAreRefused) {
 // A damaged layout is said once, naming its file: the elements the panels
 // then miss in it go to the log with a count, not a box each.
 TEST_F(PanelTest, ADamagedLayoutIsReportedOnceForAllItsElements) {
-  ResetPerFileReports();
+  ResetPerFileReports();  // as a new game does
+  ForgetMissingElements();
   WriteBytes("gamedata2/test/damaged.tm", {1, 2, 3, 4});
   const char* names[] = {"gamedata2\\test\\damaged.tm"};
   std::vector<LayoutModel> models;
