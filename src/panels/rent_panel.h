@@ -27,6 +27,8 @@ class CRentPanel : public CPanel {
   static constexpr int32_t kLower = 8, kRaise = 9;
 
   void SetUpControls();
+  // A new game shows today's figures, as the first game did.
+  void Reset() override { tenantsMode = takenMode = false; }
   void FillList();
   void RefreshValues();
 
