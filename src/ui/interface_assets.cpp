@@ -39,12 +39,7 @@ bool ReadSet(const std::string& name, std::vector<TextureImage>& images) {
 std::map<std::string, std::vector<int32_t>>& RegisteredSets() {
   static std::map<std::string, std::vector<int32_t>> sets;
   static uint32_t generation = 0;
-  const CTextureSystem* system = TheTextureSystem();
-  const uint32_t current = system ? system->generation : 0;
-  if (generation != current) {
-    sets.clear();
-    generation = current;
-  }
+  if (TextureSystemReplaced(generation)) sets.clear();
   return sets;
 }
 

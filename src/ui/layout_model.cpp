@@ -52,12 +52,7 @@ std::string NormalisedName(const std::string& path) {
 std::map<std::string, int32_t>& LayoutTextures() {
   static std::map<std::string, int32_t> slots;
   static uint32_t generation = 0;
-  const CTextureSystem* system = TheTextureSystem();
-  const uint32_t current = system ? system->generation : 0;
-  if (generation != current) {
-    slots.clear();
-    generation = current;
-  }
+  if (TextureSystemReplaced(generation)) slots.clear();
   return slots;
 }
 

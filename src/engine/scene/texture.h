@@ -114,6 +114,17 @@ struct CTextureSystem {
 // The program's texture system, or null.
 CTextureSystem* TheTextureSystem();
 
+// A cache of texture slots keeps the generation it was filled in: this says
+// (and records) when the current texture system is another one, whose slots
+// the cache must not hand out.
+inline bool TextureSystemReplaced(uint32_t& cachedGeneration) {
+  const CTextureSystem* system = TheTextureSystem();
+  const uint32_t current = system ? system->generation : 0;
+  if (current == cachedGeneration) return false;
+  cachedGeneration = current;
+  return true;
+}
+
 CTextureSystem* TexSysCreate();
 void TexSysDestroy();
 // Opens a group and makes it current; resets the load options. Returns the
