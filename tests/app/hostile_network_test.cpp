@@ -424,10 +424,14 @@ TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
   Flooder flooder(Port());
   // Steps the flooder until the host's log holds the text, for at most
   // `ticks` of the host's game (a sync check is logged every 200 ticks).
+  // The host sums a flood up over windows of its own clock (the chat window
+  // is 5 seconds), so the wait also lasts at least that long, however fast
+  // the host's ticks go on this machine.
   LogTail hostLog(logs[0]);
   auto stepUntil = [&](const std::string& text, uint32_t ticks) {
     const uint32_t until = hostLog.LastSyncTick() + ticks;
-    while (hostLog.LastSyncTick() < until && !Ended(0)) {
+    const auto windowsOver = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    while ((hostLog.LastSyncTick() < until || std::chrono::steady_clock::now() < windowsOver) && !Ended(0)) {
       flooder.Step();
       if (hostLog.ReadOn().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
