@@ -15,6 +15,7 @@
 #include "sound/recording_effects.h"
 #include "ui/buttons.h"
 #include "ui/glyph_batcher.h"
+#include "ui/interface_assets.h"
 #include "ui/money_format.h"
 #include "visuals/scene/auction_room.h"
 #include "white_text_backing.h"
@@ -223,6 +224,56 @@ class GlyphKeepingRenderer : public CSoftwareRenderer {
   }
 };
 
+// Draws `draw` on the software renderer over a black picture and lists the
+// glyph texels that light no pixel: each drawn texel of each glyph must land
+// on a lit pixel (the pixel whose square holds the texel's centre), or a
+// stroke, or a row through a line of text, is lost. `texels` counts those
+// checked.
+std::vector<std::string> LostGlyphTexels(const std::function<void()>& draw, int32_t& texels) {
+  std::vector<std::string> lost;
+  GlyphKeepingRenderer soft;
+  EXPECT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  CRenderer* before = Ui().renderer;
+  Ui().renderer = &soft;
+  EXPECT_TRUE(soft.BeginFrame());
+  soft.BeginOverlay();
+  soft.Begin2D();
+  draw();
+  FlushGlyphBatches();
+  uint32_t* pixels = nullptr;
+  int32_t width = 0, height = 0;
+  EXPECT_EQ(soft.ReadBackBuffer(&pixels, &width, &height), 1);
+  Ui().renderer = before;
+  EXPECT_FALSE(soft.glyphs.empty());
+  const uint16_t key = RasterKeyBit();
+  for (const GlyphKeepingRenderer::Glyph& g : soft.glyphs) {
+    const SoftTexture* page = soft.PageTexture(g.page);
+    if (page == nullptr || pixels == nullptr) {
+      lost.push_back("a glyph on no page");
+      break;
+    }
+    const SoftTextureLevel& level = page->Levels[0];
+    const float size = float(level.Size);
+    const float u0 = g.coords[0].u * size, u1 = g.coords[2].u * size;
+    const float v0 = g.coords[0].v * size, v1 = g.coords[2].v * size;
+    const float x0 = g.corners[0].x, x1 = g.corners[2].x, y0 = g.corners[0].y, y1 = g.corners[2].y;
+    for (int32_t v = int32_t(v0); v < int32_t(v1); ++v)
+      for (int32_t u = int32_t(u0); u < int32_t(u1); ++u) {
+        if (!(level.Texels[v * level.Size + u] & key)) continue;
+        ++texels;
+        const int32_t col = int32_t(std::floor(x0 + (float(u) + 0.5f - u0) * (x1 - x0) / (u1 - u0) + 0.5f));
+        const int32_t row = int32_t(std::floor(y0 + (float(v) + 0.5f - v0) * (y1 - y0) / (v1 - v0) + 0.5f));
+        if (col < 0 || col >= width || row < 0 || row >= height)
+          lost.push_back("off the frame at " + std::to_string(col) + "," + std::to_string(row));
+        else if ((pixels[size_t((height - 1 - row) * width + col)] & 0xFFFFFFu) == 0)
+          lost.push_back(std::to_string(col) + "," + std::to_string(row));
+      }
+  }
+  std::free(pixels);
+  soft.Close();
+  return lost;
+}
+
 // The tags' names and cash are drawn below their font's size. On the
 // software renderer every drawn texel of every glyph still lands on a lit
 // pixel: no stroke of a letter or a digit is lost ("Felix Amberg $8000"
@@ -233,57 +284,51 @@ TEST_F(AuctionPanelsTest, TheTagsSmallTextKeepsEveryStrokeOnTheSoftwareRenderer)
   AddPlayer("Computer 3 of the harbour", 2, 1234567);
   CAuctionBidPanel& bid = Bid();
   ASSERT_EQ(bid.RefreshBidders(), 3);
-  GlyphKeepingRenderer soft;
-  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
-  Ui().renderer = &soft;
-  ASSERT_TRUE(soft.BeginFrame());
-  soft.BeginOverlay();  // over a black picture
-  soft.Begin2D();
   // Each text in a tag's strip of its own.
   const BidderTag tag = BidderTagAt(320, 240, false);
   const float square = tag.upper.y2 - tag.upper.y1;
-  float y = 20;
-  for (int32_t i = 0; i < 3; ++i)
-    for (CTextRect* text : {&bid.names[size_t(i)], &bid.cash[size_t(i)]}) {
-      EXPECT_LT(text->textScale, 1.0f) << Joined(*text);
-      text->SetRect(tag.upper.x1 + square, y, tag.upper.x2, y + square);
-      text->Draw(nullptr);
-      y += square + 10;
-    }
-  FlushGlyphBatches();
-  uint32_t* pixels = nullptr;
-  int32_t width = 0, height = 0;
-  ASSERT_EQ(soft.ReadBackBuffer(&pixels, &width, &height), 1);
-  Ui().renderer = &Renderer();
-  ASSERT_FALSE(soft.glyphs.empty());
-  const uint16_t key = PixelIs565 ? 0x40 : 0x8000;
   int32_t texels = 0;
-  std::vector<std::string> lost;
-  for (const GlyphKeepingRenderer::Glyph& g : soft.glyphs) {
-    const SoftTexture* page = soft.PageTexture(g.page);
-    ASSERT_NE(page, nullptr);
-    const SoftTextureLevel& level = page->Levels[0];
-    const float size = float(level.Size);
-    const float u0 = g.coords[0].u * size, u1 = g.coords[2].u * size;
-    const float v0 = g.coords[0].v * size, v1 = g.coords[2].v * size;
-    const float x0 = g.corners[0].x, x1 = g.corners[2].x, y0 = g.corners[0].y, y1 = g.corners[2].y;
-    for (int32_t v = int32_t(v0); v < int32_t(v1); ++v)
-      for (int32_t u = int32_t(u0); u < int32_t(u1); ++u) {
-        if (!(level.Texels[v * level.Size + u] & key)) continue;
-        ++texels;
-        // The pixel whose square holds the texel's centre.
-        const int32_t col = int32_t(std::floor(x0 + (float(u) + 0.5f - u0) * (x1 - x0) / (u1 - u0) + 0.5f));
-        const int32_t row = int32_t(std::floor(y0 + (float(v) + 0.5f - v0) * (y1 - y0) / (v1 - v0) + 0.5f));
-        ASSERT_TRUE(col >= 0 && col < width && row >= 0 && row < height);
-        if ((pixels[size_t((height - 1 - row) * width + col)] & 0xFFFFFFu) == 0)
-          lost.push_back(std::to_string(col) + "," + std::to_string(row));
-      }
-  }
-  std::free(pixels);
-  soft.Close();
+  const std::vector<std::string> lost = LostGlyphTexels(
+      [&] {
+        float y = 20;
+        for (int32_t i = 0; i < 3; ++i)
+          for (CTextRect* text : {&bid.names[size_t(i)], &bid.cash[size_t(i)]}) {
+            EXPECT_LT(text->textScale, 1.0f) << Joined(*text);
+            text->SetRect(tag.upper.x1 + square, y, tag.upper.x2, y + square);
+            text->Draw(nullptr);
+            y += square + 10;
+          }
+      },
+      texels);
   EXPECT_GT(texels, 200);
   EXPECT_TRUE(lost.empty()) << lost.size() << " of " << texels << " glyph texels draw nothing, first at "
                             << lost.front();
+}
+
+// Text at its font's size on the software renderer (the frame is drawn at
+// 640 x 480 and stretched to a larger screen whole): the clock, the money,
+// the room's bid buttons and a block page's coloured header keep every row
+// of every glyph, in every interface font and at a fraction of a pixel off.
+TEST_F(AuctionPanelsTest, TextAtItsSizeKeepsEveryRowOfItsGlyphsOnTheSoftwareRenderer) {
+  uint32_t white = 0xFFFFFFFFu, green = 0xFF30C040u;
+  const int32_t fontBefore = CurrentFont2D();
+  for (int32_t font = 0; font < 6; ++font)
+    for (const float offset : {0.0f, 0.3f, 0.5f}) {
+      SCOPED_TRACE("font " + std::to_string(font) + ", " + std::to_string(offset) + " pixel off");
+      int32_t texels = 0;
+      const std::vector<std::string> lost = LostGlyphTexels(
+          [&] {
+            SelectFont2D(font);
+            InterfaceTextSystem().DrawString(20 + offset, 100 + offset, "11:56 AM 1930  $14600.00", &white);
+            InterfaceTextSystem().DrawString(20 + offset, 200 + offset, "+$50 +$100 +$500 Pull out", &white);
+            InterfaceTextSystem().DrawString(20 + offset, 300 + offset, "Utility income", &green);
+          },
+          texels);
+      EXPECT_GT(texels, 100);
+      EXPECT_TRUE(lost.empty()) << lost.size() << " of " << texels << " glyph texels draw nothing, first at "
+                                << lost.front();
+    }
+  SelectFont2D(fontBefore);
 }
 
 // Every token's tag gives its white status, name and cash the contrast white
