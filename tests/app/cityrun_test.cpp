@@ -375,8 +375,8 @@ TEST_F(CityrunTest, AGameHourIsHeardThroughTheSoundDevice) {
   ::unsetenv("ALSOFT_CONF");
   ASSERT_TRUE(WaitForText(log, "event function for HourHeard", 240)) << Read(log);
   constexpr uintmax_t kSixSeconds = 22050u * 2 * sizeof(float) * 6;
-  for (int i = 0; i < 3000 && (!fs::exists(out) || fs::file_size(out) < kSixSeconds); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(out) && fs::file_size(out) >= kSixSeconds; }, 30,
+                        "six seconds of sound in " + out.string()));
   ::kill(game, SIGTERM);
   int status = Wait(game);
   ASSERT_TRUE(WIFEXITED(status)) << Read(log);
