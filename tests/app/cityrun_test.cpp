@@ -314,10 +314,12 @@ TEST_F(CityrunTest, FifosInPlaceOfGameFilesAreRefused) {
 
 // A fatal signal writes no crash save, so the apology does not promise one.
 TEST_F(CityrunTest, AFatalSignalPromisesNoCrashSave) {
+  // The parameter file's line shows the game start under way, its guard
+  // against fatal signals set up before it.
+  Write(dir_ / "parameters" / "parameter.prm", "UNDERWAY\n");
   const fs::path log = dir_ / "crash.log";
   pid_t game = Start(log.string());
-  ASSERT_TRUE(WaitForFile(dir_ / "ZKS.txt"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the start-up
+  ASSERT_TRUE(WaitForText(log, "Unrecognised command UNDERWAY")) << Read(log);
   ::kill(game, SIGSEGV);
   int status = Wait(game);
   ASSERT_TRUE(WIFSIGNALED(status));
