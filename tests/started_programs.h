@@ -1,12 +1,13 @@
 #pragma once
-// Waits on the programs a test started, bounded by how far those programs
-// have come rather than by the clock. Their progress is the processor time
-// they have had: a machine starved by other programs gives them little, so
-// a wait stretches with it, and a fast one does not shorten a wait below the
-// seconds it names either (a game's own behaviour may be timed by its
-// clock). A started program that has ended, or one that no longer runs at
-// all, ends a wait at once or within seconds, and no wait outlasts the test
-// runner's limit: a failing test ends with its message, not the runner's.
+// Waits on the programs a test started, bounded by the time those programs
+// had to run rather than by the clock: the seconds of the clock less the
+// time they stood ready for a processor that the machine's other programs
+// held. On a quiet machine that is the clock; a starved one stretches a
+// wait by what it kept from them. A game that waits for its own clock, for
+// the network or for nothing (stuck) still runs out its limit in as many
+// seconds. A started program that has ended ends a wait at once, and no wait
+// outlasts the test runner's limit: a failing test ends with its message,
+// not the runner's.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,7 +22,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -34,78 +34,57 @@ using Clock = std::chrono::steady_clock;
 // The test presets' limit for one test (CMakePresets.json), which a wait
 // leaves room under to say why it failed.
 inline constexpr int kRunnerLimitSeconds = kSanitizerBuild ? 600 : 300;
-// Started programs that have had no processor time at all for this long
-// are stuck (a running game, even one waiting for the network, turns its
-// loop every few milliseconds).
-inline constexpr double kStillSeconds = 30;
 
-// The processor time, in seconds, that process `pid` (all its threads) has
-// had; -1 when it is gone.
-inline double ProcessorSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (!std::getline(in, stat)) return -1;
-  // The fields after the command's closing parenthesis: the state is the
-  // third field, user and system time the 14th and 15th.
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  for (int i = 3; i < 14; ++i) fields >> field;
-  long long user = 0, system = 0;
-  fields >> user >> system;
-  return double(user + system) / double(::sysconf(_SC_CLK_TCK));
-}
-
-// Every process below `pid` (children, theirs, and so on) with its
-// processor time.
-inline void AddDescendants(pid_t pid, std::map<pid_t, double>& times) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+// Adds, for every thread of every process below `pid` (children, theirs,
+// and so on), the seconds it has stood ready to run without a processor
+// (the kernel's scheduling statistics; none where it keeps none).
+inline void AddWaitsForAProcessor(pid_t pid, std::map<pid_t, double>& byThread) {
   std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
     std::ifstream children(task.path() / "children");
     for (pid_t child = 0; children >> child;) {
-      if (times.count(child) != 0) continue;
-      const double seconds = ProcessorSeconds(child);
-      if (seconds < 0) continue;
-      times[child] = seconds;
-      AddDescendants(child, times);
+      std::error_code childError;
+      for (const auto& thread :
+           std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/task", childError)) {
+        std::ifstream stats(thread.path() / "schedstat");
+        long long ran = 0, waited = 0;
+        if (stats >> ran >> waited) byThread[std::stoi(thread.path().filename().string())] = double(waited) / 1e9;
+      }
+      AddWaitsForAProcessor(child, byThread);
     }
   }
 }
 
-// How far the programs this test started (every process below this one)
-// have come since the progress was taken.
+// How much time the programs this test started (every process below this
+// one) have had to run since the progress was taken.
 class Progress {
  public:
-  Progress() : start_(Times()), last_(start_), began_(Clock::now()), lastRun_(began_) {}
+  Progress() : start_(Waits()), began_(Clock::now()) {}
 
-  // Takes the programs' times now.
+  // Takes the programs' waits now.
   void Update() {
-    const std::map<pid_t, double> now = Times();
-    for (const auto& [pid, seconds] : now) {
-      const auto before = last_.find(pid);
-      if (before == last_.end() || seconds > before->second) lastRun_ = Clock::now();
-      const auto at = start_.find(pid);
-      ran_ = std::max(ran_, seconds - (at == start_.end() ? 0.0 : at->second));
+    for (const auto& [thread, seconds] : Waits()) {
+      const auto at = start_.find(thread);
+      held_ = std::max(held_, seconds - (at == start_.end() ? 0.0 : at->second));
     }
-    last_ = now;
   }
-  // The processor time the busiest program has had since the start.
-  double Ran() const { return ran_; }
-  // Seconds of the clock since the start, and since any program last ran.
-  double Waited() const { return Seconds(Clock::now() - began_); }
-  double Still() const { return Seconds(Clock::now() - lastRun_); }
+  // Seconds of the clock since the start.
+  double Waited() const { return std::chrono::duration<double>(Clock::now() - began_).count(); }
+  // Of those, the longest any thread of theirs stood ready without a processor.
+  double Held() const { return held_; }
+  // The time they had: the clock less what the machine held from them.
+  double Had() const { return Waited() - held_; }
 
  private:
-  static std::map<pid_t, double> Times() {
-    std::map<pid_t, double> times;
-    AddDescendants(::getpid(), times);
-    return times;
+  static std::map<pid_t, double> Waits() {
+    std::map<pid_t, double> byThread;
+    AddWaitsForAProcessor(::getpid(), byThread);
+    return byThread;
   }
-  static double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-  std::map<pid_t, double> start_, last_;
-  Clock::time_point began_, lastRun_;
-  double ran_ = 0;
+  std::map<pid_t, double> start_;
+  Clock::time_point began_;
+  double held_ = 0;
 };
 
 // How a started process ended, or "" while it runs; it is not collected.
@@ -119,9 +98,8 @@ inline std::string HowItEnded(pid_t pid) {
 
 // Waits until `done()` holds. Fails, saying why, at once when `ended()`
 // names how the program the wait is about ended; when the started programs
-// have run `seconds` (the busiest one's processor time) and as many seconds
-// of the clock have passed; when none of them has run for kStillSeconds; or
-// at `testDeadline`, near the runner's limit. `what` names what was awaited.
+// have had `seconds` to run; or at `testDeadline`, near the runner's limit.
+// `what` names what was awaited.
 inline testing::AssertionResult WaitUntil(const std::function<bool()>& done, double seconds, const std::string& what,
                                           const std::function<std::string()>& ended, Clock::time_point testDeadline) {
   Progress progress;
@@ -134,13 +112,11 @@ inline testing::AssertionResult WaitUntil(const std::function<bool()>& done, dou
       return testing::AssertionFailure() << what << " did not come: " << end;
     }
     progress.Update();
-    std::snprintf(figures, sizeof figures, "%.1f s of processor time in %.1f s", progress.Ran(), progress.Waited());
-    if (progress.Ran() >= seconds && progress.Waited() >= seconds)
-      return testing::AssertionFailure() << what << " did not come while the started programs ran " << figures
-                                         << " (the limit: " << seconds << " s of each)";
-    if (progress.Still() >= kStillSeconds)
-      return testing::AssertionFailure() << what << " did not come: no started program has run for "
-                                         << kStillSeconds << " s (" << figures << ")";
+    std::snprintf(figures, sizeof figures, "%.1f s of the clock, %.1f s of it waiting for a processor",
+                  progress.Waited(), progress.Held());
+    if (progress.Had() >= seconds)
+      return testing::AssertionFailure() << what << " did not come while the started programs had " << seconds
+                                         << " s to run (" << figures << ")";
     if (Clock::now() >= testDeadline)
       return testing::AssertionFailure() << what << " did not come before the test runner's limit of "
                                          << kRunnerLimitSeconds << " s neared (" << figures << ")";

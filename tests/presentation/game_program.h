@@ -63,10 +63,10 @@ inline void EndWithTheTest() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
 // core, and the frames after it are drawn by a renderer that wants every
 // core, so on a small machine whose other programs wake up after the start
 // the frames slow down many times more than the start did. The limit is
-// there to end a game that hangs, not to time one. A game that stops
-// running, or never starts, ends the wait as any wait on a started program
-// (started_programs.h), before the test runner's limit. The caller forks in
-// a folder without an earlier "started.txt".
+// there to end a game that hangs, not to time one. A game that never
+// starts is ended before the test runner's limit, saying so
+// (started_programs.h). The caller forks in a folder without an earlier
+// "started.txt".
 inline bool AwaitTestGame(pid_t pid, const std::filesystem::path& dir, int timesTheStart, int& status) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point forked = Clock::now();
@@ -80,8 +80,7 @@ inline bool AwaitTestGame(pid_t pid, const std::filesystem::path& dir, int times
               now - started > std::max<Clock::duration>(timesTheStart * (started - forked), std::chrono::minutes(1));
     return overran;
   };
-  // The limit of its own is the one above; the wait's only ends a game that
-  // stopped running.
+  // The limit is the one above; the wait's own only keeps under the runner's.
   constexpr double kNoProgressLimit = 1e9;
   const auto waited = started_programs::WaitUntil(endedOrOverran, kNoProgressLimit, "the end of the test's game",
                                                   [] { return std::string(); }, started_programs::TestDeadline(forked));
