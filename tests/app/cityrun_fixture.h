@@ -1,7 +1,7 @@
 #pragma once
 // Runs the game program headless in a folder of its own, as a user would:
 // its standard error and output go to a log file; the test waits for texts
-// in it, bounded by the started programs' progress (started_programs.h),
+// in it, bounded by the time the programs had to run (started_programs.h),
 // and every process still running at the end is killed.
 #include <gtest/gtest.h>
 
@@ -104,8 +104,8 @@ class CityrunTest : public ::testing::Test {
     return status;
   }
 
-  // Waits for the program to end, for at most `seconds` of the started
-  // programs' progress; false, saying why, if it runs on.
+  // Waits for the program to end, for at most `seconds` that the started
+  // programs had to run; false, saying why, if it runs on.
   testing::AssertionResult WaitAtMost(pid_t pid, int seconds, int& status) {
     auto collected = [&] {
       if (::waitpid(pid, &status, WNOHANG) != pid) return false;
@@ -127,8 +127,8 @@ class CityrunTest : public ::testing::Test {
                      "\"" + text + "\" in " + p.string(), [&] { return EndOfWriter(p); });
   }
 
-  // Waits until `done()` holds, for at most `seconds` of the started
-  // programs' progress, or until every started program has ended.
+  // Waits until `done()` holds, for at most `seconds` that the started
+  // programs had to run, or until every started program has ended.
   testing::AssertionResult WaitUntil(const std::function<bool()>& done, int seconds, const std::string& what) {
     return WaitUntil(done, seconds, what, [&] { return EndOfAll(); });
   }

@@ -93,7 +93,7 @@ class InstallerProgramTest : public ::testing::Test {
   }
   // Runs a program in `folder` with the environment's additions; its exit
   // status, or -1 (the test failing) when it does not end within `seconds`
-  // of its progress (started_programs.h).
+  // that it had to run (started_programs.h).
   // Runs the program in the folder; with `terminate`, closes it by SIGTERM
   // once its start has left its safe-mode marker in the installed game (it
   // listens for the signal by then, however slow the machine). Only a hang
