@@ -35,12 +35,12 @@ class CityrunFilesTest : public CityrunTest {
   // stops it; the game takes the lock once it has settled its root.
   fs::path RootItTook(pid_t game, const std::vector<fs::path>& folders) {
     fs::path took;
-    int status = 0;
-    while (took.empty() && ::waitpid(game, &status, WNOHANG) != game) {
+    auto tookOrEnded = [&] {
       for (const fs::path& folder : folders)
         if (fs::exists(folder / "cityrun.lock")) took = folder;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+      return !took.empty() || !started_programs::HowItEnded(game).empty();
+    };
+    EXPECT_TRUE(WaitUntil(tookOrEnded, 60, "the game's instance lock or its end"));
     ::kill(game, SIGKILL);
     Wait(game);
     return took;

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the game program headless in a folder of its own, as a user would:
 // its standard error and output go to a log file; the test waits for texts
-// in it (bounded), and every process still running at the end is killed.
+// in it, bounded by the time the programs had to run (started_programs.h),
+// and every process still running at the end is killed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +27,7 @@
 
 #include "free_udp_port.h"
 #include "game_data_links.h"
+#include "started_programs.h"
 
 namespace {
 
@@ -32,6 +36,7 @@ namespace fs = std::filesystem;
 class CityrunTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    began_ = started_programs::Clock::now();
     dir_ = fs::temp_directory_path() / ("cityrun_test_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -82,44 +87,79 @@ class CityrunTest : public ::testing::Test {
       ::_exit(121);
     }
     running_.push_back(pid);
+    logs_[pid] = fs::path(log).lexically_normal();
     return pid;
   }
 
+  // Waits for a program that is ending (told to, or of itself); one that
+  // runs on is killed, and the test fails.
   int Wait(pid_t pid) {
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
+    if (const auto ended = WaitAtMost(pid, 60, status); !ended) {
+      ADD_FAILURE() << ended.message() << "; killed";
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      Forget(pid);
+    }
     return status;
   }
 
-  // Waits for the program to end, for at most `seconds`; false if it runs on.
-  bool WaitAtMost(pid_t pid, int seconds, int& status) {
-    for (int i = 0; i < seconds * 100; ++i) {
-      if (::waitpid(pid, &status, WNOHANG) == pid) {
-        running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+  // Waits for the program to end, for at most `seconds` that the started
+  // programs had to run; false, saying why, if it runs on.
+  testing::AssertionResult WaitAtMost(pid_t pid, int seconds, int& status) {
+    auto collected = [&] {
+      if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+      Forget(pid);
+      return true;
+    };
+    return WaitUntil(collected, seconds, "the end of program " + std::to_string(pid), [] { return std::string(); });
   }
 
-  bool WaitForFile(const fs::path& p) {
-    for (int i = 0; i < 500; ++i) {
-      if (fs::exists(p)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+  testing::AssertionResult WaitForFile(const fs::path& p, int seconds = 30) {
+    return WaitUntil([&] { return fs::exists(p); }, seconds, p.string(), [&] { return EndOfAll(); });
   }
 
   // Start-up loads every asset first and frames draw the whole city, which
-  // takes a while in a sanitizer build: the waits are generous bounds.
-  bool WaitForText(const fs::path& p, const std::string& text, int seconds = 30) {
-    for (int i = 0; i < seconds * 100; ++i) {
-      if (Read(p).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // takes a while in a sanitizer build: the limits are generous. The wait
+  // ends at once when the program writing the log has ended.
+  testing::AssertionResult WaitForText(const fs::path& p, const std::string& text, int seconds = 30) {
+    return WaitUntil([&] { return Read(p).find(text) != std::string::npos; }, seconds,
+                     "\"" + text + "\" in " + p.string(), [&] { return EndOfWriter(p); });
+  }
+
+  // Waits until `done()` holds, for at most `seconds` that the started
+  // programs had to run, or until every started program has ended.
+  testing::AssertionResult WaitUntil(const std::function<bool()>& done, int seconds, const std::string& what) {
+    return WaitUntil(done, seconds, what, [&] { return EndOfAll(); });
+  }
+  testing::AssertionResult WaitUntil(const std::function<bool()>& done, int seconds, const std::string& what,
+                                     const std::function<std::string()>& ended) {
+    return started_programs::WaitUntil(done, seconds, what, ended, started_programs::TestDeadline(began_));
+  }
+
+  // How the program writing the log `p` ended ("" while it runs); for a log
+  // of no program the fixture started, how they all ended.
+  std::string EndOfWriter(const fs::path& p) const {
+    for (const auto& [pid, log] : logs_)
+      if (log == p.lexically_normal() && std::find(running_.begin(), running_.end(), pid) != running_.end()) {
+        const std::string end = started_programs::HowItEnded(pid);
+        return end.empty() ? end : "its program (" + std::to_string(pid) + ") " + end;
+      }
+    return EndOfAll();
+  }
+  // How the started programs ended, or "" while any of them runs.
+  std::string EndOfAll() const {
+    std::string ends;
+    for (pid_t pid : running_) {
+      const std::string end = started_programs::HowItEnded(pid);
+      if (end.empty()) return "";
+      ends += (ends.empty() ? "" : ", ") + std::to_string(pid) + " " + end;
     }
-    return false;
+    return ends.empty() ? "no started program runs" : "every started program has ended (" + ends + ")";
+  }
+  void Forget(pid_t pid) {
+    running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
+    logs_.erase(pid);
   }
 
   std::string Read(const fs::path& p) {
@@ -168,7 +208,9 @@ class CityrunTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  started_programs::Clock::time_point began_;
   std::vector<pid_t> running_;
+  std::map<pid_t, fs::path> logs_;  // each started program's log
   mutable uint16_t port_ = 0;
 };
 

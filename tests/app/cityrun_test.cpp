@@ -314,10 +314,12 @@ TEST_F(CityrunTest, FifosInPlaceOfGameFilesAreRefused) {
 
 // A fatal signal writes no crash save, so the apology does not promise one.
 TEST_F(CityrunTest, AFatalSignalPromisesNoCrashSave) {
+  // The parameter file's line shows the game start under way, its guard
+  // against fatal signals set up before it.
+  Write(dir_ / "parameters" / "parameter.prm", "UNDERWAY\n");
   const fs::path log = dir_ / "crash.log";
   pid_t game = Start(log.string());
-  ASSERT_TRUE(WaitForFile(dir_ / "ZKS.txt"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the start-up
+  ASSERT_TRUE(WaitForText(log, "Unrecognised command UNDERWAY")) << Read(log);
   ::kill(game, SIGSEGV);
   int status = Wait(game);
   ASSERT_TRUE(WIFSIGNALED(status));
@@ -375,8 +377,8 @@ TEST_F(CityrunTest, AGameHourIsHeardThroughTheSoundDevice) {
   ::unsetenv("ALSOFT_CONF");
   ASSERT_TRUE(WaitForText(log, "event function for HourHeard", 240)) << Read(log);
   constexpr uintmax_t kSixSeconds = 22050u * 2 * sizeof(float) * 6;
-  for (int i = 0; i < 3000 && (!fs::exists(out) || fs::file_size(out) < kSixSeconds); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(out) && fs::file_size(out) >= kSixSeconds; }, 30,
+                        "six seconds of sound in " + out.string()));
   ::kill(game, SIGTERM);
   int status = Wait(game);
   ASSERT_TRUE(WIFEXITED(status)) << Read(log);

@@ -255,23 +255,22 @@ class HostileNetworkTest : public CityrunTest {
 
   // Asks the host's session on this machine until it holds `players`, while
   // the test's programs run.
-  bool WaitForPlayersInSession(int32_t players) {
+  testing::AssertionResult WaitForPlayersInSession(int32_t players) {
     const std::unique_ptr<platform::NetTransport> looker = platform::CreateEnetTransport();
-    for (;;) {
+    auto held = [&] {
       for (const platform::NetSessionInfo& session : looker->Sessions())
         if (session.players >= players) return true;
-      for (size_t i = 0; i < running_.size(); ++i)
-        if (Ended(i)) return false;
       looker->EnumerateSessions("127.0.0.1", Port());
       looker->Poll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  // The test's program `i` has ended.
-  bool Ended(size_t i) const { return i >= running_.size() || ::kill(running_[i], 0) != 0 || Zombie(running_[i]); }
-  static bool Zombie(pid_t pid) {
-    int status = 0;
-    return ::waitpid(pid, &status, WNOHANG | WNOWAIT) == pid;
+      return false;
+    };
+    auto anyEnded = [&] {
+      for (pid_t pid : running_)
+        if (const std::string end = started_programs::HowItEnded(pid); !end.empty())
+          return "program " + std::to_string(pid) + " " + end;
+      return std::string();
+    };
+    return WaitUntil(held, 120, std::to_string(players) + " players in the host's session", anyEnded);
   }
   // A log read on from where the last read ended.
   class LogTail {
@@ -329,7 +328,7 @@ TEST_F(HostileNetworkTest, TheHonestMachinesStayInStepBesideAHostileOne) {
   // The honest clients join first: the hostile machine is player 4.
   ASSERT_TRUE(WaitForText(logs[0], "Hosting the network game", 300)) << Read(logs[0]);
   for (int i = 1; i < 3; ++i) ASSERT_TRUE(WaitForText(logs[i], "Joining the network game", 300)) << Read(logs[i]);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(WaitForPlayersInSession(3)) << Read(logs[0]);
 
   HostilePeer mallory(Port());
   ASSERT_TRUE(mallory.Join());
@@ -344,15 +343,21 @@ TEST_F(HostileNetworkTest, TheHonestMachinesStayInStepBesideAHostileOne) {
   };
   // The game runs on past the last check, so a fast machine that gets there
   // first still meets its share of junk before the logs are read.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(30);
-  while ((!checked() || mallory.Sent() <= 100) && std::chrono::steady_clock::now() < deadline) {
+  auto played = [&] {
     // Busy enough that even a game day at full speed, a few seconds, meets
     // a few hundred hostile messages.
     for (int i = 0; i < 50; ++i) {
       mallory.Step();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-  }
+    return checked() && mallory.Sent() > 100;
+  };
+  // A trial by hand is longer than the test runner allows a test.
+  const auto deadline = std::getenv("RC_HOSTILE_SOAK_TICKS") != nullptr
+                            ? started_programs::Clock::now() + std::chrono::hours(24)
+                            : started_programs::TestDeadline(began_);
+  EXPECT_TRUE(started_programs::WaitUntil(played, std::max<uint32_t>(240, ticks / 50), "the last sync checks",
+                                          [&] { return EndOfWriter(logs[0]); }, deadline));
   EXPECT_EQ(mallory.Slot(), 3);
   EXPECT_GT(mallory.Sent(), 100);
 
@@ -431,12 +436,20 @@ TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
   auto stepUntil = [&](const std::string& text, uint32_t ticks) {
     const uint32_t until = hostLog.LastSyncTick() + ticks;
     const auto windowsOver = std::chrono::steady_clock::now() + std::chrono::seconds(12);
-    while ((hostLog.LastSyncTick() < until || std::chrono::steady_clock::now() < windowsOver) && !Ended(0)) {
-      flooder.Step();
-      if (hostLog.ReadOn().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return hostLog.ReadOn().find(text) != std::string::npos;
+    bool found = false;
+    auto foundOrOver = [&] {
+      for (int i = 0; i < 5 && !found; ++i) {
+        flooder.Step();
+        found = hostLog.ReadOn().find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      return found || (hostLog.LastSyncTick() >= until && std::chrono::steady_clock::now() >= windowsOver);
+    };
+    // The ticks are the limit; the wait's own stops a host that stops.
+    const auto waited = WaitUntil(foundOrOver, 120, "\"" + text + "\" in the host's log",
+                                  [&] { return EndOfWriter(logs[0]); });
+    return found ? testing::AssertionSuccess()
+                 : testing::AssertionFailure() << (waited ? "the host's ticks ran out" : waited.message());
   };
   ASSERT_TRUE(stepUntil(InStep(400, 2), 2000)) << Read(logs[0]).substr(0, 8000);
   ASSERT_EQ(flooder.Slot(), 2);
@@ -507,26 +520,32 @@ TEST_F(HostileNetworkTest, ASteadyChatFloodInTheLobbyIsDropped) {
   StartIn(host, log.string(), {"HOST", "PORT", port, "PLAYERS", "3"});
   ASSERT_TRUE(WaitForText(log, "Hosting the network game", 300)) << Read(log);
   Flooder flooder(Port());
-  for (int i = 0; i < 60000 && !flooder.Seated(); ++i) {
-    flooder.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(flooder.Seated()) << Read(log);
+  auto seated = [&] {
+    for (int i = 0; i < 5 && !flooder.Seated(); ++i) {
+      flooder.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return flooder.Seated();
+  };
+  ASSERT_TRUE(WaitUntil(seated, 120, "the flooder's seat", [&] { return EndOfWriter(log); })) << Read(log);
   // Six megabytes of 256-letter chats at 600 kilobytes a second, paced by
-  // this machine's clock; then it waits to be dropped (at most 4 minutes).
+  // this machine's clock; then it waits to be dropped.
   constexpr size_t kChatBytes = 9 + 256, kBytesPerSecond = 600 * 1024, kFloodBytes = 10 * kBytesPerSecond;
   const auto start = std::chrono::steady_clock::now();
   size_t sent = 0;
-  for (int i = 0; i < 120000 && !flooder.Gone(); ++i) {
-    const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const size_t due = std::min(static_cast<size_t>(elapsed * kBytesPerSecond), kFloodBytes);
-    const int chats = static_cast<int>((due - std::min(due, sent)) / kChatBytes);
-    flooder.Chats(chats, 256);
-    sent += size_t(chats) * kChatBytes;
-    flooder.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  EXPECT_TRUE(flooder.Gone());
+  auto flooded = [&] {
+    for (int i = 0; i < 5 && !flooder.Gone(); ++i) {
+      const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const size_t due = std::min(static_cast<size_t>(elapsed * kBytesPerSecond), kFloodBytes);
+      const int chats = static_cast<int>((due - std::min(due, sent)) / kChatBytes);
+      flooder.Chats(chats, 256);
+      sent += size_t(chats) * kChatBytes;
+      flooder.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return flooder.Gone();
+  };
+  EXPECT_TRUE(WaitUntil(flooded, 240, "the flooder's drop", [&] { return EndOfWriter(log); }));
   EXPECT_TRUE(WaitForText(log, "A machine flooded its connection and was dropped. (player 2", 60)) << Read(log);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   std::printf("lobby chat flood: over after %lld ms, %zu bytes sent\n", static_cast<long long>(ms.count()), sent);

@@ -36,15 +36,15 @@ class NetworkLobbyTest : public CityrunTest {
   std::string Port() const { return std::to_string(NetworkPort()); }
   // Waits until the text is in the log `count` times (a second game's
   // lines are the first game's again).
-  bool WaitForCount(const fs::path& log, const std::string& text, int count, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
+  testing::AssertionResult WaitForCount(const fs::path& log, const std::string& text, int count, int seconds) {
+    auto counted = [&] {
       const std::string all = Read(log);
       int n = 0;
       for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-      if (n >= count) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+      return n >= count;
+    };
+    return WaitUntil(counted, seconds, std::to_string(count) + " times \"" + text + "\" in " + log.string(),
+                     [&] { return EndOfWriter(log); });
   }
   static std::string InStep(uint32_t tick) {
     return "Sync check at tick " + std::to_string(tick) + " with player 2: in step";

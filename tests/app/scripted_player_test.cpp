@@ -141,20 +141,16 @@ TEST_F(ScriptedPlayerTest, ACommandForOneGameIsNotActedOnInTheNext) {
   // Until the program ends, unless a line about block 4 comes first: the
   // first game's command acted on in the next (which then runs on, held by
   // the first game's HOLD as well).
-  int status = 0;
   std::string acted;
-  for (int i = 0; i < 240 * 100 && acted.empty(); ++i) {
-    if (::waitpid(game, &status, WNOHANG) == game) {
-      running_.erase(std::remove(running_.begin(), running_.end(), game), running_.end());
-      break;
-    }
+  auto actedOrEnded = [&] {
     acted = LineWith(Read(log), {"lock 4 ", "lock 4:"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return !acted.empty() || !started_programs::HowItEnded(game).empty();
+  };
+  const auto waited = WaitUntil(actedOrEnded, 240, "the end of the two games");
   const std::string text = Read(log);
-  if (acted.empty()) acted = LineWith(text, {"lock 4 ", "lock 4:"});
   ASSERT_EQ(acted, "") << "a command of the first game acted in the next\n" << text.substr(0, 8000);
-  ASSERT_TRUE(std::find(running_.begin(), running_.end(), game) == running_.end()) << text.substr(0, 8000);
+  ASSERT_TRUE(waited) << text.substr(0, 8000);
+  const int status = Wait(game);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

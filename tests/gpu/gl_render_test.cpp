@@ -24,6 +24,7 @@
 #include "driver_leaks.h"
 #include "game_data_links.h"
 #include "sanitizer_build.h"
+#include "started_programs.h"
 #include "platform/sdl/gl_gpu.h"
 
 namespace {
@@ -493,6 +494,7 @@ TEST_F(GlRenderTest, CityrunOpensTheOpenGLRendererOnItsWindow) {
   LinkGameData(dir);
   std::ofstream(dir / "config.cfg") << "SysSetup api D3D\nSysSetup Window 1\n"
                                        "SysSetup width 640\nSysSetup height 480\n";
+  const auto started = started_programs::Clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
@@ -513,11 +515,9 @@ TEST_F(GlRenderTest, CityrunOpensTheOpenGLRendererOnItsWindow) {
     text << in.rdbuf();
     return text.str();
   };
-  bool enumerated = false;
-  for (int i = 0; i < 1000 && !enumerated; ++i) {
-    enumerated = read("D3DEnum.txt").find("Valid Video Modes") != std::string::npos;
-    if (!enumerated) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const bool enumerated = started_programs::WaitUntil(
+      [&] { return read("D3DEnum.txt").find("Valid Video Modes") != std::string::npos; }, 30, "the video modes",
+      [&] { return started_programs::HowItEnded(pid); }, started_programs::TestDeadline(started));
   std::this_thread::sleep_for(std::chrono::seconds(2));  // frames of the start-up pictures
   int status = 0;
   EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << read("out.log");  // still running

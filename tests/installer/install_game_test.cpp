@@ -15,6 +15,7 @@
 
 #include "platform/settings_store.h"
 #include "platform/temp_dir.h"
+#include "started_programs.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ TEST(InstallGame, RefusesFoldersItCannotUse) {
 class InstallerProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    began_ = started_programs::Clock::now();
     for (const char* program : {RUNSETUP_PATH, SETUP_PATH, CITYRUN_PATH})
       fs::copy_file(program, fs::path(medium_.path()) / fs::path(program).filename());
     fs::copy(fs::path(RC_GAME_ROOT) / "language", medium_ / "language", fs::copy_options::recursive);
@@ -90,11 +92,12 @@ class InstallerProgramTest : public ::testing::Test {
     return names;
   }
   // Runs a program in `folder` with the environment's additions; its exit
-  // status, or -1 when it does not end within `seconds`.
+  // status, or -1 (the test failing) when it does not end within `seconds`
+  // that it had to run (started_programs.h).
   // Runs the program in the folder; with `terminate`, closes it by SIGTERM
   // once its start has left its safe-mode marker in the installed game (it
   // listens for the signal by then, however slow the machine). Only a hang
-  // reaches the time limit.
+  // reaches the limit.
   int Run(const std::string& program, const std::string& folder, int seconds = 600,
           bool terminate = false, const char* locale = "de_CH.UTF-8") {
     const pid_t pid = ::fork();
@@ -114,16 +117,20 @@ class InstallerProgramTest : public ::testing::Test {
     }
     int status = 0;
     bool closed = false;
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    auto ended = [&] {
       if (terminate && !closed && fs::exists(home_ / "game/ZKS.txt")) closed = ::kill(pid, SIGTERM) == 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+      return ::waitpid(pid, &status, WNOHANG) == pid;
+    };
+    const auto waited = started_programs::WaitUntil(ended, seconds, "the end of " + program,
+                                                    [] { return std::string(); }, started_programs::TestDeadline(began_));
+    if (waited) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    ADD_FAILURE() << waited.message();
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return -1;
   }
   TempDir medium_, home_;
+  started_programs::Clock::time_point began_;
 };
 
 TEST_F(InstallerProgramTest, RunsetupInstallsAGameThatStarts) {

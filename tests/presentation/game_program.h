@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "shell/game_loop.h"
 #include "shell/startup.h"
+#include "started_programs.h"
 
 class TestGameProgram : public ShellProgram {
  public:
@@ -62,25 +63,32 @@ inline void EndWithTheTest() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
 // core, and the frames after it are drawn by a renderer that wants every
 // core, so on a small machine whose other programs wake up after the start
 // the frames slow down many times more than the start did. The limit is
-// there to end a game that hangs, not to time one. A game that never starts
-// is left to the test runner's limit. The caller forks in a folder without
-// an earlier "started.txt".
+// there to end a game that hangs, not to time one. A game that never
+// starts is ended before the test runner's limit, saying so
+// (started_programs.h). The caller forks in a folder without an earlier
+// "started.txt".
 inline bool AwaitTestGame(pid_t pid, const std::filesystem::path& dir, int timesTheStart, int& status) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point forked = Clock::now();
   Clock::time_point started{};
-  for (;;) {
+  bool overran = false;
+  auto endedOrOverran = [&] {
     if (::waitpid(pid, &status, WNOHANG) == pid) return true;
     const Clock::time_point now = Clock::now();
     if (started == Clock::time_point{} && std::filesystem::exists(dir / "started.txt")) started = now;
-    if (started != Clock::time_point{} && now - started > std::max<Clock::duration>(timesTheStart * (started - forked),
-                                                                                   std::chrono::minutes(1))) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    overran = started != Clock::time_point{} &&
+              now - started > std::max<Clock::duration>(timesTheStart * (started - forked), std::chrono::minutes(1));
+    return overran;
+  };
+  // The limit is the one above; the wait's own only keeps under the runner's.
+  constexpr double kNoProgressLimit = 1e9;
+  const auto waited = started_programs::WaitUntil(endedOrOverran, kNoProgressLimit, "the end of the test's game",
+                                                  [] { return std::string(); }, started_programs::TestDeadline(forked));
+  if (waited && !overran) return true;
+  if (!waited) ADD_FAILURE() << waited.message();
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return false;
 }
 
 // Nobody watches the loading screen of a game run for a picture: its clock
