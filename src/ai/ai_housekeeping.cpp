@@ -4,6 +4,7 @@
 // actions or posts requests.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "ai/ai_development.h"
@@ -31,6 +32,31 @@ float CutToTenth(float v) { return std::trunc(v * 10.0f) / 10.0f; }
 int32_t BlockOfBusiness(const CBusiness& b) {
   const CBuilding* building = b.GetBuilding();
   return building && building->Block ? building->Block->Index : -1;
+}
+
+bool IsNightShop(const CBusiness& b) { return b.Kind == kBusinessShop && !IsDayBusiness(b.Type); }
+
+// A sale or demolition already queued for the business.
+bool QueuedToClose(const CPlayerAI& ai, int32_t business) {
+  return std::any_of(std::begin(ai.standard), std::end(ai.standard), [business](const CActions& a) {
+    return a.state != ACT_NOT_READY && a.item == business &&
+           (a.phase == AI_SELL_BUSINESS || a.phase == AI_DEMOLISH_BUILDING);
+  });
+}
+
+// A night trader keeps its last night shop however it trades: the night's
+// trade is thin while the city is young, and a night trader that closed
+// every losing night shop ran none, and seldom had the money or a block
+// with the night's trade still wanted to open another. A shop loses a few
+// tens a day, which the trader carries only while its cash is above what it
+// keeps for running its businesses: a poor one that kept it was put out.
+bool IsLastNightShopOfNightTrader(const CPlayerAI& ai, const CBusiness& b) {
+  if (!ai.TradesAtNight() || !IsNightShop(b) || CashAboveRunningCosts(ai) <= 0.0f) return false;
+  for (const AiBusinessEntry& e : ai.ownBusinesses) {
+    const CBusiness* other = e.inUse ? GetBusinessInUse(e.id) : nullptr;
+    if (other != nullptr && other != &b && IsNightShop(*other) && !QueuedToClose(ai, e.id)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -65,7 +91,7 @@ void RunRefurbishmentReview(CPlayerAI& ai) {
     const float cost = building->GetBusinessSetupCost(t);
     if (t != b->Type && ai.FreeCash() >= cost) {
       if (AddAction_RefurbBuilding(ai, building->Id, e.id, t, cost)) queued = true;
-    } else if (!queued && t != b->Type) {
+    } else if (!queued && t != b->Type && !IsLastNightShopOfNightTrader(ai, *b)) {
       const int32_t block = BlockOfBusiness(*b);
       AddAction_DemolishBuilding(ai, block, building->Id, building->GetRentalValue());
       DropPlannedBusiness(block, b->Type);
@@ -78,7 +104,7 @@ void RunDemolitionReview(CPlayerAI& ai) {
   const int32_t patience = row ? row->Value(10) : 0;
   for (AiBusinessEntry& e : ai.ownBusinesses) {
     const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr;
-    if (b == nullptr || e.band != 5 || e.repeats < patience) continue;
+    if (b == nullptr || e.band != 5 || e.repeats < patience || IsLastNightShopOfNightTrader(ai, *b)) continue;
     const int32_t block = BlockOfBusiness(*b);
     const CBuilding* building = b->GetBuilding();
     if (block >= 0 && ai.ownedBlocks[block]) {

@@ -307,7 +307,8 @@ bool ListBlocksForCentre(CPlayerAI& ai, std::vector<int32_t>& list) {
 
 // ---- Business choice --------------------------------------------------------------
 
-int32_t ChooseBusinessForCentre(CPlayerAI& ai, int32_t period) {
+int32_t ChooseBusinessForCentre(CPlayerAI& ai, int32_t period, bool* noCandidate) {
+  if (noCandidate != nullptr) *noCandidate = false;
   struct Entry {
     int32_t type;
     int64_t demand;
@@ -390,6 +391,7 @@ int32_t ChooseBusinessForCentre(CPlayerAI& ai, int32_t period) {
   }
   ai.plan.blockFull = full;
   ai.plan.lotsShort = shortest < 99 ? shortest : 0;
+  if (noCandidate != nullptr) *noCandidate = true;
   return -1;
 }
 
@@ -446,7 +448,18 @@ int32_t GetNextBusinessForDayOrNightCentre(CPlayerAI& ai) {
   if ((PrefersHomesNow(ai) || (ShouldBuildDayOrNightCentre(ai) && LikesHomesNow(ai))) && HomesFit(ai))
     return kCentreMarkerType;
   if (!LikesShops(ai) || ShopsFillTheirShare(ai)) return -1;
-  const int32_t type = ChooseBusinessForCentre(ai, -1);
+  bool noNightTrade = false;
+  int32_t type = ChooseBusinessForCentre(ai, -1, &noNightTrade);
+  // The night's trade is a few kinds, wanted by few: a night trader whose
+  // centres held only night trade opened them all within its first weeks
+  // and then built nothing more, however much money it held, while its
+  // losers closed. In its day window it opens the day's trade where the
+  // night's has nothing more for the block.
+  if (noNightTrade && !ai.plan.dayCentre && ai.plan.tactic == 0 && ai.TradesAtNight()) {
+    ai.plan.dayCentre = true;
+    type = ChooseBusinessForCentre(ai, -1);
+    ai.plan.dayCentre = false;
+  }
   if (type == kLandscapeType) ReportError(1, 0, "GetNextBusinessForDayOrNightCentre: Illegal Landscaping");
   return type;
 }

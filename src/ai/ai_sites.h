@@ -42,8 +42,10 @@ int32_t PickBlockForBusiness(CPlayerAI& ai, int32_t type);
 bool ListBlocksForCentre(CPlayerAI& ai, std::vector<int32_t>& list);
 
 // ---- Business choice ----
-// period -1 any, 0 day, 1 night.
-int32_t ChooseBusinessForCentre(CPlayerAI& ai, int32_t period);
+// period -1 any, 0 day, 1 night. -1 when it opens nothing this time;
+// `noCandidate`, when given, tells whether that was for want of any business
+// of the centre's trade that fits the block, not a draw.
+int32_t ChooseBusinessForCentre(CPlayerAI& ai, int32_t period, bool* noCandidate = nullptr);
 int32_t GetNextBusinessForDayOrNightCentre(CPlayerAI& ai);
 // A character that likes homes more than shops runs as many shops as their
 // share of its liking takes of its business limit: the rest is kept for homes.

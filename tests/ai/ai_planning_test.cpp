@@ -2,7 +2,8 @@
 // blocks, lot placement against the edges, the business a centre gets
 // next, the block chooser, the strategy choice by the clock and the update
 // count, the raise-cash limit, the landscaping draw and the development
-// planner's give-up when every footprint is too dear.
+// planner's give-up when every footprint is too dear, and the night trader's
+// day trade and its last night shop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -624,3 +625,71 @@ TEST_F(AiPlanningTest, SetExpansionHousesTheHomeless) {
 }
 
 }  // namespace
+
+// A night trader's centres hold night trade first. In its day window, on a
+// block where the night's trade has nothing more to open (nobody wants what
+// its night shops sell), it opens the day's trade instead of nothing; in its
+// night window it opens night trade only.
+TEST_F(AiPlanningTest, ANightTraderOpensTheDaysTradeWhereTheNightsHasNothingLeft) {
+  for (AiBuildTimes& t : cpu->Character()->buildTimes) t = AiBuildTimes{0, 6, 10, 23, 4};
+  ASSERT_TRUE(cpu->TradesAtNight());
+  cpu->Character()->traits[2] = 0;  // no homes: only shops are weighed
+  OwnBlock(kBlock);
+  cpu->money = 50000;
+  cpu->plan.chosenBlock = kBlock;
+  cpu->plan.dayCentre = false;
+  CityWideDemand().Rows[0] = CityWideDemandRow{0, 50, {}};
+  struct Case {
+    int32_t hour, tactic;
+    bool nightWanted;
+    int32_t expected;
+  };
+  for (const Case& k : {Case{8, 0, false, kDayShop}, Case{8, 0, true, kNightShop}, Case{20, 1, false, -1}}) {
+    GameClock().hour = k.hour;
+    cpu->plan.tactic = k.tactic;
+    CityWideDemand().Rows[1] = CityWideDemandRow{1, k.nightWanted ? 60 : 0, {}};
+    bool opened = false;
+    for (int32_t i = 0; i < 40; ++i) {
+      const int32_t type = GetNextBusinessForDayOrNightCentre(*cpu);
+      EXPECT_TRUE(type == k.expected || type == -1) << "hour " << k.hour << ": " << type;
+      opened |= type == k.expected;
+      EXPECT_FALSE(cpu->plan.dayCentre) << "the centre still holds night trade first";
+    }
+    EXPECT_TRUE(k.expected < 0 || opened) << "hour " << k.hour;
+  }
+}
+
+// A night trader's losing night shops close at the character's patience,
+// all but its last, which it keeps while its cash is above what it keeps
+// to run its businesses; short of that, the last closes too. Another
+// character closes every loser.
+TEST_F(AiPlanningTest, ANightTraderKeepsItsLastLosingNightShopWhileItCanCarryIt) {
+  constexpr int32_t kPatience = 2;
+  cpu->Character()->difficulty[0].bytes[10 - 7] = kPatience;
+  cpu->SetDifficulty(0);
+  struct Case {
+    bool nightTrader;
+    int32_t nightShops;
+    float money;
+    int32_t closed;
+  };
+  for (const Case& k : {Case{true, 2, 50000.0f, 1}, Case{true, 1, 50000.0f, 0}, Case{true, 1, 0.0f, 1},
+                        Case{false, 2, 50000.0f, 2}}) {
+    for (AiBuildTimes& t : cpu->Character()->buildTimes)
+      t = k.nightTrader ? AiBuildTimes{0, 6, 10, 23, 4} : AiBuildTimes{0, 8, 18, 22, 4};
+    std::vector<int32_t> shops;
+    for (int32_t x = 0; x < k.nightShops; ++x) {
+      shops.push_back(Open(kNightShop, 2, Place(kBlock, 2 * x, 0, 2 * x, 0, 1), true));
+      cpu->AddBusinessToList(shops.back(), 0);
+    }
+    for (AiBusinessEntry& e : cpu->ownBusinesses) e.band = 5, e.repeats = kPatience;
+    cpu->money = k.money;
+    RunDemolitionReview(*cpu);
+    EXPECT_EQ(cpu->standardPending, k.closed) << k.nightShops << " night shops, cash " << k.money;
+    ResetStandardActions(*cpu);
+    for (int32_t shop : shops) {
+      cpu->RemoveBusinessFromList(shop, 0);
+      CloseBusiness(shop);
+    }
+  }
+}

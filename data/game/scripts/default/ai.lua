@@ -33,8 +33,10 @@ Characters = {
     { 3, 4, 6, 9, 12 }, { 9, 7, 18, 23, 100 }, { 4, 90, 5 }, { 0.2, 10000 }, 1.5 },
   -- HORSE: the night trader. Builds from early morning into the night: its
   -- night window (10..23) is longer than its day window (6..10), so every
-  -- centre it plans, among the day shops too, holds night trade.
-  { "Night owl", 8, 3, { 30, 30, 30, 10 }, 14, 1, 105, { 1, 2, 2, 2, 3, 3, 3, 4, 4, 4 },
+  -- centre it plans, among the day shops too, holds night trade first. Its
+  -- buildings are low: the night's trade is thin, and a tall first night
+  -- shop took half its starting money and lost it.
+  { "Night owl", 8, 3, { 30, 30, 30, 10 }, 14, 1, 105, { 1, 1, 1, 2, 2, 2, 2, 3, 3, 3 },
     { 2, 4, 6, 8, 10 }, { 6, 6, 10, 23, 80 }, { 5, 100, 4 }, { 0.2, 6000 }, 0.6 },
   -- KETTLE: the homebody. Homes first, slow and steady.
   { "Homebody", 1, 10, { 15, 45, 30, 10 }, 10, 0, 95, { 1, 2, 2, 2, 3, 3, 3, 3, 4, 4 },

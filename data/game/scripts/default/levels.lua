@@ -52,12 +52,14 @@ Tutorials = {
 
 Levels = {
   -- The campaign: from a corner of the city to the whole of it.
-  -- The first level's rival at easy is the slow homebody: the night trader
-  -- makes a day's profit of any target first on some seeds, so it joins
-  -- from medium.
+  -- The first level's rival at easy is the landlord, whose homes earn
+  -- slowly: the night trader makes a day's profit of any target first on
+  -- some seeds, so it joins from medium, and the homebody and the skinflint
+  -- made easy's first on a seed each. Easy's money gives the seat a head
+  -- start.
   { id = 200001, folder = "corner_shop", title = ID_SINGLE_SCENARIO_1_TITLE, desc = ID_SINGLE_SCENARIO_1_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 2000, 3000, 4500 }, money = { 9000, 7000, 5000 },
-    rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM } }, token = 0, open = { 1, 2 },
+    objective = OBJECTIVE_PROFIT, targets = { 2400, 3000, 4500 }, money = { 11000, 7000, 5000 },
+    rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM } }, token = 0, open = { 1, 2 },
     openDay = 3, population = 700 },
   { id = 200002, folder = "main_street", title = ID_SINGLE_SCENARIO_2_TITLE, desc = ID_SINGLE_SCENARIO_2_DESC,
     objective = OBJECTIVE_SALES, targets = { 1500, 2500, 4000 }, money = { 9000, 7000, 5500 },
@@ -80,9 +82,15 @@ Levels = {
   { id = 200005, folder = "tight_money", title = ID_SINGLE_SCENARIO_5_TITLE, desc = ID_SINGLE_SCENARIO_5_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 2000, 3000, 4500 }, money = { 4000, 3000, 2200 },
     rivals = { { 0, 1 } }, token = 6, price = 0.75 },
+  -- The homebody gathers wealth fast on cheap land: at easy it plays at its
+  -- weakest, and at hard the skinflint takes its seat. Hard asks medium's
+  -- wealth with less money; 70,000 was never met in a month.
   { id = 200006, folder = "land_rush", title = ID_SINGLE_SCENARIO_6_TITLE, desc = ID_SINGLE_SCENARIO_6_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 25000, 45000, 70000 },
-    money = { 10000, 8000, 6000 }, rivals = { { 6, 1 }, { 0, 1 } }, token = 5, price = 0.7, lease = 120 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 25000, 30000, 30000 },
+    money = { 10000, 8000, 7000 },
+    rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 6, 1, from = DIFFICULTY_MEDIUM, upto = DIFFICULTY_MEDIUM }, { 0, 1 },
+      { 8, 1, from = DIFFICULTY_HARD } },
+    token = 5, price = 0.7, lease = 120 },
   { id = 200007, folder = "the_vote", title = ID_SINGLE_SCENARIO_7_TITLE, desc = ID_SINGLE_SCENARIO_7_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 9000, 7000, 5000 },
     rivals = { { 0, 1 }, { 6, 1 } }, token = 2 },
@@ -107,11 +115,16 @@ Levels = {
     rivals = { { 8, 2 } }, token = 7, open = { 9, 8, 4 }, openDay = 5, population = 1000 },
   -- Easy's profit target is above what a rival's first quick shops make in
   -- a day, so the race is won by building, not by the first lucky day; the
-  -- tower builder's big footprints can still make it first, so easy's third
-  -- rival is the skinflint.
+  -- tower builder's big footprints can still make it first, so easy's
+  -- rivals are the skinflint and the night trader (the homebody made 3,500
+  -- first on some seeds), and easy's money is a head start. Hard keeps
+  -- medium's money against rivals that play at hard: a seat with less
+  -- money made no more than some 5,200 a day in a month, and 8,500 was
+  -- never met.
   { id = 200013, folder = "three_rivals", title = ID_SINGLE_SCENARIO_13_TITLE, desc = ID_SINGLE_SCENARIO_13_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3500, 6000, 8500 }, money = { 9000, 7000, 5500 },
-    rivals = { { 8, 0, upto = DIFFICULTY_EASY }, { 3, 0, from = DIFFICULTY_MEDIUM }, { 5, 0 }, { 6, 0 } }, token = 6 },
+    objective = OBJECTIVE_PROFIT, targets = { 3500, 5000, 5100 }, money = { 11000, 7000, 7000 },
+    rivals = { { 8, 0, upto = DIFFICULTY_EASY }, { 3, 0, from = DIFFICULTY_MEDIUM }, { 5, 0 },
+      { 6, 0, from = DIFFICULTY_MEDIUM } }, token = 6 },
   -- Leases of three days keep every player buying its land again, and a
   -- strong player sells some 1,050 to 1,350 goods in a month at medium:
   -- medium's 3,000 was never met. 1,200 is met on some seeds, on others
@@ -148,12 +161,13 @@ Levels = {
   { id = 300003, folder = "net_mayor", title = ID_MULTI_SCENARIO_3_TITLE, desc = ID_MULTI_SCENARIO_3_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 8000, 7000, 6000 },
     rivals = { { 6, 1 } }, token = 1 },
-  -- The weakest link ends when one player is left, so hard's earlier first
-  -- vote alone ends it sooner: hard seats the quick bidder at its best
-  -- skill as a fourth rival, one more vote to survive and a rival that can
-  -- outpoll the seat before the first vote.
+  -- The weakest link ends when one player is left: hard seats the
+  -- speculator and the quick bidder at its best skill as third and fourth
+  -- rivals, two more votes to survive and a rival that can outpoll the
+  -- seat. With them, a first vote on day 4 put the seat out on every seed:
+  -- hard's first vote is medium's.
   { id = 300004, folder = "net_vote", title = ID_MULTI_SCENARIO_4_TITLE, desc = ID_MULTI_SCENARIO_4_DESC,
-    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 8000, 7000, 6000 },
+    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 5 }, money = { 8000, 7000, 6000 },
     rivals = { { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD }, { 1, 2, from = DIFFICULTY_HARD } },
     token = 2 },
   { id = 300005, folder = "net_harbour", title = ID_MULTI_SCENARIO_5_TITLE, desc = ID_MULTI_SCENARIO_5_DESC,
