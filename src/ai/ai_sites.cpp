@@ -444,6 +444,15 @@ bool ShopsFillTheirShare(const CPlayerAI& ai) {
   return shops >= (c->businessLimit * c->ShopLiking() + liking - 1) / liking;
 }
 
+bool BuildsOnlyHomesOn(CPlayerAI& ai, int32_t block) {
+  if (LikesShops(ai) && !ShopsFillTheirShare(ai)) return false;
+  const int32_t saved = ai.plan.chosenBlock;
+  ai.plan.chosenBlock = block;
+  const bool fits = HomesFit(ai);
+  ai.plan.chosenBlock = saved;
+  return !fits;
+}
+
 int32_t GetNextBusinessForDayOrNightCentre(CPlayerAI& ai) {
   if ((PrefersHomesNow(ai) || (ShouldBuildDayOrNightCentre(ai) && LikesHomesNow(ai))) && HomesFit(ai))
     return kCentreMarkerType;

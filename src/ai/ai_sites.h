@@ -50,6 +50,9 @@ int32_t GetNextBusinessForDayOrNightCentre(CPlayerAI& ai);
 // A character that likes homes more than shops runs as many shops as their
 // share of its liking takes of its business limit: the rest is kept for homes.
 bool ShopsFillTheirShare(const CPlayerAI& ai);
+// The player opens no more shops and its homes have no room on the block:
+// it would build nothing there.
+bool BuildsOnlyHomesOn(CPlayerAI& ai, int32_t block);
 // The businesses the player runs or has under way (queued, posted, being
 // built), parks aside: what its character's business limit counts.
 int32_t BusinessesInHand(const CPlayerAI& ai);

@@ -259,8 +259,9 @@ bool ChooseOwnBlockForCentre(CPlayerAI& ai) {
     if (!ai.ownedBlocks[block] || IsNonPropertyBlock(block)) continue;
     if (GetBlock(block)->BuildingRights == kRightsPreparing) continue;  // locked until its rights are granted
     // A block with no room for the period's trade would be chosen again at
-    // every decision, and no other block ever tried.
-    if (!CanPlacePeriodBusiness(ai, block)) continue;
+    // every decision, and no other block ever tried; so would one without
+    // room for homes, for a player that opens no more shops.
+    if (!CanPlacePeriodBusiness(ai, block) || BuildsOnlyHomesOn(ai, block)) continue;
     if (!((day && IsDayBlock(block)) || (night && IsNightBlock(block)))) continue;
     ai.plan.strategy = 0;
     ai.plan.chosenBlock = block;

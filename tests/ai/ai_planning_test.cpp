@@ -3,7 +3,8 @@
 // next, the block chooser, the strategy choice by the clock and the update
 // count, the raise-cash limit, the landscaping draw and the development
 // planner's give-up when every footprint is too dear, and the night trader's
-// day trade and its last night shop.
+// day trade and its last night shop, and the own block a builder of homes
+// chooses once its shops fill their share.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -693,3 +694,44 @@ TEST_F(AiPlanningTest, ANightTraderKeepsItsLastLosingNightShopWhileItCanCarryIt)
     }
   }
 }
+
+namespace {
+
+// A player whose shops fill their share of its business limit builds only
+// homes from then on. Among its own blocks it passes over one with room for
+// a shop but none for homes: chosen, that block was chosen again every hour
+// and nothing was built, however much money the player held. A player that
+// still opens shops takes that block.
+TEST_F(AiPlanningTest, APlayerThatOpensNoMoreShopsChoosesAnOwnBlockWithRoomForHomes) {
+  constexpr int32_t kShopsOnly = kBlock + 1;  // the higher block is tried first
+  constexpr int32_t kElsewhere = 20;
+  BusinessType& homes = g_BusinessTypes[kCentreMarkerType];
+  homes.Kind = kBusinessResidence;
+  homes.Available = 1;
+  homes.MinArea = 6;
+  homes.MaxArea = 12;
+  homes.MinHeight = 1;
+  homes.MaxHeight = 4;
+  homes.ClosingTime = 24;
+  AiCharacter& c = *cpu->Character();
+  for (AiFootprintRow& row : c.footprints) row.preferences[0] = row.preferences[1] = row.preferences[2] = 6;
+  c.businessLimit = 6;
+  c.traits[1] = 1;  // shops take one in ten of the limit: one shop
+  c.traits[2] = 9;
+  cpu->money = 50000;
+  OwnBlock(kBlock);
+  OwnBlock(kShopsOnly);
+  // All but one corner lot built: room for a one-lot shop, none for homes.
+  Place(kShopsOnly, 1, 0, 6, 6, 1);
+  Place(kShopsOnly, 0, 1, 0, 6, 1);
+  ASSERT_TRUE(CanPlacePeriodBusiness(*cpu, kShopsOnly));
+  for (const bool shopsFilled : {false, true}) {
+    if (shopsFilled) Open(kDayShop, 2, Place(kElsewhere, 0, 0, 0, 0, 1), true);
+    ASSERT_EQ(ShopsFillTheirShare(*cpu), shopsFilled);
+    cpu->plan.chosenBlock = -1;
+    ASSERT_TRUE(ChooseOwnBlockForCentre(*cpu));
+    EXPECT_EQ(cpu->plan.chosenBlock, shopsFilled ? kBlock : kShopsOnly) << "shops filled: " << shopsFilled;
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The city-building functions and the Game table, and the game's own level
 // scripts run on the real city: the game-start hub, a level start, the front
 // end and the computer players' file.
+#include <algorithm>
 #include <string>
 
 #include "city/blocks.h"
@@ -18,6 +19,7 @@
 #include "script/level_scripts.h"
 #include "script/script_bindings.h"
 #include "script_fixture.h"
+#include "session/ai_characters.h"
 #include "session/session_state.h"
 #include "engine/core/command_script.h"
 #include "engine/core/console.h"
@@ -276,6 +278,32 @@ TEST_F(GameScriptsTest, LevelStartRunsTheDefaultHubInANewState) {
   EXPECT_TRUE(g_BusinessTypes[37].Available);
   EXPECT_TRUE(g_Commodities[23].Active);
   ExpectNoScriptErrors();
+}
+
+// A computer player's end-of-day review cuts the price of whatever is left
+// on the shelves and lowers the stock it orders: a shop still open when it
+// runs is judged on part of its day. Every character's review comes after
+// the latest closing hour of every kind of shop (a hotel, open round the
+// clock, has no close to wait for).
+TEST_F(GameScriptsTest, TheComputerPlayersJudgeTheirShelvesAfterEveryShopHasClosed) {
+  ASSERT_TRUE(RunGameStartScripts());
+  ASSERT_TRUE(RunAiCharacterScripts("freeplay", false));
+  int32_t lastClose = 0;
+  for (const BusinessType& t : g_BusinessTypes)
+    if (t.Kind == kBusinessShop && t.CommodityCount > 0 && t.ClosingTime < 24) lastClose = std::max<int32_t>(lastClose, t.ClosingTime);
+  ASSERT_GT(lastClose, 18);
+  for (int32_t row = 0; row < kAiCharacterRows; ++row) {
+    ASSERT_TRUE(RunScript("EVENT_LoadHseKeepingTimetable(" + std::to_string(row) + ")"));
+    const AiCharacter& c = *GetAiCharacter(row);
+    int32_t reviews = 0;
+    for (int32_t i = 0; i < c.counts[kTimetableHousekeeping]; ++i) {
+      const AiTimetableEntry& e = c.timetables[kTimetableHousekeeping][i];
+      if (e.event != TT_EOD_STOCK_AND_PRICE) continue;
+      ++reviews;
+      EXPECT_GE(e.due, lastClose * static_cast<int32_t>(kTicksPerHour)) << "character " << row;
+    }
+    EXPECT_EQ(reviews, 1) << "character " << row;
+  }
 }
 
 TEST_F(GameScriptsTest, FrontEndAndComputerPlayerFilesRun) {

@@ -89,7 +89,12 @@ function EVENT_LoadHseKeepingTimetable(row)
   ai:LoadTimeTable(HSE, 14, 0, TT_REFURBISH_BUS)
   ai:LoadTimeTable(HSE, 15, 0, TT_DEMOLISH)
   ai:LoadTimeTable(HSE, 16, 30, TT_TAKEOVER_BUS)
-  ai:LoadTimeTable(HSE, 19, 30, TT_EOD_STOCK_AND_PRICE)
+  -- Shelves and prices are judged after the last shop closes (23:00), on
+  -- the whole day's trade and before the midnight restock: judged at 19:30,
+  -- a shop open into the night still held most of its stock, and every
+  -- night its prices fell to cost and its stock by a tenth, until it sold
+  -- out each evening at a loss.
+  ai:LoadTimeTable(HSE, 23, 30, TT_EOD_STOCK_AND_PRICE)
   return 0
 end
 

@@ -72,8 +72,10 @@ Levels = {
     money = { 8000, 6000, 4500 }, rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 8, 1 } },
     token = 7, open = { 8, 9 }, openDay = 5,
     price = 0.8 },
+  -- Hard's daily profit is one a seat with hard's money makes on some seeds
+  -- in a month: 6,500 was never met, the best day some 5,600.
   { id = 200004, folder = "boom_town", title = ID_SINGLE_SCENARIO_4_TITLE, desc = ID_SINGLE_SCENARIO_4_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3000, 4500, 6500 }, money = { 8000, 6000, 5000 },
+    objective = OBJECTIVE_PROFIT, targets = { 3000, 4500, 5500 }, money = { 8000, 6000, 5000 },
     rivals = { { 8, 1 }, { 6, 0 } }, token = 3, population = 1200,
     -- Newcomers arrive every noon until the city is full.
     OnHour = function(hour)
@@ -82,14 +84,14 @@ Levels = {
   { id = 200005, folder = "tight_money", title = ID_SINGLE_SCENARIO_5_TITLE, desc = ID_SINGLE_SCENARIO_5_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 2000, 3000, 4500 }, money = { 4000, 3000, 2200 },
     rivals = { { 0, 1 } }, token = 6, price = 0.75 },
-  -- The homebody gathers wealth fast on cheap land: at easy it plays at its
-  -- weakest, and at hard the skinflint takes its seat. Hard asks medium's
-  -- wealth with less money; 70,000 was never met in a month.
+  -- The homebody gathers wealth fast on cheap land: even at its weakest it
+  -- reached easy's target first on a seed, so it stays out at easy, and at
+  -- hard the skinflint takes its seat. Hard asks medium's wealth with less
+  -- money; 70,000 was never met in a month.
   { id = 200006, folder = "land_rush", title = ID_SINGLE_SCENARIO_6_TITLE, desc = ID_SINGLE_SCENARIO_6_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 25000, 30000, 30000 },
     money = { 10000, 8000, 7000 },
-    rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 6, 1, from = DIFFICULTY_MEDIUM, upto = DIFFICULTY_MEDIUM }, { 0, 1 },
-      { 8, 1, from = DIFFICULTY_HARD } },
+    rivals = { { 6, 1, from = DIFFICULTY_MEDIUM, upto = DIFFICULTY_MEDIUM }, { 0, 1 }, { 8, 1, from = DIFFICULTY_HARD } },
     token = 5, price = 0.7, lease = 120 },
   { id = 200007, folder = "the_vote", title = ID_SINGLE_SCENARIO_7_TITLE, desc = ID_SINGLE_SCENARIO_7_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 9000, 7000, 5000 },
@@ -107,31 +109,31 @@ Levels = {
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 9000, 7000, 6000 },
     rivals = { { 2, 1 }, { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
+  -- Hard's wealth is met on some seeds in a month; 110,000 never was.
   { id = 200011, folder = "rail_baron", title = ID_SINGLE_SCENARIO_11_TITLE, desc = ID_SINGLE_SCENARIO_11_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 95000, 110000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 95000, 100000 },
     money = { 16000, 12000, 9000 }, rivals = { { 4, 1, from = DIFFICULTY_MEDIUM }, { 9, 2 } }, token = 8, rail = 1.5 },
   { id = 200012, folder = "the_docks", title = ID_SINGLE_SCENARIO_12_TITLE, desc = ID_SINGLE_SCENARIO_12_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 3000, 5000, 7000 }, money = { 7000, 5500, 4000 },
     rivals = { { 8, 2 } }, token = 7, open = { 9, 8, 4 }, openDay = 5, population = 1000 },
   -- Easy's profit target is above what a rival's first quick shops make in
   -- a day, so the race is won by building, not by the first lucky day; the
-  -- tower builder's big footprints can still make it first, so easy's
-  -- rivals are the skinflint and the night trader (the homebody made 3,500
-  -- first on some seeds), and easy's money is a head start. Hard keeps
-  -- medium's money against rivals that play at hard: a seat with less
-  -- money made no more than some 5,200 a day in a month, and 8,500 was
-  -- never met.
+  -- tower builder's big footprints can still make it first, and the
+  -- homebody, the skinflint and the night trader each made 3,500 first on
+  -- some seeds, so easy's rival is the landlord alone, and easy's money is
+  -- a head start. Hard keeps medium's money and asks a little more: the seat
+  -- makes it on a seed or two, later; 5,100 was never met in a month.
   { id = 200013, folder = "three_rivals", title = ID_SINGLE_SCENARIO_13_TITLE, desc = ID_SINGLE_SCENARIO_13_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3500, 5000, 5100 }, money = { 11000, 7000, 7000 },
-    rivals = { { 8, 0, upto = DIFFICULTY_EASY }, { 3, 0, from = DIFFICULTY_MEDIUM }, { 5, 0 },
+    objective = OBJECTIVE_PROFIT, targets = { 3500, 4500, 4600 }, money = { 11000, 7000, 7000 },
+    rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 3, 0, from = DIFFICULTY_MEDIUM }, { 5, 0, from = DIFFICULTY_MEDIUM },
       { 6, 0, from = DIFFICULTY_MEDIUM } }, token = 6 },
   -- Leases of three days keep every player buying its land again, and a
-  -- strong player sells some 1,050 to 1,350 goods in a month at medium:
-  -- medium's 3,000 was never met. 1,200 is met on some seeds, on others
-  -- first by the rival that joins at medium, or not at all; hard, with less
-  -- money, sells no more: its 1,210 is met on a few seeds, later.
+  -- strong player sells some 1,000 to 1,300 goods in a month at medium:
+  -- medium's 3,000 was never met. 1,120 is met on most seeds, on others
+  -- first by the rival that joins at medium; hard, with less money, sells
+  -- no more: its 1,130 is met on a seed or two, later, and 1,210 never was.
   { id = 200014, folder = "short_leases", title = ID_SINGLE_SCENARIO_14_TITLE, desc = ID_SINGLE_SCENARIO_14_DESC,
-    objective = OBJECTIVE_SALES, targets = { 800, 1200, 1210 }, money = { 10000, 8000, 6500 },
+    objective = OBJECTIVE_SALES, targets = { 800, 1120, 1130 }, money = { 10000, 8000, 6500 },
     rivals = { { 0, 1 }, { 8, 2, from = DIFFICULTY_MEDIUM } }, token = 3, lease = 72 },
   { id = 200015, folder = "grand_avenue", title = ID_SINGLE_SCENARIO_15_TITLE, desc = ID_SINGLE_SCENARIO_15_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 70000, 72000 },
