@@ -290,7 +290,8 @@ TEST_F(GameScriptsTest, TheComputerPlayersJudgeTheirShelvesAfterEveryShopHasClos
   ASSERT_TRUE(RunAiCharacterScripts("freeplay", false));
   int32_t lastClose = 0;
   for (const BusinessType& t : g_BusinessTypes)
-    if (t.Kind == kBusinessShop && t.CommodityCount > 0 && t.ClosingTime < 24) lastClose = std::max<int32_t>(lastClose, t.ClosingTime);
+    if (t.Kind == kBusinessShop && t.CommodityCount > 0 && t.ClosingTime < 24)
+      lastClose = std::max<int32_t>(lastClose, t.ClosingTime);
   ASSERT_GT(lastClose, 18);
   for (int32_t row = 0; row < kAiCharacterRows; ++row) {
     ASSERT_TRUE(RunScript("EVENT_LoadHseKeepingTimetable(" + std::to_string(row) + ")"));
