@@ -377,16 +377,18 @@ void RepriceBusinesses(CPlayerAI& ai) {
     BusinessDraft& draft = EditBusinessDraft(*b);
     float& rent = draft.Rent;
     const float before = rent;
-    const int32_t v = static_cast<int32_t>(rent);
-    const int32_t u = GetBusinessRunningCost(*b) / c;
-    if (s < c && u < v) {
+    // The rent and what a place costs to keep are taken whole, cents and
+    // all. Cut to whole dollars, a full home's rise of a step below a dollar
+    // came to the same rent every time (1.50 stayed 1.50) or lowered it
+    // (2.70 fell to 2.50), and a home with empty places was let below what
+    // a place costs: its homes lost money full.
+    const float u = static_cast<float>(GetBusinessRunningCost(*b)) / static_cast<float>(c);
+    if (s < c && u < rent) {
       // Empty places: down towards what a place costs to keep.
-      const float lowered =
-          std::max(static_cast<float>(v) - static_cast<float>(c - s) / static_cast<float>(c) * 5.0f,
-                   static_cast<float>(u));
+      const float lowered = std::max(rent - static_cast<float>(c - s) / static_cast<float>(c) * 5.0f, u);
       rent = std::max(lowered, 0.1f);
     } else if (s == c) {
-      rent = std::max(step + static_cast<float>(v), 0.1f);
+      rent = std::max(rent + step, 0.1f);
     }
     if (rent != before) {
       draft.Changed = true;

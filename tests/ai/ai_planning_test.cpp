@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ai/ai_actions.h"
@@ -469,7 +470,8 @@ TEST_F(AiPlanningTest, ATowerBuilderGivesUpGroundBeforeFloors) {
 }
 
 // The rent review: a residence with empty places is let cheaper, never below
-// what a place costs to keep; a full one dearer by the character's step.
+// what a place costs to keep, cents and all; a full one dearer by the
+// character's step, whatever the cents of its rent.
 TEST_F(AiPlanningTest, RentReviewFollowsTheVacancies) {
   OwnBlock(kBlock);
   g_BusinessTypes[kTypeApartments].Available = 1;
@@ -481,9 +483,10 @@ TEST_F(AiPlanningTest, RentReviewFollowsTheVacancies) {
   const struct {
     uint16_t occupants;
     float rent, after;
-  } cases[] = {{5, 20.0f, 17.5f}, {10, 20.7f, 20.5f}, {0, 3.0f, -1}};  // -1: down to the keep
-  const float keep = std::max(float(GetBusinessRunningCost(home) / home.Capacity), 0.1f);
+  } cases[] = {{5, 20.0f, 17.5f}, {10, 20.7f, 21.2f}, {10, 1.5f, 2.0f}, {0, 3.0f, -1}};  // -1: down to the keep
+  const float keep = static_cast<float>(GetBusinessRunningCost(home)) / static_cast<float>(home.Capacity);
   ASSERT_LT(keep, 3.0f);
+  ASSERT_NE(keep, std::floor(keep));  // a keep with cents, which whole dollars would undercut
   for (const auto& c : cases) {
     home.Occupants = c.occupants;
     ForgetBusinessDraft(home.Index);

@@ -61,8 +61,10 @@ Levels = {
     objective = OBJECTIVE_PROFIT, targets = { 2400, 3000, 4500 }, money = { 11000, 7000, 5000 },
     rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM } }, token = 0, open = { 1, 2 },
     openDay = 3, population = 700 },
+  -- Hard's sales are met on a seed in a month; 4,000 never was (the best
+  -- some 3,990).
   { id = 200002, folder = "main_street", title = ID_SINGLE_SCENARIO_2_TITLE, desc = ID_SINGLE_SCENARIO_2_DESC,
-    objective = OBJECTIVE_SALES, targets = { 1500, 2500, 4000 }, money = { 9000, 7000, 5500 },
+    objective = OBJECTIVE_SALES, targets = { 1500, 2500, 3900 }, money = { 9000, 7000, 5500 },
     rivals = { { 3, 0 } }, token = 1, open = { 1, 3, 4 }, openDay = 4, population = 900 },
   -- A low wealth target is a sprint the night trader wins on some seeds;
   -- easy's is high enough for a steady builder to get there first, and
@@ -73,9 +75,9 @@ Levels = {
     token = 7, open = { 8, 9 }, openDay = 5,
     price = 0.8 },
   -- Hard's daily profit is one a seat with hard's money makes on some seeds
-  -- in a month: 6,500 was never met, the best day some 5,600.
+  -- in a month: 5,500 was never met, the best day some 5,470.
   { id = 200004, folder = "boom_town", title = ID_SINGLE_SCENARIO_4_TITLE, desc = ID_SINGLE_SCENARIO_4_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3000, 4500, 5500 }, money = { 8000, 6000, 5000 },
+    objective = OBJECTIVE_PROFIT, targets = { 3000, 4500, 5400 }, money = { 8000, 6000, 5000 },
     rivals = { { 8, 1 }, { 6, 0 } }, token = 3, population = 1200,
     -- Newcomers arrive every noon until the city is full.
     OnHour = function(hour)
@@ -86,18 +88,22 @@ Levels = {
     rivals = { { 0, 1 } }, token = 6, price = 0.75 },
   -- The homebody gathers wealth fast on cheap land: even at its weakest it
   -- reached easy's target first on a seed, so it stays out at easy, and at
-  -- hard the skinflint takes its seat. Hard asks medium's wealth with less
-  -- money; 70,000 was never met in a month.
+  -- hard the skinflint takes its seat. That leaves hard's rivals weaker than
+  -- medium's, so hard asks more wealth with less money: at 30,000 or
+  -- 32,000 the seat won more often at hard than at medium; 35,000 is met
+  -- on a seed, later.
   { id = 200006, folder = "land_rush", title = ID_SINGLE_SCENARIO_6_TITLE, desc = ID_SINGLE_SCENARIO_6_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 25000, 30000, 30000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 25000, 30000, 35000 },
     money = { 10000, 8000, 7000 },
     rivals = { { 6, 1, from = DIFFICULTY_MEDIUM, upto = DIFFICULTY_MEDIUM }, { 0, 1 }, { 8, 1, from = DIFFICULTY_HARD } },
     token = 5, price = 0.7, lease = 120 },
   { id = 200007, folder = "the_vote", title = ID_SINGLE_SCENARIO_7_TITLE, desc = ID_SINGLE_SCENARIO_7_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 9000, 7000, 5000 },
     rivals = { { 0, 1 }, { 6, 1 } }, token = 2 },
+  -- Hard's rivals are medium's: its sales are met on fewer seeds only
+  -- above 3,800.
   { id = 200008, folder = "high_society", title = ID_SINGLE_SCENARIO_8_TITLE, desc = ID_SINGLE_SCENARIO_8_DESC,
-    objective = OBJECTIVE_SALES, targets = { 1300, 3300, 3700 }, money = { 12000, 9000, 7000 },
+    objective = OBJECTIVE_SALES, targets = { 1300, 3300, 4000 }, money = { 12000, 9000, 7000 },
     rivals = { { 0, 1 }, { 7, 1, from = DIFFICULTY_MEDIUM } }, token = 4, open = { 5, 6, 7 }, openDay = 6,
     price = 1.2 },
   -- The skinflint is the richest by an early date on some seeds: easy's
@@ -122,9 +128,9 @@ Levels = {
   -- homebody, the skinflint and the night trader each made 3,500 first on
   -- some seeds, so easy's rival is the landlord alone, and easy's money is
   -- a head start. Hard keeps medium's money and asks a little more: the seat
-  -- makes it on a seed or two, later; 5,100 was never met in a month.
+  -- makes it on a seed or two; 4,600 was never met in a month.
   { id = 200013, folder = "three_rivals", title = ID_SINGLE_SCENARIO_13_TITLE, desc = ID_SINGLE_SCENARIO_13_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3500, 4500, 4600 }, money = { 11000, 7000, 7000 },
+    objective = OBJECTIVE_PROFIT, targets = { 3500, 4400, 4500 }, money = { 11000, 7000, 7000 },
     rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 3, 0, from = DIFFICULTY_MEDIUM }, { 5, 0, from = DIFFICULTY_MEDIUM },
       { 6, 0, from = DIFFICULTY_MEDIUM } }, token = 6 },
   -- Leases of three days keep every player buying its land again, and a
