@@ -14,8 +14,10 @@
 Characters = {
   -- CAR: the cautious landlord. Builds homes, low and cheap, keeps all but
   -- its shops' share of its business limit for them, and waits long before
-  -- giving up on a tenant.
-  { "Landlord", 2, 10, { 10, 50, 30, 10 }, 14, 0, 90, { 1, 1, 2, 2, 2, 2, 3, 3, 3, 3 },
+  -- giving up on a tenant. Its homes are small, so it may run as many
+  -- businesses as the shopkeeper: at 14 it ran all it was allowed by its
+  -- third week and built no home after.
+  { "Landlord", 2, 10, { 10, 50, 30, 10 }, 20, 0, 90, { 1, 1, 2, 2, 2, 2, 3, 3, 3, 3 },
     { 2, 3, 4, 6, 8 }, { 9, 7, 18, 23, 120 }, { 9, 60, 6 }, { 0.25, 6000 }, 0.5 },
   -- CART: the aggressive bidder. Opens early, buys blocks at any price the
   -- city asks and answers every auction quickly.
