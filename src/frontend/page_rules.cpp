@@ -118,11 +118,10 @@ bool NameEntryOkEnabled(std::string_view typed) { return !typed.empty(); }
 NameAnswer AnswerNewProfile(std::string_view typed, const ProfileList& profiles) {
   if (typed.empty()) return NameAnswer::kKeepEditing;
   if (!IsValidProfileName(typed)) return NameAnswer::kRefuse;
-  // The list shows at most 32 profiles: the folder itself decides.
-  const std::vector<std::string> folders = ListProfiles();
-  if (profiles.HasProfileName(typed) || std::find(folders.begin(), folders.end(), typed) != folders.end()) {
-    return NameAnswer::kDuplicate;
-  }
+  // A name equal to a listed one but for case would open that player's
+  // folder and write a new player's settings over it: it is the same name.
+  // The folder itself decides too (it may have changed since the list).
+  if (profiles.HasProfileName(typed) || ProfileExists(typed)) return NameAnswer::kDuplicate;
   return NameAnswer::kCreate;
 }
 

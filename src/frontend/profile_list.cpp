@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/paths.h"
 #include "script/profiles.h"
 
 void ProfileList::Clear() {
@@ -15,13 +16,15 @@ void ProfileList::Refresh(std::string_view current) {
 }
 
 void ProfileList::AddProfileName(std::string_view name, std::string_view current) {
-  if (name.size() > kProfileNameMax || static_cast<int32_t>(names_.size()) >= kCapacity) return;
+  if (name.size() > kProfileNameMax) return;
   names_.emplace_back(name);
-  if (name == current) Highlight(static_cast<int32_t>(names_.size()) - 1);
+  if (name == current || (highlighted_ < 0 && platform::SameGameName(name, current)))
+    Highlight(static_cast<int32_t>(names_.size()) - 1);
 }
 
 bool ProfileList::HasProfileName(std::string_view name) const {
-  return std::find(names_.begin(), names_.end(), name) != names_.end();
+  return std::any_of(names_.begin(), names_.end(),
+                     [name](const std::string& listed) { return platform::SameGameName(listed, name); });
 }
 
 void ProfileList::Highlight(int32_t index) {

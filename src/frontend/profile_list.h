@@ -1,6 +1,6 @@
 #pragma once
 // The login page's list of profiles: the names as the profiles folder gave
-// them (at most 32, each short enough for the list), which one is
+// them (every one short enough for the list), which one is
 // highlighted and which buttons the highlight enables (the page's list box
 // scrolls to it). The page draws it; the profile record and folder stay with
 // script/profiles.h.
@@ -11,15 +11,15 @@
 
 class ProfileList {
  public:
-  static constexpr int32_t kCapacity = 32;
-
   // Empties the list and fills it from the profiles folder, highlighting
-  // `current` (exact match).
+  // `current`.
   void Refresh(std::string_view current);
-  // Appends one name; a name of 32 characters or more, or one past the
-  // capacity, is left out. Highlights it when it is `current`.
+  // Appends one name; a name of 32 characters or more is left out.
+  // Highlights it when it is `current`: the same name, else (when nothing
+  // is highlighted yet) one the folder would take for it, in another case.
   void AddProfileName(std::string_view name, std::string_view current);
   void Clear();
+  // True when a listed name is `name` in any case (the same folder).
   bool HasProfileName(std::string_view name) const;
   // -1 clears the highlight; an index outside the list is ignored.
   void Highlight(int32_t index);

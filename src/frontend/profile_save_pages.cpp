@@ -92,7 +92,7 @@ class CLoginScreen : public CFrontEndPage {
   }
   void Refresh() {
     profiles.Refresh(PlayerProfile().name);
-    list->Reset(ProfileList::kCapacity);
+    list->Reset(int32_t(profiles.Names().size()));
     for (size_t i = 0; i < profiles.Names().size(); ++i) {
       list->SetItemText(int32_t(i), "%s", profiles.Names()[i].c_str());
       list->SetItemValue(int32_t(i), int32_t(i));
@@ -210,7 +210,7 @@ class CSaveListPage : public CFrontEndPage {
   }
   void Refill() {
     saves.Fill();
-    const size_t n = std::min<size_t>(saves.Slots().size(), kListBoxCapacity);
+    const size_t n = saves.Slots().size();
     const int32_t font = list->text.font;
     int32_t widest = 0;
     for (size_t i = 0; i < n; ++i) widest = std::max(widest, DrawnTextWidth(saves.Slots()[i].timeText, font));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "engine/core/system_settings.h"
+#include "platform/paths.h"
 #include "session/goals.h"
 #include "session/save_chunks.h"
 #include "session/scenarios.h"
@@ -112,13 +113,15 @@ const SaveSlot* SaveSlotList::HighlightedSlot() const {
 }
 
 bool SaveSlotList::FindSave(std::string_view fileName) {
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].fileName == fileName) {
-      highlighted_ = static_cast<int32_t>(i);
-      return true;
-    }
-  }
-  return false;
+  // The file the writer would open for the name: the one of the same case,
+  // else the first (in byte order, as the list is) of any case.
+  const auto same = [fileName](const SaveSlot& s) { return s.fileName == fileName; };
+  const auto sameNoCase = [fileName](const SaveSlot& s) { return platform::SameGameName(s.fileName, fileName); };
+  auto it = std::find_if(slots_.begin(), slots_.end(), same);
+  if (it == slots_.end()) it = std::find_if(slots_.begin(), slots_.end(), sameNoCase);
+  if (it == slots_.end()) return false;
+  highlighted_ = static_cast<int32_t>(it - slots_.begin());
+  return true;
 }
 
 std::optional<SaveInfo> SaveSlotList::HighlightedInfo() const {

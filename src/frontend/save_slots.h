@@ -54,8 +54,9 @@ class SaveSlotList {
   const SaveSlot* HighlightedSlot() const;
   // Load, Save over and Delete act on the highlight.
   bool ButtonsEnabled() const { return highlighted_ >= 0; }
-  // Highlights the save whose file name is exactly `fileName`; false when
-  // the list holds none.
+  // Highlights the save that a save named `fileName` would write over (names
+  // compare as the path service matches them: without regard to case);
+  // false when the list holds none.
   bool FindSave(std::string_view fileName);
   // The summary of the highlighted save; nothing when there is no highlight
   // or the summary cannot be read.

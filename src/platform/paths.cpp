@@ -239,4 +239,6 @@ int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(s
 
 bool GameFileExists(std::string_view game_name) { return Exists(ResolveGamePath(game_name)); }
 
+bool SameGameName(std::string_view a, std::string_view b) { return EqualNoCase(a, b); }
+
 }  // namespace platform

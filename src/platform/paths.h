@@ -79,4 +79,10 @@ int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(s
 // True when the name resolves to an existing file or folder.
 bool GameFileExists(std::string_view game_name);
 
+// True when the path service takes one file or folder name for the other:
+// equal but for (ASCII) case. A new name that is the same as an existing
+// one would open the existing file, so pages that make files treat the two
+// as one name.
+bool SameGameName(std::string_view a, std::string_view b);
+
 }  // namespace platform

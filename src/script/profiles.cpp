@@ -349,6 +349,11 @@ bool CPlayerProfile::CreateNew(std::string_view newName) {
     ReportErrorF(1, "Profile name %s is not a plain folder name", QuoteScriptString(newName.substr(0, 300)).c_str());
     return false;
   }
+  // Its settings would be written over another player's.
+  if (ProfileExists(newName)) {
+    ReportErrorF(1, "A profile named %s exists already", QuoteScriptString(newName).c_str());
+    return false;
+  }
   CopyText(name, newName);
   SetDefaults();
   ProfileHooks().ResetScenarioProgress();
@@ -382,6 +387,10 @@ std::vector<std::string> ListProfiles() {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool ProfileExists(std::string_view name) {
+  return IsPlainFolderName(name) && platform::GameFileExists("profiles\\" + std::string(name));
 }
 
 bool DeleteProfile(std::string_view profile) {

@@ -71,6 +71,8 @@ class CPlayerProfile {
   // Saves the current profile and switches to another. False (nothing
   // changed) for a name that is not a plain folder name.
   bool Select(std::string_view newName);
+  // A new profile in a folder of its own: false (nothing written) for a name
+  // that is not valid or whose folder exists already, in any case.
   bool CreateNew(std::string_view newName);
   // Volumes, board and cursor to the rest of the game.
   void Apply();
@@ -100,6 +102,9 @@ inline constexpr size_t kProfileNameMax = 31;
 bool IsValidProfileName(std::string_view name);
 // Every profile folder under "profiles" with a valid name, sorted.
 std::vector<std::string> ListProfiles();
+// True when "profiles\<name>" exists, as the path service finds it: in any
+// case, so a name differing only in case names the same player.
+bool ProfileExists(std::string_view name);
 // Deletes a profile's folder with everything in it; clears the current name
 // when it was the current profile.
 bool DeleteProfile(std::string_view name);

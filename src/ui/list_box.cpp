@@ -26,7 +26,7 @@ void CListBox::SetRect(float ax1, float ay1, float ax2, float ay2) {
 }
 
 void CListBox::Build() {
-  linesAdded = count = hoverLine = scrollPos = 0;
+  linesAdded = hoverLine = scrollPos = 0;
   scrollBar = nullptr;
   mouseInside = pressLatched = false;
   selected = -1;
@@ -34,21 +34,20 @@ void CListBox::Build() {
   text.font = 3;
   text.lineSpacing = 2;
   text.SetAlignment(0, -1, kKeepAlignmentValue);
-  text.Clear();
+  Reset(0);
   text.Layout();
   text.FitVisibleLines();
 }
 
 void CListBox::Reset(int32_t n) {
-  count = std::clamp(n, 0, kListBoxCapacity);
+  count = std::max(n, 0);
   selected = -1;
   linesAdded = 0;
   text.Clear();
-  for (int32_t i = 0; i < count; ++i) {
-    itemTextId[size_t(i)] = itemValue[size_t(i)] = itemImage[size_t(i)] = -1;
-    itemFirstLine[size_t(i)] = itemLineEnd[size_t(i)] = -1;
-    itemSeparator[size_t(i)] = 0;
-  }
+  const size_t items = size_t(count);
+  for (std::vector<int32_t>* v : {&itemTextId, &itemValue, &itemImage, &itemFirstLine, &itemLineEnd})
+    v->assign(items, -1);
+  itemSeparator.assign(items, 0);
 }
 
 void CListBox::LinesAdded(int32_t index, int32_t first) {
@@ -165,13 +164,17 @@ void CListBox::TakeKeys() {
   namespace key = platform::key;
   int32_t step = 0;
   bool page = false;
+  // Home and End go to the end items that can be selected.
+  int32_t end = -1;
   if (KeyPressed(key::kUp)) step = -1;
   else if (KeyPressed(key::kDown)) step = 1;
   else if (KeyPressed(key::kPageUp)) step = -1, page = true;
   else if (KeyPressed(key::kPageDown)) step = 1, page = true;
+  else if (KeyPressed(key::kHome)) step = -1, end = 0;
+  else if (KeyPressed(key::kEnd)) step = 1, end = count - 1;
   if (step == 0 || count == 0) return;
   // A key at either end moves nothing but still shows the choice.
-  const int32_t item = KeyTarget(step, page);
+  const int32_t item = end >= 0 ? Selectable(end, -step) : KeyTarget(step, page);
   if (item >= 0 && item != selected) Select(item);
   ScrollIntoView(selected);
 }
@@ -219,22 +222,12 @@ int32_t CListBox::OnEvent(int32_t type, int32_t a, int32_t b) {
     case kMsgLeftReleased:
       pressLatched = false;
       break;
-    case kMsgLeftHeld: {
-      if (pressLatched) break;
-      // One selection per press: the first held message chooses.
-      // The strip under the last whole line shows no item: a press there
-      // picks none, as the hover there lights none.
-      const int32_t row = MouseRow();
-      if (HitTest() && row >= 0 && row < text.visibleLines) {
-        const int32_t item = ItemAtLine(row + ShownFirstLine());
-        if (item >= 0) {
-          if (itemValue[size_t(item)] != -1) selected = item;
-          if (parent) parent->OnEvent(kNotifyListItem, id, item);
-        }
-      }
-      pressLatched = true;
+    case kMsgLeftPressed:
+    case kMsgLeftHeld:
+      // The press itself picks: a quick click (a tap, a slow frame) comes as
+      // a press and a release with no held message between them.
+      TakePress();
       break;
-    }
     case kMsgWheelForward:
     case kMsgWheelBack:
       if (scrollBar) scrollBar->OnEvent(type, a, b);
@@ -243,6 +236,21 @@ int32_t CListBox::OnEvent(int32_t type, int32_t a, int32_t b) {
       break;
   }
   return 0;
+}
+
+void CListBox::TakePress() {
+  if (pressLatched) return;
+  // One selection per press. The strip under the last whole line shows no
+  // item: a press there picks none, as the hover there lights none.
+  const int32_t row = MouseRow();
+  if (HitTest() && row >= 0 && row < text.visibleLines) {
+    const int32_t item = ItemAtLine(row + ShownFirstLine());
+    if (item >= 0) {
+      if (itemValue[size_t(item)] != -1) selected = item;
+      if (parent) parent->OnEvent(kNotifyListItem, id, item);
+    }
+  }
+  pressLatched = true;
 }
 
 void CListBox::DrawSelf() {

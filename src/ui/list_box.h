@@ -1,18 +1,17 @@
 #pragma once
-// A list of up to 128 one-line items shown through a text, each with an
-// optional image, separator and value (-1: it cannot be selected), a
-// pulsing highlight under the mouse, a selection bar and an optional scroll
-// bar. An item's text takes one line, or more when it wraps: a click, the
-// bars and the marks beside a list go by the item drawn on a line.
-#include <array>
+// A list of one-line items, as many as it is given, shown through a text,
+// each with an optional image, separator and value (-1: it cannot be
+// selected), a pulsing highlight under the mouse, a selection bar and an
+// optional scroll bar. An item's text takes one line, or more when it
+// wraps: a click, the bars and the marks beside a list go by the item drawn
+// on a line.
 #include <cstdint>
+#include <vector>
 
 #include "ui/text_rect.h"
 #include "ui/widget.h"
 
 class CScrollBar;
-
-inline constexpr int32_t kListBoxCapacity = 128;
 
 class CListBox : public CWidget {
  public:
@@ -23,7 +22,8 @@ class CListBox : public CWidget {
   bool HitTest() override { return IsMouseOverRect(Rect(), OwnerModel()); }
   bool IsEnabled() override { return !pressLatched; }
 
-  // More items than the list holds are cut to its capacity.
+  // n items (none for a negative n), every one without text, value, image
+  // or separator.
   void Reset(int32_t n);
   void SetItemTextId(int32_t index, int32_t textId);
   void SetItemText(int32_t index, const char* format, ...);
@@ -50,7 +50,8 @@ class CListBox : public CWidget {
   // is longer than the page).
   void ScrollIntoView(int32_t item);
   // Up and Down move the selection by an item, Page Up and Page Down by a
-  // page of lines; the new selection is told to the parent as a click is and
+  // page of lines, Home and End to the first and last item that can be
+  // selected; the new selection is told to the parent as a click is and
   // scrolled into view.
   void TakeKeys();
   // The first line drawn: the text's first line, kept where a full page
@@ -67,13 +68,14 @@ class CListBox : public CWidget {
   int32_t scrollPos = 0;
   int32_t count = 0;
   int32_t selected = -1;
-  std::array<int32_t, kListBoxCapacity> itemTextId{};
-  std::array<int32_t, kListBoxCapacity> itemValue{};
-  std::array<uint8_t, kListBoxCapacity> itemSeparator{};
-  std::array<int32_t, kListBoxCapacity> itemImage{};
+  // One entry per item (`count` of each).
+  std::vector<int32_t> itemTextId;
+  std::vector<int32_t> itemValue;
+  std::vector<uint8_t> itemSeparator;
+  std::vector<int32_t> itemImage;
   // Each item's lines in the text: from its first line to before its end.
-  std::array<int32_t, kListBoxCapacity> itemFirstLine{};
-  std::array<int32_t, kListBoxCapacity> itemLineEnd{};
+  std::vector<int32_t> itemFirstLine;
+  std::vector<int32_t> itemLineEnd;
   CTextRect text;
   CScrollBar* scrollBar = nullptr;
   bool mouseInside = false;
@@ -86,6 +88,9 @@ class CListBox : public CWidget {
   int32_t Selectable(int32_t item, int32_t step) const;
   // The item a key moving by `step` (by a page when `page`) selects; -1 for none.
   int32_t KeyTarget(int32_t step, bool page) const;
+  // A press or a held button on the list: the first of one press picks the
+  // item drawn under the mouse.
+  void TakePress();
   // The item's text was appended from line `first` on.
   void LinesAdded(int32_t index, int32_t first);
   // The screen rows of an item's visible lines, first line F shown, as a rect;

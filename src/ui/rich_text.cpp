@@ -409,7 +409,9 @@ bool CRichTextRect3::RowHighlighted(int32_t line) const {
 }
 
 int32_t CRichTextRect3::OnEvent(int32_t type, int32_t a, int32_t b) {
-  if (type == kMsgLeftHeld) {
+  // The press picks as the held button does: a quick click has no held
+  // message between its press and release.
+  if (type == kMsgLeftPressed || type == kMsgLeftHeld) {
     const int32_t row = MouseRow(), first = std::max(0, left.firstLine);
     const int32_t line = first + row;
     if (row >= 0 && line < left.LineCount() && row < left.visibleLines && hoverHighlight &&

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/front_end_wiring.h"
+#include "app/game_parts.h"
 #include "engine/core/system_settings.h"
 #include "engine/input/input_device.h"
 #include "engine/recording_renderer.h"
@@ -20,6 +21,7 @@
 #include "frontend/front_end.h"
 #include "frontend/front_end_page.h"
 #include "in_process_game.h"
+#include "input_hand.h"
 #include "panels/panel_links.h"
 #include "platform/input.h"
 #include "script/profiles.h"
@@ -78,6 +80,7 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     StartSimulation();  // the profiles' settings run in its script state
   }
   void TearDown() override {
+    if (inputPathOpen_) ReleaseInputDevices();
     // The game's end opens the menus again: they are closed after it.
     if (RunState().gameRunning) TheGame().EndGame(false, 0);
     ResetFrontEnd();
@@ -259,8 +262,53 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     ASSERT_TRUE(Fe().IsOpen(kPageSave));
   }
 
+  // The program's input device and window messages, for the tests that
+  // drive the pages with the hand: each of its frames is the game's
+  // interface step, which polls the device and hands its input to the pages.
+  void OpenInputPath() {
+    CreateGameInputDevice();
+    OpenInputDevices();
+    RunState().appActive = true;
+    inputPathOpen_ = true;
+  }
+  // A click in the middle of an element, by the hand.
+  void HandClick(int32_t page, const char* element, InputHand::Click timing = InputHand::Click::kNextFrame) {
+    const UIRect r = At(page, element);
+    hand_.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2, timing);
+  }
+  // A click on the middle of a list's row (a row of the lines shown).
+  void HandClickRow(const CListBox* list, int32_t row, InputHand::Click timing = InputHand::Click::kNextFrame) {
+    const UIRect r = OnScreen(list);
+    hand_.ClickAt((r.x1 + r.x2) / 2, r.y1 + 1 + (float(row) + 0.5f) * float(list->text.lineHeight), timing);
+  }
+  // The pointer over a list, for its keys.
+  void HandOver(const CListBox* list) {
+    const UIRect r = OnScreen(list);
+    hand_.MoveTo((r.x1 + r.x2) / 2, r.y1 + 4);
+  }
+  static std::string FileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Whether a list's item is drawn whole among its lines shown.
+  static bool InView(const CListBox* list, int32_t item) {
+    const int32_t first = list->ShownFirstLine();
+    return list->FirstLineOf(item) >= first && list->itemLineEnd[size_t(item)] <= first + list->text.visibleLines;
+  }
+
   TextureRenderer renderer_;
   VolumesSeen volumes_;
+  InputHand hand_{[] {
+    Game::InterfaceTask();
+    TheGame().DrainGameRequests();
+  }};
+  bool inputPathOpen_ = false;
 };
 
 TEST_F(FrontEndSaveLoadTest, AProfileSavesFromTheInGameMenuLoadsFromTheLoadPageAndPlaysOn) {
@@ -1059,6 +1107,279 @@ TEST_F(FrontEndSaveLoadTest, EachOptionSurvivesAMinuteInTheMenusAndARestart) {
     ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
     EXPECT_EQ(PlayerProfile().*c.field, c.value);
   }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A new player whose name is a player's but for case would open that
+// player's folder and write a new player's settings over it: typed on the
+// New player entry, it is refused as a name in use, and the player's
+// settings stay byte for byte. Folder names tell apart letters outside
+// ASCII, so those make a player of their own and take nobody's file.
+TEST_F(FrontEndSaveLoadTest, ANewPlayerNamedAsAPlayerButForCaseIsRefusedAndTheOldSettingsKept) {
+  OpenInputPath();
+  struct Case {
+    const char* existing;
+    const char* typed;
+    bool refused;
+  } const cases[] = {
+      {"ada", "ADA", true},
+      {"Bea", "bEA", true},
+      {"cy Two", "CY TWO", true},
+      {"Zo\xC3\xAB", "ZO\xC3\x8B", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PlayerProfile().CreateNew(c.existing));
+    // Progress of its own, which a new player's defaults would lose.
+    PlayerProfile().MusicVolume = 7;
+    ASSERT_TRUE(PlayerProfile().Save());
+  }
+  EnterFrontEnd();
+  HandClick(kPageMainMenu, "MAIN_BUTT01");
+  ASSERT_TRUE(Fe().IsOpen(kPageLogin));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.existing) + " / " + c.typed);
+    const fs::path settings = dir_ / "profiles" / c.existing / "settings.lua";
+    const std::string before = FileBytes(settings);
+    ASSERT_NE(before.find("MusicVolume = 7"), std::string::npos) << before;
+    const std::vector<std::string> players = FolderNames(dir_ / "profiles");
+
+    HandClick(kPageLogin, "LOGIN_SELECT_NEW_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPageNewProfile));
+    hand_.Type(std::string(c.typed) + "\r");
+    if (c.refused) {
+      ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+      EXPECT_EQ(Shown(kPagePrompt, 10), "Name taken ");
+      EXPECT_NE(Shown(kPagePrompt, 11).find("already a player of that name"), std::string::npos)
+          << Shown(kPagePrompt, 11);
+      HandClick(kPagePrompt, "PROMPT_BUTTON_1");
+      ASSERT_TRUE(Fe().IsOpen(kPageNewProfile));
+      HandClick(kPageNewProfile, "CONFIRM_OPTION3_BUTTON");
+      EXPECT_EQ(FolderNames(dir_ / "profiles"), players);
+    } else {
+      EXPECT_FALSE(Fe().IsOpen(kPagePrompt));
+      EXPECT_TRUE(fs::exists(dir_ / "profiles" / c.typed / "settings.lua"));
+      EXPECT_STREQ(PlayerProfile().name, c.typed);
+    }
+    EXPECT_TRUE(Fe().IsOpen(kPageLogin));
+    EXPECT_EQ(FileBytes(settings), before);
+  }
+}
+
+// A save name typed in another case than a listed save's names that save
+// (the writer opens it): the save page asks before replacing it, naming it;
+// No keeps the file as it was, and Yes replaces that file, making no twin.
+TEST_F(FrontEndSaveLoadTest, ASaveNameTypedInAnotherCaseAsksBeforeReplacing) {
+  OpenInputPath();
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  SandboxSavedFromTheSavePage("base");
+  const fs::path folder = dir_ / "profiles/Ada";
+  struct Case {
+    const char* existing;  // the file
+    const char* typed;
+    const char* asked;  // the name the question gives
+  } const cases[] = {
+      {"zz_last.sav", "ZZ_LAST", "zz_last"},
+      {"Mixed Case.sav", "mIXED cASE", "Mixed Case"},
+      {"upper.SAV", "UPPER", "upper.SAV"},
+  };
+  for (const Case& c : cases) fs::copy_file(folder / "base.sav", folder / c.existing);
+  HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
+  HandClick(kPageInGameMenu, "MAIN_BUTT03");
+  ASSERT_TRUE(Fe().IsOpen(kPageSave));
+  CListBox* list = Child<CListBox>(kPageSave, 17);
+  ASSERT_EQ(list->count, 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const fs::path file = folder / c.existing;
+    fs::last_write_time(file, fs::file_time_type{});  // long ago
+    const std::string before = FileBytes(file);
+    const std::vector<std::string> files = FolderNames(folder);
+    HandClick(kPageSave, "SAVE_NEW_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
+    hand_.Type(std::string(c.typed) + "\r");
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    EXPECT_NE(Shown(kPagePrompt, 11).find("Replace the save \"" + std::string(c.asked) + "\""), std::string::npos)
+        << Shown(kPagePrompt, 11);
+    HandClick(kPagePrompt, "PROMPT_BUTTON_2");  // No
+    EXPECT_EQ(fs::last_write_time(file), fs::file_time_type{});
+    EXPECT_EQ(FileBytes(file), before);
+    EXPECT_EQ(FolderNames(folder), files);
+    // The page shows the save the name named, chosen.
+    ASSERT_TRUE(Fe().IsOpen(kPageSave));
+    ASSERT_GE(list->selected, 0);
+    EXPECT_EQ(list->text.LineText(list->FirstLineOf(list->selected)).substr(0, 5), std::string(c.asked).substr(0, 5));
+  }
+  // Yes replaces the file the name named.
+  const fs::path last = folder / "zz_last.sav";
+  const std::vector<std::string> files = FolderNames(folder);
+  HandClick(kPageSave, "SAVE_NEW_BUTTON");
+  hand_.Type("Zz_LaSt\r");
+  HandClick(kPagePrompt, "PROMPT_BUTTON_1");
+  EXPECT_NE(fs::last_write_time(last), fs::file_time_type{});
+  EXPECT_EQ(FolderNames(folder), files);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// 141 saves and 41 players: the save page, the load page and the login page
+// list every one of them, and the last is reached by the bar, the wheel and
+// the keys (Home and End too) and loaded or made the player. A player made
+// with New is the 42nd: it is listed, shown chosen, with OK lit.
+TEST_F(FrontEndSaveLoadTest, EverySaveAndEveryPlayerIsListedAndInReach) {
+  OpenInputPath();
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  SandboxSavedFromTheSavePage("save 001");
+  const fs::path folder = dir_ / "profiles/Ada";
+  char name[32];
+  for (int32_t i = 2; i <= 141; ++i) {
+    std::snprintf(name, sizeof name, "save %03d.sav", i);
+    fs::copy_file(folder / "save 001.sav", folder / name);
+  }
+  fs::last_write_time(folder / "save 141.sav", fs::file_time_type{});  // long ago
+  HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
+  HandClick(kPageInGameMenu, "MAIN_BUTT03");
+  ASSERT_TRUE(Fe().IsOpen(kPageSave));
+
+  // Home and End go to either end, choose it and show it.
+  auto homeAndEnd = [this](CListBox* list) {
+    HandOver(list);
+    hand_.Key(platform::key::kEnd);
+    EXPECT_EQ(list->selected, list->count - 1);
+    EXPECT_TRUE(InView(list, list->count - 1));
+    EXPECT_EQ(list->scrollBar->value, list->text.firstLine);
+    hand_.Key(platform::key::kHome);
+    EXPECT_EQ(list->selected, 0);
+    EXPECT_EQ(list->text.firstLine, 0);
+    hand_.Key(platform::key::kEnd);
+    EXPECT_EQ(list->selected, list->count - 1);
+  };
+  {
+    SCOPED_TRACE("save page");
+    CListBox* list = Child<CListBox>(kPageSave, 17);
+    ASSERT_EQ(list->count, 141);
+    ScrollListByThePlayer(list);
+    EXPECT_NE(Shown(kPageSave, 40).find("save 141"), std::string::npos) << Shown(kPageSave, 40);
+    homeAndEnd(list);
+    EXPECT_NE(Shown(kPageSave, 40).find("save 141"), std::string::npos) << Shown(kPageSave, 40);
+    HandClick(kPageSave, "SAVE_SAVE_BUTTON");
+    EXPECT_NE(Shown(kPagePrompt, 11).find("\"save 141\""), std::string::npos) << Shown(kPagePrompt, 11);
+    HandClick(kPagePrompt, "PROMPT_BUTTON_1");
+    EXPECT_NE(fs::last_write_time(folder / "save 141.sav"), fs::file_time_type{});
+  }
+  HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
+  HandClick(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
+  HandClick(kPagePrompt, "PROMPT_BUTTON_1");
+  ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+  // Ada, the fixture's "p" and 39 more: 41 players.
+  for (int32_t i = 1; i <= 39; ++i) {
+    std::snprintf(name, sizeof name, "player %02d", i);
+    fs::create_directories(dir_ / "profiles" / name);
+    std::ofstream(dir_ / "profiles" / name / "settings.lua") << "";
+  }
+  {
+    SCOPED_TRACE("login page");
+    HandClick(kPageMainMenu, "MAIN_BUTT01");
+    ASSERT_TRUE(Fe().IsOpen(kPageLogin));
+    CListBox* list = Child<CListBox>(kPageLogin, 5);
+    ASSERT_EQ(list->count, 41);
+    ScrollListByThePlayer(list);
+    EXPECT_EQ(list->text.LineText(list->GetLineCount() - 1), "player 39");
+    homeAndEnd(list);
+    HandClick(kPageLogin, "LOGIN_SELECT_OK_BUTTON");
+    EXPECT_STREQ(PlayerProfile().name, "player 39");
+
+    HandClick(kPageMainMenu, "MAIN_BUTT01");
+    HandClick(kPageLogin, "LOGIN_SELECT_NEW_BUTTON");
+    hand_.Type("zz newcomer\r");
+    ASSERT_TRUE(Fe().IsOpen(kPageLogin));
+    EXPECT_STREQ(PlayerProfile().name, "zz newcomer");
+    ASSERT_EQ(list->count, 42);
+    EXPECT_EQ(list->selected, 41);
+    EXPECT_TRUE(InView(list, 41));
+    for (int32_t id : {1, 2, 3}) EXPECT_FALSE(Child<CIconButton>(kPageLogin, id)->disabled) << id;
+    HandClick(kPageLogin, "LOGIN_SELECT_OK_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+    EXPECT_STREQ(PlayerProfile().name, "zz newcomer");
+  }
+  // The saves are the first player's.
+  HandClick(kPageMainMenu, "MAIN_BUTT01");
+  HandOver(Child<CListBox>(kPageLogin, 5));
+  hand_.Key(platform::key::kHome);
+  HandClick(kPageLogin, "LOGIN_SELECT_OK_BUTTON");
+  ASSERT_STREQ(PlayerProfile().name, "Ada");
+  {
+    SCOPED_TRACE("load page");
+    HandClick(kPageMainMenu, "MAIN_BUTT05");
+    ASSERT_TRUE(Fe().IsOpen(kPageLoad));
+    CListBox* list = Child<CListBox>(kPageLoad, 16);
+    ASSERT_EQ(list->count, 141);
+    ScrollListByThePlayer(list);
+    homeAndEnd(list);
+    EXPECT_NE(Shown(kPageLoad, 40).find("save 141"), std::string::npos) << Shown(kPageLoad, 40);
+    HandClick(kPageLoad, "LOAD_LOAD_BUTTON");
+    EXPECT_TRUE(RunState().gameRunning);
+  }
+
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A click on a list's line picks it however short the click: pressed and
+// released between two frames (a tap, or a slow frame), over two frames, or
+// held; and a button acts on each alike. The save, load and login pages'
+// lists, by the program's own input path.
+TEST_F(FrontEndSaveLoadTest, AClickPicksAListLineOrPressesAButtonHoweverShort) {
+  OpenInputPath();
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  ASSERT_TRUE(PlayerProfile().CreateNew("Bea"));
+  SandboxSavedFromTheSavePage("first");
+  fs::copy_file(dir_ / "profiles/Bea/first.sav", dir_ / "profiles/Bea/second.sav");
+  HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
+
+  struct Target {
+    const char* name;
+    int32_t page, list;
+  };
+  const Target lists[] = {{"save page", kPageSave, 17}, {"load page", kPageLoad, 16}, {"login page", kPageLogin, 5}};
+  for (const Target& t : lists) {
+    if (t.page == kPageSave) {
+      HandClick(kPageInGameMenu, "MAIN_BUTT03");
+    } else if (t.page == kPageLoad) {
+      HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
+      HandClick(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
+      HandClick(kPagePrompt, "PROMPT_BUTTON_1");
+      HandClick(kPageMainMenu, "MAIN_BUTT05");
+    } else {
+      HandClick(kPageLoad, "LOAD_CANCEL_BUTTON");
+      HandClick(kPageMainMenu, "MAIN_BUTT01");
+    }
+    ASSERT_TRUE(Fe().IsOpen(t.page)) << t.name;
+    CListBox* list = Child<CListBox>(t.page, t.list);
+    ASSERT_GE(list->count, 2) << t.name;
+    for (InputHand::Click timing : InputHand::kClicks) {
+      SCOPED_TRACE(std::string(t.name) + ", " + InputHand::Name(timing));
+      for (int32_t row : {1, 0}) {
+        HandClickRow(list, row, timing);
+        EXPECT_EQ(list->selected, row);
+        const std::string line = list->text.LineText(list->FirstLineOf(row));
+        if (t.page == kPageLogin) {
+          EXPECT_FALSE(Child<CIconButton>(kPageLogin, 2)->disabled);
+        } else {
+          EXPECT_EQ(Shown(t.page, 40).substr(0, 4), line.substr(0, 4)) << Shown(t.page, 40);
+        }
+      }
+    }
+  }
+  // A button: the login page's New opens the entry, its Cancel closes it.
+  for (InputHand::Click timing : InputHand::kClicks) {
+    SCOPED_TRACE(InputHand::Name(timing));
+    HandClick(kPageLogin, "LOGIN_SELECT_NEW_BUTTON", timing);
+    ASSERT_TRUE(Fe().IsOpen(kPageNewProfile));
+    HandClick(kPageNewProfile, "CONFIRM_OPTION3_BUTTON", timing);
+    EXPECT_FALSE(Fe().IsOpen(kPageNewProfile));
+  }
+  // The chosen player is the one OK makes current.
+  HandClickRow(Child<CListBox>(kPageLogin, 5), 0, InputHand::Click::kSameFrame);
+  HandClick(kPageLogin, "LOGIN_SELECT_OK_BUTTON", InputHand::Click::kSameFrame);
+  EXPECT_STREQ(PlayerProfile().name, "Ada");
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 

@@ -2,6 +2,8 @@
 // cannot show are refused, the current profile is highlighted in view, and
 // deleting never reaches outside the profiles folder.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "frontend/page_rules.h"
 #include "frontend/profile_list.h"
@@ -36,19 +38,22 @@ TEST_F(ProfileListTest, TheCurrentProfileIsHighlighted) {
   list.Refresh("P11");
   EXPECT_EQ(list.Highlighted(), 1);
 
-  // No current profile (or a case that differs): nothing highlighted, Delete,
-  // OK and Cancel disabled.
+  // A current name in another case is the folder it opens.
   list.Refresh("p20");
+  EXPECT_EQ(list.HighlightedName(), "P20");
+
+  // No current profile: nothing highlighted, Delete, OK and Cancel disabled.
+  list.Refresh("Q20");
   EXPECT_EQ(list.Highlighted(), -1);
   EXPECT_FALSE(list.ButtonsEnabled());
   EXPECT_EQ(list.HighlightedName(), "");
 }
 
-TEST_F(ProfileListTest, TheListHoldsThirtyTwoNames) {
+TEST_F(ProfileListTest, TheListHoldsEveryName) {
   ProfileList list;
-  for (int i = 0; i < 40; ++i) list.AddProfileName("N" + std::to_string(i), "N35");
-  EXPECT_EQ(list.Names().size(), 32u);
-  EXPECT_EQ(list.Highlighted(), -1);
+  for (int i = 0; i < 60; ++i) list.AddProfileName("N" + std::to_string(i), "N55");
+  EXPECT_EQ(list.Names().size(), 60u);
+  EXPECT_EQ(list.HighlightedName(), "N55");
 }
 
 TEST_F(ProfileListTest, NewProfileAnswers) {
@@ -63,12 +68,21 @@ TEST_F(ProfileListTest, NewProfileAnswers) {
   } cases[] = {
       {"", NameAnswer::kKeepEditing}, {"Ada", NameAnswer::kDuplicate}, {"Bea", NameAnswer::kCreate},
       {" Bea", NameAnswer::kRefuse},   {"Bea.", NameAnswer::kRefuse},   {"..", NameAnswer::kRefuse},
-      {"a/b", NameAnswer::kRefuse},
+      {"a/b", NameAnswer::kRefuse},    {"ADA", NameAnswer::kDuplicate}, {"aDa", NameAnswer::kDuplicate},
   };
   for (const Case& c : cases) EXPECT_EQ(AnswerNewProfile(c.typed, list), c.answer) << c.typed;
   // A profile folder the list does not show is still a duplicate.
   dir_.Write("profiles/Hidden/settings.lua", "");
   EXPECT_EQ(AnswerNewProfile("Hidden", list), NameAnswer::kDuplicate);
+  EXPECT_EQ(AnswerNewProfile("hIDDEN", list), NameAnswer::kDuplicate);
+  // Made past the page, it takes no folder of another case either.
+  const auto settings = [this] {
+    std::ifstream in(dir_ / "profiles/Ada/settings.lua", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string before = settings();
+  EXPECT_FALSE(PlayerProfile().CreateNew("aDA"));
+  EXPECT_EQ(settings(), before);
 }
 
 TEST_F(ProfileListTest, DeletingNeverLeavesTheProfilesFolder) {

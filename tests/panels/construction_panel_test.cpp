@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "city/blocks.h"
+#include "engine/input/input_device.h"
+#include "input_hand.h"
 #include "city/buildings.h"
 #include "city/business_types.h"
 #include "engine/scene/entity.h"
@@ -15,6 +17,7 @@
 #include "ui/rich_text.h"
 #include "visuals/camera/city_picking.h"
 #include "visuals/overlay/interface_task.h"
+#include "ui/interface_frame.h"
 
 namespace {
 
@@ -264,6 +267,45 @@ TEST_F(ConstructionPanelTest, FloorsAtTheSameValueKeepThePreview) {
   EXPECT_EQ(panel().preview->Floors, 3);
   EXPECT_EQ(panel().floorsValue->LineText(0), "3 of 3");
   (void)seed;
+}
+
+// A click on a line of the type list, then of the use list, picks it however
+// short the click: pressed and released between two frames (a tap, a slow
+// frame), over two frames, or held. By the program's own input path: the
+// window's messages into an input device, polled, and the interface's step.
+TEST_F(ConstructionPanelTest, AClickPicksATypeAndAUseHoweverShort) {
+  OwnedBlock();
+  MakeUse(1, 9);  // a day shop: the use list's second line, under its heading
+  CInputDevice device;
+  device.Create(nullptr);
+  device.InitDevice(nullptr, kInputMouse, false);
+  device.InitDevice(nullptr, kInputKeyboard, true);
+  CInputDeviceMessages messages(&device);
+  platform::InputMessageSink* oldSink = platform::GetInputMessageSink();
+  platform::SetInputMessageSink(&messages);
+  InputHand hand([&device] {
+    device.Poll(kInputMouse);
+    device.Poll(kInputKeyboard);
+    RunInterfaceInput(&device);
+  });
+  const CLayoutEntity* at = panel().LayoutEntity();
+  for (InputHand::Click timing : InputHand::kClicks) {
+    SCOPED_TRACE(InputHand::Name(timing));
+    panel().Open();
+    ASSERT_EQ(panel().step, kStepType);
+    const CListBox* types = panel().typeList;
+    const UIRect t = MovedRect(types->Rect(), at);
+    hand.ClickAt((t.x1 + t.x2) / 2, t.y1 + 1 + 0.5f * float(types->text.lineHeight), timing);
+    EXPECT_EQ(panel().buildType, kBuildBusiness);
+    ASSERT_EQ(panel().step, kStepUse);
+    const CRichTextRect3* uses = panel().useList;
+    const UIRect u = MovedRect(uses->Rect(), at);
+    hand.ClickAt((u.x1 + u.x2) / 2, u.y1 + 3 + 1.5f * float(uses->left.lineHeight), timing);
+    EXPECT_EQ(panel().use, 1);
+    EXPECT_EQ(panel().step, kStepPlot);
+    panel().Close();
+  }
+  platform::SetInputMessageSink(oldSink);
 }
 
 }  // namespace

@@ -103,10 +103,11 @@ class ListTest : public InputWidgetTest {
 
 TEST_F(ListTest, OnePressSelectsOneItemAndUnselectableItemsAreReported) {
   Send(list_, kMsgLeftPressed, 20, RowY(1), true);
-  EXPECT_EQ(list_->GetSelection(), -1);  // the press alone chooses nothing
+  EXPECT_EQ(list_->GetSelection(), 1);  // the press itself chooses
   Send(list_, kMsgLeftHeld, 20, RowY(1), true);
   Send(list_, kMsgLeftHeld, 20, RowY(3), true);  // moved on, same press
   EXPECT_EQ(list_->GetSelection(), 1);
+  EXPECT_EQ(panel_.notes.size(), 1u);
   Send(list_, kMsgLeftReleased, 20, RowY(3));
   Send(list_, kMsgLeftHeld, 20, RowY(2), true);
   EXPECT_EQ(list_->GetSelection(), 1);  // value -1: kept
@@ -116,13 +117,17 @@ TEST_F(ListTest, OnePressSelectsOneItemAndUnselectableItemsAreReported) {
   EXPECT_EQ(panel_.notes.back(), (LoggingPanel::Note{kNotifyListItem, 5, -1}));
 }
 
-TEST_F(ListTest, ResetBeyondCapacityIsCutAndItemCallsOutOfRangeAreIgnored) {
+TEST_F(ListTest, ALongListKeepsEveryItemAndItemCallsOutOfRangeAreIgnored) {
   list_->Reset(500);
-  EXPECT_EQ(list_->count, kListBoxCapacity);
-  list_->SetItemValue(kListBoxCapacity, 7);
-  EXPECT_EQ(list_->GetItemValue(kListBoxCapacity), -1);
+  EXPECT_EQ(list_->count, 500);
+  list_->SetItemValue(499, 7);
+  EXPECT_EQ(list_->GetItemValue(499), 7);
+  list_->SetItemValue(500, 7);
+  EXPECT_EQ(list_->GetItemValue(500), -1);
   list_->SetItemText(-1, "x");
   EXPECT_EQ(list_->GetLineCount(), 0);
+  list_->Reset(-3);
+  EXPECT_EQ(list_->count, 0);
 }
 
 TEST_F(ListTest, ScrollMaximumFollowsTheItemsBeyondTheVisibleOnes) {
