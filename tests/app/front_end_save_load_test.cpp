@@ -1180,7 +1180,7 @@ TEST_F(FrontEndSaveLoadTest, ASaveNameTypedInAnotherCaseAsksBeforeReplacing) {
   } const cases[] = {
       {"zz_last.sav", "ZZ_LAST", "zz_last"},
       {"Mixed Case.sav", "mIXED cASE", "Mixed Case"},
-      {"upper.SAV", "UPPER", "upper.SAV"},
+      {"upper.SAV", "UPPER", "upper"},
   };
   for (const Case& c : cases) fs::copy_file(folder / "base.sav", folder / c.existing);
   HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
