@@ -146,7 +146,11 @@ TEST_F(SaveSlotsTest, SaveNameAnswers) {
   // A name in use asks first and highlights the save it would replace.
   EXPECT_EQ(AnswerSaveName("mine", list), NameAnswer::kAskOverwrite);
   EXPECT_EQ(list.Highlighted(), 0);
-  EXPECT_EQ(AnswerSaveName("Mine", list), NameAnswer::kSave);  // exact names only
+  // In another case too: the writer would open that file.
+  list.Highlight(-1);
+  EXPECT_EQ(AnswerSaveName("MINE", list), NameAnswer::kAskOverwrite);
+  EXPECT_EQ(list.Highlighted(), 0);
+  EXPECT_EQ(AnswerSaveName("mine2", list), NameAnswer::kSave);
   EXPECT_EQ(AnswerSaveName("", list), NameAnswer::kKeepEditing);
   const std::string tooLong(200, 'x');
   // "__rec" would be the recorder's start save, "autosave" and "__crash" the
