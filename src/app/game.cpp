@@ -12,11 +12,13 @@
 #include "app/front_end_wiring.h"
 #include "frontend/board_list.h"
 #include "frontend/front_end.h"
+#include "frontend/save_slots.h"
 #include "sound/sound_manager.h"
 #include "app/game_parts.h"
 #include "city/city_entities.h"
 #include "app/interface_wiring.h"
 #include "app/panel_commands.h"
+#include "app/warning_notices.h"
 #include "panels/hud_panels.h"
 #include "panels/panel_events.h"
 #include "app/menu_script_commands.h"
@@ -238,6 +240,8 @@ void Game::Start() {
   CreateEngineSystems();
   CreateGameInputDevice();
   CreateRenderer(g_RendererSettings);
+  // The window holds the drawing from here: warnings go to the game's notice.
+  if (!platform::IsHeadless()) ShowWarningsInGame();
   ConfigureRendererForGame();
   AttachEngineSystems();
   for (void (*step)() : {LoadInterface, LoadFrontEnd, LoadPresentationTextures, LoadCutSceneAssets}) {
@@ -378,6 +382,7 @@ void Game::Frame() {
   UpdateSoundListener();
   DrainGameEvents();
   DrainGameRequests();
+  ShowWaitingWarning();
   if (!RunState().drawingEnabled || !FrameWanted()) return;
   const uint32_t start = platform::timeGetTime();
   DrawFrame();
@@ -751,6 +756,8 @@ void Game::ReleaseSimulation() {
 void Game::Shutdown() {
   if (!running_) return;
   running_ = false;
+  // The window and its notices go now.
+  StopShowingWarningsInGame();
   TheNetworkGame().End();
   ReleaseSimulation();
   ReleaseHudPanelSets();
@@ -782,27 +789,40 @@ void Game::Shutdown() {
 
 namespace {
 
+// The console names saves as the pages do, ".sav" added; a save written
+// without it before (by an older console) still loads by its own name.
+std::string ConsoleSaveFile(const std::string& name, bool loading) {
+  if (HasSaveExtension(name)) return name;
+  std::error_code error;
+  if (loading && std::filesystem::is_regular_file(ResolveSavePath(SaveGamePath(name)), error)) return name;
+  return SaveFileName(name);
+}
+
+// The word is there: the console names a missing one. Replies name the
+// save as the player did.
 int LoadGameCommand(const char* rest) {
-  std::string name;
-  if (!ReadConsoleWord(rest, name)) return 0;
+  std::string word;
+  if (!ReadConsoleWord(rest, word)) return 0;
+  const std::string name = ConsoleSaveFile(word, true);
   if (Session().networkSession)
-    ConsolePrintF(kConsoleError, "Error. File %s could not be loaded: %s", name.c_str(), kNoLoadInNetworkGame);
+    ConsolePrintF(kConsoleError, "Error. File %s could not be loaded: %s", word.c_str(), kNoLoadInNetworkGame);
   else if (TheGame().Load(name))
-    ConsolePrintF(kConsoleReply, "File %s loaded successfully", name.c_str());
+    ConsolePrintF(kConsoleReply, "File %s loaded successfully", word.c_str());
   else
-    ConsolePrintF(kConsoleError, "Error. File %s could not be loaded", name.c_str());
+    ConsolePrintF(kConsoleError, "Error. File %s could not be loaded", word.c_str());
   return 0;
 }
 
 int SaveGameCommand(const char* rest) {
-  std::string name;
-  if (!ReadConsoleWord(rest, name)) return 0;
+  std::string word;
+  if (!ReadConsoleWord(rest, word)) return 0;
+  const std::string name = ConsoleSaveFile(word, false);
   if (!PlayerSaveName(name))
-    ConsolePrintF(kConsoleError, "Error. File %s could not be saved: a save may not take that name", name.c_str());
+    ConsolePrintF(kConsoleError, "Error. File %s could not be saved: a save may not take that name", word.c_str());
   else if (TheGame().Save(name))
-    ConsolePrintF(kConsoleReply, "File %s saved successfully", name.c_str());
+    ConsolePrintF(kConsoleReply, "File %s saved successfully", word.c_str());
   else
-    ConsolePrintF(kConsoleError, "Error. File %s could not be saved", name.c_str());
+    ConsolePrintF(kConsoleError, "Error. File %s could not be saved", word.c_str());
   return 0;
 }
 

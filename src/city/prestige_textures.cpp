@@ -33,7 +33,10 @@ int TexturePrestigeRanking(const char* rest) {
     return 0;
   }
   std::string level;
-  if (!ReadConsoleWord(rest, level)) return 0;
+  if (!ReadConsoleWord(rest, level)) {
+    ConsoleMissingValue("TEXTUREPRESTIGERANKING", "a prestige level");
+    return 0;
+  }
   UpperCaseWord(level);
   for (int i = 0; i < kPrestigeLevelCount; ++i) {
     if (level != kLevelWords[i]) continue;

@@ -37,6 +37,7 @@ constexpr int32_t kSaveNameMaxLength = 60;
 static_assert(std::string_view("profiles\\\\.sav").size() + kProfileNameMax + kSaveNameMaxLength <= kSavePathMax);
 constexpr int32_t kLoadFailedTitle = 1799, kLoadFailedText = 1800;
 constexpr int32_t kSaveFailedTitle = 1801, kSaveFailedText = 1802;
+constexpr int32_t kDeleteFailedTitle = 3954, kDeleteFailedText = 3955;
 constexpr int32_t kNoReasonText = 3951;
 constexpr int32_t kUnreadableSaveText = 3953;
 constexpr int32_t kSaveNameHintText = 1380;  // names the button it means with %i
@@ -286,11 +287,12 @@ class CSaveListPage : public CFrontEndPage {
   void AskDelete(std::function<void()> after) {
     const SaveSlot* slot = saves.HighlightedSlot();
     if (slot == nullptr) return;
-    Screens().Ask(1630, 1632, 2, [this, after](int32_t button) {
-      if (button == 0) {
-        saves.DeleteHighlighted();
-        Refill();
-      }
+    Screens().Ask(1630, 1632, 2, [this, after, name = slot->shownName](int32_t button) {
+      std::string why;
+      const bool failed = button == 0 && !saves.DeleteHighlighted(&why);
+      if (button == 0) Refill();
+      // A save still listed after Yes would look like a click that missed.
+      if (failed) Screens().Ask(kDeleteFailedTitle, kDeleteFailedText, 1, nullptr, 0.0f, {name, why});
       if (after) after();
     }, 0.0f, {slot->shownName});
   }

@@ -19,13 +19,6 @@ namespace {
 
 constexpr std::string_view kSaveExtension = ".sav";
 
-bool HasSaveExtension(std::string_view name) {
-  if (name.size() <= kSaveExtension.size()) return false;
-  const std::string_view ext = name.substr(name.size() - kSaveExtension.size());
-  return std::equal(ext.begin(), ext.end(), kSaveExtension.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 // The real folder of the current profile's saves.
 fs::path SaveFolder() { return fs::path(ResolveSavePath(SaveGamePath("x.sav"))).parent_path(); }
 
@@ -49,6 +42,13 @@ std::string Strftime(const char* pattern, const std::tm& t) {
 
 }  // namespace
 
+bool HasSaveExtension(std::string_view name) {
+  if (name.size() <= kSaveExtension.size()) return false;
+  const std::string_view ext = name.substr(name.size() - kSaveExtension.size());
+  return std::equal(ext.begin(), ext.end(), kSaveExtension.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
 int32_t TwelveHour(int32_t hour24, const char** suffix) {
   *suffix = hour24 >= 12 ? "pm" : "am";
   const int32_t h = hour24 % 12;
@@ -67,6 +67,8 @@ std::string FormatSaveTime(const std::tm& local, std::string_view language) {
 
 SaveNameCheck CheckSaveName(std::string_view typed) {
   if (typed.empty()) return SaveNameCheck::kNameEmpty;
+  // Only spaces would be listed as a row with no name.
+  if (typed.find_first_not_of(' ') == std::string_view::npos) return SaveNameCheck::kNameNotPlain;
   if (typed == "." || typed == ".." || typed.find_first_of("/\\:*?\"<>|") != std::string_view::npos ||
       std::any_of(typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) < 32; })) {
     return SaveNameCheck::kNameNotPlain;
@@ -130,13 +132,15 @@ std::optional<SaveInfo> SaveSlotList::HighlightedInfo() const {
   return ReadSaveInfo(slot->fileName);
 }
 
-bool SaveSlotList::DeleteHighlighted() {
+bool SaveSlotList::DeleteHighlighted(std::string* why) {
   const SaveSlot* slot = HighlightedSlot();
   if (slot == nullptr) return false;
   std::error_code ec;
   const fs::path file = SaveFolder() / slot->fileName;
   // Only a file of this folder: the name came from the folder itself.
-  const bool removed = fs::is_regular_file(fs::symlink_status(file, ec)) && fs::remove(file, ec) && !ec;
+  const bool plain = fs::is_regular_file(fs::symlink_status(file, ec));
+  const bool removed = plain && fs::remove(file, ec) && !ec;
+  if (!removed && why != nullptr) *why = ec ? ec.message() : plain ? "it is no longer there" : "it is not a plain file";
   Fill();
   return removed;
 }

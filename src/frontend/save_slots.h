@@ -41,6 +41,9 @@ enum class SaveNameCheck { kNameOk, kNameEmpty, kNameNotPlain, kNameTooLong };
 SaveNameCheck CheckSaveName(std::string_view typed);
 // The file name of a typed save name.
 std::string SaveFileName(std::string_view typed);
+// True for a name ending in ".sav" (any case) with something before it: the
+// saves the pages list.
+bool HasSaveExtension(std::string_view name);
 
 class SaveSlotList {
  public:
@@ -62,8 +65,8 @@ class SaveSlotList {
   // or the summary cannot be read.
   std::optional<SaveInfo> HighlightedInfo() const;
   // Deletes the highlighted save's file and refills; false when nothing was
-  // highlighted or the file could not be removed.
-  bool DeleteHighlighted();
+  // highlighted or the file could not be removed, with the reason in `why`.
+  bool DeleteHighlighted(std::string* why = nullptr);
 
  private:
   std::vector<SaveSlot> slots_;

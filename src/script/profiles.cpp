@@ -44,7 +44,8 @@ std::string FieldText(const char* buffer, size_t capacity) { return std::string(
 // Runs script text one line at a time: a line that does not parse or fails is
 // skipped, so what it sets keeps its default; the file's failed lines are
 // reported together, by number. False only when the file cannot be read.
-bool RunScriptLines(CScript& script, std::string_view path) {
+// An empty file is said (`emptyMeans` says what that costs) when given.
+bool RunScriptLines(CScript& script, std::string_view path, const char* emptyMeans = nullptr) {
   std::FILE* file = platform::OpenGameFile(path, "rb");
   if (file == nullptr) return false;
   std::string text;
@@ -52,6 +53,10 @@ bool RunScriptLines(CScript& script, std::string_view path) {
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (1u << 20)) text.append(buffer, n);
   std::fclose(file);
+  if (emptyMeans != nullptr && text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    ReportErrorF(1, "%.400s is empty: %s", std::string(path).c_str(), emptyMeans);
+    return true;
+  }
   size_t start = 0;
   int line = 1;
   std::string failed;
@@ -300,7 +305,8 @@ bool CPlayerProfile::RunSettings() {
   const std::string current = FieldText(name, sizeof name);
   if (!IsValidProfileName(current) || Script().State() == nullptr) return false;
   SetDefaults();  // fields the file does not mention keep their defaults
-  const bool read = RunScriptLines(Script(), SettingsPath(current));
+  const bool read =
+      RunScriptLines(Script(), SettingsPath(current), "the player's options and progress start from their defaults");
   // The profile is named by its folder: its settings cannot rename it (to a
   // path outside the game, say).
   CopyText(name, current);

@@ -133,22 +133,40 @@ int DefaultSafeModeDialog() {
 // overflow or exhaust memory.
 constexpr int32_t kMinScreenWidth = 640, kMaxScreenWidth = 7680;
 constexpr int32_t kMinScreenHeight = 480, kMaxScreenHeight = 4320;
+constexpr int32_t kSafeScreenWidth = 640, kSafeScreenHeight = 480;
 
 void RefuseUnusableScreenSize() {
   RendererSettings& r = g_RendererSettings;
   if (r.width >= kMinScreenWidth && r.width <= kMaxScreenWidth && r.height >= kMinScreenHeight &&
       r.height <= kMaxScreenHeight)
     return;
-  ReportErrorF(1, "The screen size %d x %d in %s cannot be shown; the safe settings are used.", r.width, r.height,
-               std::string(kConfigFileName).c_str());
-  ApplySafeModeSettings(r.api == kApiSoftware);
-  WriteConfigFile();
+  // Only the size is replaced: the player's other settings are sound, and a
+  // failed start (the safe-mode offer) is not what happened here.
+  ReportErrorF(1, "The screen size %d x %d in %s cannot be shown; the safe size %d x %d is used and written in its place.",
+               r.width, r.height, std::string(kConfigFileName).c_str(), kSafeScreenWidth, kSafeScreenHeight);
+  r.width = kSafeScreenWidth;
+  r.height = kSafeScreenHeight;
+  char lines[64];
+  std::snprintf(lines, sizeof lines, "SysSetup width %d\nSysSetup height %d\n", r.width, r.height);
+  WriteConfigSettings(lines);
 }
 
-void ReadConfig() {
+// Start-up reads config.cfg twice (the safe-mode offer may rewrite it in
+// between). What its lines say is said at the second reading only: the
+// first is quiet, so no message comes twice.
+void ReadConfig(bool quiet) {
   RegisterConsoleCommands();
-  ReadParameterFile(kConfigFileName);
-  RefuseUnusableScreenSize();
+  if (!quiet) {
+    ReadParameterFile(kConfigFileName);
+    RefuseUnusableScreenSize();
+    return;
+  }
+  const ConsoleSink sink = SetConsoleSink(nullptr);
+  {
+    WarningCapture unsaid;
+    ReadParameterFile(kConfigFileName);
+  }
+  SetConsoleSink(sink);
 }
 
 bool HardwareCursor() { return Shell().program && Shell().program->HardwareCursor(); }
@@ -323,8 +341,8 @@ void ApplySafeModeSettings(bool software) {
   RendererSettings& r = g_RendererSettings;
   r.texBitDepth = 16;
   r.bitDepth = 16;
-  r.width = 640;
-  r.height = 480;
+  r.width = kSafeScreenWidth;
+  r.height = kSafeScreenHeight;
   r.device = 0;
   r.texDetail = 0;
   r.api = software ? kApiSoftware : kApiDirect3D;
@@ -751,7 +769,7 @@ void RunGuarded(const std::function<void()>& game) {
 int WinMain(std::string_view commandLine, ShellProgram& program) {
   SetShellProgram(&program);
   platform::InstallCloseSignals();
-  ReadConfig();
+  ReadConfig(true);
   const std::string stored = platform::ReadSetting(platform::kSettingLanguage, platform::kDefaultLanguage);
   CopyBounded(g_StartupOptions.languageName,
               PlainLanguageName(stored) ? stored : std::string(platform::kDefaultLanguage));
@@ -780,7 +798,7 @@ int WinMain(std::string_view commandLine, ShellProgram& program) {
   run.gameRunning = false;
   run.quit = false;
   ResetSoundSetupFlags();
-  ReadConfig();
+  ReadConfig(false);
 
   ShowSetupDialog();
   if (run.quit) {

@@ -79,13 +79,16 @@ TEST_F(CityrunFilesTest, SavesAndTheGamesOwnFilesNeverTakeEachOthersNames) {
       "WHEN TICK 22 SAVEEVENTRECORD x\n"
       "WHEN TICK 23 SAVEGAME done\n");
   const std::string first = RunUntil("first", "File done saved successfully");
-  for (const char* refused : {"memory.lua", "SETTINGS.LUA", ".hidden", "x.rec", "__REC.SAV", "AutoSave.sav", "__crash.sav"})
+  // The console adds ".sav" as the pages do, so only names ending in it
+  // can meet the game's own.
+  for (const char* refused : {".hidden", "__REC.SAV", "AutoSave.sav", "__crash.sav"})
     EXPECT_NE(first.find(std::string("File ") + refused + " could not be saved: a save may not take that name"),
               std::string::npos)
         << refused << "\n" << first;
   const fs::path bob = dir_ / "profiles" / "bob";
-  EXPECT_TRUE(IsSave(bob / "x.rec.tmp"));
-  EXPECT_TRUE(IsSave(bob / "settings.lua.tmp"));
+  EXPECT_TRUE(IsSave(bob / "x.rec.tmp.sav"));
+  EXPECT_TRUE(IsSave(bob / "settings.lua.tmp.sav"));
+  EXPECT_TRUE(IsSave(bob / "SETTINGS.LUA.sav"));
   // No recording has started: the recorder writes nothing at all.
   EXPECT_NE(first.find("Error. File __rec.sav could not be loaded"), std::string::npos) << first;
   for (const char* none : {"x.rec", "x.sav", "__rec.sav", "__REC.SAV", "AutoSave.sav", "__crash.sav"}) EXPECT_FALSE(fs::exists(bob / none)) << none;

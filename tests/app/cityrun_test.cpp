@@ -127,31 +127,37 @@ TEST_F(CityrunTest, StartsTheFreePlayLevelAndRunsIt) {
 }
 
 // Screen sizes in config.cfg that no display or renderer can use are refused
-// at start-up: the game says so, runs with the safe settings and writes them
-// back, so the next start is sound too.
-TEST_F(CityrunTest, UnusableScreenSizesFallBackToTheSafeSettings) {
+// at start-up: the game says so, runs with the safe size and writes it in
+// their place, so the next start is sound too. The player's other settings
+// are sound and stay as written, in memory and on disk.
+TEST_F(CityrunTest, UnusableScreenSizesFallBackToTheSafeSize) {
   CopyCompiledData();
   for (const char* folder : {"scripts", "parameters"})
     fs::copy(fs::path(RC_GAME_ROOT) / folder, dir_ / folder, fs::copy_options::recursive);
-  const char* sizes[][2] = {{"-5", "2147483647"}, {"100000", "100000"}, {"1073741824", "1"}};
+  const char* sizes[][2] = {{"-5", "2147483647"}, {"100000", "100000"}, {"1073741824", "1"}, {"99999", "768"}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(size[0]);
     // The player's own lines around the settings stay where they stand.
+    const std::string others =
+        "SysSetup Texdetail 2\nSysSetup NoMovie  0\nSysSetup avail 0\nSysSetup No3d 0\nSysSetup bitdepth 32\n";
     Write(dir_ / "config.cfg", std::string("// my settings\nSysSetup api D3D\nDEBUGFLAG DEBUGTEXT 0\nSysSetup width ") +
-                                   size[0] + "\nSysSetup height " + size[1] + "\nWHEN TICK 99999 SAVEGAME keep.sav\n");
+                                   size[0] + "\nSysSetup height " + size[1] + "\nWHEN TICK 99999 SAVEGAME keep.sav\n" +
+                                   others);
     const fs::path log = dir_ / (std::string(size[0]) + ".log");
     pid_t game = Start(log.string());
-    ASSERT_TRUE(WaitForText(log, "cannot be shown; the safe settings are used")) << Read(log);
+    const std::string said = std::string("The screen size ") + size[0] + " x " + size[1] +
+                             " in config.cfg cannot be shown; the safe size 640 x 480 is used and written in its place.";
+    ASSERT_TRUE(WaitForText(log, said)) << Read(log);
     // Past the window and the renderer: the game start's scripts speak.
     ASSERT_TRUE(WaitForText(log, "console:", 20)) << Read(log);
     ::kill(game, SIGTERM);
     int status = Wait(game);
     ASSERT_TRUE(WIFEXITED(status)) << Read(log);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string config = Read(dir_ / "config.cfg");
-    EXPECT_TRUE(config.starts_with("// my settings\nSysSetup api D3D\nDEBUGFLAG DEBUGTEXT 0\nSysSetup width 640\n"
-                                   "SysSetup height 480\nWHEN TICK 99999 SAVEGAME keep.sav\nSysSetup texbitdepth 16\n"))
-        << config;
+    const std::string text = Read(log);
+    EXPECT_EQ(text.find(said), text.rfind(said)) << text;  // said once
+    EXPECT_EQ(Read(dir_ / "config.cfg"), "// my settings\nSysSetup api D3D\nDEBUGFLAG DEBUGTEXT 0\nSysSetup width 640\n"
+                                         "SysSetup height 480\nWHEN TICK 99999 SAVEGAME keep.sav\n" + others);
   }
 }
 

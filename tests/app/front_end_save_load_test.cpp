@@ -626,7 +626,7 @@ TEST_F(FrontEndSaveLoadTest, LongListsScrollAndTheirLastItemsAreReached) {
   for (int32_t i = 1; i <= 24; ++i) {
     std::snprintf(name, sizeof name, "zz player %02d", i);
     fs::create_directories(dir_ / "profiles" / name);
-    std::ofstream(dir_ / "profiles" / name / "settings.lua") << "";
+    std::ofstream(dir_ / "profiles" / name / "settings.lua") << "MusicVolume = 63\n";
   }
   {
     SCOPED_TRACE("login page");

@@ -120,9 +120,9 @@ TEST_F(GameTest, NewGameSaveLoadAndEnd) {
 
   RunTicks(100);
   ExecuteConsoleCommand("SAVEGAME slot");
-  const Bytes saved = Read("slot");
+  const Bytes saved = Read("slot.sav");
   RunTicks(100);
-  ASSERT_NE(Read("slot"), Bytes{});
+  ASSERT_NE(Read("slot.sav"), Bytes{});
 
   // A load puts back the saved game exactly, without putting up the level's
   // own city first.
@@ -131,7 +131,7 @@ TEST_F(GameTest, NewGameSaveLoadAndEnd) {
   EXPECT_EQ(Count(boxes_, "CityBuilt"), 1);
   EXPECT_TRUE(RunState().gameRunning);
   ExecuteConsoleCommand("SAVEGAME again");
-  EXPECT_EQ(Read("again"), saved);
+  EXPECT_EQ(Read("again.sav"), saved);
 
   // A save of a level this program does not know is refused before the
   // running game is touched.
@@ -142,7 +142,7 @@ TEST_F(GameTest, NewGameSaveLoadAndEnd) {
   ExecuteConsoleCommand("LOADGAME unknown");
   EXPECT_EQ(Count(replies_, "File unknown could not be loaded"), 1);
   ExecuteConsoleCommand("SAVEGAME after");
-  EXPECT_EQ(Read("after"), saved);
+  EXPECT_EQ(Read("after.sav"), saved);
 
   TheGame().EndGame(true, 1);
   EXPECT_FALSE(RunState().gameRunning);
@@ -160,7 +160,7 @@ TEST_F(GameTest, ASaveDamagedInsideItsDataIsRefused) {
   TheGame().NewGame(&FreePlayLevel());
   RunTicks(100);
   ExecuteConsoleCommand("SAVEGAME whole");
-  const Bytes saved = Read("whole");
+  const Bytes saved = Read("whole.sav");
   ASSERT_GT(saved.size(), 100000u);
   const size_t n = saved.size();
   const struct {
@@ -187,7 +187,7 @@ TEST_F(GameTest, ASaveDamagedInsideItsDataIsRefused) {
     EXPECT_EQ(Count(boxes_, "is damaged (its contents do not match their check)"), 1);
     EXPECT_TRUE(RunState().gameRunning);
     ExecuteConsoleCommand("SAVEGAME same");
-    EXPECT_EQ(Read("same"), saved);
+    EXPECT_EQ(Read("same.sav"), saved);
   }
   const uint32_t tick = LogicTick();
   RunTicks(10);
@@ -199,7 +199,7 @@ TEST_F(GameTest, ASaveDamagedInsideItsDataIsRefused) {
   ExecuteConsoleCommand("LOADGAME before");
   EXPECT_EQ(Count(replies_, "File before loaded successfully"), 1);
   ExecuteConsoleCommand("SAVEGAME again");
-  EXPECT_EQ(Read("again"), saved);
+  EXPECT_EQ(Read("again.sav"), saved);
 }
 
 // A single-player game against a computer player: an auction on a block
@@ -299,7 +299,7 @@ class SecondGameTest : public WholeGameTest {
   }
   Bytes SaveNow(const std::string& name) {
     ExecuteConsoleCommand(("SAVEGAME " + name).c_str());
-    return Read(name.c_str());
+    return Read((name + ".sav").c_str());
   }
   // The game played on and left in the middle of everything: an auction on
   // the screen, a chat line, a later decade, the fast speed, the plan view's

@@ -154,9 +154,10 @@ TEST_F(SaveSlotsTest, SaveNameAnswers) {
   EXPECT_EQ(AnswerSaveName("", list), NameAnswer::kKeepEditing);
   const std::string tooLong(200, 'x');
   // "__rec" would be the recorder's start save, "autosave" and "__crash" the
-  // game's own saves, a hidden name a temporary's.
+  // game's own saves, a hidden name a temporary's; only spaces would list
+  // as a row with no name.
   for (const char* bad : {"a/b", "a\\b", "..", "what?", tooLong.c_str(), "__rec", "__REC", "autosave", "AutoSave",
-                          "__crash", "__Crash", ".hidden"}) {
+                          "__crash", "__Crash", ".hidden", " ", "   "}) {
     EXPECT_EQ(AnswerSaveName(bad, list), NameAnswer::kRefuse) << bad;
   }
   EXPECT_EQ(SaveFileName("mine"), "mine.sav");

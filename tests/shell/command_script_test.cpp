@@ -52,13 +52,14 @@ TEST_F(CommandScriptTest, LineEndsAndTheLastLine) {
   EXPECT_TRUE(lines_.empty());
 }
 
-TEST_F(CommandScriptTest, AnEightBitByteEndsTheScript) {
-  // The line the byte cuts does not run with what came before it.
-  RunCommandScript("SAY caf\xE9 au lait\nSAY never\n");
-  EXPECT_TRUE(Seen().empty());
+// A line with a byte above 0x7F does not run (it would act on a cut or
+// misread name); the lines after it do. A comment may hold any byte.
+TEST_F(CommandScriptTest, ALineWithAnEightBitByteIsSkippedAndTheRestRuns) {
+  RunCommandScript("SAY caf\xE9 au lait\nSAY next\n");
+  EXPECT_EQ(Seen(), (std::vector<std::string>{" next\n"}));
   Seen().clear();
-  RunCommandScript("SAY one\n\x80SAY two\n");
-  EXPECT_EQ(Seen(), (std::vector<std::string>{" one\n"}));
+  RunCommandScript("SAY one\n\x80SAY two\n// gr\xC3\xBC\xC3\x9F\r\nSAY three");
+  EXPECT_EQ(Seen(), (std::vector<std::string>{" one\n", " three"}));
 }
 
 TEST_F(CommandScriptTest, OverLongLinesAreCutAndTheirRestIsNotRun) {
@@ -78,10 +79,10 @@ TEST_F(CommandScriptTest, OverLongLinesAreCutAndTheirRestIsNotRun) {
   EXPECT_EQ(Seen(), (std::vector<std::string>{exact.substr(3) + "\n"}));
   EXPECT_TRUE(lines_.empty());
 
-  // The end mark in the skipped rest of a long line still ends the script.
+  // A high byte in the cut-off rest of a long line still keeps it from running.
   Seen().clear();
   RunCommandScript("SAY " + long_arg + "\xFF" + "\nSAY after\n");
-  EXPECT_TRUE(Seen().empty());
+  EXPECT_EQ(Seen(), (std::vector<std::string>{" after\n"}));
 }
 
 TEST_F(CommandScriptTest, ReadTextLineReportsTheEnd) {
@@ -91,10 +92,6 @@ TEST_F(CommandScriptTest, ReadTextLineReportsTheEnd) {
   EXPECT_STREQ(line, "ab\n");
   EXPECT_FALSE(ReadTextLine(text, line));
   EXPECT_STREQ(line, "cd");
-  text = "\xF0rest";
-  EXPECT_FALSE(ReadTextLine(text, line));
-  EXPECT_STREQ(line, "");
-  EXPECT_TRUE(text.empty());
 }
 
 TEST_F(CommandScriptTest, ParameterFilesAreFoundThroughThePathService) {
@@ -111,14 +108,18 @@ TEST_F(CommandScriptTest, ParameterFilesAreFoundThroughThePathService) {
   EXPECT_TRUE(lines_.empty());
   EXPECT_TRUE(boxes_.empty());
 
-  // A byte above 0x7F ends the file, with one error line; the line it cuts
-  // does not run either (it would act on a cut name).
+  // A byte above 0x7F keeps its line from running, and the file's lines are
+  // named by number (as an editor counts them) in one warning at its end.
   lines_.clear();
   Seen().clear();
-  WriteFile("Parameters/high.prm", "SAY before\nSAY Zo\xC3\xAB.sav\nSAY after\nSAY later\xFF\n");
+  WriteFile("Parameters/high.prm", "SAY before\r\nSAY Zo\xC3\xAB.sav\r\nSAY after\r\nSAY later\xFF\r\nSAY last\r\n");
   ReadParameterFile("parameters\\high.prm");
-  EXPECT_EQ(Seen(), (std::vector<std::string>{" before\n"}));
-  EXPECT_EQ(lines_, (std::vector<Line>{{"Error. Script ended early by byte 0xC3; the rest is not run", kConsoleError}}));
+  EXPECT_EQ(Seen(), (std::vector<std::string>{" before\n", " after\n", " last\n"}));
+  EXPECT_TRUE(lines_.empty());
+  EXPECT_EQ(boxes_, (std::vector<std::string>{
+                        "WARNING!|parameters\\high.prm: lines 2 and 4 did not run: a command takes only plain ASCII "
+                        "letters, and each holds a byte above 0x7F. What they set keeps its value; the other lines ran."}));
+  boxes_.clear();
 
   // A folder or a FIFO in a file's place is refused at once, never waited on.
   ReadParameterFile("parameters");

@@ -108,9 +108,10 @@ TEST(ConfigFileMerge, OnlyTheSettingsLinesChange) {
       {"SysSetup width 1\nSysSetup width 2\nSysSetup gamma 3\nWHEN TICK 5 SysSetup width 9\n//SysSetup width 7\n",
        "SysSetup width 640\nSysSetup width 640\nSysSetup gamma 3\nWHEN TICK 5 SysSetup width 9\n"
        "//SysSetup width 7\nSysSetup api Software\nSysSetup height 480\n"},
-      // Nothing after a byte of 0x80 or above is read: the settings go before it.
-      {"SysSetup api D3D\nDEBUGFLAG \xE9t\xE9 1\nSysSetup width 1\n",
-       "SysSetup api Software\nSysSetup width 640\nSysSetup height 480\nDEBUGFLAG \xE9t\xE9 1\nSysSetup width 1\n"},
+      // A line with a byte of 0x80 or above is not run, so it sets nothing:
+      // it stays as written, and the lines after it take their settings.
+      {"SysSetup api D3D\nDEBUGFLAG \xE9t\xE9 1\nSysSetup width 1 // \xE9\nSysSetup width 2\n",
+       "SysSetup api Software\nDEBUGFLAG \xE9t\xE9 1\nSysSetup width 1 // \xE9\nSysSetup width 640\nSysSetup height 480\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(MergeConfigFile(c.old, settings), c.merged) << c.old;
 }

@@ -87,8 +87,13 @@ TEST_F(CommandTableTest, CommandWordsIgnoreCaseAndTheRestIsHandedOnAsWritten) {
   RegisterConsoleCommands();
   SetConsoleCommandHandler("savegame", RecordA);
   EXPECT_EQ(ExecuteConsoleCommand("savegame Test\n"), 7);
-  EXPECT_EQ(ExecuteConsoleCommand("\t SaveGame"), 7);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"A: Test\n", "A:"}));
+  EXPECT_EQ(ExecuteConsoleCommand("\t SaveGame  x"), 7);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"A: Test\n", "A:  x"}));
+  // Without the word it cannot do without, the handler never runs and the
+  // word is named.
+  EXPECT_EQ(ExecuteConsoleCommand("\t SaveGame \n"), 0);
+  EXPECT_EQ(Calls().size(), 2u);
+  EXPECT_EQ(lines_, (std::vector<Line>{{"Error. SAVEGAME is missing a save's name; nothing changed", kConsoleError}}));
 }
 
 TEST_F(CommandTableTest, AttachingAHandlerReachesEntriesBeforeAndAfter) {

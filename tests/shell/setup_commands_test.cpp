@@ -58,13 +58,19 @@ TEST_F(SetupCommandTest, ApiWordsDepthsAndIgnoredInput) {
   ExecuteConsoleCommand("SYSSETUP BITDEPTH 24");
   EXPECT_EQ(g_RendererSettings.bitDepth, 16);
 
-  // Unknown keys, missing keys and missing values change nothing.
+  // Unknown keys, missing keys and missing values change nothing, and say
+  // what is wrong.
   const RendererSettings before = g_RendererSettings;
-  for (const char* line : {"SYSSETUP", "SYSSETUP GAMMA 3", "SYSSETUP WIDTH", "SYSSETUP FOG \n 0"}) {
+  lines_.clear();
+  for (const char* line : {"SYSSETUP", "SYSSETUP GAMMA 3", "SYSSETUP WIDTH", "SYSSETUP FOG \n 0", "SysSetup api"}) {
     ExecuteConsoleCommand(line);
   }
   EXPECT_EQ(std::memcmp(&before, &g_RendererSettings, sizeof before), 0);
-  EXPECT_TRUE(lines_.empty());
+  EXPECT_EQ(lines_, (std::vector<Line>{{"Error. SYSSETUP is missing a setting; nothing changed", kConsoleError},
+                                       {"Error. SYSSETUP has no setting GAMMA; nothing changed", kConsoleError},
+                                       {"Error. SYSSETUP WIDTH is missing its value; nothing changed", kConsoleError},
+                                       {"Error. SYSSETUP FOG is missing its value; nothing changed", kConsoleError},
+                                       {"Error. SYSSETUP API is missing its value; nothing changed", kConsoleError}}));
 }
 
 TEST_F(SetupCommandTest, SoundTakesTheRestOfTheLineWithItsBlanks) {
@@ -96,7 +102,8 @@ TEST_F(SetupCommandTest, DebugFlagReportsAndSets) {
                                        {"AIDEBUG true", kConsoleReply},
                                        {"TIMEDLOGIC true", kConsoleReply},
                                        {"AIDEBUG false", kConsoleReply},
-                                       {"Unknown debug flag NOSUCHFLAG", kConsoleReply}}));
+                                       {"Unknown debug flag NOSUCHFLAG", kConsoleReply},
+                                       {"Error. DEBUGFLAG is missing a debug flag; nothing changed", kConsoleError}}));
   EXPECT_EQ(g_DebugFlags.TIMEDLOGIC, 1);
   EXPECT_EQ(g_DebugFlags.AIDEBUG, 0);
 

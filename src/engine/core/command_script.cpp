@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/error.h"
 #include "platform/paths.h"
@@ -11,7 +12,34 @@
 
 namespace {
 
-bool EndsScript(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool PlainText(std::string_view line) {
+  return std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// A comment is never run, whatever it holds.
+bool IsComment(std::string_view line) {
+  const size_t first = line.find_first_not_of(" \t\r");
+  return first != std::string_view::npos && line.compare(first, 2, "//") == 0;
+}
+
+// The lines of a script that were not run for a byte above 0x7F, said once
+// when the script is done: one warning for the file, not one a line.
+void ReportUnplainLines(std::string_view source, const std::vector<int>& lines) {
+  if (lines.empty()) return;
+  constexpr size_t kNamed = 5;
+  std::string numbers;
+  for (size_t i = 0; i < lines.size() && i < kNamed; ++i) {
+    if (i > 0) numbers += i + 1 == lines.size() ? " and " : ", ";
+    numbers += std::to_string(lines[i]);
+  }
+  if (lines.size() > kNamed) numbers += " and " + std::to_string(lines.size() - kNamed) + " more";
+  const std::string name = source.empty() ? std::string("A script") : std::string(source);
+  ReportErrorF(1,
+               "%s: line%s %s did not run: a command takes only plain ASCII letters, and %s a byte above 0x7F. "
+               "What %s keeps its value; the other lines ran.",
+               name.c_str(), lines.size() == 1 ? "" : "s", numbers.c_str(),
+               lines.size() == 1 ? "it holds" : "each holds", lines.size() == 1 ? "it sets" : "they set");
+}
 
 }  // namespace
 
@@ -21,16 +49,6 @@ bool ReadTextLine(std::string_view& text, std::span<char, kCommandLineSize> line
   bool cut = false;
   while (!text.empty()) {
     const char c = text.front();
-    if (EndsScript(c)) {
-      // A byte above 0x7F ends the script; say so, once, as the rest is lost.
-      ConsolePrintF(kConsoleError, "Error. Script ended early by byte 0x%02X; the rest is not run",
-                    static_cast<unsigned>(static_cast<unsigned char>(c)));
-      // Nor the line it cut: run with what came before the byte, it would
-      // act on a different name (a save "Zo" for "Zoë...").
-      std::fill(line.begin(), line.end(), '\0');
-      text = {};
-      return false;
-    }
     text.remove_prefix(1);
     if (n < kMaxCommandLineLength || c == '\n') {
       if (n <= kMaxCommandLineLength) line[n++] = c;
@@ -43,15 +61,33 @@ bool ReadTextLine(std::string_view& text, std::span<char, kCommandLineSize> line
   return false;
 }
 
-void RunCommandScript(std::string text) {
-  std::replace(text.begin(), text.end(), '\r', '\n');
+void RunCommandScript(std::string text, std::string_view source) {
   std::string_view rest = text;
-  char line[kCommandLineSize];
-  bool more = true;
-  while (more) {
-    more = ReadTextLine(rest, line);
+  std::vector<int> unplain;
+  // Lines are counted as the player's editor counts them: LF, CR LF and a
+  // lone CR each end one.
+  for (int number = 1; !rest.empty(); ++number) {
+    const size_t end = rest.find_first_of("\r\n");
+    std::string one(rest.substr(0, end));
+    if (end == std::string_view::npos) {
+      rest = {};
+    } else {
+      one += '\n';
+      rest.remove_prefix(end + (rest.compare(end, 2, "\r\n") == 0 ? 2 : 1));
+    }
+    std::string_view whole = one;
+    char line[kCommandLineSize];
+    ReadTextLine(whole, line);
+    // A line with a byte a command cannot take would act on a different
+    // name or value (a save "Zo" for a name with an accent): it does not run, and
+    // neither does it stop the lines after it.
+    if (!PlainText(one)) {
+      if (!IsComment(one)) unplain.push_back(number);
+      continue;
+    }
     ExecuteConsoleCommand(line);
   }
+  ReportUnplainLines(source, unplain);
 }
 
 void ReadParameterFile(std::string_view game_name) {
@@ -84,5 +120,5 @@ void ReadParameterFile(std::string_view game_name) {
     ReportError(1, 0, "Error reading in parameter file.");
     return;
   }
-  RunCommandScript(std::move(text));
+  RunCommandScript(std::move(text), game_name);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Command scripts: text files of console commands, one per line (config.cfg,
 // the parameter files, board files), run through ExecuteConsoleCommand.
-// Lines end with LF, CR or CR LF. A byte of 0x80 or above ends the script:
-// the line it is in still runs, nothing after it is read.
+// Lines end with LF, CR or CR LF. A line holding a byte of 0x80 or above
+// does not run (unless it is a comment, which never runs anyway); the lines
+// after it do, and one warning names the file and the lines left out.
 #include <cstddef>
 #include <span>
 #include <string>
@@ -14,13 +15,13 @@ inline constexpr size_t kMaxCommandLineLength = kCommandLineSize - 2;
 
 // Copies the next line of `text` (up to and including its LF) into `line`,
 // terminated, and moves `text` past it. Returns false when the line ended at
-// the end of the text or at a byte of 0x80 or above (not copied): the script
-// is over after this line. A longer line is cut to its first 510 characters
-// plus a line end, and the rest of it is skipped.
+// the end of the text. A longer line is cut to its first 510 characters plus
+// a line end, and the rest of it is skipped.
 bool ReadTextLine(std::string_view& text, std::span<char, kCommandLineSize> line);
 
-// Runs a script held in memory (carriage returns count as line feeds).
-void RunCommandScript(std::string text);
+// Runs a script held in memory; `source` names it in warnings (the game
+// name of its file).
+void RunCommandScript(std::string text, std::string_view source = {});
 
 // Runs the script file of that game name. A file that does not open is
 // skipped without a message; one that cannot be read in is reported as a

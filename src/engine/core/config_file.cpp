@@ -137,7 +137,9 @@ std::vector<TextLine> SplitLines(std::string_view text) {
   return lines;
 }
 
-bool EndsScriptAt(std::string_view line) {
+// A line the script skips (a byte above 0x7F): it sets nothing, and is kept
+// as the player wrote it.
+bool SkippedLine(std::string_view line) {
   return std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
@@ -178,10 +180,7 @@ std::string MergeConfigFile(std::string_view old, std::string_view settings) {
     pending.clear();
   };
   for (const TextLine& line : SplitLines(old)) {
-    // Nothing after a byte that ends the script is read: settings still to
-    // be written go before it, and the rest stays as it was.
-    if (!pending.empty() && EndsScriptAt(line.text)) placeRest();
-    const std::string key = pending.empty() ? std::string() : SettingKey(line.text);
+    const std::string key = pending.empty() || SkippedLine(line.text) ? std::string() : SettingKey(line.text);
     const std::optional<std::string_view> setting = key.empty() ? std::nullopt : take(key);
     out += setting ? *setting : line.text;
     out += line.end;
@@ -192,6 +191,10 @@ std::string MergeConfigFile(std::string_view old, std::string_view settings) {
 }
 
 bool WriteConfigFile(std::string_view game_name) {
+  return WriteConfigSettings(FormatConfigFile(g_RendererSettings, g_SoundSettings, g_StartupOptions), game_name);
+}
+
+bool WriteConfigSettings(std::string_view settings, std::string_view game_name) {
   const std::string path = platform::ResolveNewGamePath(game_name);
   std::string old;
   if (!ReadOldConfig(path, old)) {
@@ -199,8 +202,7 @@ bool WriteConfigFile(std::string_view game_name) {
     return false;
   }
   std::string why;
-  if (!platform::ReplaceFileWhole(
-          path, MergeConfigFile(old, FormatConfigFile(g_RendererSettings, g_SoundSettings, g_StartupOptions)), &why)) {
+  if (!platform::ReplaceFileWhole(path, MergeConfigFile(old, settings), &why)) {
     ReportErrorF(1, "Unable to write config.cfg (%s); it keeps the settings it had.", why.c_str());
     return false;
   }

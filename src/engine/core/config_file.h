@@ -15,7 +15,8 @@ std::string FormatConfigFile(const RendererSettings& renderer, const SoundSettin
 // The text of config.cfg with the settings' lines (FormatConfigFile) written
 // over the old text: each SYSSETUP line of a key they hold takes their line
 // in its place, settings it lacks are added at its end, and every other line
-// (the player's own commands, comments) stays as it was.
+// (the player's own commands, comments, lines the reading skips for a byte
+// above 0x7F) stays as it was.
 std::string MergeConfigFile(std::string_view old, std::string_view settings);
 
 // Writes the current settings into the file (a game name), keeping its other
@@ -25,8 +26,11 @@ std::string MergeConfigFile(std::string_view old, std::string_view settings);
 // that says why (a full disk, no access) and false, also when the old file is
 // there but cannot be read, so none of its lines is lost.
 bool WriteConfigFile(std::string_view game_name = kConfigFileName);
+// The same for some settings' lines only (as FormatConfigFile writes them):
+// the file's other settings stay as the player wrote them.
+bool WriteConfigSettings(std::string_view settings, std::string_view game_name = kConfigFileName);
 
-// A byte of 0x80 or above ends a command script, and a line end would split
+// A line with a byte of 0x80 or above is not run, and a line end would split
 // the line, so text values are written with such bytes, control characters
 // and '%' itself as "%HH" (two upper-case hex digits); the reader decodes
 // them. A '%' not followed by two hex digits reads as itself.

@@ -31,38 +31,44 @@ CommandTable& Table() {
 struct FixedCommand {
   const char* name;
   ConsoleHandler handler;
+  // The words the command cannot do without, as the player knows them,
+  // split by '|'; numbers are named by the commands themselves (with their
+  // ranges).
+  const char* needs = nullptr;
+  // A load replaces the game, so it waits for one (see needsGame).
+  bool game = false;
 };
 
 // The game's commands in their registration order. Those whose subsystem is
 // not running yet have no handler until it attaches one.
 FixedCommand* FixedCommands() {
   static FixedCommand list[kFixedConsoleCommandCount] = {
-      {"SYSSETUP", SysSetupCommand},
-      {"LOADGAME", nullptr},
-      {"SAVEGAME", nullptr},
-      {"LOADEVENTRECORD", nullptr},
-      {"SAVEEVENTRECORD", nullptr},
+      {"SYSSETUP", SysSetupCommand, "a setting"},
+      {"LOADGAME", nullptr, "a save's name", true},
+      {"SAVEGAME", nullptr, "a save's name"},
+      {"LOADEVENTRECORD", nullptr, "a recording's name"},
+      {"SAVEEVENTRECORD", nullptr, "a recording's name"},
       {"?", ListConsoleCommandsCommand},
       {"AddToTracker", nullptr},
-      {"DEBUGFLAG", DebugFlagCommand},
-      {"BLOCKCLASSSCORE", nullptr},
+      {"DEBUGFLAG", DebugFlagCommand, "a debug flag"},
+      {"BLOCKCLASSSCORE", nullptr, "a block|a class"},
       {"PROXIMITYSCORE", nullptr},
-      {"BLOCKRENTSCORE", nullptr},
-      {"APARTMENTRENTADJUST", nullptr},
-      {"TEXTUREPRESTIGERANKING", nullptr},
-      {"BUILDINGCOSTPERUNIT", nullptr},
-      {"BUILDINGCOSTTODEMOLISH", nullptr},
-      {"BUILDINGTIMETOBUILD", nullptr},
-      {"BUILDINGTIMETODEMOLISH", nullptr},
-      {"BUILDINGRENT", nullptr},
-      {"BUILDINGMAINTENANCECOST", nullptr},
-      {"BUILDINGLIFEEXPECTANCY", nullptr},
-      {"CLASSWEIGHTING", nullptr},
+      {"BLOCKRENTSCORE", nullptr, "a class"},
+      {"APARTMENTRENTADJUST", nullptr, "a class"},
+      {"TEXTUREPRESTIGERANKING", nullptr, "a texture"},
+      {"BUILDINGCOSTPERUNIT", nullptr, "a building type"},
+      {"BUILDINGCOSTTODEMOLISH", nullptr, "a building type"},
+      {"BUILDINGTIMETOBUILD", nullptr, "a building type"},
+      {"BUILDINGTIMETODEMOLISH", nullptr, "a building type"},
+      {"BUILDINGRENT", nullptr, "a building type"},
+      {"BUILDINGMAINTENANCECOST", nullptr, "a building type"},
+      {"BUILDINGLIFEEXPECTANCY", nullptr, "a building type"},
+      {"CLASSWEIGHTING", nullptr, "a class|a weighting"},
       {"TIMETABLE", nullptr},
       {"ADD_DAILY_OBJECTIVE", nullptr},
-      {"PEOPLESPEED", nullptr},
-      {"DISTRICTCOLOUR", nullptr},
-      {"DISTRICTTEXTCOLOUR", nullptr},
+      {"PEOPLESPEED", nullptr, "a chassis"},
+      {"DISTRICTCOLOUR", nullptr, "a district"},
+      {"DISTRICTTEXTCOLOUR", nullptr, "a district"},
       {"LOCKCAM", nullptr},
   };
   return list;
@@ -95,7 +101,31 @@ std::string StoredName(const char* name) {
 bool IsWordSkip(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool IsWordEnd(char c) { return c == '\0' || c == ' ' || c == '\t' || c == '\n'; }
 
+// Every command checks here that the words it cannot do without are there;
+// the first one left out is named (a command that did nothing at all would
+// leave the player guessing).
+bool HasNeededWords(const ConsoleCommand& command, const char* rest) {
+  if (command.needs == nullptr) return true;
+  std::string_view needs = command.needs;
+  std::string word;
+  while (!needs.empty()) {
+    const size_t bar = needs.find('|');
+    const std::string_view need = needs.substr(0, bar);
+    if (!ReadConsoleWord(rest, word)) {
+      ConsoleMissingValue(command.name, need);
+      return false;
+    }
+    needs = bar == std::string_view::npos ? std::string_view() : needs.substr(bar + 1);
+  }
+  return true;
+}
+
 }  // namespace
+
+void ConsoleMissingValue(std::string_view command, std::string_view what) {
+  ConsolePrintF(kConsoleError, "Error. %.*s is missing %.*s; nothing changed", static_cast<int>(command.size()),
+                command.data(), static_cast<int>(what.size()), what.data());
+}
 
 bool RegisterConsoleCommand(const char* name, ConsoleHandler handler) {
   if (!name) return false;
@@ -108,6 +138,7 @@ bool RegisterConsoleCommand(const char* name, ConsoleHandler handler) {
   const std::string stored = StoredName(name);
   std::memcpy(e.name, stored.c_str(), stored.size() + 1);
   e.handler = handler;
+  e.needs = nullptr;
   e.needsGame = false;
   return true;
 }
@@ -132,7 +163,12 @@ void RunHeldGameConsoleCommands() {
 void RegisterConsoleCommands() {
   g_console_open = false;
   const FixedCommand* list = FixedCommands();
-  for (int i = 0; i < kFixedConsoleCommandCount; ++i) RegisterConsoleCommand(list[i].name, list[i].handler);
+  for (int i = 0; i < kFixedConsoleCommandCount; ++i) {
+    if (!RegisterConsoleCommand(list[i].name, list[i].handler)) continue;
+    ConsoleCommand& e = Table().entries[Table().count - 1];
+    e.needs = list[i].needs;
+    e.needsGame = list[i].game;
+  }
 }
 
 bool SetConsoleCommandHandler(const char* name, ConsoleHandler handler) {
@@ -177,13 +213,13 @@ int ExecuteConsoleCommand(const char* line) {
     return 0;
   }
   const ConsoleCommand& command = Table().entries[index];
+  if (!HasNeededWords(command, cursor)) return 0;
   if (command.needsGame && Held().holding) {
-    // config.cfg is read twice at start: its lines are kept once.
+    // config.cfg is read twice at start (the first time quietly): its lines
+    // are kept once.
     std::vector<std::string>& lines = Held().lines;
-    if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
-      lines.emplace_back(line);
-      ConsolePrintF(kConsoleReply, "%s waits for the game to start", word.c_str());
-    }
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.emplace_back(line);
+    ConsolePrintF(kConsoleReply, "%s waits for the game to start", word.c_str());
     return 0;
   }
   return command.handler ? command.handler(cursor) : 0;
@@ -273,12 +309,14 @@ bool NumberInRange(const char* command, const std::string& word, Number min, Num
     value = static_cast<Number>(number);
     return true;
   }
-  if (word.empty())
-    ConsolePrintF(kConsoleError, "Error. %s is missing a number from %g to %g; nothing changed", command,
-                  static_cast<double>(min), static_cast<double>(max));
-  else
+  if (word.empty()) {
+    char what[96];
+    std::snprintf(what, sizeof what, "a number from %g to %g", static_cast<double>(min), static_cast<double>(max));
+    ConsoleMissingValue(command, what);
+  } else {
     ConsolePrintF(kConsoleError, "Error. %s takes a number from %g to %g, not %.100s; nothing changed", command,
                   static_cast<double>(min), static_cast<double>(max), word.c_str());
+  }
   return false;
 }
 

@@ -20,6 +20,9 @@ struct ConsoleCommand {
   char name[kConsoleNameSize];  // upper case, NUL-terminated
   ConsoleHandler handler;       // null: the command is known but does nothing yet
   bool needsGame = false;       // acts on a game: held while game commands are
+  // The words it cannot do without, '|' between them (null: none); a line
+  // without them gets the first one left out named, and does not run.
+  const char* needs = nullptr;
 };
 
 // Appends an entry (name upper-cased, cut to 63 characters). Entries are
@@ -75,6 +78,10 @@ ConsoleSink SetConsoleSink(ConsoleSink sink);
 void ConsolePrint(std::string_view text, int kind);
 // printf-style; the text is cut at 1023 bytes.
 void ConsolePrintF(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// "Error. <command> is missing <what>; nothing changed": how every command
+// names a word or value left out.
+void ConsoleMissingValue(std::string_view command, std::string_view what);
 
 // Reading a handler's arguments. A word starts after spaces, tabs and
 // carriage returns and runs to the next space, tab, line feed or end of text

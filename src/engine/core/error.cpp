@@ -21,6 +21,11 @@ FatalCleanup*& InnermostCleanup() {
   return cleanup;
 }
 
+WarningShower& Shower() {
+  static WarningShower shower;
+  return shower;
+}
+
 FatalExitHandler& FatalHandler() {
   static FatalExitHandler handler;
   return handler;
@@ -32,7 +37,17 @@ void ShowFatalError(int32_t, const char* text) {
   platform::ShowMessageBox("ERROR!", text ? text : "", platform::BoxIcon::Error);
 }
 
+WarningShower SetWarningShower(WarningShower shower) {
+  WarningShower old = std::move(Shower());
+  Shower() = std::move(shower);
+  return old;
+}
+
 void ShowWarning(int32_t, const char* text) {
+  if (Shower() && Shower()(text ? text : "")) {
+    std::fprintf(stderr, "[WARNING!] %s\n", text ? text : "");
+    return;
+  }
   platform::ShowMessageBox("WARNING!", text ? text : "", platform::BoxIcon::Warning);
 }
 

@@ -10,6 +10,14 @@ int32_t ReportError(int32_t level, int32_t unused, const char* text);
 // printf-style convenience over ReportError (the text is cut at 1024 bytes).
 int32_t ReportErrorF(int32_t level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// While the game's window holds the drawing, a system box may not be shown
+// at all (a display without a window manager): the game then takes level-1
+// warnings into a notice of its own. The shower returns false when it cannot
+// take the text (the box is used then). The text also goes to standard
+// error, the record of the run.
+using WarningShower = std::function<bool(const char* text)>;
+WarningShower SetWarningShower(WarningShower shower);
+
 void ShowFatalError(int32_t unused, const char* text);
 void ShowWarning(int32_t unused, const char* text);
 void SetErrorOwnerWindow(void* window);

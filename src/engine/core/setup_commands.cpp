@@ -48,9 +48,23 @@ void ReadSoundDescription(const char* after_key) {
   std::memcpy(g_SoundSettings.deviceDescription, text.c_str(), text.size() + 1);
 }
 
+// The setting's value word; a line without one is named and changes nothing.
+bool ReadSettingValue(const char*& cursor, const std::string& key, std::string& word) {
+  if (ReadConsoleWord(cursor, word)) return true;
+  ConsoleMissingValue("SYSSETUP " + key, "its value");
+  return false;
+}
+
+bool ReadSettingNumber(const char*& cursor, const std::string& key, int32_t& value) {
+  std::string word;
+  if (!ReadSettingValue(cursor, key, word)) return false;
+  value = ConsoleWordToInt(word);
+  return true;
+}
+
 void ReadApi(const char* cursor) {
   std::string word;
-  if (!ReadConsoleWord(cursor, word)) return;
+  if (!ReadSettingValue(cursor, "API", word)) return;
   UpperCaseWord(word);
   if (word == "D3D") g_RendererSettings.api = kApiDirect3D;
   else if (word == "SOFTWARE") g_RendererSettings.api = kApiSoftware;
@@ -59,23 +73,26 @@ void ReadApi(const char* cursor) {
 
 }  // namespace
 
+// The setting word is there (the console checks that before the handler).
 int SysSetupCommand(const char* rest) {
   std::string key;
   if (!ReadConsoleWord(rest, key)) return 0;
   UpperCaseWord(key);
   int32_t value = 0;
   if (uint8_t* flag = FlagSetting(key)) {
-    if (ReadConsoleInt(rest, value)) *flag = value != 0;
+    if (ReadSettingNumber(rest, key, value)) *flag = value != 0;
   } else if (key == "NOMOVIE") {
-    if (ReadConsoleInt(rest, value)) g_StartupOptions.noMovie = value != 0;
+    if (ReadSettingNumber(rest, key, value)) g_StartupOptions.noMovie = value != 0;
   } else if (key == "SOUND") {
-    ReadSoundDescription(rest);
+    ReadSoundDescription(rest);  // may be empty: no device named
   } else if (key == "API") {
     ReadApi(rest);
   } else if (int32_t* number = IntegerSetting(key)) {
-    if (ReadConsoleInt(rest, value)) *number = value;
+    if (ReadSettingNumber(rest, key, value)) *number = value;
   } else if (uint8_t* depth = DepthSetting(key)) {
-    if (ReadConsoleInt(rest, value)) *depth = value == 32 ? 32 : 16;
+    if (ReadSettingNumber(rest, key, value)) *depth = value == 32 ? 32 : 16;
+  } else {
+    ConsolePrintF(kConsoleError, "Error. SYSSETUP has no setting %.60s; nothing changed", key.c_str());
   }
   return 0;
 }

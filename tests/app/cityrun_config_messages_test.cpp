@@ -1,0 +1,87 @@
+// What the game says about the lines of config.cfg and the parameter files
+// at start-up, as a player reads it in the program's output: each fault once,
+// naming the file, the line or the word left out, and nothing beyond the
+// fault is changed or dropped.
+#include "app/cityrun_fixture.h"
+
+namespace {
+
+class CityrunConfigMessagesTest : public CityrunTest {
+ protected:
+  void SetUp() override {
+    CityrunTest::SetUp();
+    CopyCompiledData();
+    fs::create_directories(Saves());
+    for (const char* folder : {"scripts", "parameters"})
+      fs::copy(fs::path(RC_GAME_ROOT) / folder, dir_ / folder, fs::copy_options::recursive);
+  }
+  // Runs the game until `text` is in its log, then closes it as a user does.
+  std::string RunUntil(const std::string& name, const std::string& text) {
+    const fs::path log = dir_ / (name + ".log");
+    pid_t game = Start(log.string());
+    EXPECT_TRUE(WaitForText(log, text, 120)) << Read(log);
+    ::kill(game, SIGTERM);
+    int status = Wait(game);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(log);
+    return Read(log);
+  }
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+  // The game's folder for saves when no player is chosen (a headless start).
+  fs::path Saves() const { return dir_ / "profiles"; }
+};
+
+// A setting or command with its value left out names what is missing, once,
+// and changes nothing; a line with a byte a command cannot hold is named by
+// file and line, once, and every line after it still runs. A comment may
+// hold any byte.
+TEST_F(CityrunConfigMessagesTest, LinesLeftIncompleteOrUnreadableAreNamedOnceAndTheRestRuns) {
+  Write(dir_ / "config.cfg",
+        "// Einstellungen f\xC3\xBCr Zo\xC3\xAB\n"
+        "SysSetup api D3D\n"
+        "SysSetup width\n"
+        "SAVEGAME\n"
+        "LOADGAME   \n"
+        "SysSetup Texdetail 1 // gr\xC3\xB6\xC3\x9F" "er\n"
+        "SysSetup NoMovie 1\n"
+        "WHEN TICK 5 SAVEGAME fromconfig\n");
+  std::ofstream(dir_ / "parameters" / "parameter.prm", std::ios::app)
+      << "\n// sch\xC3\xB6n\nPEOPLESPEED ADULT 1 \xC3\xBC\nWHEN TICK 6 SAVEGAME fromparameters\n";
+  std::ofstream(dir_ / "parameters" / "timetable.prm", std::ios::app) << "\nTIMETABLE 0 \xE9t\xE9\n";
+  const std::string log = RunUntil("lines", "File fromparameters saved successfully");
+  for (const char* said :
+       {"Error. SYSSETUP WIDTH is missing its value; nothing changed",
+        "Error. SAVEGAME is missing a save's name; nothing changed",
+        "Error. LOADGAME is missing a save's name; nothing changed",
+        "config.cfg: line 6 did not run: a command takes only plain ASCII letters, and it holds a byte above 0x7F.",
+        "parameters\\parameter.prm: line ", "parameters\\timetable.prm: line "})
+    EXPECT_EQ(Count(log, said), 1u) << said << "\n" << log;
+  EXPECT_EQ(log.find("Script ended early"), std::string::npos) << log;
+  // The lines after the unreadable ones ran, the console's saves as the
+  // pages list them.
+  EXPECT_NE(log.find("File fromconfig saved successfully"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(Saves() / "fromconfig.sav"));
+  EXPECT_TRUE(fs::exists(Saves() / "fromparameters.sav"));
+  EXPECT_FALSE(fs::exists(Saves() / "fromconfig"));
+}
+
+// A whole save named by a LOADGAME line of config.cfg loads once the game has
+// started (the line waits, as the other game commands do), by its name as
+// the console wrote it; it is never called damaged.
+TEST_F(CityrunConfigMessagesTest, AWholeSaveNamedInConfigLoadsOnceTheGameHasStarted) {
+  Write(dir_ / "config.cfg", "SysSetup api D3D\nWHEN TICK 5 SAVEGAME whole\n");
+  RunUntil("save", "File whole saved successfully");
+  ASSERT_TRUE(fs::exists(Saves() / "whole.sav"));
+
+  Write(dir_ / "config.cfg", "SysSetup api D3D\nLOADGAME whole\n");
+  const std::string log = RunUntil("load", "File whole loaded successfully");
+  EXPECT_EQ(Count(log, "File whole loaded successfully"), 1u) << log;
+  EXPECT_EQ(Count(log, "LOADGAME waits for the game to start"), 1u) << log;
+  EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+  EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
+}
+
+}  // namespace

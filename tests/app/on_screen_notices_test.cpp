@@ -1,0 +1,202 @@
+// Failures the player must hear of, shown on the game's own pages: a warning
+// raised during play (progress that could not be kept) and a save the Load
+// page could not delete. Driven by the mouse on the real pages.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/front_end_wiring.h"
+#include "app/warning_notices.h"
+#include "engine/core/system_settings.h"
+#include "engine/recording_renderer.h"
+#include "engine/scene/texture.h"
+#include "frontend/front_end.h"
+#include "frontend/front_end_page.h"
+#include "in_process_game.h"
+#include "script/profiles.h"
+#include "shell/startup_messages.h"
+#include "ui/interface_assets.h"
+#include "ui/list_box.h"
+#include "ui/text_rect.h"
+#include "ui/ui_services.h"
+#include "visuals/overlay/frame_draw.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextureRenderer : public RecordingRenderer {
+ public:
+  CTextureSystem* GetTextureSystem() override { return TheTextureSystem(); }
+};
+
+// A folder nothing can be written to or deleted from: the immutable flag,
+// which holds even for root, else (another user) no write permission. False
+// when neither holds here.
+bool LockFolder(const fs::path& folder, bool lock) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+  ::chmod(folder.c_str(), lock ? 0555 : 0755);
+  if (!lock) return true;
+  const fs::path probe = folder / "probe";
+  const int made = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
+  if (made < 0) return true;
+  ::close(made);
+  ::unlink(probe.c_str());
+  return false;
+}
+
+class OnScreenNoticesTest : public InProcessGameTest {
+ protected:
+  void SetUp() override {
+    OpenGameRoot("on_screen_notices", {"scripts", "parameters", "gamedata", "language", "gamedata2/frontend",
+                                       "gamedata2/GenericTextures", "gamedata2/GenericTextures640",
+                                       "gamedata2/font640", "gamedata2/paths"});
+    fs::create_directories(dir_ / "max");
+    OpenGame();
+    PlayerProfile() = CPlayerProfile{};
+    g_StartupOptions.frontEnd = true;
+    Ui() = UiServices{};
+    Ui().renderer = &renderer_;
+    ASSERT_TRUE(LoadInterfaceImages(640));
+    ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+    LoadFrontEnd();
+    AttachFrontEnd();
+    StartSimulation();
+    // As the program's start leaves it once the window is up.
+    ShowWarningsInGame();
+    RunState().startupFinished = true;
+    ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  }
+  void TearDown() override {
+    LockFolder(dir_ / "profiles" / "Ada", false);
+    StopShowingWarningsInGame();
+    if (RunState().gameRunning) TheGame().EndGame(false, 0);
+    ResetFrontEnd();
+    PlayerProfile() = CPlayerProfile{};
+    g_StartupOptions.frontEnd = false;
+    CloseGame();
+  }
+
+  CFrontEndScreens& Fe() { return FrontEndScreens(); }
+  // One frame of the player's mouse, and the game's end of the frame.
+  void Frame(float x, float y, bool down) {
+    BeginUiInputFrame(UiMouse{int32_t(x), int32_t(y), down, false, 0});
+    Fe().ProcessInput();
+    TheGame().DrainGameRequests();
+    ShowWaitingWarning();
+  }
+  void Click(int32_t page, const char* element) {
+    const CPanel* p = Fe().Page(page);
+    const UIRect r = MovedRect(p->ElementRect(element), p->LayoutEntity());
+    const float x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
+    Frame(x, y, false);
+    Frame(x, y, true);
+    Frame(x, y, false);
+  }
+  template <class T>
+  T* Child(int32_t page, int32_t id) {
+    for (CWidget* w = Fe().Page(page)->firstChild; w; w = w->nextSibling)
+      if (w->id == id)
+        if (T* t = dynamic_cast<T*>(w)) return t;
+    return nullptr;
+  }
+  // A text of a page as drawn, its lines joined by spaces.
+  std::string Shown(int32_t page, int32_t id) {
+    std::string all;
+    const CTextRect* t = Child<CTextRect>(page, id);
+    for (int32_t line = 0; t && line < t->LineCount(); ++line) all += t->LineText(line) + " ";
+    return all;
+  }
+  bool Locked(const char* folder) {
+    if (LockFolder(dir_ / folder, true)) return true;
+    LockFolder(dir_ / folder, false);
+    return false;
+  }
+
+  TextureRenderer renderer_;
+};
+
+// A profile that cannot be written when the options are left: the warning
+// comes up in the menus' own notice (no system box, which a display without
+// a window manager never shows), once, however often it fails again.
+TEST_F(OnScreenNoticesTest, ProgressThatCannotBeKeptIsShownOnScreenOnce) {
+  FillDefaultPlayerSetup();
+  TheGame().NewGame(&FreePlayLevel());
+  ASSERT_TRUE(RunState().gameRunning);
+  EnterFrontEnd();
+  ASSERT_TRUE(Fe().IsOpen(kPageInGameMenu));
+  if (!Locked("profiles/Ada")) GTEST_SKIP() << "no folder can be locked on this file system";
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Click(kPageInGameMenu, "MAIN_BUTT04");
+    ASSERT_TRUE(Fe().IsOpen(kPageOptions));
+    Click(kPageOptions, "OPTIONS_BACK_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPageInGameMenu));
+    if (round == 1) break;
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    EXPECT_EQ(Shown(kPagePrompt, 10), "Warning ");
+    const std::string said = Shown(kPagePrompt, 11);
+    EXPECT_NE(said.find("Your progress could not be kept"), std::string::npos) << said;
+    EXPECT_NE(said.find("settings.lua"), std::string::npos) << said;
+    Click(kPagePrompt, "PROMPT_BUTTON_1");
+    EXPECT_FALSE(Fe().IsOpen(kPagePrompt));
+  }
+  EXPECT_FALSE(Fe().IsOpen(kPagePrompt));
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// Yes to deleting a save that cannot be deleted: the page says it failed and
+// why, and the save stays listed. Once the folder allows it, the delete
+// goes through without a word.
+TEST_F(OnScreenNoticesTest, ASaveThatCannotBeDeletedIsSaidSo) {
+  std::ofstream(dir_ / "profiles" / "Ada" / "mine.sav") << "a save";
+  EnterFrontEnd();
+  ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+  Click(kPageMainMenu, "MAIN_BUTT05");
+  ASSERT_TRUE(Fe().IsOpen(kPageLoad));
+  CListBox* list = Child<CListBox>(kPageLoad, 16);
+  ASSERT_EQ(list->count, 1);
+  if (!Locked("profiles/Ada")) GTEST_SKIP() << "no folder can be locked on this file system";
+
+  for (bool locked : {true, false}) {
+    SCOPED_TRACE(locked);
+    if (!locked) LockFolder(dir_ / "profiles" / "Ada", false);
+    list->Select(0);
+    Frame(0, 0, false);
+    Click(kPageLoad, "LOAD_DELETE_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    Click(kPagePrompt, "PROMPT_BUTTON_1");
+    EXPECT_EQ(fs::exists(dir_ / "profiles" / "Ada" / "mine.sav"), locked);
+    EXPECT_EQ(list->count, locked ? 1 : 0);
+    EXPECT_EQ(Fe().IsOpen(kPagePrompt), locked);
+    if (!locked) break;
+    EXPECT_EQ(Shown(kPagePrompt, 10), "Delete failed ");
+    const std::string said = Shown(kPagePrompt, 11);
+    EXPECT_NE(said.find("The save \"mine\" could not be deleted."), std::string::npos) << said;
+    const bool why = said.find(std::strerror(EPERM)) != std::string::npos ||
+                     said.find(std::strerror(EACCES)) != std::string::npos;
+    EXPECT_TRUE(why) << said;
+    Click(kPagePrompt, "PROMPT_BUTTON_1");
+    EXPECT_FALSE(Fe().IsOpen(kPagePrompt));
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+}  // namespace
