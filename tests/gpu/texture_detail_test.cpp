@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver_leaks.h"
+#include "frame_read_back.h"
 #include "engine/core/memory.h"
 #include "engine/render/d3d_renderer.h"
 #include "engine/render/shader_mode.h"
@@ -166,17 +167,7 @@ class GroundScene {
     ground.scale = {1, 1, 1};
     ground.position = {0, 0, 0};
     ground.Draw(PublishedViewMatrix());
-    r.EndFrame();
-    r.BeginOverlay();
-    r.EndOverlay();
-    r.Present();
-    uint32_t* pixels = nullptr;
-    int32_t w = 0, h = 0;
-    std::vector<uint32_t> out;
-    if (r.ReadBackBuffer(&pixels, &w, &h) == 1 && w == 640 && h == 480)
-      out.assign(pixels, pixels + size_t(w) * size_t(h));
-    std::free(pixels);
-    return out;
+    return PresentAndReadBack(r);
   }
 
   std::vector<std::unique_ptr<CTexture>> textures_;
