@@ -92,11 +92,12 @@ TEST_F(BuiltGameRootTest, LecternLoadsWithItsTexturesAndAgainFromTheArchive) {
   EXPECT_EQ(model->primitiveCount, 2);
   EXPECT_EQ(model->primitives[1].texture,
             TexLoadTexture("gamedata2\\new_mr_rentopia_auctioneer\\lectern_top.tex"));
-  ASSERT_EQ(model->namedRecordCount, 3);
-  ModelNamedRecord desk;
-  std::memcpy(&desk, model->namedRecords + 2 * sizeof desk, sizeof desk);
-  EXPECT_STREQ(desk.name, "DESK");
-  EXPECT_EQ(desk.lastVertex - desk.firstVertex, 3);
+  ASSERT_EQ(model->namedRecordCount, 4);  // base, stand, top, front panel
+  ModelNamedRecord stand, top;
+  std::memcpy(&stand, model->namedRecords + 1 * sizeof stand, sizeof stand);
+  std::memcpy(&top, model->namedRecords + 2 * sizeof top, sizeof top);
+  EXPECT_STREQ(top.name, "TOP");
+  EXPECT_EQ(top.lastVertex - top.firstVertex, stand.lastVertex - stand.firstVertex);  // a box each
   EXPECT_TRUE(boxes_.empty());  // no unused, reused or duplicate vertices reported
 
   // The second load reads the archive: the model file may be gone.

@@ -18,6 +18,7 @@
 #include "engine/render/soft_renderer.h"
 #include "engine/scene/texture.h"
 #include "driver_leaks.h"
+#include "frame_read_back.h"
 #include "sanitizer_build.h"
 #include "platform/sdl/gl_gpu.h"
 
@@ -129,17 +130,7 @@ class GoldenTest : public ::testing::Test {
     e.scale = {1, 1, 1};
     e.position = {0, 5, 0};
     e.Draw(PublishedViewMatrix());
-    r.EndFrame();
-    r.BeginOverlay();
-    r.EndOverlay();
-    r.Present();
-    uint32_t* pixels = nullptr;
-    int32_t w = 0, h = 0;
-    std::vector<uint32_t> out;
-    if (r.ReadBackBuffer(&pixels, &w, &h) == 1 && w == 640 && h == 480)
-      out.assign(pixels, pixels + size_t(w) * size_t(h));
-    std::free(pixels);
-    return out;
+    return PresentAndReadBack(r);
   }
 
   std::vector<uint32_t> texels_;

@@ -557,6 +557,53 @@ TEST_F(GameFrameTest, AuctionRoomShowsTheBoardTheWindowAndTheLecternOnBothRender
   }
 }
 
+// The auctioneer as a renderer draws him: the widest row of his dark blue
+// coat (arms and all) above the floor, and the white of his tie within it.
+struct AuctioneerDrawn {
+  int width = 0, tie = 0;
+};
+AuctioneerDrawn MeasureAuctioneer(const std::vector<uint8_t>& t) {
+  AuctioneerDrawn a;
+  // Bytes B, G, R. The hardware renderer's cones of light add white over
+  // part of him: the coat keeps its blue ahead of red and green, and only
+  // the tie is white with no hue.
+  auto coat = [](const uint8_t* p) { return p[0] > p[2] + 12 && p[0] > p[1] + 5; };
+  auto white = [](const uint8_t* p) {
+    return std::min({p[0], p[1], p[2]}) > 225 && std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) < 16;
+  };
+  int left = 640, right = -1;
+  // The longest run of coat along a row, over gaps of a few pixels.
+  for (int y = 130; y < 243; ++y) {
+    int first = -1, last = -1;
+    for (int x = 150; x < 480; ++x) {
+      if (!coat(t.data() + 4 * (size_t(479 - y) * 640 + x))) continue;
+      if (first < 0 || x - last > 3) first = x;
+      last = x;
+      if (last - first + 1 > a.width) a.width = last - first + 1, left = first, right = last;
+    }
+  }
+  for (int y = 130; y < 243; ++y)
+    for (int x = left; x <= right; ++x) {
+      const uint8_t* p = t.data() + 4 * (size_t(479 - y) * 640 + x);
+      a.tie += white(p);
+    }
+  return a;
+}
+
+// One auctioneer on both renderers: the hardware renderer's figure is as
+// broad as the software renderer's picture draws him and wears its white tie.
+TEST_F(GameFrameTest, TheAuctioneerIsTheSameFigureOnBothRenderers) {
+  SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
+  const std::vector<uint8_t> hard = Frame("D3D", false, ShotProgram::Scene::Auction);
+  const std::vector<uint8_t> soft = Frame("Software", false, ShotProgram::Scene::Auction);
+  ASSERT_FALSE(hard.empty() || soft.empty()) << log_;
+  const AuctioneerDrawn h = MeasureAuctioneer(hard), s = MeasureAuctioneer(soft);
+  ASSERT_GT(s.width, 30) << "no auctioneer in the room's picture";
+  EXPECT_NEAR(h.width, s.width, 0.15 * s.width) << "the auctioneer's breadth differs between the renderers";
+  EXPECT_GT(s.tie, 20);
+  EXPECT_GT(h.tie, 20) << "no white tie on the hardware renderer's auctioneer";
+}
+
 // The room is lit by its own lamps: at night it is as bright as by day on
 // both renderers.
 TEST_F(GameFrameTest, AuctionRoomAtNightIsLitAsByDay) {

@@ -23,6 +23,10 @@
 //   character <name> <coat> <trousers> <skin> <hat colour> <hat style>
 //       a player's figure, four frames of a gentle sway; hat style none |
 //       top | cap | bowler | crown.
+//   auctioneer <name> <coat> <trousers> <skin> <hat colour> <tie colour>
+//       the auction room's auctioneer standing still in his top hat, with
+//       eyes and a tie, as big as the room's picture
+//       (the software renderer's backdrop) draws him behind his lectern.
 //   tutor <name> head|body <coat> <trousers> <skin> <hat colour>
 //       the tutor, centred on his middle and facing +z (the overlay turns
 //       him round to face the player): the head's 91 frames (0-49
@@ -129,6 +133,8 @@ struct PersonLook {
   std::string pose;
   Colour shirt, trousers, skin, hair;
   bool elder;
+  bool dressed = false;  // eyes and a tie, for a figure seen face on
+  Colour tie = 0;
 };
 
 // Limb swings of a pose at a frame.
@@ -245,6 +251,14 @@ void PersonFrame(MeshBuilder& m, const PersonLook& look, int frame, bool lod) {
   m.Box({-head / 2, neck, -head / 2}, {head / 2, neck + head, head / 2}, look.skin, headPlace);
   m.Box({-head / 2 - 0.01f, neck + head * 0.7f, -head / 2 - 0.01f}, {head / 2 + 0.01f, neck + head * 1.08f, head / 4},
         look.hair, headPlace);
+  if (look.dressed) {
+    for (int side = -1; side <= 1; side += 2) {
+      const float x = side * 0.22f * head;
+      m.Box({x - 0.08f * head, neck + 0.42f * head, head / 2}, {x + 0.08f * head, neck + 0.58f * head, head / 2 + 0.01f * k},
+            kBlack, headPlace);
+    }
+    m.Box({-0.02f * k, shoulder - 0.2f * k, depth}, {0.02f * k, shoulder, depth + 0.01f * k}, look.tie, body);
+  }
   if (look.elder) {  // a walking stick in the right hand
     const float x = torsoW / 2 + armW + 0.05f * k;
     m.Box({x, 0, 0.1f * k}, {x + 0.03f * k, shoulder - 0.36f * k, 0.13f * k}, 0x5A3A1A, Move(lift));
@@ -442,6 +456,27 @@ bool Character(const GenRow& row, RowArgs& a, std::vector<GenModel>& out, std::s
     if (hat == "crown") g.mesh.Prism(5, 0.4f, 0.45f, top - 0.05f, top + 0.35f, 0, 0, 0xE8C030, 'y', sway);
     if (hat != "none") g.mesh.Prism(8, 0.5f, 0.5f, top - 0.08f, top, 0, 0, look.hair, 'y', sway);
   }
+  out.push_back(std::move(g));
+  return true;
+}
+
+// The room's picture draws the auctioneer's hat top 5.4 units above the floor
+// where he stands (z 37, seen from the room camera).
+constexpr float kAuctioneerBuild = 1.46f;
+
+bool Auctioneer(const GenRow& row, RowArgs& a, std::vector<GenModel>& out, std::string& error) {
+  PersonLook look{{kAuctioneerBuild, 1.2f, 0, kBuildAdult}, "stand", a.Col(0), a.Col(1), a.Col(2), a.Col(3), false};
+  look.dressed = true;
+  look.tie = a.Col(4);
+  if (!a.ok()) return error = a.error(), false;
+  const float k = look.build.scale * 3.0f, s = k / 3.45f;  // the hat as a player's top hat, scaled
+  const float top = 0.82f * k + 0.17f * k * look.build.headScale;
+  GenModel g;
+  g.name = row.name;
+  g.mesh.BeginFrame();
+  PersonFrame(g.mesh, look, 0, false);
+  g.mesh.Prism(8, 0.35f * s, 0.35f * s, top - 0.05f * s, top + 0.7f * s, 0, 0, look.hair, 'y');
+  g.mesh.Prism(8, 0.5f * s, 0.5f * s, top - 0.08f * s, top, 0, 0, look.hair, 'y');
   out.push_back(std::move(g));
   return true;
 }
@@ -768,7 +803,7 @@ namespace {
 // Rows whose models have a front: built facing +z, turned to face -z as the
 // game's models do.
 bool HasFront(const std::string& kind) {
-  for (const char* k : {"person", "vehicle", "character", "token", "train", "plane", "heli", "boat", "ship"}) {
+  for (const char* k : {"person", "vehicle", "character", "auctioneer", "token", "train", "plane", "heli", "boat", "ship"}) {
     if (kind == k) return true;
   }
   return false;
@@ -951,6 +986,7 @@ bool GenerateFacingPlusZ(const GenRow& row, std::vector<GenModel>& out, std::str
   if (row.kind == "person") return Person(row, a, out, error);
   if (row.kind == "vehicle") return Vehicle(row, a, out, error);
   if (row.kind == "character") return Character(row, a, out, error);
+  if (row.kind == "auctioneer") return Auctioneer(row, a, out, error);
   if (row.kind == "token") return Token(row, a, out, error);
   if (row.kind == "tutor") return Tutor(row, a, out, error);
   if (row.kind == "moneyanim") return MoneyAnim(row, a, out, error);

@@ -122,7 +122,8 @@ std::array<std::vector<ModelFileEntry>, static_cast<size_t>(ModelShelf::kCount)>
   // The panel layouts are added here as the interface's panels are made.
   at(ModelShelf::Auction) = Plain({"gamedata2\\auction_room\\auction_room.tm",
                                    "gamedata2\\new_mr_rentopia_auctioneer\\new_lectern.tm",
-                                   "gamedata2\\auction_room\\ceiling_fan.tm", "gamedata2\\auction_room\\chair.tm"});
+                                   "gamedata2\\auction_room\\ceiling_fan.tm", "gamedata2\\auction_room\\chair.tm",
+                                   "gamedata2\\new_mr_rentopia_auctioneer\\auctioneer.tm"});
   at(ModelShelf::Characters) = CharacterFiles();
   at(ModelShelf::People) = PeopleFiles();
   at(ModelShelf::Vehicles) = VehicleFiles();

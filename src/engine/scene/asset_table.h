@@ -32,7 +32,14 @@ enum class ModelShelf : int32_t {
 };
 
 // Places in the auction room.
-enum AuctionModel : int32_t { kAuctionRoom, kAuctionLectern, kAuctionBlades, kAuctionChair, kAuctionCount };
+enum AuctionModel : int32_t {
+  kAuctionRoom,
+  kAuctionLectern,
+  kAuctionBlades,
+  kAuctionChair,
+  kAuctionAuctioneer,
+  kAuctionCount
+};
 
 // The player characters: ten figures, ten tokens standing, ten sitting.
 inline constexpr int32_t kCharacterFigures = 10;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/error.h"
@@ -255,6 +256,39 @@ void CopyIntoPage(CTextureSystem& ts, CTexture* t, bool ownPage) {
   std::memcpy(page.options, t->options, kTexOptionCount);
 }
 
+// Whether one side of a packed texture, `start` and `extent` texels along its
+// page with `border` texels of repeated edge round it, keeps its own texels
+// when the page is halved: halving averages aligned pairs, so each pair it is
+// read from must lie within the texture and its border, and at least one
+// texel must be left.
+bool SideHalvesApart(double start, double extent, double border) {
+  const double end = start + extent;
+  return extent >= 2.0 && std::floor(start / 2.0) * 2.0 >= start - border &&
+         std::ceil(end / 2.0) * 2.0 <= end + border;
+}
+
+// A page may be halved only while every texture on it keeps apart from its
+// neighbours. Past that, a small texture (a solid colour of a few texels, as
+// the generated models use) is averaged with the textures beside it and its
+// faces come out in stripes of their colours.
+bool PageHalvesApart(const CTextureSystem& ts, int32_t pageIndex) {
+  const TexturePage& page = ts.pages[pageIndex];
+  const double side = page.width;
+  for (int32_t slot = 0; slot < kMaxTextures; ++slot) {
+    if (!SlotInUse(ts, slot)) continue;
+    const CTexture* t = ts.slots[slot].texture;
+    // A texture that still holds its own texels is not on a page yet.
+    if (t->pageIndex != pageIndex || (t->pixels && t->pixels != page.pixels)) continue;
+    if (t->width <= 0 || t->height <= 0) continue;
+    const double width = t->uSize * side, height = t->vSize * side;
+    const double border = t->options[kTexOptBorder];  // texels at the texture's own size
+    if (!SideHalvesApart(t->uOffset * side, width, border * width / t->width) ||
+        !SideHalvesApart(t->vOffset * side, height, border * height / t->height))
+      return false;
+  }
+  return true;
+}
+
 // One round of halving by one reduction priority. Returns true when the
 // budget is used up.
 bool ReduceRound(CTextureSystem& ts, int option, int64_t& budget) {
@@ -265,6 +299,7 @@ bool ReduceRound(CTextureSystem& ts, int option, int64_t& budget) {
       const int32_t w = static_cast<int32_t>(page.width);
       const int32_t h = static_cast<int32_t>(page.height);
       if (w <= 16 || h <= 16) continue;
+      if (!PageHalvesApart(ts, i)) continue;
       auto* half = static_cast<uint32_t*>(MEM_ALLOC(static_cast<size_t>(w) * h));
       if (!half) {
         ReportError(0, 0, "Memory allocation error, when creating texture page");

@@ -40,10 +40,8 @@ constexpr Vec3 kRoomLook{0, 2.5f, 28.0f};
 constexpr uint32_t kRoomLampColour = 0xFFFFF0DCu, kRoomFillColour = 0xFFA09C98u;
 constexpr Vec3 kRoomLampDirection{0.2f, 0.95f, 0.24f};
 
-// The lectern stands a step in front of the auctioneer; its model is made
-// at a smaller size than the room's picture shows it.
+// The lectern stands a step in front of the auctioneer.
 constexpr Vec3 kLecternPlace{0, 0, kAuctioneerZ - 1.0f};
-constexpr float kLecternScale = 1.35f;
 
 // The four props placed round the room and the second of the room's models.
 constexpr Vec3 kPropPlaces[4] = {{14, 0, -2}, {14, 0, 22}, {-14, 0, -2}, {-14, 0, 22}};
@@ -211,7 +209,7 @@ void InitAuctionRoom() {
   for (int32_t i = 0; i < shelf && i < 2; ++i)
     Place(room.props[room.propCount++], ShelfModel(ModelShelf::Auction, i),
           i == kAuctionLectern ? kLecternPlace : Vec3{0, 0, 18}, i == kAuctionLectern ? 180.0f : 0.0f,
-          i == kAuctionLectern ? kLecternScale : 1.0f);
+          1.0f);
   for (const Vec3& at : kPropPlaces) {
     ModelLodSet* fan = ShelfModel(ModelShelf::Auction, kAuctionBlades);
     Place(room.props[room.propCount++], fan, {at.x, 17.0f, at.z}, 0, 1.0f);
@@ -229,7 +227,7 @@ void BuildAuctionRoomFigures() {
     if (p && p->inUse) players = slot + 1;
   }
   room.seatCount = players;
-  Place(room.auctioneer, ShelfModel(ModelShelf::Characters, 0), {0, 0, kAuctioneerZ}, 180, 1.0f);
+  Place(room.auctioneer, ShelfModel(ModelShelf::Auction, kAuctionAuctioneer), {0, 0, kAuctioneerZ}, 180, 1.0f);
   room.auctioneerSet = room.auctioneer.model != nullptr;
   for (int32_t i = 0; i < kAuctionSeats; ++i) {
     Seat& s = room.seats[i];
