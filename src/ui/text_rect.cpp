@@ -90,19 +90,19 @@ uint32_t ShadeUnderText(uint32_t colour, uint32_t text) {
   return dark;
 }
 
-uint32_t ShadeUnderWhiteText(uint32_t colour) { return ShadeUnderText(colour, 0xFFFFFFFFu); }
+uint32_t ShadeUnderWhiteText(uint32_t colour) { return ShadeUnderText(colour, kWhiteTextAsDrawn); }
 
 uint32_t BackingUnderText(uint32_t colour, uint32_t text) {
   return ShadeColour(colour, ShadeUnderText(colour, text));
 }
 
-uint32_t BackingUnderWhiteText(uint32_t colour) { return BackingUnderText(colour, 0xFFFFFFFFu); }
+uint32_t BackingUnderWhiteText(uint32_t colour) { return BackingUnderText(colour, kWhiteTextAsDrawn); }
 
 uint32_t AlphaUnderWhiteText(uint32_t colour) {
   uint32_t low = 0, high = 255;  // high always reads: the colour reads opaque
   while (high - low > 1) {
     const uint32_t a = (low + high) / 2;
-    (ReadsUnderText(OverWhite(colour, a), 0xFFFFFFFFu) ? high : low) = a;
+    (ReadsUnderText(OverWhite(colour, a), kWhiteTextAsDrawn) ? high : low) = a;
   }
   return high;
 }
@@ -421,6 +421,10 @@ void CTextRect::AddOneLineInWidth(std::string_view text, float scale, float widt
 
 void CTextRect::AddOneLineIdInWidth(int32_t textId, float scale, float width) {
   AddOneLineFitted(scale, width, [&] { AddTextId(textId); });
+}
+
+void CTextRect::AddOneLineIdArgInWidth(int32_t textId, TextArg a, float scale, float width) {
+  AddOneLineFitted(scale, width, [&] { AddTextIdArgs1(textId, a); });
 }
 
 int32_t CTextRect::ShownLineWidth(int32_t line) {
