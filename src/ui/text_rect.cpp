@@ -367,6 +367,10 @@ std::string CTextRect::LineText(int32_t line) const {
 void CTextRect::Layout() {
   if (layoutValid || Ui().text == nullptr) return;
   SelectFont2D(font);
+  // Laid out at the rect's own scale, whoever asks first (a button asks for
+  // its label's band before drawing it): a label made smaller to fit is
+  // centred by its shown width, not its full one.
+  Ui().text->SetFontScale(textScale);
   const int32_t glyphHeight = FontHeight();
   lineHeight = lineSpacing + glyphHeight;
   const int32_t count = LineCount();
@@ -397,6 +401,7 @@ void CTextRect::Layout() {
   lineTop = int32_t(top) + verticalOffset + int32_t(y1);
   layoutValid = true;
   extentDirty = true;
+  Ui().text->SetFontScale(1.0f);
 }
 
 template <typename Add>
@@ -479,9 +484,9 @@ int32_t CTextRect::GetLineUnderMouse() const {
 void CTextRect::Draw(const CLayoutEntity* origin) {
   CTextSystem* text = Ui().text;
   if (text == nullptr) return;
+  Layout();
   SelectFont2D(font);
   text->SetFontScale(textScale);
-  Layout();
   if (extentDirty) ComputeExtent();
   if (backgroundOn) {
     const CLayoutEntity* m = OwnerModel();

@@ -235,8 +235,8 @@ TEST_F(FrontEndTest, MenusLeadToAStartedLevelAndTheGameLeadsBack) {
 
 // The player's name, up to the longest a profile may have, is shown whole
 // on the main menu's first button: one line, every glyph drawn inside the
-// face, at 640 and at 1024 (the fonts of each size), when the menu first
-// opens and again after a game.
+// face as the button draws itself, at 640 and at 1024 (the fonts of each
+// size), when the menu first opens and again after a game.
 TEST_F(FrontEndTest, ThePlayersNameIsShownWholeOnTheFirstButton) {
   // The glyphs a text draws, as the hardware renderer is given them.
   class GlyphRecorder : public TextureRenderer {
@@ -260,10 +260,12 @@ TEST_F(FrontEndTest, ThePlayersNameIsShownWholeOnTheFirstButton) {
     GlyphRecorder recorder;
     CRenderer* before = Ui().renderer;
     Ui().renderer = &recorder;
-    label.Draw(button->OwnerModel());
+    button->Update();  // as the page's draw does: the face and the label's band,
+    button->DrawSelf();  // then the label
     FlushGlyphBatches();
     Ui().renderer = before;
-    EXPECT_EQ(recorder.corners.size(), 4 * label.LineText(0).size()) << name << " " << when << ": glyphs drawn";
+    // Every glyph drawn (and the face's own picture, if any), all on the face.
+    EXPECT_GE(recorder.corners.size(), 4 * label.LineText(0).size()) << name << " " << when << ": glyphs drawn";
     const UIRect face = MovedRect(button->Rect(), button->OwnerModel());
     for (const Vec3& c : recorder.corners) {
       EXPECT_TRUE(c.x >= face.x1 && c.x <= face.x2 && c.y >= face.y1 && c.y <= face.y2)
