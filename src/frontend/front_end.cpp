@@ -280,8 +280,7 @@ class CMainMenuScreen : public CFrontEndPage {
     idle = 0;
     StartFrontEndScene();
     const std::string name = ProfileName();
-    buttons[0]->label.Clear();
-    buttons[0]->label.AddTextIdArgs1(1604, TextArg(name.c_str()));
+    ShowLabelOnOneLine(*buttons[0], 1604, TextArg(name.c_str()));
   }
   int32_t OnEvent(int32_t type, int32_t id, int32_t) override {
     if (type == kMsgFrameTick) {
@@ -384,7 +383,11 @@ class CTutorialSelectScreen : public CFrontEndPage {
     list->ClearSelection();
     Enable(ok, false);
     Show(infoTitle, 1646);
-    const int32_t line = FirstUndoneTutorialLine(ids);
+    int32_t line = FirstUndoneTutorialLine(ids);
+    // A lesson left before its end: the list opens on it again, so the
+    // player goes back to it rather than looking for it.
+    for (size_t i = 0; i < ids.size(); ++i)
+      if (ids[i].id == lessonStarted.id && ids[i].AnyCompleted() == lessonStarted.AnyCompleted()) line = int32_t(i);
     if (line >= 0) list->Select(line);
   }
   void DrawPage() override {
@@ -409,8 +412,11 @@ class CTutorialSelectScreen : public CFrontEndPage {
       return 1;
     }
     if (type != kNotifyClicked) return 0;
-    if (id == 0 && ScenarioManager().Current() != nullptr && !ok->disabled)
+    if (id == 0 && ScenarioManager().Current() != nullptr && !ok->disabled) {
+      for (const ListedLevel& lesson : ids)
+        if (lesson.id == ScenarioManager().Current()->id) lessonStarted = lesson;
       Screens().Go(kPageTutorials, kPageTokens);
+    }
     if (id == 1) Screens().Go(kPageTutorials, kPageMainMenu);
     return 1;
   }
@@ -419,6 +425,8 @@ class CTutorialSelectScreen : public CFrontEndPage {
   CRichTextRect3* description = nullptr;
   CListBox* list = nullptr;
   std::vector<ListedLevel> ids;
+  // The lesson last started here, as it stood then (done or not).
+  ListedLevel lessonStarted;
 };
 
 // ---- The scenario list ------------------------------------------------------------------
@@ -569,7 +577,7 @@ class CTokenSelectScreen : public CFrontEndPage {
       else if (row.kind == 1 && row.token >= 0) row.name = MenuText(TokenInfoRow(row.token).nameText);
       if (row.name.size() > 31) row.name.resize(31);
       if (row.kind == -1) Show(names[size_t(n)], 1755);
-      else Show(names[size_t(n)], row.name);
+      else ShowOnOneLine(names[size_t(n)], row.name);
     }
   }
   void Describe(int32_t n) {

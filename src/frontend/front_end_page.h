@@ -99,8 +99,8 @@ class CFrontEndPage : public CPanel {
   }
   // A word wider than the button's face ("NETZWERKSPIEL") would run onto
   // its frame: the label is laid out again smaller, keeping its lines.
+  static constexpr float kFrameMargin = 6.0f;
   static void FitLabelToFace(CIconButton& b) {
-    constexpr float kFrameMargin = 6.0f;
     const float room = b.x2 - b.x1 - 2 * kFrameMargin;
     int32_t widest = 0;
     for (int32_t line = 0; line < b.label.LineCount(); ++line)
@@ -108,6 +108,15 @@ class CFrontEndPage : public CPanel {
     if (widest <= 0 || float(widest) <= room) return;
     b.label.textScale *= room / float(widest);
     b.SetLabelId(b.labelTextId);
+  }
+  // A label that names something the player chose (a profile's name, up
+  // to its longest) is shown whole on one line of the face, made smaller
+  // when it is wider, never wrapped below the button or cut.
+  static void ShowLabelOnOneLine(CIconButton& b, int32_t textId, TextArg a) {
+    b.label.Clear();
+    b.label.AddOneLineIdArgInWidth(textId, a, 1.0f, b.x2 - b.x1 - 2 * kFrameMargin);
+    b.label.visibleLines = 1;
+    b.label.SetAllLinesColour(b.labelColour);
   }
   CTextRect* Text(int32_t id, const char* element, int32_t text, int32_t font = 1, int32_t align = 9) {
     const UIRect r = ElementRect(element);
@@ -125,6 +134,11 @@ class CFrontEndPage : public CPanel {
   static void Show(CTextRect* t, const std::string& s) {
     t->Clear();
     t->AddText(s);
+  }
+  // A name the player chose, whole on the text's one line.
+  static void ShowOnOneLine(CTextRect* t, const std::string& s) {
+    t->Clear();
+    t->AddOneLineInWidth(s, 1.0f, t->x2 - t->x1);
   }
   static void Enable(CIconButton* b, bool on) {
     if (b) b->disabled = !on;

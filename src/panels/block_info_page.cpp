@@ -185,8 +185,11 @@ void CInfoBlockPage::SetTabVisibility() {
 void CInfoBlockPage::ShowStatusTitle() {
   CTextRect* s = panel->statusStrip;
   s->Clear();
-  if (view != kBlockViewLists) return;
-  if (listMode == kBlockShares) s->AddTextId(railroad ? 1812 : 1806 + utilityIndex);
+  // The rights view is headed by what it is about, not by the list it
+  // replaced.
+  if (view == kBlockViewRights) s->AddTextId(1152);
+  else if (view != kBlockViewLists) return;
+  else if (listMode == kBlockShares) s->AddTextId(railroad ? 1812 : 1806 + utilityIndex);
   else s->AddTextId(kListTitles[listMode]);
   s->SetAllLinesColour(16);
 }
@@ -251,6 +254,7 @@ void CInfoBlockPage::SelectView(int32_t i) {
   } else if (i == kBlockViewRights) {
     LeaveLists();
     view = kBlockViewRights;
+    ShowStatusTitle();
     RunRightsView();
   } else if (i == kBlockViewLists) {
     panel->EnsureOpen();
@@ -612,6 +616,10 @@ void CInfoBlockPage::RunRightsView() {
   const bool mine = local > 0 && b.Owner == local;
   if (LocalBlockMarks(b.Index).Request == 2) {
     rightsMessage->AddTextId(1406);
+    panel->EnsureOpen();
+  } else if (mine && b.BuildingRights == kRightsNone && LocalBlockMarks(b.Index).Prepare) {
+    // Asked for already: the city is preparing them, nothing more to ask.
+    rightsMessage->AddTextId(1203);
     panel->EnsureOpen();
   } else if (mine && b.BuildingRights == kRightsNone) {
     rightsMessage->AddTextId(1202);

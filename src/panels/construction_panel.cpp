@@ -34,6 +34,8 @@ constexpr const char* kStepIconNames[4] = {"P_MAIN_ICON1", "P_MAIN_BUILD_ICON2",
                                            "P_MAIN_BUILD_ICON4"};
 constexpr int32_t kTypeItems[3] = {860, 859, 861};
 constexpr int32_t kTypeValues[3] = {1508, 1509, 1510};
+// Why a plot inside the block was refused.
+constexpr int32_t kPlotOffStreetText = 1528;
 constexpr int32_t kQualityTexts[3] = {1656, 1655, 1657};
 constexpr int32_t kNoRestriction = 999;
 
@@ -157,6 +159,8 @@ void CConstructionPanel::Build() {
   plotSize = line(Y + 56, X + (R - X) / 2, R - 22, false, 0);
   plotSize->AddText("0 x 0");
   SetInterfaceControl(90, plotSize);
+  plotNote = line(Y + 84, X, R, false, 0);
+  plotNote->SetRect(X, Y + 84, R, Y + 112);  // two lines: the reason in full
   floorsTitle = line(Y + 84, X, R, true, 1515);
   floorsBar = CreateScrollBar(nextId++, X + 10, Y + 113, R - X - 20, false);
   floorsBar->maximum = 0;
@@ -249,7 +253,7 @@ void CConstructionPanel::HideAll() {
   backRegions[0]->visible = backRegions[1]->visible = false;
   for (CIconButton* b : stepIcons) b->visible = false;
   // Texts show by step; the step turns on what it draws.
-  for (CTextRect* t : {typeTitle, useTitle, useValue, commodityTitle, plotTitle, plotSize, floorsTitle, floorsCaption,
+  for (CTextRect* t : {typeTitle, useTitle, useValue, commodityTitle, plotTitle, plotSize, plotNote, floorsTitle, floorsCaption,
                        floorsValue, qualityCaption, designCaption, designValue, costCaption, costValue, capacityLine})
     t->visible = false;
   for (CTextRect* t : qualityLabels) t->visible = false;
@@ -370,6 +374,13 @@ bool CConstructionPanel::FillUseList() {
     return false;
   }
   return true;
+}
+
+void CConstructionPanel::PlotOffStreet() {
+  if (step != kStepPlot) return;
+  plotNote->Clear();
+  plotNote->AddTextId(kPlotOffStreetText);
+  plotNote->visible = true;
 }
 
 void CConstructionPanel::ResetPlot() {

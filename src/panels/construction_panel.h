@@ -58,6 +58,9 @@ class CConstructionPanel : public CPanel {
   // The plot picking's side of the panel.
   bool PlotPickingOff() const { return !plotPicking || plotFinished; }
   void PlotReleased() { plotFinished = true, plotPicking = false; }
+  // A plot that touches none of the block's street edges: the plot step
+  // says a building must stand on the street.
+  void PlotOffStreet();
   void PlotLimits(int32_t* smallest, int32_t* largest, int32_t* longest) const;
 
   int32_t step = kStepType;
@@ -99,6 +102,7 @@ class CConstructionPanel : public CPanel {
   CListBox* commodityList = nullptr;
   CTextRect* plotTitle = nullptr;
   CTextRect* plotSize = nullptr;
+  CTextRect* plotNote = nullptr;
   CTextRect* floorsTitle = nullptr;
   CTextRect* floorsCaption = nullptr;
   CTextRect* floorsValue = nullptr;

@@ -78,6 +78,7 @@ class HudPickPanels : public PickPanels {
   // The plot picking follows the construction panel's plot step.
   bool PlotPickingOff() override { return h_.construction.PlotPickingOff(); }
   void PlotReleased() override { h_.construction.PlotReleased(); }
+  void PlotOffStreet() override { h_.construction.PlotOffStreet(); }
   void PlotLimits(int32_t* smallest, int32_t* largest, int32_t* longest) override {
     h_.construction.PlotLimits(smallest, largest, longest);
   }
@@ -113,6 +114,7 @@ class HudPickPanels : public PickPanels {
 // Every method the game needs has its own body here (checked when built).
 RC_OVERRIDES(HudPickPanels, PickPanels, PlotPickingOff);
 RC_OVERRIDES(HudPickPanels, PickPanels, PlotReleased);
+RC_OVERRIDES(HudPickPanels, PickPanels, PlotOffStreet);
 RC_OVERRIDES(HudPickPanels, PickPanels, PlotLimits);
 RC_OVERRIDES(HudPickPanels, PickPanels, ShowInfoPage);
 RC_OVERRIDES(HudPickPanels, PickPanels, ReapplyInfoPage);

@@ -148,4 +148,33 @@ void DisplaySurfaces::RestoreAll() {
   back_->Restore();
 }
 
+void StretchFrame(const Surface16& frame, int32_t width, int32_t height, std::vector<uint32_t>& out) {
+  out.assign(size_t(std::max(0, width)) * size_t(std::max(0, height)), 0xFF000000u);
+  if (width <= 0 || height <= 0 || frame.Width() <= 0 || frame.Height() <= 0) return;
+  const bool is565 = frame.Layout() == PixelLayout::Rgb565;
+  std::vector<int32_t> column(static_cast<size_t>(width));
+  for (int32_t x = 0; x < width; ++x)
+    column[size_t(x)] = int32_t((int64_t(2 * x + 1) * frame.Width()) / (2 * int64_t(width)));
+  const uint16_t* pixels = frame.Pixels();
+  for (int32_t y = 0; y < height; ++y) {
+    const int32_t row = int32_t((int64_t(2 * y + 1) * frame.Height()) / (2 * int64_t(height)));
+    const uint16_t* from = pixels + size_t(row) * size_t(frame.Width());
+    uint32_t* to = out.data() + size_t(y) * size_t(width);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t p = from[column[size_t(x)]];
+      uint32_t r, g, b;
+      if (is565) {
+        r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        g = (g << 2) | (g >> 4);
+      } else {
+        r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+        g = (g << 3) | (g >> 2);
+      }
+      r = (r << 3) | (r >> 2);
+      b = (b << 3) | (b >> 2);
+      to[x] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+  }
+}
+
 }  // namespace platform

@@ -48,6 +48,14 @@ class Surface16 {
   std::vector<uint16_t> pixels_;
 };
 
+// The frame as a window of width x height shows it (0xAARRGGBB, top row
+// first). Each window pixel takes the frame pixel under its centre: a stroke
+// one frame pixel wide (the thin white strokes of words) keeps its own colour
+// however far the frame is stretched, where a filtered stretch would fade it
+// towards what lies behind it. Each channel is widened by repeating its top
+// bits, so white stays 0xFFFFFF.
+void StretchFrame(const Surface16& frame, int32_t width, int32_t height, std::vector<uint32_t>& out);
+
 // Shows finished frames on a window.
 class FramePresenter {
  public:

@@ -90,19 +90,19 @@ uint32_t ShadeUnderText(uint32_t colour, uint32_t text) {
   return dark;
 }
 
-uint32_t ShadeUnderWhiteText(uint32_t colour) { return ShadeUnderText(colour, 0xFFFFFFFFu); }
+uint32_t ShadeUnderWhiteText(uint32_t colour) { return ShadeUnderText(colour, kWhiteTextAsDrawn); }
 
 uint32_t BackingUnderText(uint32_t colour, uint32_t text) {
   return ShadeColour(colour, ShadeUnderText(colour, text));
 }
 
-uint32_t BackingUnderWhiteText(uint32_t colour) { return BackingUnderText(colour, 0xFFFFFFFFu); }
+uint32_t BackingUnderWhiteText(uint32_t colour) { return BackingUnderText(colour, kWhiteTextAsDrawn); }
 
 uint32_t AlphaUnderWhiteText(uint32_t colour) {
   uint32_t low = 0, high = 255;  // high always reads: the colour reads opaque
   while (high - low > 1) {
     const uint32_t a = (low + high) / 2;
-    (ReadsUnderText(OverWhite(colour, a), 0xFFFFFFFFu) ? high : low) = a;
+    (ReadsUnderText(OverWhite(colour, a), kWhiteTextAsDrawn) ? high : low) = a;
   }
   return high;
 }
@@ -367,6 +367,10 @@ std::string CTextRect::LineText(int32_t line) const {
 void CTextRect::Layout() {
   if (layoutValid || Ui().text == nullptr) return;
   SelectFont2D(font);
+  // Laid out at the rect's own scale, whoever asks first (a button asks for
+  // its label's band before drawing it): a label made smaller to fit is
+  // centred by its shown width, not its full one.
+  Ui().text->SetFontScale(textScale);
   const int32_t glyphHeight = FontHeight();
   lineHeight = lineSpacing + glyphHeight;
   const int32_t count = LineCount();
@@ -397,6 +401,7 @@ void CTextRect::Layout() {
   lineTop = int32_t(top) + verticalOffset + int32_t(y1);
   layoutValid = true;
   extentDirty = true;
+  Ui().text->SetFontScale(1.0f);
 }
 
 template <typename Add>
@@ -421,6 +426,10 @@ void CTextRect::AddOneLineInWidth(std::string_view text, float scale, float widt
 
 void CTextRect::AddOneLineIdInWidth(int32_t textId, float scale, float width) {
   AddOneLineFitted(scale, width, [&] { AddTextId(textId); });
+}
+
+void CTextRect::AddOneLineIdArgInWidth(int32_t textId, TextArg a, float scale, float width) {
+  AddOneLineFitted(scale, width, [&] { AddTextIdArgs1(textId, a); });
 }
 
 int32_t CTextRect::ShownLineWidth(int32_t line) {
@@ -475,9 +484,9 @@ int32_t CTextRect::GetLineUnderMouse() const {
 void CTextRect::Draw(const CLayoutEntity* origin) {
   CTextSystem* text = Ui().text;
   if (text == nullptr) return;
+  Layout();
   SelectFont2D(font);
   text->SetFontScale(textScale);
-  Layout();
   if (extentDirty) ComputeExtent();
   if (backgroundOn) {
     const CLayoutEntity* m = OwnerModel();

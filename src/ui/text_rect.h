@@ -33,6 +33,11 @@ double ContrastWithWhite(uint32_t colour);
 // renderer's 16-bit frame shows it (a step brighter at most). Darkening
 // rather than dark text keeps the look the pages and panels were drawn in.
 uint32_t BackingUnderText(uint32_t colour, uint32_t text);
+// White text as it comes out: the strokes of a face smoothed at its edges,
+// and of a font baked for a larger screen and filtered, are a little short
+// of white. A backing under white text is darkened until text this light
+// still reads, so that the words read as drawn, not only as meant.
+inline constexpr uint32_t kWhiteTextAsDrawn = 0xFFF0F0F0u;
 uint32_t BackingUnderWhiteText(uint32_t colour);
 // The same darkening as a factor out of 256 (256: the colour reads as it
 // is), for a face whose states are shades of one colour; and a colour's
@@ -99,6 +104,7 @@ class CTextRect : public CWidget {
   // when wider than `width`; a text wider than that is put alone.
   void AddOneLineInWidth(std::string_view text, float scale, float width);
   void AddOneLineIdInWidth(int32_t textId, float scale, float width);
+  void AddOneLineIdArgInWidth(int32_t textId, TextArg a, float scale, float width);
   // Empties the text and fills it by `fill` in the first of `fonts` in which
   // every line it makes shows in the rect, else in the last. A text is
   // wrapped as it is added, so a smaller font means filling it again.

@@ -1,6 +1,7 @@
 // The data the build compiles into the game root loads through the game's own
 // loaders. The files are copied into a throw-away root first, so that the
 // cache archive the loaders write never lands in the build's game root.
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/engine_files_fixture.h"
@@ -134,6 +135,66 @@ TEST_F(BuiltGameRootTest, EveryBuiltModelAndTextureFileParses) {
     ASSERT_TRUE(ReadWholeGameFile(name, bytes)) << name;
     EXPECT_TRUE(ParseTextureFile(bytes, texture, reason)) << name << ": " << reason;
   }
+}
+
+// A loading picture's pixel (x, y), y from the top, as 0xRRGGBB: the file
+// is an 18-byte header and 5-5-5 pixels, bottom row first.
+uint32_t LoadingPixel(const std::vector<uint8_t>& bytes, int32_t x, int32_t y) {
+  const size_t at = 18 + 2 * (size_t(479 - y) * 640 + size_t(x));
+  const uint32_t p = uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8;
+  auto wide = [](uint32_t c) { return (c << 3) | (c >> 2); };
+  return wide((p >> 10) & 31) << 16 | wide((p >> 5) & 31) << 8 | wide(p & 31);
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (const int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+// Every language the game is built in shows a loading picture of its own
+// (its tagline and "loading" in its words), found where the loading screen
+// looks for it; the tagline stands clear above the roofs and the strip the
+// progress bar grows along is dark from end to end, with no sky under it.
+TEST_F(BuiltGameRootTest, EveryLanguageHasItsOwnLoadingPictureLaidOutClear) {
+  std::vector<std::string> languages;
+  for (const auto& entry : fs::directory_iterator(fs::path(RC_GAME_ROOT) / "language"))
+    if (fs::exists(entry.path() / "civano.off")) languages.push_back(entry.path().filename().string());
+  EXPECT_GE(languages.size(), 9u);
+  std::vector<uint8_t> english;
+  ASSERT_TRUE(ReadWholeGameFile("language\\usa\\loading.tga", english));
+  constexpr uint32_t kTaglineInk = 0x22324A, kBarStrip = 0x1A2330;
+  for (const std::string& language : languages) {
+    SetImageLanguage(language);
+    bool loading = false;
+    LoadingScreenStart(1);
+    LoadingScreenPicture(100000, &loading);  // the splash (and the warning) long over
+    const std::string picture = LoadingScreenPicture(200000, &loading);
+    EXPECT_TRUE(loading) << language;
+    EXPECT_EQ(picture, "language\\" + language + "\\loading.tga");
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeGameFile(picture, bytes)) << language;
+    ASSERT_EQ(bytes.size(), 18u + 640u * 480u * 2u) << language;
+    if (language != "usa") EXPECT_NE(bytes, english) << language << " shows the English words";
+    for (int32_t x = 0; x < 640; ++x) {
+      for (int32_t y = 460; y < 480; ++y)
+        ASSERT_TRUE(Near(LoadingPixel(bytes, x, y), kBarStrip, 8))
+            << language << ": the bar's strip shows " << std::hex << LoadingPixel(bytes, x, y) << " at " << std::dec
+            << x << "," << y;
+      // The roof of this column: the skyline's rows (bluish grey, darker
+      // than the sky) counted up from the street.
+      int32_t roof = 330;
+      while (roof > 0) {
+        const uint32_t p = LoadingPixel(bytes, x, roof - 1);
+        if ((p & 0xFF) >= 0xA0 || Near(p, kTaglineInk, 12)) break;
+        --roof;
+      }
+      for (int32_t y = 0; y < 330; ++y)
+        if (Near(LoadingPixel(bytes, x, y), kTaglineInk, 12))
+          ASSERT_LT(y, roof - 4) << language << ": the tagline runs into a roof at " << x << "," << y;
+    }
+  }
+  SetImageLanguage("usa");
 }
 
 TEST_F(BuiltGameRootTest, StartUpPicturesAreFullScreen16BitImages) {

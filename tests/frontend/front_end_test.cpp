@@ -23,6 +23,7 @@
 #include "engine/files/text_bank.h"
 #include "ui/buttons.h"
 #include "ui/edit_box.h"
+#include "ui/glyph_batcher.h"
 #include "ui/interface_assets.h"
 #include "ui/list_box.h"
 #include "ui/player_tokens.h"
@@ -232,6 +233,67 @@ TEST_F(FrontEndTest, MenusLeadToAStartedLevelAndTheGameLeadsBack) {
   EXPECT_EQ(GetScreenMode(), kScreenMenu);
 }
 
+// The player's name, up to the longest a profile may have, is shown whole
+// on the main menu's first button: one line, every glyph drawn inside the
+// face as the button draws itself, at 640 and at 1024 (the fonts of each
+// size), when the menu first opens and again after a game.
+TEST_F(FrontEndTest, ThePlayersNameIsShownWholeOnTheFirstButton) {
+  // The glyphs a text draws, as the hardware renderer is given them.
+  class GlyphRecorder : public TextureRenderer {
+   public:
+    std::vector<Vec3> corners;
+    void DrawTexturedQuadsShaded(const Vec3* q, int32_t n, const TexCoord*, int32_t, const uint32_t*) override {
+      corners.insert(corners.end(), q, q + 4 * n);
+    }
+    void DrawTexturedQuads(const Vec3* q, int32_t n, const TexCoord*, int32_t) override {
+      corners.insert(corners.end(), q, q + 4 * n);
+    }
+  };
+  auto expectWhole = [&](const std::string& name, const std::string& when) {
+    ASSERT_EQ(OpenPages(), std::vector<int32_t>{kPageMainMenu}) << when;
+    CIconButton* button = Child<CIconButton>(kPageMainMenu, 0);
+    ASSERT_NE(button, nullptr);
+    CTextRect& label = button->label;
+    ASSERT_EQ(label.LineCount(), 1) << name << " " << when;
+    EXPECT_NE(label.LineText(0).find(name), std::string::npos) << label.LineText(0) << " " << when;
+    EXPECT_GE(label.visibleLines, 1);
+    GlyphRecorder recorder;
+    CRenderer* before = Ui().renderer;
+    Ui().renderer = &recorder;
+    button->Update();  // as the page's draw does: the face and the label's band,
+    button->DrawSelf();  // then the label
+    FlushGlyphBatches();
+    Ui().renderer = before;
+    // Every glyph drawn (and the face's own picture, if any), all on the face.
+    EXPECT_GE(recorder.corners.size(), 4 * label.LineText(0).size()) << name << " " << when << ": glyphs drawn";
+    const UIRect face = MovedRect(button->Rect(), button->OwnerModel());
+    for (const Vec3& c : recorder.corners) {
+      EXPECT_TRUE(c.x >= face.x1 && c.x <= face.x2 && c.y >= face.y1 && c.y <= face.y2)
+          << name << " " << when << ": a glyph at " << c.x << "," << c.y << " outside the face";
+    }
+  };
+  const std::string longest(kProfileNameMax, 'W');
+  for (const int32_t width : {640, 1024}) {
+    ASSERT_TRUE(LoadInterfaceFonts("usa", width));
+    for (const std::string& name : {std::string("Walker Weeks"), longest}) {
+      const std::string at = "at " + std::to_string(width);
+      MakeProfile(name.c_str());
+      EnterFrontEnd();
+      expectWhole(name, "first, " + at);
+      // A game, quit from its in-game menu: the menu opens again.
+      RunState().gameRunning = true;
+      SetScreenMode(kScreenCity);
+      EnterFrontEnd();
+      Click(kPageInGameMenu, "MAIN_BUTT05");
+      Click(kPagePrompt, "PROMPT_BUTTON_1");
+      EndTheGame();
+      expectWhole(name, "after a game, " + at);
+      ResetFrontEnd();
+    }
+  }
+  ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+}
+
 TEST_F(FrontEndTest, TutorialListOpensOnTheFirstLessonNotDone) {
   MakeProfile("Dee");
   RegisterTutorials(4);
@@ -288,6 +350,38 @@ TEST_F(FrontEndTest, ATutorialStartsWithoutWaitingUnlessARowLacksItsToken) {
   RunState().gameRunning = true;
   EndTheGame();
   EXPECT_EQ(OpenPages(), std::vector<int32_t>{kPageTutorials});
+}
+
+// Leaving a lesson before its end leads back to the tutorial list with
+// that lesson chosen; a lesson finished moves the list on to the next one
+// not done.
+TEST_F(FrontEndTest, TheTutorialListOpensOnTheLessonJustLeft) {
+  MakeProfile("Fay");
+  RegisterTutorials(3);
+  WriteScript("tutorial/players.lua", "Frontend.RegisterPlayer(0, HUMAN_PLAYER, 2)\n"
+                                      "Frontend.RegisterPlayer(1, AI_PLAYER, 5)\n");
+  EnterFrontEnd();
+  Click(kPageMainMenu, "MAIN_BUTT02");
+  CListBox* list = Child<CListBox>(kPageTutorials, 6);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetSelection(), 0);
+  list->Select(2);  // as a click on its third row
+  ASSERT_EQ(ScenarioManager().Current()->id, 100003);
+  Click(kPageTutorials, "SPTUTORIAL_OK_BUTTON");
+  ASSERT_EQ(Count<StartLevelRequest>(Requests()), 1);
+  RunState().gameRunning = true;
+  EndTheGame();  // left before its end
+  ASSERT_EQ(OpenPages(), std::vector<int32_t>{kPageTutorials});
+  EXPECT_EQ(list->GetSelection(), 2);
+  EXPECT_EQ(ScenarioManager().Current()->id, 100003);
+
+  // Finished this time: the first lesson not done.
+  Click(kPageTutorials, "SPTUTORIAL_OK_BUTTON");
+  ASSERT_EQ(Count<StartLevelRequest>(Requests()), 1);
+  ScenarioManager().Find(100003)->completed[0] = 1;
+  RunState().gameRunning = true;
+  EndTheGame();
+  EXPECT_EQ(list->GetSelection(), 0);
 }
 
 // Over a running game the statistics page pauses a single-player game (not

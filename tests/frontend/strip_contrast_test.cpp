@@ -10,11 +10,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iomanip>
+#include <iostream>
+#include <optional>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/files/file_bytes.h"
+#include "engine/files/texture_file.h"
 #include "engine/render/soft_renderer.h"
+#include "platform/surface.h"
 #include "frontend/front_end_page.h"
 #include "frontend/level_marks.h"
 #include "frontend_fixture.h"
@@ -230,6 +237,267 @@ TEST_F(StripContrastTest, EveryButtonLabelReadsInEveryStateOnBothRenderers) {
     }
   }
   EXPECT_GT(measured, 30);
+}
+
+// A frame as a window of some size shows it: 0xFFRRGGBB, top row first.
+struct ShownFrame {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// The software renderer's frame (read back, bottom row first, 0x00BBGGRR)
+// as a window of width x height shows it, through the program's stretch.
+ShownFrame ShownInWindow(const uint32_t* readBack, int32_t width, int32_t height) {
+  platform::Surface16 frame(kSoftWidth, kSoftHeight, platform::PixelLayout::Rgb565);
+  uint16_t* texels = nullptr;
+  int32_t pitch = 0;
+  if (frame.Lock(&texels, &pitch)) {
+    for (int32_t y = 0; y < kSoftHeight; ++y)
+      for (int32_t x = 0; x < kSoftWidth; ++x) {
+        const uint32_t c = FramePixel(readBack, x, y);
+        texels[size_t(y) * size_t(pitch / 2) + size_t(x)] =
+            uint16_t((c >> 19 & 31) << 11 | (c >> 10 & 63) << 5 | (c >> 3 & 31));
+      }
+    frame.Unlock();
+  }
+  ShownFrame out{width, height, {}};
+  platform::StretchFrame(frame, width, height, out.pixels);
+  return out;
+}
+
+double Luminance(uint32_t c) { return ContrastRatio(c, 0xFF000000u); }
+
+// A text in the screen rect r (interface units) as a frame shows it: its
+// ink (glyphs and their softened edges), the ink's median colour, and the
+// places 2 to 4 interface pixels from the nearest ink, where its backing
+// shows.
+struct InkAndRing {
+  uint32_t ink = 0;
+  int inkPixels = 0;
+  std::vector<std::pair<int32_t, int32_t>> ring;  // frame pixels
+};
+InkAndRing MeasureInk(const ShownFrame& f, const UIRect& r, uint32_t text) {
+  InkAndRing out;
+  const float s = float(f.width) / 640.0f;
+  const int32_t near = int32_t(2 * s + 0.5f), far = int32_t(4 * s + 0.5f);
+  const int32_t x0 = std::max(0, int32_t(r.x1 * s)), x1 = std::min(f.width, int32_t(r.x2 * s));
+  const int32_t y0 = std::max(0, int32_t(r.y1 * s)), y1 = std::min(f.height, int32_t(r.y2 * s));
+  if (x1 <= x0 || y1 <= y0) return out;
+  const int32_t w = x1 - x0, h = y1 - y0;
+  // The face: the commonest colour that is not about the text's own. A
+  // pixel nearer the text than the face (by contrast) is ink, however
+  // softened, as a reader's eye splits them.
+  std::map<uint32_t, int> seen;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x)
+      if (ContrastRatio(f.At(x, y), text) >= 1.6) ++seen[f.At(x, y)];
+  const uint32_t face =
+      seen.empty() ? 0xFF000000u
+                   : std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  std::vector<int> distance(size_t(w) * size_t(h), 99);
+  std::vector<uint32_t> ink;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) {
+      const uint32_t c = f.At(x, y);
+      if (ContrastRatio(c, text) >= ContrastRatio(c, face)) continue;
+      ink.push_back(c);
+      for (int32_t dy = -far; dy <= far; ++dy)
+        for (int32_t dx = -far; dx <= far; ++dx) {
+          const int32_t px = x + dx - x0, py = y + dy - y0;
+          if (px < 0 || py < 0 || px >= w || py >= h) continue;
+          int& d = distance[size_t(py) * size_t(w) + size_t(px)];
+          d = std::min(d, std::max(std::abs(dx), std::abs(dy)));
+        }
+    }
+  out.inkPixels = int(ink.size());
+  if (ink.empty()) return out;
+  std::nth_element(ink.begin(), ink.begin() + std::ptrdiff_t(ink.size() / 2), ink.end(),
+                   [&](uint32_t a, uint32_t b) { return Luminance(a) < Luminance(b); });
+  out.ink = ink[ink.size() / 2];
+  for (int32_t py = 1; py < h - 1; ++py)
+    for (int32_t px = 1; px < w - 1; ++px) {
+      const int d = distance[size_t(py) * size_t(w) + size_t(px)];
+      if (d >= near && d <= far) out.ring.emplace_back(px + x0, py + y0);
+    }
+  return out;
+}
+
+// The lowest contrast but a tenth of the ring's places (a stray edge pixel
+// of a small text is no backing), and the backing there.
+template <typename BackingAt>
+std::pair<double, uint32_t> LowTenth(const std::vector<std::pair<int32_t, int32_t>>& ring, BackingAt backing) {
+  std::vector<std::pair<double, uint32_t>> v;
+  for (const auto& [x, y] : ring)
+    if (const auto b = backing(x, y)) v.push_back(*b);
+  if (v.empty()) return {99.0, 0u};
+  const size_t k = v.size() / 10;
+  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(k), v.end());
+  return v[k];
+}
+
+// a at k, b at 1 - k.
+uint32_t Mix(uint32_t a, uint32_t b, double k) {
+  uint32_t out = 0xFF000000u;
+  for (const int shift : {0, 8, 16})
+    out |= uint32_t(std::lround(double(Channel(a, shift)) * k + double(Channel(b, shift)) * (1 - k))) << shift;
+  return out;
+}
+
+// The hardware renderer draws a glyph from the font's texture baked for the
+// screen's width: a stroke is as strong as its texels' coverage, smoothed at
+// its edges. The median coverage (out of 1) of the ink texels (those that
+// come out nearer the text's colour than the face's) of a line's glyphs in
+// the set baked for `width`.
+class BakedStrokes {
+ public:
+  explicit BakedStrokes(int32_t width) : scale_(float(width) / 640.0f) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (ReadWholeGameFile("gamedata2\\font" + std::to_string(width) + "\\textures.gtd", bytes))
+      ParseGtdFile(bytes, textures_, reason);
+  }
+  bool Loaded() const { return !textures_.empty(); }
+  double Coverage(int32_t font, const std::string& line, uint32_t text, uint32_t face) const {
+    const std::vector<GlyphRecord>* glyphs = InterfaceTextSystem().Font(font);
+    std::vector<uint32_t> alphas;
+    for (const unsigned char c : line) {
+      if (!glyphs || c >= glyphs->size()) continue;
+      const GlyphRecord& g = (*glyphs)[c];
+      if (g.place[0] < 0 || size_t(g.place[0]) >= textures_.size()) continue;
+      const TextureImage& t = textures_[size_t(g.place[0])];
+      for (int32_t y = int32_t(float(g.place[2]) * scale_); y < int32_t(float(g.place[2] + g.place[4]) * scale_); ++y)
+        for (int32_t x = int32_t(float(g.place[1]) * scale_); x < int32_t(float(g.place[1] + g.place[3]) * scale_); ++x) {
+          if (x < 0 || y < 0 || x >= t.width || y >= t.height) continue;
+          const uint32_t a = t.texels[(size_t(y) * size_t(t.width) + size_t(x)) * 4 + 3];
+          // Ink: a texel that comes out nearer the text than the face.
+          const uint32_t c = Mix(text, face, double(a) / 255.0);
+          if (ContrastRatio(c, text) < ContrastRatio(c, face)) alphas.push_back(a);
+        }
+    }
+    if (alphas.empty()) return 1.0;
+    std::nth_element(alphas.begin(), alphas.begin() + std::ptrdiff_t(alphas.size() / 2), alphas.end());
+    return double(alphas[alphas.size() / 2]) / 255.0;
+  }
+
+ private:
+  float scale_;
+  std::vector<TextureImage> textures_;
+};
+
+// Every enabled label of every page, in each state it can be in (a
+// button normal, under the mouse, pressed; a list's selected row and the
+// row under the mouse), measured as drawn on both renderers at 640 x 480
+// and 1024 x 768: on the software renderer from its frame as the window
+// shows it (stretched to 1024 x 768 by the program's own stretch), the
+// ink's median colour against what lies just behind it; on the hardware
+// renderer the text's colour at the coverage of the strokes baked for that
+// screen size against the blend of the rectangles behind it (over the
+// brightest city). The table of every measure is printed.
+TEST_F(StripContrastTest, EveryLabelReadsAsDrawnInEveryStateOnBothRenderersAtBothSizes) {
+  // Two saves for the load page's list: a selected row and one under the
+  // mouse, each with its date column.
+  SetSaveHeaderSource([] { return SaveGameHeader{200001, 1990, 5.0f, 0}; });
+  ASSERT_TRUE(SaveGame("first.sav"));
+  ASSERT_TRUE(SaveGame("second.sav"));
+  SetSaveHeaderSource({});
+  ClearSaveHooks();
+  EnterFrontEnd();
+  const BakedStrokes strokes640(640), strokes1024(1024);
+  ASSERT_TRUE(strokes640.Loaded() && strokes1024.Loaded());
+  std::ostringstream table;
+  table << "| label | state | software 640 | software 1024 | hardware 640 | hardware 1024 |\n|---|---|---|---|---|---|\n";
+  int32_t rows = 0;
+  double least = 99;
+  // Measures the text of colour `colour` in screen rect r, drawn now.
+  auto measure = [&](const std::string& what, const char* state, CTextRect& text, const UIRect& r, uint32_t colour) {
+    uint32_t* pixels = DrawnBySoftware();
+    ASSERT_NE(pixels, nullptr);
+    const std::vector<RectRecorder::Rect> rects = DrawnRects();
+    double ratios[4] = {99, 99, 99, 99};
+    for (const int32_t width : {640, 1024}) {
+      const ShownFrame f = ShownInWindow(pixels, width, width * 3 / 4);
+      const InkAndRing ink = MeasureInk(f, r, colour);
+      ASSERT_GT(ink.inkPixels, 10) << what << " " << state << ": no text drawn at " << width;
+      const float s = float(width) / 640.0f;
+      const size_t column = width == 640 ? 0 : 1;
+      ratios[column] = LowTenth(ink.ring, [&](int32_t x, int32_t y) {
+                         const uint32_t b = f.At(x, y);
+                         return std::optional(std::pair(ContrastRatio(ink.ink, b), b));
+                       }).first;
+      auto hardware = [&](double coverage) {
+        return LowTenth(ink.ring, [&](int32_t x, int32_t y) -> std::optional<std::pair<double, uint32_t>> {
+          uint32_t b = 0;
+          if (!HardwareColourAt(rects, (float(x) + 0.5f) / s, (float(y) + 0.5f) / s, b)) return {};
+          return std::pair(ContrastRatio(Mix(colour, b, coverage), b), b);
+        });
+      };
+      const uint32_t face = hardware(1.0).second;
+      ratios[2 + column] =
+          hardware((width == 640 ? strokes640 : strokes1024).Coverage(text.font, text.LineText(text.firstLine), colour, face))
+              .first;
+    }
+    std::free(pixels);
+    table << "| " << what << " | " << state << std::fixed << std::setprecision(2);
+    for (const double ratio : ratios) table << " | " << (ratio >= 99 ? std::string("-") : std::to_string(ratio).substr(0, 4));
+    table << " |\n";
+    const char* const columns[] = {"software at 640", "software at 1024", "hardware at 640", "hardware at 1024"};
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_GE(ratios[c], kReadableContrast) << what << " " << state << " on the " << columns[c];
+      least = std::min(least, ratios[c]);
+    }
+    ++rows;
+  };
+  enum State { kNormal, kHovered, kPressed };
+  const std::pair<State, const char*> states[] = {{kNormal, "normal"}, {kHovered, "under the mouse"}, {kPressed, "pressed"}};
+  std::vector<int32_t> pages(std::begin(kPages), std::end(kPages));
+  pages.push_back(kPageMainMenu);
+  for (const int32_t p : pages) {
+    std::vector<CIconButton*> buttons;
+    std::vector<CListBox*> lists;
+    ForEachWidget(OpenAlone(p)->firstChild, [&](CWidget* w) {
+      auto* b = dynamic_cast<CIconButton*>(w);
+      if (b && b->visible && b->tinted && !b->disabled && b->label.LineCount() > 0 &&
+          b->label.LineText(0).find_first_not_of(' ') != std::string::npos)
+        buttons.push_back(b);
+      if (auto* list = dynamic_cast<CListBox*>(w); list && list->visible && list->count > 1) lists.push_back(list);
+    });
+    for (CIconButton* button : buttons) {
+      for (const auto& [state, name] : states) {
+        OpenAlone(p);
+        if (!button->visible || button->disabled) continue;
+        const UIRect face = MovedRect(button->Rect(), button->OwnerModel());
+        const float x = (face.x1 + face.x2) / 2, y = face.y1 + 5;
+        if (state != kNormal) Frame(x, y, false);
+        if (state == kPressed) Frame(x, y, true);
+        measure("page " + std::to_string(p) + " button \"" + button->label.LineText(0) + "\"", name, button->label,
+                LinesRect(button->label), TextColourTable[button->label.lineColour[0]]);
+        if (state == kPressed) Frame(0, 0, false);  // let go away from the button: no click
+        Frame(0, 0, false);
+      }
+    }
+    // Each list: its first row selected, the mouse on its second.
+    for (CListBox* list : lists) {
+      OpenAlone(p);
+      list->Select(0);
+      CTextRect& text = list->text;
+      const CLayoutEntity* m = list->OwnerModel();
+      const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
+      Frame(list->x1 + ox + 20, list->y1 + oy + 2 + 1.5f * float(text.lineHeight), false);
+      for (const int32_t row : {0, 1}) {
+        const int32_t line = text.firstLine + row;
+        if (line >= text.LineCount() || text.LineText(line).find_first_not_of(' ') == std::string::npos) continue;
+        const UIRect r{list->x1 + ox + 4, float(row * text.lineHeight + 3) + list->y1 + oy, list->x2 + ox - 4,
+                       float((row + 1) * text.lineHeight + 1) + list->y1 + oy, 0.5f};
+        measure("page " + std::to_string(p) + " list row \"" + text.LineText(line) + "\"",
+                row == 0 ? "selected" : "under the mouse", text, r, TextColourTable[text.lineColour[size_t(line)]]);
+      }
+      Frame(0, 0, false);
+    }
+  }
+  std::cout << table.str();
+  EXPECT_GT(rows, 40);
+  EXPECT_LT(least, 99);
 }
 
 // The pages' see-through and fading rectangles look the same on both

@@ -309,3 +309,28 @@ TEST_F(ConstructionPanelTest, AClickPicksATypeAndAUseHoweverShort) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plot released inside the block, off its street edges, is refused with
+// the reason shown on the plot step; a plot taken clears it.
+TEST_F(ConstructionPanelTest, APlotOffTheStreetIsRefusedWithItsReason) {
+  OwnedBlock();
+  MakeUse(kTypeApartments, 0);
+  panel().Open();
+  PickType(kBuildResidential);
+  ASSERT_EQ(panel().step, kStepPlot);
+  EXPECT_FALSE(panel().plotNote->visible);
+  CurrentPickPanels().PlotOffStreet();  // as the picking reports the release
+  EXPECT_TRUE(panel().plotNote->visible);
+  std::string reason;
+  InterfaceTextSystem().GetTextAscii(reason, 1528);
+  ASSERT_GT(panel().plotNote->LineCount(), 0);
+  EXPECT_EQ(panel().plotNote->LineText(0), reason.substr(0, panel().plotNote->LineText(0).size()));
+  EXPECT_LE(panel().plotNote->LineCount(), panel().plotNote->visibleLines) << "the reason is cut";
+  ReleasePlot(0, 8);
+  ASSERT_EQ(panel().step, kStepDesign);
+  EXPECT_FALSE(panel().plotNote->visible);
+}
+
+}  // namespace

@@ -449,6 +449,21 @@ TEST_F(SelectionInfoTest, ALeaseWonAtAuctionLeavesTheRightsViewOpen) {
   ClickMode(2);
   EXPECT_EQ(page().view, kBlockViewRights);
   EXPECT_TRUE(page().rightsButton->visible);
+  // The view is headed by its own name and asks the player to ask the
+  // city; once asked, it says the rights are being prepared.
+  auto text = [](int32_t id) {
+    std::string s;
+    InterfaceTextSystem().GetTextAscii(s, id);
+    return s;
+  };
+  ASSERT_GT(panel().statusStrip->LineCount(), 0);
+  EXPECT_EQ(panel().statusStrip->LineText(0), text(1152));
+  ASSERT_GT(page().rightsMessage->LineCount(), 0);
+  EXPECT_EQ(page().rightsMessage->LineText(0).substr(0, 20), text(1202).substr(0, 20));
+  panel().OnEvent(kNotifyClicked, page().rightsId, 0);
+  EXPECT_FALSE(page().rightsButton->visible);
+  ASSERT_GT(page().rightsMessage->LineCount(), 0);
+  EXPECT_EQ(page().rightsMessage->LineText(0).substr(0, 20), text(1203).substr(0, 20));
 }
 
 TEST_F(SelectionInfoTest, PeriodArrowsWrap) {

@@ -139,14 +139,15 @@ TEST_F(ButtonTest, TintedButtonDrawsFrameAndLabelButNoImage) {
 
 // The face under a tinted button's white label reads on the software
 // renderer, which draws it opaque: a bright tint is darkened in its own hue,
-// a dark one is drawn as it is.
+// a dark one is drawn as it is; the white is taken as a smoothed stroke
+// shows it, a little short of white.
 TEST_F(ButtonTest, ATintedFaceIsDarkEnoughForItsWhiteLabel) {
   struct Case {
     int32_t r, g, b;
     uint32_t face;  // the face's colour as drawn, alpha left out
   };
   int32_t id = 3;
-  for (const Case& c : {Case{255, 254, 0, 0x0077'7700u}, Case{0, 255, 0, 0x0000'8700u},
+  for (const Case& c : {Case{255, 254, 0, 0x006F'6F00u}, Case{0, 255, 0, 0x0000'7F00u},
                         Case{0, 0, 192, 0x0000'00C0u}}) {
     renderer_.shaded.clear();
     CIconButton* b = panel_.CreateIconButton(id++, 10, 10, 50, 30);

@@ -54,10 +54,11 @@ class PickingTest : public PresentationTest {
   // The construction panel's plot step as picking sees it.
   struct Panels : PickPanels {
     bool plotPickingOff = false;
-    int32_t released = 0;
+    int32_t released = 0, offStreet = 0;
     int32_t smallest = 1, largest = 36, longest = 6;
     bool PlotPickingOff() override { return plotPickingOff; }
     void PlotReleased() override { ++released; }
+    void PlotOffStreet() override { ++offStreet; }
     void PlotLimits(int32_t* s, int32_t* l, int32_t* side) override { *s = smallest, *l = largest, *side = longest; }
   };
   Panels panels_;
@@ -189,6 +190,7 @@ TEST_F(PickingTest, DragValidityAndCommit) {
   TrackLotMarkerDrag(false);
   EXPECT_FALSE(d.done);
   EXPECT_EQ(flagged, 0);
+  EXPECT_EQ(panels_.offStreet, 0);  // refused for the lot taken, on the street
 
   // Free lots at the block's edge: valid, and the release completes it; the
   // outline stands 30 high.
@@ -196,6 +198,7 @@ TEST_F(PickingTest, DragValidityAndCommit) {
   Drag(16, 24);
   EXPECT_FALSE(d.valid);  // a building must touch the edge of its block
   TrackLotMarkerDrag(false);
+  EXPECT_EQ(panels_.offStreet, 1) << "refused without a word";
   Drag(7, 15);
   EXPECT_TRUE(d.valid);
   EXPECT_EQ(d.outline[4].y, 30.0f);

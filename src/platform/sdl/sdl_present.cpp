@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "platform/surface.h"
 
@@ -28,28 +29,28 @@ class SdlPresenter : public FramePresenter {
       return false;
     }
     if (!ownsRenderer_) renderer_ = nullptr;  // not ours to destroy
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     return true;
   }
 
+  // The frame is stretched to the window here (StretchFrame) and drawn
+  // pixel for pixel, so the window shows what the stretch makes of it.
   bool Present(const Surface16& frame) override {
     SDL_Renderer* renderer = renderer_ ? renderer_ : SDL_GetRenderer(window_);
     if (!renderer) return false;
-    Uint32 format = frame.Layout() == PixelLayout::Rgb565 ? SDL_PIXELFORMAT_RGB565
-                                                          : SDL_PIXELFORMAT_RGB555;
-    if (!texture_ || format != format_ || frame.Width() != width_ ||
-        frame.Height() != height_) {
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width <= 0 || height <= 0)
+      width = frame.Width(), height = frame.Height();
+    if (!texture_ || width != width_ || height != height_) {
       if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, frame.Width(),
-                                   frame.Height());
+      texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
       if (!texture_) return false;
-      format_ = format;
-      width_ = frame.Width();
-      height_ = frame.Height();
+      width_ = width;
+      height_ = height;
     }
-    SDL_UpdateTexture(texture_, nullptr, frame.Pixels(), frame.PitchBytes());
+    StretchFrame(frame, width, height, stretched_);
+    SDL_UpdateTexture(texture_, nullptr, stretched_.data(), width * 4);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture_, nullptr, nullptr);  // scaled to the window
+    SDL_RenderCopy(renderer, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer);
     return true;
   }
@@ -59,8 +60,8 @@ class SdlPresenter : public FramePresenter {
   SDL_Renderer* renderer_ = nullptr;
   bool ownsRenderer_ = true;
   SDL_Texture* texture_ = nullptr;
-  Uint32 format_ = 0;
   int32_t width_ = 0, height_ = 0;
+  std::vector<uint32_t> stretched_;
 };
 
 }  // namespace

@@ -266,6 +266,7 @@ void ComputeLotDragRectangle() {
   int32_t smallest = 1, largest = 36, longest = kMaxLotSide;
   CurrentPickPanels().PlotLimits(&smallest, &largest, &longest);
   const int32_t area = d.rows * d.columns;
+  d.offStreet = cLo != 0 && rLo != 0 && cHi != kLotsPerSide - 1 && rHi != kLotsPerSide - 1;
   // Rows run along z, columns along x: lots x = column, z = row.
   d.valid = block->IsLotRegionFreeRect(cLo, rLo, cHi, rHi) && g_BlockDefs[size_t(std::clamp(block->DefIndex, 0, kBlockCount - 1))].District != 0 && area >= smallest &&
             area <= largest && d.rows <= kMaxLotSide && d.columns <= kMaxLotSide && d.rows <= longest &&
@@ -303,6 +304,8 @@ void TrackLotMarkerDrag(bool leftHeld) {
     if (d.active && d.valid) {
       d.done = true;
       CurrentPickPanels().PlotReleased();
+    } else if (d.active && d.offStreet) {
+      CurrentPickPanels().PlotOffStreet();
     }
     d.active = false;
   }

@@ -47,6 +47,7 @@ struct LotDrag {
   float cellX[49]{}, cellY[49]{};
   int32_t startCell = 0, currentCell = 0;
   bool active = false, valid = false, done = false;
+  bool offStreet = false;  // inside the block, touching none of its edges
   bool buttonWasDown = false;
   int32_t alpha = 0, alphaStep = 8;
   uint32_t white = 0, red = 0;
@@ -65,6 +66,9 @@ class PickPanels {
   // released plot is reported.
   virtual bool PlotPickingOff() { return false; }
   virtual void PlotReleased() {}
+  // A plot released inside its block, touching none of the block's street
+  // edges: refused, and the panel says why.
+  virtual void PlotOffStreet() {}
   // Smallest and largest area and longest side of the building type chosen
   // in the construction panel (lots); left as given (1, 36, 6) without one.
   virtual void PlotLimits(int32_t* /*smallest*/, int32_t* /*largest*/, int32_t* /*longest*/) {}
