@@ -598,9 +598,11 @@ TEST_F(HostileNetworkTest, JoiningNamesAreSeatedAsShownAndARefusedJoinIsSaid) {
     };
     ASSERT_TRUE(WaitUntil(seated, 120, "the seat of a machine", [&] { return EndOfWriter(log); })) << Read(log);
   }
+  // The joiners' snapshots are false: the host's first check of them says
+  // so, and the game has run that far.
   auto played = [&] {
     stepAll();
-    return Read(log).find(InStep(200, 2)) != std::string::npos;
+    return Read(log).find("out of sync (tick 200, player 2)") != std::string::npos;
   };
   ASSERT_TRUE(WaitUntil(played, 240, "the game's first sync check", [&] { return EndOfWriter(log); })) << Read(log);
 
