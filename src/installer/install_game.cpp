@@ -154,8 +154,10 @@ bool CopyTree(const fs::path& source, const fs::path& target, TargetChanges& cha
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    const fs::path relative = fs::relative(it->path(), source, ec);
-    if (ec) continue;
+    // Lexically: a medium's links are followed for their contents, never
+    // for where a file goes.
+    const fs::path relative = it->path().lexically_relative(source);
+    if (relative.empty()) continue;
     if (IsPlayedGameFile(relative)) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
