@@ -864,6 +864,23 @@ int RunLevelReport(const std::vector<uint32_t>& seeds, int32_t days, int32_t onl
   return 0;
 }
 
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  bench_ai_game [--players N | --characters A,B,...] [--seed S] [--days D] [--level-objective]\n"
+    "  bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID] [--jobs N]\n"
+    "  bench_ai_game --benchmark_... (Google Benchmark's own options)\n"
+    "Without --days one game of six computer players (N, 1 to 6) runs until it is decided or the decades end.\n"
+    "  --players N          N computer players\n"
+    "  --characters A,B,... one seat per character row\n"
+    "  --seed S             the game's seed\n"
+    "  --days D             play D game days\n"
+    "  --level-objective    keep the level's own objective\n"
+    "  --levels             the level report (30 game days a level when --days is not given)\n"
+    "  --seeds S1,S2,...    the report's seeds\n"
+    "  --level ID           the report's one level\n"
+    "  --jobs N             levels played at a time\n"
+    "  --help               this text\n";
+
 int RunOnce(int argc, char** argv) {
   int32_t players = 6, days = kDecadeDays * kDecades;
   uint32_t seed = 1234;
@@ -898,6 +915,14 @@ int RunOnce(int argc, char** argv) {
     else if (hasValue && std::strcmp(argv[i], "--players") == 0) players = std::clamp(std::atoi(argv[++i]), 1, 6);
     else if (hasValue && std::strcmp(argv[i], "--seed") == 0) seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     else if (hasValue && std::strcmp(argv[i], "--days") == 0) days = levelDays = std::max(std::atoi(argv[++i]), 1);
+    else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      // A mistyped option must not start a whole game of hours.
+      std::fprintf(stderr, "bench_ai_game: unknown option or missing value: %s\n%s", argv[i], kUsage);
+      return 2;
+    }
   }
   if (levelRow > 0) return RunLevelRow(levelRow, seed, levelDays);
   if (seeds.empty()) seeds.push_back(seed);

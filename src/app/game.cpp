@@ -38,6 +38,7 @@
 #include "engine/core/random_streams_order.h"
 #include "engine/core/run_state.h"
 #include "engine/core/system_settings.h"
+#include "engine/files/save_game.h"
 #include "session/save_chunks.h"
 #include "shell/startup_messages.h"
 #include "engine/input/camera_controller.h"
@@ -607,6 +608,8 @@ void Game::Reset() {
 // session's own values are carried across the reset, which clears them.
 void Game::ResetKeepingNetworkSession() {
   const SessionState before = Session();
+  // The last game's copy is no crash save of the next.
+  ForgetCrashSave();
   Reset();
   if (before.networkSession) CopyNetworkSession(before, Session());
 }
@@ -643,6 +646,7 @@ void Game::NewGame(const LevelEntry* entry) {
   OpenLevelPanels();
   GameScheduler().ResetClock();
   GameScheduler().ResetTaskTimes();
+  PrepareCrashSave();
 }
 
 bool Game::Load(std::string_view name) {
@@ -680,6 +684,7 @@ bool Game::Load(std::string_view name) {
   RunState().gameRunning = true;
   GamePauseState().RemoveReason(0);
   OpenLevelPanels();
+  PrepareCrashSave();
   return true;
 }
 
@@ -706,6 +711,7 @@ void Game::EndGame(bool finished, int32_t outcome) {
   // Through the city view to the front end's screen.
   GameTime().screenMode = kScreenModeFrontEnd;
   RunState().gameRunning = false;
+  ForgetCrashSave();
   Session().inGame = false;
   // The session and its poll end with the game: the next game on this
   // machine is single player until a session is opened again.

@@ -11,6 +11,7 @@
 #include "engine/core/run_state.h"
 #include "engine/core/system_settings.h"
 #include "frontend/network_pages.h"
+#include "platform/input.h"
 #include "script/profiles.h"
 #include "session/chat_log.h"
 #include "session/game_messages.h"
@@ -216,7 +217,7 @@ void NetworkGame::Handle(const platform::NetEvent& e) {
     case platform::NetEventKind::kChat: {
       // Another machine's bytes: only what the fonts draw reaches the
       // console and the chat.
-      const std::string text = PrintableChatText(e.text);
+      const std::string text = platform::PrintableRemoteText(e.text);
       ConsolePrintF(kConsoleReply, "Chat from player %d: %s", from, text.c_str());
       OnDirectPlayChatMessage(from, text);
       break;

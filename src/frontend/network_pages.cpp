@@ -15,6 +15,7 @@
 #include "engine/core/error.h"
 #include "frontend/front_end_page.h"
 #include "frontend/level_marks.h"
+#include "platform/input.h"
 #include "session/chat_log.h"
 #include "session/game_messages.h"
 #include "session/goals.h"
@@ -904,7 +905,7 @@ void LobbyCycleTokenAndSend(int32_t slot, int32_t step) {
 void LobbyPlayerJoined(int32_t id, const std::string& name) {
   if (!NetworkLobbyOpen() || !Lobby().lobby.hostOrSingle) return;
   CNetworkChatScreen& lobby = Lobby();
-  if (lobby.lobby.Join(id, name) < 0) {
+  if (lobby.lobby.Join(id, platform::PlayerNameAsShown(name)) < 0) {
     FrontEndNet().RefusePlayer(id);
     return;
   }

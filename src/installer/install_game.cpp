@@ -1,17 +1,26 @@
 #include "installer/install_game.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/instance_lock.h"
+#include "platform/paths.h"
 #include "platform/settings_store.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+InstallWrite g_write = ::write;
 
 // What a played game leaves in its folder: its run-time files and the
 // players' own (their profiles with the saves, screenshots). A fresh
@@ -35,25 +44,138 @@ bool Inside(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
-bool CopyTree(const fs::path& source, const fs::path& target, std::string& error) {
+// The first file every game folder holds that the source lacks (or holds
+// empty), said as the game names it; nothing when it has them all.
+std::optional<std::string> MissingGameFile(const fs::path& source) {
+  for (const platform::GameDataFile& file : platform::kGameDataFiles) {
+    const std::string path = platform::ResolveGamePath(source.string() + "/" + file.name);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::string(file.name) + " is missing";
+    if (fs::file_size(path, ec) == 0 || ec) return std::string(file.name) + " is empty";
+  }
+  return std::nullopt;
+}
+
+// One install's changes to the target, undone whole when any step fails:
+// every file is first written under a hidden name beside its place, and
+// only when all are written are they renamed over the old ones, so a
+// failed install (a full disk) leaves the target as it was.
+class TargetChanges {
+ public:
+  ~TargetChanges() {
+    if (!done_) Undo();
+  }
+
+  // Makes the folder (and those above it) when missing; the errno, or 0.
+  int MakeFolder(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path at = folder; !at.empty() && !fs::exists(at, ec); at = at.parent_path()) {
+      missing.push_back(at);
+      if (at == at.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (::mkdir(it->c_str(), 0755) != 0 && errno != EEXIST) return errno;
+      folders_.push_back(*it);
+    }
+    return fs::is_directory(folder, ec) ? 0 : ENOTDIR;
+  }
+
+  // Copies the file to a hidden name beside `to`; the errno, or 0.
+  int CopyFile(const fs::path& from, const fs::path& to) {
+    // A killed install's temporaries of this name go first.
+    const std::string name = to.filename().string();
+    platform::RemoveStaleTemporaries(to.parent_path().string(), [&](std::string_view n) { return n == name; });
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat info {};
+    if (::fstat(in, &info) != 0) {
+      const int error = errno;
+      ::close(in);
+      return error;
+    }
+    std::string temp =
+        (to.parent_path() / ("." + name + std::string(platform::kTemporaryMark) + "XXXXXX")).string();
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+      const int error = errno;
+      ::close(in);
+      return error;
+    }
+    files_.push_back({temp, to});
+    ::fchmod(out, info.st_mode & 07777);
+    const int error = CopyBytes(in, out);
+    ::close(in);
+    if (::close(out) != 0 && error == 0) return errno;
+    return error;
+  }
+
+  // Puts every copied file in its place; the errno of a rename that failed.
+  int Commit() {
+    for (const Copied& file : files_)
+      if (::rename(file.temp.c_str(), file.to.c_str()) != 0) return errno;
+    done_ = true;
+    return 0;
+  }
+
+ private:
+  struct Copied {
+    std::string temp;
+    fs::path to;
+  };
+
+  static int CopyBytes(int in, int out) {
+    static char buffer[1 << 16];
+    for (;;) {
+      const ssize_t got = ::read(in, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return errno;
+      if (got == 0) return 0;
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t put = g_write(out, buffer + done, size_t(got - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return put < 0 ? errno : ENOSPC;
+        done += put;
+      }
+    }
+  }
+
+  void Undo() {
+    for (const Copied& file : files_) ::unlink(file.temp.c_str());
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) ::rmdir(it->c_str());
+  }
+
+  std::vector<Copied> files_;
+  std::vector<fs::path> folders_;  // made by this install, outermost first
+  bool done_ = false;
+};
+
+bool CopyTree(const fs::path& source, const fs::path& target, TargetChanges& changes, std::string& error) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    const fs::path relative = fs::relative(it->path(), source, ec);
-    if (ec) continue;
+    // Lexically: a medium's links are followed for their contents, never
+    // for where a file goes.
+    const fs::path relative = it->path().lexically_relative(source);
+    if (relative.empty()) continue;
     if (IsPlayedGameFile(relative)) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
     const fs::path to = target / relative;
+    int failed = 0;
     if (it->is_directory()) {
-      fs::create_directories(to, ec);
+      failed = changes.MakeFolder(to);
+      if (failed != 0) {
+        error = "Cannot make the folder " + to.string() + ": " + std::strerror(failed);
+        return false;
+      }
     } else if (it->is_regular_file()) {
-      fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec);
-    }
-    if (ec) {
-      error = "Cannot copy " + it->path().string() + ": " + ec.message();
-      return false;
+      failed = changes.CopyFile(it->path(), to);
+      if (failed != 0) {
+        error = "Cannot copy " + it->path().string() + " to " + to.string() + ": " + std::strerror(failed);
+        return false;
+      }
     }
   }
   if (ec) error = "Cannot read " + source.string() + ": " + ec.message();
@@ -61,6 +183,8 @@ bool CopyTree(const fs::path& source, const fs::path& target, std::string& error
 }
 
 }  // namespace
+
+void SetInstallWrite(InstallWrite write) { g_write = write ? write : ::write; }
 
 bool InstallGame(const std::string& source, const std::string& target,
                  const std::string& language, std::string& error) {
@@ -79,6 +203,11 @@ bool InstallGame(const std::string& source, const std::string& target,
     error = "The game cannot be installed into the folder it is installed from.";
     return false;
   }
+  // A damaged medium installs a game that cannot start: nothing is copied.
+  if (const std::optional<std::string> missing = MissingGameFile(from)) {
+    error = "The game files in " + from.string() + " are incomplete (" + *missing + "); nothing was installed.";
+    return false;
+  }
   const std::optional<std::string> settings = platform::FormatSettingsText(
       {{platform::kSettingLanguage, language},
        {platform::kSettingPath, to.string()},
@@ -87,17 +216,19 @@ bool InstallGame(const std::string& source, const std::string& target,
     error = "The folder name cannot be stored: it holds a line break.";
     return false;
   }
-  fs::create_directories(to, ec);
-  if (ec || !fs::is_directory(to)) {
-    error = "Cannot make the folder " + to.string() + ".";
+  TargetChanges changes;
+  if (const int failed = changes.MakeFolder(to); failed != 0) {
+    error = "Cannot make the folder " + to.string() + ": " + std::strerror(failed);
     return false;
   }
-  if (!CopyTree(from, to, error)) return false;
-  std::ofstream out(to / platform::kSettingsFileName, std::ios::binary | std::ios::trunc);
-  out << *settings;
-  out.close();
-  if (!out) {
-    error = "Cannot write the settings in " + to.string() + ".";
+  if (!CopyTree(from, to, changes, error)) return false;
+  if (const int failed = changes.Commit(); failed != 0) {
+    error = "Cannot put the game files in place in " + to.string() + ": " + std::strerror(failed);
+    return false;
+  }
+  std::string why;
+  if (!platform::ReplaceFileWhole((to / platform::kSettingsFileName).string(), *settings, &why)) {
+    error = "Cannot write the settings in " + to.string() + ": " + why;
     return false;
   }
   return true;

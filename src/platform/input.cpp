@@ -128,6 +128,25 @@ bool IsPrintableGameChar(uint8_t c) {
   return c < 0x80 || c >= 0xA0 || kHighControls[c - 0x80] != 0;
 }
 
+std::string PrintableRemoteText(std::string_view text) {
+  std::string kept;
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (IsPrintableGameChar(byte) && (byte < 0x80 || byte >= 0xA0)) kept.push_back(c);
+  }
+  return kept;
+}
+
+std::string PlayerNameAsShown(std::string_view name) {
+  const std::string printable = PrintableRemoteText(name);
+  // 0xA0 is the code page's no-break space: a blank on screen.
+  const auto blank = [](char c) { return c == ' ' || static_cast<uint8_t>(c) == 0xA0; };
+  size_t from = 0, to = printable.size();
+  while (from < to && blank(printable[from])) ++from;
+  while (to > from && blank(printable[to - 1])) --to;
+  return from == to ? std::string("Player") : printable.substr(from, to - from);
+}
+
 std::string GameCharsFromUtf8(std::string_view utf8) {
   std::string out;
   size_t i = 0;

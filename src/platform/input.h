@@ -79,6 +79,18 @@ std::string GameCharsFromUtf8(std::string_view utf8);
 // code page, never a control code (C0, DEL or one of the C1 codes it leaves
 // unassigned).
 bool IsPrintableGameChar(uint8_t c);
+// Text from another machine (chat, a player's or a session's name) as this
+// one may show it, on screen or on the console: the game characters the
+// fonts draw, less the code page's 0x80..0x9F. Written raw to a terminal
+// those bytes are C1 control codes (0x9B starts an escape sequence on one
+// that reads 8-bit codes), so the few typographic signs there (the euro,
+// curly quotes) are given up rather than let another machine move the
+// cursor or forge lines. A NUL ends nothing.
+std::string PrintableRemoteText(std::string_view text);
+// A player's name from another machine as it is shown and compared: its
+// printable text without the blanks round it, "Player" when nothing is left.
+// Two names that look alike are the same name.
+std::string PlayerNameAsShown(std::string_view name);
 
 // Mouse button flags as the window messages carry them.
 constexpr uint32_t kMouseLeft = 0x01;

@@ -76,6 +76,20 @@ std::optional<std::string> TemporaryOf(std::string_view fileName);
 // Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(std::string_view)>& ours);
 
+// The files every game folder holds, by their game names. Without one
+// marked needed to start no game starts: a folder lacking it (or holding it
+// empty) is no game root. Without the timetables the city still runs, but
+// nobody leaves the street. The installer refuses a source lacking any.
+struct GameDataFile {
+  const char* name;
+  bool neededToStart;
+};
+inline constexpr GameDataFile kGameDataFiles[] = {
+    {"parameters\\parameter.prm", true},
+    {"scripts\\gamestart\\hub.lua", true},
+    {"parameters\\timetable.prm", false},
+};
+
 // True when the name resolves to an existing file or folder.
 bool GameFileExists(std::string_view game_name);
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/input.h"
 #include "session/player.h"
 #include "session/session_services.h"
 #include "session/session_state.h"
@@ -47,13 +46,6 @@ void CChatLog::PostLine(std::string_view text, int32_t player, std::span<const i
 void CChatLog::Age() {
   for (int i = oldest_; i != next_; i = (i + 1) % kChatSlots)
     if (--lines_[i].life <= 0 && i == oldest_) oldest_ = (oldest_ + 1) % kChatSlots;
-}
-
-std::string PrintableChatText(std::string_view text) {
-  std::string kept;
-  for (const char c : text)
-    if (platform::IsPrintableGameChar(static_cast<uint8_t>(c))) kept.push_back(c);
-  return kept;
 }
 
 void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text) {

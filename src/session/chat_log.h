@@ -50,10 +50,6 @@ class CChatLog {
 };
 
 CChatLog& ChatLog();
-// A line from another machine as it may be shown on this one, on screen or
-// the console: the game characters the fonts draw, and nothing else (no
-// control bytes or terminal escape codes; a NUL ends nothing).
-std::string PrintableChatText(std::string_view text);
 // The transport's chat callback: the line of the player with that
 // DirectPlay id (slot 0 when none has it).
 void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text);

@@ -24,6 +24,8 @@
 #include "session/stats_history.h"
 #include "session/utility_income.h"
 #include "engine/core/command_script.h"
+#include "engine/core/run_state.h"
+#include "engine/files/save_game.h"
 #include "session/save_chunks.h"
 
 CGameClock& GameClock() {
@@ -61,6 +63,12 @@ void AdvanceGameHour() {
     if (!Session().networkSession) SaveGame(kAutosaveName);
   }
   c.absoluteHour = GetAbsoluteGameHour(c);
+  // What a fatal signal saves: the game as it stands at the end of each game
+  // hour (625 ticks), where the autosave is taken too. A save is built in
+  // memory in milliseconds, so once an hour costs next to nothing beside the
+  // ticks, and a crash loses at most the hour under way. Every tick would
+  // cost a save's build each tick; each game day would lose a day's play.
+  if (RunState().gameRunning) PrepareCrashSave();
 }
 
 void RunHourlyUpdate() {

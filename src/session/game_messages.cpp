@@ -18,6 +18,7 @@
 #include "city/construction_jobs.h"
 #include "engine/core/console.h"
 #include "engine/core/error.h"
+#include "platform/input.h"
 #include "session/ai_characters.h"
 #include "session/auction.h"
 #include "session/chance_cards.h"
@@ -107,8 +108,10 @@ void ApplyLobbySetup(const LobbySetupMsg& m) {
     row.kind = m.kinds[i] == 0 ? kPlayerHuman : m.kinds[i] == 1 ? kPlayerComputer : kPlayerEmpty;
     row.character = m.tokens[i];
     row.directPlayId = m.directPlayId[i];
-    std::memcpy(row.name, m.names[i], std::min(sizeof row.name, sizeof m.names[i]));
-    row.name[sizeof row.name - 1] = 0;
+    // The host's names are another machine's bytes too.
+    const std::string shown =
+        platform::PrintableRemoteText(std::string_view(m.names[i], strnlen(m.names[i], sizeof m.names[i])));
+    std::snprintf(row.name, sizeof row.name, "%s", shown.c_str());
     if (m.directPlayId[i] > 0 && m.directPlayId[i] == s.localDirectPlayId) s.localSlot = i;
   }
   Services().game->LobbySetup(m);

@@ -11,6 +11,7 @@
 #include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "engine/scene/asset_table.h"
+#include "platform/input.h"
 #include "session/city_seller.h"
 #include "session/event_queue.h"
 #include "session/game_events.h"
@@ -249,10 +250,12 @@ bool SetupNameHeld(CPlayerTable& table, std::string_view name) {
   return false;
 }
 
-// The name, cut to a row, or with " 2", " 3" ... after it when another row has it.
+// The name as shown, cut to a row, or with " 2", " 3" ... after it when
+// another row shows it: a control byte or a blank makes no second name.
 void GiveSetupName(CPlayerTable& table, std::string_view name, PlayerSetupRow& r) {
   constexpr size_t kRoom = sizeof r.name - 1;
-  const std::string base(name.substr(0, std::min(name.size(), kRoom)));
+  const std::string shown = platform::PlayerNameAsShown(name);
+  const std::string base = platform::PlayerNameAsShown(std::string_view(shown).substr(0, std::min(shown.size(), kRoom)));
   std::string chosen = base;
   for (int n = 2; SetupNameHeld(table, chosen) && n <= kMaxPlayers + 1; ++n) {
     const std::string tail = " " + std::to_string(n);

@@ -37,7 +37,7 @@ namespace {
 constexpr const char* kWindowTitle = "Rentopia Civano";
 constexpr const char* kBlockEditorTitle = "Civano Block Editor";
 // The crash apology; the sentence about __crash.sav is said only when one
-// was written (a caught exception during a game), never after a fatal signal.
+// was written (a caught exception or a fatal signal during a game).
 constexpr const char* kCrashApologyStart =
     "Rentopia Civano has encountered an unknown error. Attempting to shutdown gracefully.";
 constexpr const char* kCrashSaveWritten = " A file called __crash.sav will have been saved.";
@@ -182,9 +182,13 @@ void SetCursorScalesForClient(int32_t width, int32_t height) {
                   float(s.height) / float(height));
 }
 
+// Only async-signal-safe calls: the apology, then the copy of the game kept
+// at its last whole moment written as the crash save (the running state
+// may be half changed, and the save hooks allocate).
 extern "C" void OnFatalSignal(int sig) {
   static const char kPrefix[] = "\n";
   ssize_t ignored = ::write(STDERR_FILENO, kCrashApologyStart, std::strlen(kCrashApologyStart));
+  if (WritePreparedCrashSave()) ignored = ::write(STDERR_FILENO, kCrashSaveWritten, std::strlen(kCrashSaveWritten));
   ignored = ::write(STDERR_FILENO, kCrashApologyEnd, std::strlen(kCrashApologyEnd));
   ignored = ::write(STDERR_FILENO, kPrefix, 1);
   (void)ignored;
@@ -640,13 +644,6 @@ int64_t MainWindowProc(uint32_t message, uint64_t wparam, int64_t lparam) {
 
 namespace {
 
-// Files every game folder holds and no game starts without: the start-up
-// script that builds the city and the game's parameters. Folders of the
-// right names alone (left behind by an uninstaller, made by hand) are no
-// game, nor are those files empty: an uninstaller that keeps the files a
-// player changed may leave them so.
-constexpr const char* kGameDataFiles[] = {"parameters\\parameter.prm", "scripts\\gamestart\\hub.lua"};
-
 // Why a folder cannot be the game's root, or nothing when it holds the
 // game's data (named in any case, as the path service finds it).
 std::optional<std::string> NoGameDataIn(const std::filesystem::path& folder) {
@@ -655,7 +652,12 @@ std::optional<std::string> NoGameDataIn(const std::filesystem::path& folder) {
   if (!fs::exists(folder, ec)) return "does not exist";
   if (!fs::is_directory(folder, ec)) return "is not a folder";
   const std::string root = fs::absolute(folder, ec).string();
-  for (const char* file : kGameDataFiles) {
+  // Folders of the right names alone (left behind by an uninstaller, made
+  // by hand) are no game, nor are its files empty: an uninstaller that keeps
+  // the files a player changed may leave them so.
+  for (const platform::GameDataFile& data : platform::kGameDataFiles) {
+    if (!data.neededToStart) continue;
+    const char* file = data.name;
     const std::string path = platform::ResolveGamePath(root + "/" + file);
     std::error_code typeError;
     if (!fs::is_regular_file(path, typeError)) return std::string("holds no game data (no ") + file + ")";
@@ -743,7 +745,7 @@ void ReportMissingFolders() {
 // ---- Crash guard ------------------------------------------------------------------
 
 void InstallFatalSignalHandlers() {
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, OnFatalSignal);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, OnFatalSignal);
 }
 
 void RunGuarded(const std::function<void()>& game) {

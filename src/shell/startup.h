@@ -157,7 +157,8 @@ void ReportMissingFolders();
 
 // Runs the game; an exception that escapes is met with the apology, a crash
 // save when a game runs, the program's shutdown and a kept marker, then
-// re-thrown. A fatal
-// signal logs the apology and keeps the marker.
+// re-thrown. A fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) logs
+// the apology, writes the copy of the game kept at its last game hour as
+// the crash save (PrepareCrashSave) and keeps the marker.
 void RunGuarded(const std::function<void()>& game);
 void InstallFatalSignalHandlers();

@@ -318,7 +318,8 @@ TEST_F(CityrunTest, FifosInPlaceOfGameFilesAreRefused) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// A fatal signal writes no crash save, so the apology does not promise one.
+// A fatal signal before any game runs has no game to save, so the apology
+// does not promise one.
 TEST_F(CityrunTest, AFatalSignalPromisesNoCrashSave) {
   // The parameter file's line shows the game start under way, its guard
   // against fatal signals set up before it.
@@ -332,6 +333,57 @@ TEST_F(CityrunTest, AFatalSignalPromisesNoCrashSave) {
   const std::string text = Read(log);
   EXPECT_NE(text.find("has encountered an unknown error"), std::string::npos) << text;
   EXPECT_EQ(text.find("__crash.sav"), std::string::npos) << text;
+}
+
+// Each fatal signal during a game (an abort too) shows the apology, keeps
+// the safe-mode marker and leaves a whole crash save: the game as it stood
+// at the last game hour, which loads.
+TEST_F(CityrunTest, AFatalSignalInAGameLeavesTheApologyTheMarkerAndACrashSave) {
+  CopyCompiledData();
+  for (const char* folder : {"scripts", "parameters"})
+    fs::copy(fs::path(RC_GAME_ROOT) / folder, dir_ / folder, fs::copy_options::recursive);
+  for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    fs::remove(dir_ / "ZKS.txt");
+    fs::remove_all(dir_ / "profiles");
+    // Past the first game hour (625 ticks), then a save of its own shows
+    // how far the game has come.
+    Write(dir_ / "config.cfg", "STARTLEVEL 200005 0\nWHEN TICK 700 SAVEGAME past_an_hour\n");
+    const fs::path log = dir_ / ("signal" + std::to_string(sig) + ".log");
+    pid_t game = Start(log.string(), "FULLSPEED");
+    ASSERT_TRUE(WaitForText(log, "File past_an_hour saved successfully", 300)) << Read(log);
+    ::kill(game, sig);
+    const int status = Wait(game);
+    ASSERT_TRUE(WIFSIGNALED(status)) << Read(log);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    const std::string text = Read(log);
+    EXPECT_NE(text.find("has encountered an unknown error"), std::string::npos) << text;
+    EXPECT_NE(text.find("A file called __crash.sav will have been saved."), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(dir_ / "ZKS.txt"));
+    const fs::path crash = dir_ / "profiles" / "__crash.sav";
+    ASSERT_TRUE(fs::exists(crash));
+    // Whole: its chunks end at the terminator, the file's last word.
+    const std::string bytes = Read(crash);
+    const auto word = [&](size_t at) {
+      int32_t v = 0;
+      std::memcpy(&v, bytes.data() + at, 4);
+      return v;
+    };
+    size_t at = 0;
+    while (at + 8 <= bytes.size() && word(at) != -1) at += 8 + static_cast<uint32_t>(word(at + 4));
+    EXPECT_EQ(at + 4, bytes.size()) << "the crash save is not whole";
+    EXPECT_GT(bytes.size(), 10000u);
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "profiles"))
+      EXPECT_NE(e.path().filename().string().front(), '.') << e.path();  // no temporary left
+  }
+  // The last one loads.
+  fs::remove(dir_ / "ZKS.txt");
+  Write(dir_ / "config.cfg", "STARTLEVEL 200005 0\nWHEN TICK 50 LOADGAME __crash.sav\n");
+  const fs::path log = dir_ / "load.log";
+  pid_t game = Start(log.string(), "FULLSPEED");
+  ASSERT_TRUE(WaitForText(log, "File __crash.sav loaded successfully", 300)) << Read(log);
+  ::kill(game, SIGTERM);
+  Wait(game);
 }
 
 // A game folder without its parameters, game data or language folders, or

@@ -170,7 +170,9 @@ class HostilePeer {
 // the host takes with more queued behind it.
 class Flooder {
  public:
-  explicit Flooder(uint16_t port) : host_(enet_host_create(nullptr, 1, 1, 0, 0)) {
+  // `name`: the name its hello gives, bytes as they are (at most 31).
+  explicit Flooder(uint16_t port, std::string name = "Flood")
+      : host_(enet_host_create(nullptr, 1, 1, 0, 0)), name_(std::move(name)) {
     ENetAddress to{};
     enet_address_set_host_ip(&to, "127.0.0.1");
     to.port = port;
@@ -188,7 +190,7 @@ class Flooder {
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
         std::vector<uint8_t> hello{1, 0x31, 0x56, 0x43, 0x52, 1, 0, 0, 0};
         hello.resize(hello.size() + 64, 0);
-        std::memcpy(hello.data() + 9, "Flood", 5);
+        std::memcpy(hello.data() + 9, name_.data(), std::min<size_t>(name_.size(), 31));
         Send(hello);
       } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
         const uint8_t* d = ev.packet->data;
@@ -224,6 +226,11 @@ class Flooder {
       Send(chat);
     }
   }
+  // Packets far larger than any the game sends, each one block: ENet
+  // fragments them, and the host never takes one.
+  void Oversized(int count, size_t size) {
+    for (int i = 0; i < count; ++i) Block(std::vector<uint8_t>(size, 3), 0);
+  }
   void PastWhatTheHostTakes() {
     Block(std::vector<uint8_t>(5000, 1), 0);
     for (int i = 0; i < 200; ++i) Block(std::vector<uint8_t>(1000, 2), 0);
@@ -242,6 +249,7 @@ class Flooder {
   }
 
   ENetHost* host_;
+  std::string name_;
   ENetPeer* peer_ = nullptr;
   uint32_t id_ = 0;
   SessionFollower follower_;
@@ -549,6 +557,113 @@ TEST_F(HostileNetworkTest, ASteadyChatFloodInTheLobbyIsDropped) {
   EXPECT_TRUE(WaitForText(log, "A machine flooded its connection and was dropped. (player 2", 60)) << Read(log);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   std::printf("lobby chat flood: over after %lld ms, %zu bytes sent\n", static_cast<long long>(ms.count()), sent);
+}
+
+// Machines that join under names made to deceive: control bytes that
+// would start a line of their own or move a terminal's cursor, an invisible
+// byte after a name taken, an 8-bit escape, nothing but blanks. Every
+// machine is seated under its name as shown, each distinct from the others
+// (the usual " 2" after a name taken), and nothing of the bytes reaches the
+// console. A machine that comes once the game runs is refused, and the host
+// says who and why.
+TEST_F(HostileNetworkTest, JoiningNamesAreSeatedAsShownAndARefusedJoinIsSaid) {
+  struct Joiner {
+    std::string sent;
+    std::string shown;
+  };
+  const Joiner joiners[] = {
+      {"Player\x01", "Player 2"},
+      {"Eve\nconsole: Seat 1: Eve\x1b[2J", "Eveconsole: Seat 1: Eve[2J"},
+      {"\x9b" "31mRed\x85", "31mRed"},
+      {" \x01\x7f\xa0 ", "Player 3"},
+  };
+  const std::string port = std::to_string(Port());
+  const fs::path host = MachineFolder("host");
+  const fs::path log = host / "run.log";
+  StartIn(host, log.string(), {"HOST", "PORT", port, "PLAYERS", "5", "FULLSPEED"});
+  ASSERT_TRUE(WaitForText(log, "Hosting the network game", 300)) << Read(log);
+  std::vector<std::unique_ptr<Flooder>> machines;
+  auto stepAll = [&] {
+    for (int i = 0; i < 5; ++i) {
+      for (auto& m : machines) m->Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  // One at a time, so each is seated in the order of the table.
+  for (const Joiner& j : joiners) {
+    machines.push_back(std::make_unique<Flooder>(Port(), j.sent));
+    auto seated = [&] {
+      stepAll();
+      return machines.back()->Seated();
+    };
+    ASSERT_TRUE(WaitUntil(seated, 120, "the seat of a machine", [&] { return EndOfWriter(log); })) << Read(log);
+  }
+  // The joiners' snapshots are false: the host's first check of them says
+  // so, and the game has run that far.
+  auto played = [&] {
+    stepAll();
+    return Read(log).find("out of sync (tick 200, player 2)") != std::string::npos;
+  };
+  ASSERT_TRUE(WaitUntil(played, 240, "the game's first sync check", [&] { return EndOfWriter(log); })) << Read(log);
+
+  const std::string text = Read(log);
+  std::vector<std::string> seats;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("Seat ");
+    if (at != std::string::npos && line.find(", token ") != std::string::npos) {
+      EXPECT_TRUE(line.starts_with("console: Seat ")) << line;  // none forged by a name
+      seats.push_back(line.substr(at + 8, line.find(", token ") - at - 8));
+    }
+  }
+  std::vector<std::string> expected{"Player"};
+  for (const Joiner& j : joiners) expected.push_back(j.shown);
+  EXPECT_EQ(seats, expected) << text.substr(0, 8000);
+  for (const char sent : {'\x01', '\x1b', '\x7f', '\x85', '\x9b'})
+    EXPECT_EQ(text.find(sent), std::string::npos) << "byte " << int(static_cast<unsigned char>(sent));
+
+  // Too late: the game has started.
+  Flooder late(Port(), "Late\x1b");
+  const std::string refused = "Refused a machine's join (\"Late\" from 127.0.0.1:";
+  auto told = [&] {
+    late.Step();
+    stepAll();
+    return Read(log).find(refused) != std::string::npos;
+  };
+  EXPECT_TRUE(WaitUntil(told, 120, "the refused join's line", [&] { return EndOfWriter(log); })) << Read(log);
+  EXPECT_NE(LineWith(Read(log), refused).find("the game has started."), std::string::npos)
+      << LineWith(Read(log), refused);
+  EXPECT_FALSE(late.Seated());
+}
+
+// A machine in the lobby that sends packets larger than the host ever takes
+// (400 of 60 KB) is named and dropped, as a chat flood is, although ENet
+// lets none of those bytes through to be counted.
+TEST_F(HostileNetworkTest, AFloodOfOversizedPacketsIsDropped) {
+  const std::string port = std::to_string(Port());
+  const fs::path host = MachineFolder("host");
+  const fs::path log = host / "run.log";
+  StartIn(host, log.string(), {"HOST", "PORT", port, "PLAYERS", "3"});
+  ASSERT_TRUE(WaitForText(log, "Hosting the network game", 300)) << Read(log);
+  Flooder flooder(Port());
+  auto seated = [&] {
+    for (int i = 0; i < 5 && !flooder.Seated(); ++i) {
+      flooder.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return flooder.Seated();
+  };
+  ASSERT_TRUE(WaitUntil(seated, 120, "the flooder's seat", [&] { return EndOfWriter(log); })) << Read(log);
+  flooder.Oversized(400, 60 * 1024);
+  auto dropped = [&] {
+    for (int i = 0; i < 5 && !flooder.Gone(); ++i) {
+      flooder.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return flooder.Gone();
+  };
+  EXPECT_TRUE(WaitUntil(dropped, 120, "the flooder's drop", [&] { return EndOfWriter(log); })) << Read(log);
+  EXPECT_TRUE(WaitForText(log, "A machine flooded its connection and was dropped. (player 2", 60)) << Read(log);
 }
 
 }  // namespace

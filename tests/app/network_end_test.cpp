@@ -119,14 +119,17 @@ TEST_F(NetworkEndTest, AChatLineFromAnotherMachineKeepsPrintableTextOnly) {
   host->heard.push_back(chat);
   for (int poll = 0; poll < 100 && ChatLog().LiveCount() == 0; ++poll) PollNetwork();
   ASSERT_EQ(ChatLog().LiveCount(), 1);
-  const std::string kept = "Gr\xFC\xDF" "e [2J]0;owned\x9B" "31mafter\x80!";  // \x9B and \x80 are the code page's
+  // \x9B and \x80 are signs of the code page, but C1 control codes to a
+  // terminal: dropped too.
+  const std::string kept = "Gr\xFC\xDF" "e [2J]0;owned31mafter!";
   EXPECT_EQ(std::string(ChatLog().Line(0).text), kept);
   bool printed = false;
   for (const std::string& line : replies_) {
     if (line.find("Chat from player 7: ") == std::string::npos) continue;
     printed = true;
     EXPECT_NE(line.find(kept), std::string::npos) << line;
-    for (const char c : line) EXPECT_FALSE(c == '\x1B' || c == '\x07' || c == '\r' || c == '\x81' || c == '\x7F');
+    for (const char c : line)
+      EXPECT_FALSE(c == '\x1B' || c == '\x07' || c == '\r' || c == '\x81' || c == '\x7F' || c == '\x9B' || c == '\x80');
   }
   EXPECT_TRUE(printed);
 }

@@ -4,15 +4,20 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <thread>
 
+#include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "platform/temp_dir.h"
 #include "started_programs.h"
@@ -30,8 +35,28 @@ std::optional<std::string> Setting(const fs::path& folder, std::string_view name
   return platform::FindSettingInText(ReadAll(folder / "settings.ini"), name);
 }
 
+// The files a game folder is known by, each with a line: a medium without
+// them installs nothing.
+void WriteGameDataFiles(const TempDir& medium) {
+  for (const platform::GameDataFile& file : platform::kGameDataFiles) {
+    std::string name = file.name;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    medium.Write(name, "\n");
+  }
+}
+
+// Every entry below a folder with its contents ("" for a folder).
+std::map<std::string, std::string> Tree(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  if (!fs::exists(folder)) return entries;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+    entries[fs::relative(e.path(), folder).string()] = e.is_regular_file() ? ReadAll(e.path()) : "";
+  return entries;
+}
+
 TEST(InstallGame, CopiesTheGameAndWritesTheSettings) {
   TempDir medium, home;
+  WriteGameDataFiles(medium);
   medium.Write("cityrun", "program");
   medium.Write("gamedata/loading.bmp", "BM");
   medium.Write("language/usa/text.txt", "words");
@@ -60,8 +85,86 @@ TEST(InstallGame, CopiesTheGameAndWritesTheSettings) {
   EXPECT_EQ(Setting(target, "Language"), "usa");
 }
 
+// A medium without one of the game's files (or with it empty) is refused
+// with the file named, before anything is copied: a fresh target is not
+// made, an installation is left as it was.
+TEST(InstallGame, RefusesAMediumWithoutTheGamesFiles) {
+  for (const platform::GameDataFile& file : platform::kGameDataFiles) {
+    for (const bool empty : {false, true}) {
+      SCOPED_TRACE(std::string(file.name) + (empty ? " empty" : " missing"));
+      TempDir medium, home;
+      WriteGameDataFiles(medium);
+      medium.Write("cityrun", "program");
+      std::string name = file.name;
+      std::replace(name.begin(), name.end(), '\\', '/');
+      if (empty) medium.Write(name, "");
+      else fs::remove(medium / name);
+      std::string error;
+      EXPECT_FALSE(InstallGame(medium.path(), home / "fresh", "usa", error));
+      EXPECT_NE(error.find(std::string(file.name) + (empty ? " is empty" : " is missing")), std::string::npos)
+          << error;
+      EXPECT_FALSE(fs::exists(home / "fresh"));
+
+      home.Write("game/cityrun", "the old program");
+      home.Write("game/settings.ini", "Path=old\n");
+      const auto before = Tree(home / "game");
+      EXPECT_FALSE(InstallGame(medium.path(), home / "game", "usa", error));
+      EXPECT_EQ(Tree(home / "game"), before);
+    }
+  }
+}
+
+// A write that fails as on a full disk after some of the game is written.
+size_t g_bytesBeforeFull = 0;
+ssize_t WriteUntilFull(int fd, const void* data, size_t size) {
+  if (g_bytesBeforeFull == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const size_t n = std::min(size, g_bytesBeforeFull);
+  g_bytesBeforeFull -= n;
+  return ::write(fd, data, n);
+}
+
+// A full disk is said as the system says it, and nothing this install
+// copied or made stays: a fresh target is gone again, an installation keeps
+// its files as they were (none half replaced) and no temporary is left.
+TEST(InstallGame, AFullDiskIsReportedAndLeavesTheTargetAsItWas) {
+  TempDir medium, home;
+  WriteGameDataFiles(medium);
+  medium.Write("cityrun", std::string(5000, 'p'));
+  medium.Write("gamedata/loading.bmp", std::string(5000, 'b'));
+  medium.Write("gamedata/deep/er/model.dat", std::string(5000, 'm'));
+  home.Write("game/cityrun", "the old program");
+  home.Write("game/gamedata/loading.bmp", "the old picture");
+  home.Write("game/settings.ini", "Path=old\n");
+  home.Write("game/profiles/Ada/save", "a player's save");
+  const auto installed = Tree(home / "game");
+  for (const size_t room : {size_t(0), size_t(100), size_t(7000), size_t(12000)}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    for (const char* target : {"fresh/games/Civano", "game"}) {
+      SCOPED_TRACE(target);
+      g_bytesBeforeFull = room;
+      SetInstallWrite(WriteUntilFull);
+      std::string error;
+      EXPECT_FALSE(InstallGame(medium.path(), home / target, "usa", error));
+      SetInstallWrite(nullptr);
+      EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+      EXPECT_EQ(error.find("Input/output error"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(fs::exists(home / "fresh"));
+    EXPECT_EQ(Tree(home / "game"), installed);
+  }
+  // With room, the same install goes through.
+  std::string error;
+  ASSERT_TRUE(InstallGame(medium.path(), home / "game", "usa", error)) << error;
+  EXPECT_EQ(ReadAll(home / "game/gamedata/deep/er/model.dat"), std::string(5000, 'm'));
+  EXPECT_EQ(ReadAll(home / "game/profiles/Ada/save"), "a player's save");
+}
+
 TEST(InstallGame, RefusesFoldersItCannotUse) {
   TempDir medium, home;
+  WriteGameDataFiles(medium);
   medium.Write("cityrun", "program");
   const std::string bad[] = {"", medium.path(), medium / "inside", home / "line\nbreak"};
   for (const std::string& target : bad) {
@@ -84,6 +187,7 @@ class InstallerProgramTest : public ::testing::Test {
     for (const char* program : {RUNSETUP_PATH, SETUP_PATH, CITYRUN_PATH})
       fs::copy_file(program, fs::path(medium_.path()) / fs::path(program).filename());
     fs::copy(fs::path(RC_GAME_ROOT) / "language", medium_ / "language", fs::copy_options::recursive);
+    WriteGameDataFiles(medium_);
   }
   // Every entry of a folder, by name.
   static std::set<std::string> Entries(const fs::path& folder) {
@@ -98,10 +202,17 @@ class InstallerProgramTest : public ::testing::Test {
   // once its start has left its safe-mode marker in the installed game (it
   // listens for the signal by then, however slow the machine). Only a hang
   // reaches the limit.
+  // `fileLimit`: the largest file the program may write (0: any), as a
+  // disk that fills up would stop it.
   int Run(const std::string& program, const std::string& folder, int seconds = 600,
-          bool terminate = false, const char* locale = "de_CH.UTF-8") {
+          bool terminate = false, const char* locale = "de_CH.UTF-8", rlim_t fileLimit = 0) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      if (fileLimit > 0) {
+        const rlimit limit{fileLimit, fileLimit};
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(122);
+      }
       if (::chdir(folder.c_str()) != 0) ::_exit(120);
       const int log = ::open((home_ / "log.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       ::dup2(log, STDERR_FILENO);
@@ -174,6 +285,26 @@ TEST_F(InstallerProgramTest, TheInstalledGameStartsFromAnotherFolderInItsLanguag
   EXPECT_EQ(Run((bin / "cityrun").string(), home_.path(), 600, true), 0) << ReadAll(home_ / "log.txt");
   EXPECT_EQ(Entries(bin), (std::set<std::string>{"cityrun", "settings.ini"}));
   EXPECT_TRUE(fs::exists(game / "D3DEnum.txt"));  // what it writes, it writes there
+}
+
+// The programs on a damaged medium, and on a disk that fills up: each
+// says why, exits with failure and leaves no installation behind.
+TEST_F(InstallerProgramTest, ADamagedMediumOrAFullDiskInstallsNothing) {
+  fs::remove(medium_ / "scripts/gamestart/hub.lua");
+  EXPECT_EQ(Run(medium_ / "runsetup", home_.path()), 1) << ReadAll(home_ / "log.txt");
+  std::string log = ReadAll(home_ / "log.txt");
+  EXPECT_NE(log.find("scripts\\gamestart\\hub.lua is missing"), std::string::npos) << log;
+  EXPECT_EQ(log.find("is installed in"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(home_ / "game"));
+
+  WriteGameDataFiles(medium_);
+  fs::remove(home_ / "log.txt");
+  // The programs are the medium's largest files: the copy fails at the first.
+  EXPECT_EQ(Run(medium_ / "runsetup", home_.path(), 600, false, "de_CH.UTF-8", 64 * 1024), 1);
+  log = ReadAll(home_ / "log.txt");
+  EXPECT_NE(log.find("File too large"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Input/output error"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(home_ / "game"));
 }
 
 TEST_F(InstallerProgramTest, AMissingSetUpProgramIsReported) {

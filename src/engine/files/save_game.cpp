@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -307,9 +309,13 @@ void ReportSaveWrite(const std::string& path, bool ok, const std::string& why) {
 
 }  // namespace
 
-bool WriteSaveGame(SaveGameFile& file, uint32_t mask) {
+namespace {
+
+// Builds the whole save of the mask in file.buffer; false when a hook runs
+// (no saving from inside one) or it does not fit.
+bool BuildSaveGame(SaveGameFile& file, uint32_t mask) {
   SaveRegistry& reg = Registry();
-  if (reg.current) return false;  // no saving from inside a hook
+  if (reg.current) return false;
   file.buffer.assign(file.capacity, 0);
   file.cursor = 0;
   file.used = 0;
@@ -337,6 +343,13 @@ bool WriteSaveGame(SaveGameFile& file, uint32_t mask) {
     return false;
   }
   file.buffer.resize(file.used);
+  return true;
+}
+
+}  // namespace
+
+bool WriteSaveGame(SaveGameFile& file, uint32_t mask) {
+  if (!BuildSaveGame(file, mask)) return false;
   // The profile's folder may not exist yet (a fresh game root).
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
@@ -513,6 +526,82 @@ bool SaveGame(std::string_view name) {
   SaveGameFile file;
   file.path = ResolveSavePath(SaveGamePath(name));
   return WriteSaveGame(file, kSaveAll);
+}
+
+// ---- The crash save ---------------------------------------------------------
+
+namespace {
+
+// A save kept ready in memory, with the paths it goes to, so that a signal
+// handler need only write bytes: no allocation, no lock, no hook.
+struct PreparedSave {
+  std::vector<uint8_t> bytes;
+  char path[PATH_MAX] = {};
+  char temp[PATH_MAX] = {};
+  // Folders the path needs that did not exist yet, outermost first: made
+  // only if the save is ever written.
+  static constexpr int kFolders = 4;
+  char folders[kFolders][PATH_MAX] = {};
+  int folderCount = 0;
+};
+
+// Two, so the one a handler may be reading is never the one being built:
+// the index of the ready one, -1 for none, changes only once it is whole.
+PreparedSave g_prepared[2];
+std::atomic<int> g_preparedSlot{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+}  // namespace
+
+bool PrepareCrashSave() {
+  const int ready = g_preparedSlot.load();
+  PreparedSave& next = g_prepared[ready == 0 ? 1 : 0];
+  SaveGameFile file;
+  file.path = ResolveSavePath(SaveGamePath(kCrashSaveName));
+  const std::filesystem::path path(file.path);
+  const std::string temp = (path.parent_path() / ("." + path.filename().string() +
+                                                 std::string(platform::kTemporaryMark) + "signal")).string();
+  if (file.path.size() >= PATH_MAX || temp.size() >= PATH_MAX) return false;
+  std::vector<std::string> missing;
+  std::error_code ec;
+  for (std::filesystem::path at = path.parent_path(); !at.empty() && !std::filesystem::exists(at, ec);
+       at = at.parent_path()) {
+    if (missing.size() == PreparedSave::kFolders || at == at.parent_path()) return false;
+    missing.push_back(at.string());
+  }
+  if (!BuildSaveGame(file, kSaveAll)) return false;
+  next.folderCount = 0;
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    std::snprintf(next.folders[next.folderCount++], PATH_MAX, "%s", it->c_str());
+  next.bytes.swap(file.buffer);
+  std::snprintf(next.path, sizeof next.path, "%s", file.path.c_str());
+  std::snprintf(next.temp, sizeof next.temp, "%s", temp.c_str());
+  g_preparedSlot.store(&next == &g_prepared[0] ? 0 : 1);
+  return true;
+}
+
+void ForgetCrashSave() { g_preparedSlot.store(-1); }
+
+bool WritePreparedCrashSave() {
+  const int slot = g_preparedSlot.load();
+  if (slot < 0) return false;
+  const PreparedSave& save = g_prepared[slot];
+  for (int i = 0; i < save.folderCount; ++i) ::mkdir(save.folders[i], 0755);
+  const int fd = ::open(save.temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < save.bytes.size()) {
+    const ssize_t n = ::write(fd, save.bytes.data() + done, save.bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  const bool whole = done == save.bytes.size() && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !whole || ::rename(save.temp, save.path) != 0) {
+    ::unlink(save.temp);
+    return false;
+  }
+  return true;
 }
 
 bool OpenSaveGame(std::string_view name, SaveGameFile& file) {

@@ -185,6 +185,18 @@ bool PlayerSaveName(std::string_view name);
 
 // Saves everything as "profiles\<profile>\<name>".
 bool SaveGame(std::string_view name);
+// The crash save: a fatal signal cannot run the save hooks (the game's
+// state may be half changed, and a handler may not allocate), so a copy of
+// the running game is built now, at a moment the game is whole, and kept in
+// memory with the crash save's path. PrepareCrashSave builds it (false when
+// it cannot); ForgetCrashSave drops it (no game runs, or another began);
+// WritePreparedCrashSave, safe in a signal handler (open, write, fsync,
+// rename only), writes the kept copy as __crash.sav whole or not at all,
+// and is false when there is none or the write failed.
+bool PrepareCrashSave();
+void ForgetCrashSave();
+bool WritePreparedCrashSave();
+
 // Reads and checks the whole save "profiles\<profile>\<name>" (version
 // included) into file without applying anything; false, with nothing
 // changed, for a bad name or file. The game root's load then resets the game

@@ -48,7 +48,8 @@ std::optional<int> ShowLanguageDialog(int preselected) {
 }
 
 // Starts the set-up program with the one argument and waits for it; false
-// (reported) when it is missing or cannot be started.
+// when it is missing or cannot be started (reported) or did not install the
+// game (it said why).
 bool RunSetup(const std::string& argument) {
   const std::string program = platform::ProgramFolder() + "/" + kSetupProgram;
   if (::access(program.c_str(), X_OK) != 0) {
@@ -67,7 +68,7 @@ bool RunSetup(const std::string& argument) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return true;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace

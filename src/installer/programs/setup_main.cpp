@@ -32,8 +32,9 @@ std::optional<std::string> InstallLanguage(const std::string& code) {
   return GameLanguageForCode(local.code);
 }
 
-// The folder dialog; nothing when cancelled. Headless, the environment's.
-std::optional<std::string> ChooseFolder() {
+// The folder dialog; nothing when cancelled (`cancelled` set) or when none
+// can be chosen. Headless, the environment's.
+std::optional<std::string> ChooseFolder(bool& cancelled) {
   std::string folder = DefaultInstallFolder();
   std::optional<std::string> chosen;
   platform::DialogSpec spec{kInstallerCaption, 420, 260, kInstallerIcon};
@@ -50,7 +51,10 @@ std::optional<std::string> ChooseFolder() {
     }
     return !ui.Button("Cancel") && !ui.CloseRequested();
   });
-  if (shown) return chosen;
+  if (shown) {
+    cancelled = !chosen;
+    return chosen;
+  }
   const char* env = std::getenv("CITYRUN_INSTALL_FOLDER");
   if (env && *env) return std::string(env);
   ReportInstallerError("No installation folder: set CITYRUN_INSTALL_FOLDER to install without a display.");
@@ -67,8 +71,9 @@ int main(int argc, char** argv) {
     ReportInstallerError("Usage: setup \"-l0x0009 gb\" (a language switch and its code).");
     return 2;
   }
-  const std::optional<std::string> folder = ChooseFolder();
-  if (!folder) return 1;
+  bool cancelled = false;
+  const std::optional<std::string> folder = ChooseFolder(cancelled);
+  if (!folder) return cancelled ? 0 : 1;
   std::string error;
   if (!InstallGame(platform::ProgramFolder(), *folder, *language, error)) {
     ReportInstallerError(error);

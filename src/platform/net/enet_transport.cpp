@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <utility>
+
+#include "platform/input.h"
 
 namespace platform {
 
@@ -134,11 +137,12 @@ struct Reader {
     at += 4;
     return v;
   }
+  // A name as this machine may show it, whatever bytes the other sent.
   std::string Name() {
     if (!Need(kNetNameSize)) return {};
     const char* s = reinterpret_cast<const char*>(p + at);
     at += kNetNameSize;
-    return std::string(s, strnlen(s, kNetNameSize));
+    return PrintableRemoteText(std::string_view(s, strnlen(s, kNetNameSize)));
   }
   size_t Left() const { return n - at; }
 };
@@ -614,6 +618,19 @@ class EnetTransport final : public NetTransport {
     }
   }
 
+  // Why the host refused a join, as its console says it.
+  std::string HostRefusalText(uint8_t why) const {
+    return why == kRefuseFull       ? "the session is full."
+           : why == kRefuseDisabled ? (started_ ? "the game has started." : "the session takes no players now.")
+                                    : "it is not this game, or its hello was malformed.";
+  }
+
+  static std::string AddressText(const ENetAddress& address) {
+    char text[64] = "an unknown address";
+    enet_address_get_host_ip(&address, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(address.port);
+  }
+
   static std::string RefusalText(uint32_t why) {
     return why == kRefuseFull       ? "The session is full."
            : why == kRefuseDisabled ? "The session does not accept players now."
@@ -739,6 +756,8 @@ class EnetTransport final : public NetTransport {
     else if (players_.size() >= static_cast<size_t>(kNetMaxPlayers))
       refuse = kRefuseFull;
     if (refuse != 0) {
+      Warn("Refused a machine's join (" + (shortName.empty() ? std::string("no name") : "\"" + shortName + "\"") +
+           " from " + AddressText(peer->address) + "): " + HostRefusalText(refuse));
       Send(peer, std::vector<uint8_t>{kRefuse, refuse});
       enet_peer_disconnect_later(peer, refuse);
       return;
@@ -866,16 +885,73 @@ class EnetTransport final : public NetTransport {
     return true;
   }
 
-  // The host answers a search on its own socket; everything else is ENet's.
+  // The host answers a search on its own socket; everything else is ENet's,
+  // looked at first for a packet larger than the host takes.
   static int ENET_CALLBACK InterceptDiscovery(ENetHost* host, ENetEvent*) {
     const uint8_t* d = host->receivedData;
-    if (servicing_ == nullptr || host->receivedDataLength != kEnquirySize || LoadU32(d) != kNetGameId ||
-        d[4] != kDiscoverEnquiry)
+    if (servicing_ == nullptr) return 0;
+    if (host->receivedDataLength != kEnquirySize || LoadU32(d) != kNetGameId || d[4] != kDiscoverEnquiry) {
+      servicing_->NoteOversizedPacket(host);
       return 0;
+    }
     const std::vector<uint8_t> reply = servicing_->DiscoveryReply();
     ENetBuffer buffer{const_cast<uint8_t*>(reply.data()), reply.size()};
     enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
     return 1;
+  }
+
+  // ENet drops a fragment of a packet larger than the host takes without a
+  // word and never acknowledges it: the sender sends it again and again, and
+  // nothing of it, nor anything queued behind it, is ever counted as
+  // received. An honest machine never sends such a packet (a block is cut to
+  // the game's buffer, a chat to its length), so the player whose datagram
+  // announces one is flooding, however few bytes reach the host. Only whole
+  // fields of the datagram are read; an unexpected one ends the look.
+  void NoteOversizedPacket(ENetHost* host) {
+    const uint8_t* d = host->receivedData;
+    const size_t n = host->receivedDataLength;
+    if (n < 2 || host->checksum != nullptr) return;
+    const uint16_t field = uint16_t(d[0] << 8 | d[1]);
+    if (field & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return;
+    const uint16_t peerId = field & ~uint16_t(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (peerId >= host->peerCount) return;
+    ENetPeer* peer = &host->peers[peerId];
+    if (peer->address.host != host->receivedAddress.host || peer->address.port != host->receivedAddress.port) return;
+    Player* player = FindPeer(peer);
+    if (player == nullptr || player->flooding) return;
+    const auto u16 = [d](size_t at) { return size_t(d[at]) << 8 | d[at + 1]; };
+    const auto u32 = [d](size_t at) {
+      return size_t(d[at]) << 24 | size_t(d[at + 1]) << 16 | size_t(d[at + 2]) << 8 | d[at + 3];
+    };
+    size_t at = (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    while (at + sizeof(ENetProtocolCommandHeader) <= n) {
+      const uint8_t command = d[at] & ENET_PROTOCOL_COMMAND_MASK;
+      const size_t size = command < ENET_PROTOCOL_COMMAND_COUNT ? enet_protocol_command_size(d[at]) : 0;
+      if (size == 0 || n - at < size) return;
+      size_t data = 0;
+      switch (command) {
+        case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+          if (u32(at + offsetof(ENetProtocolSendFragment, totalLength)) > host->maximumPacketSize) {
+            player->flooding = true;
+            return;
+          }
+          data = u16(at + offsetof(ENetProtocolSendFragment, dataLength));
+          break;
+        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+          data = u16(at + offsetof(ENetProtocolSendReliable, dataLength));
+          break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+          data = u16(at + offsetof(ENetProtocolSendUnreliable, dataLength));
+          break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+          data = u16(at + offsetof(ENetProtocolSendUnsequenced, dataLength));
+          break;
+        default:
+          break;
+      }
+      at += size + data;
+    }
   }
 
   static uint32_t LoadU32(const uint8_t* p) {
