@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,6 +33,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A point a network game passes: the host has checked the snapshot of
+// machine `player` (of any machine for 0) at `tick` or later. The host checks
+// every machine's snapshot each 200 ticks, once it has itself reached it.
+struct HostPassed {
+  fs::path hostLog;
+  uint32_t tick = 0;
+  int player = 0;
+};
 
 class CityrunTest : public ::testing::Test {
  protected:
@@ -125,6 +135,60 @@ class CityrunTest : public ::testing::Test {
   testing::AssertionResult WaitForText(const fs::path& p, const std::string& text, int seconds = 30) {
     return WaitUntil([&] { return Read(p).find(text) != std::string::npos; }, seconds,
                      "\"" + text + "\" in " + p.string(), [&] { return EndOfWriter(p); });
+  }
+
+  // Waits until the log `p` holds `count` lines with `text`, as long as the
+  // game takes: it fails only once the game has gone past `by`, which it
+  // reaches only after writing them all, once the program writing the log or
+  // the host has ended, or near the runner's limit. A slow build on a busy
+  // machine plays as many ticks in more time, and the wait follows it.
+  testing::AssertionResult WaitForLines(const fs::path& p, const std::string& text, size_t count,
+                                        const HostPassed& by) {
+    const std::string what = std::to_string(count) + " lines with \"" + text + "\" in " + p.string();
+    size_t found = 0;
+    bool passed = false;
+    auto done = [&] {
+      // The host's progress is read first: a line the game wrote before it
+      // is in the log by then.
+      passed = LastCheckedTick(Read(by.hostLog), by.player) >= by.tick;
+      found = CountOf(Read(p), text);
+      return found >= count || passed;
+    };
+    auto ended = [&] {
+      const std::string writer = EndOfWriter(p);
+      return writer.empty() ? EndOfWriter(by.hostLog) : writer;
+    };
+    const auto waited = started_programs::WaitUntil(done, std::numeric_limits<double>::infinity(), what, ended,
+                                                    started_programs::TestDeadline(began_));
+    if (!waited || found >= count) return waited;
+    return testing::AssertionFailure() << what << ": " << found << " came before the host checked "
+                                       << (by.player == 0 ? "a machine" : "player " + std::to_string(by.player))
+                                       << " at tick " << by.tick;
+  }
+
+  // The latest tick at which the host's log shows it checked the snapshot of
+  // `player` (of any machine for 0), in step or not; 0 before the first.
+  static uint32_t LastCheckedTick(const std::string& hostLog, int player) {
+    uint32_t last = 0;
+    auto scan = [&](const std::string& before, const std::string& between) {
+      for (size_t at = hostLog.find(before); at != std::string::npos; at = hostLog.find(before, at + 1)) {
+        char* end = nullptr;
+        const unsigned long tick = std::strtoul(hostLog.c_str() + at + before.size(), &end, 10);
+        if (end == nullptr || std::strncmp(end, between.c_str(), between.size()) != 0) continue;
+        if (player != 0 && std::strtol(end + between.size(), nullptr, 10) != player) continue;
+        last = std::max(last, uint32_t(tick));
+      }
+    };
+    scan("Sync check at tick ", " with player ");
+    scan(" out of sync (tick ", ", player ");
+    return last;
+  }
+
+  // How often `text` is in `log`.
+  static size_t CountOf(const std::string& log, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
   }
 
   // Waits until `done()` holds, for at most `seconds` that the started
