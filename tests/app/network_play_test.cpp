@@ -554,9 +554,9 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
   std::vector<uint32_t> ticks;
   for (uint32_t t = 750; t <= 15000; t += 1500) ticks.push_back(t);
 #endif
-  // Past the last change the game runs on until every machine has applied
-  // it, and holds a check later.
-  const uint32_t settled = AppliedBy(ticks.back());
+  // Past the last save the game may run on until every machine has applied
+  // the last change, and holds a check later.
+  const uint32_t holdAt = NextCheck(AppliedBy(ticks.back()));
   std::vector<fs::path> folders, logs;
   for (int i = 0; i < machines; ++i) {
     folders.push_back(MachineFolder(i == 0 ? "host" : "client" + std::to_string(i)));
@@ -568,7 +568,7 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
     // longer than the host before saving.
     const uint32_t at = ticks[1] / 3 + 40 * uint32_t(i);
     std::ofstream(folders.back() / "parameters" / "parameter.prm", std::ios::app)
-        << SaveAtEveryTick(ticks, i == 0 ? 12 : 28, NextCheck(settled)) << "AUTOBID 600\nWHEN TICK " << at
+        << SaveAtEveryTick(ticks, i == 0 ? 12 : 28, holdAt) << "AUTOBID 600\nWHEN TICK " << at
         << " SHOPPRICE 0 3\n"
         << "WHEN TICK " << at + 200 << " HOMERENT 2\n"
         << "WHEN TICK " << at + 400 << " DEALCARD " << 10 + i << "\n"
@@ -606,7 +606,7 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
 #endif
   // Every machine's people acted, and every change reached every machine:
   // the host has applied each by the time it checks past the latest it
-  // could have come, and there every client is in step.
+  // could have come; every client is in step after the last save.
   for (int i = 0; i < machines; ++i) {
     const std::string own = Read(logs[i]);
     EXPECT_NE(own.find(" row 0: price "), std::string::npos) << own.substr(0, 8000);
@@ -614,8 +614,9 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
   }
   EXPECT_TRUE(WaitForLines(logs[0], "Prices of business ", 2 * machines, HostPassed{logs[0], AppliedBy(ticks[1])}))
       << Read(logs[0]).substr(0, 8000);
+  const uint32_t lastCheck = NextCheck(ticks.back());
   for (int player = 2; player <= machines; ++player)
-    ASSERT_TRUE(WaitForLines(logs[0], InStep(settled, player), 1, HostPassed{logs[0], settled, player}))
+    ASSERT_TRUE(WaitForLines(logs[0], InStep(lastCheck, player), 1, HostPassed{logs[0], lastCheck, player}))
         << Read(logs[0]).substr(0, 4000);
   EXPECT_EQ(Read(logs[0]).find("out of sync"), std::string::npos);
   EXPECT_FALSE(fs::exists(folders[0] / "desync.log"));
