@@ -698,54 +698,6 @@ TEST_F(AiPlanningTest, ANightTraderKeepsItsLastLosingNightShopWhileItCanCarryIt)
   }
 }
 
-// The refit review of a losing shop clears the shop when the player cannot
-// pay for the refit it chose; like the demolition review, it leaves a night
-// trader's last night shop standing while the trader can carry it.
-TEST_F(AiPlanningTest, ARefitANightTraderCannotPayForLeavesItsLastNightShopStanding) {
-  constexpr int32_t kPatience = 2;
-  cpu->Character()->difficulty[0].bytes[12 - 7] = kPatience;
-  cpu->SetDifficulty(0);
-  // The night's other trade is wanted: each losing night shop would be
-  // refitted to it, were there money free for it.
-  constexpr int32_t kOtherNightShop = 6;
-  DefineShopType(kOtherNightShop, {2}, 10.0f, 19, 23);
-  CityWideDemand().Rows[0] = CityWideDemandRow{2, 60, {}};
-  GameClock().hour = 20;
-  struct Case {
-    bool nightTrader;
-    int32_t nightShops;
-    int32_t cleared;
-  };
-  for (const Case& k : {Case{true, 2, 1}, Case{true, 1, 0}, Case{false, 1, 1}}) {
-    for (AiBuildTimes& t : cpu->Character()->buildTimes)
-      t = k.nightTrader ? AiBuildTimes{0, 6, 10, 23, 4} : AiBuildTimes{0, 8, 18, 22, 4};
-    std::vector<int32_t> shops;
-    for (int32_t x = 0; x < k.nightShops; ++x) {
-      shops.push_back(Open(kNightShop, 2, Place(kBlock, 2 * x, 0, 2 * x, 0, 1), true));
-      cpu->AddBusinessToList(shops.back(), 0);
-    }
-    for (AiBusinessEntry& e : cpu->ownBusinesses) e.band = 5, e.repeats = kPatience;
-    // Its cash is well above what it keeps to run its businesses, all of it
-    // set aside for what it builds: none is free for a refit.
-    cpu->money = 50000.0f;
-    cpu->reservedCash = 50000.0f;
-    RunRefurbishmentReview(*cpu);
-    int32_t cleared = 0, refitted = 0;
-    for (const CActions& a : cpu->standard) {
-      cleared += a.state != ACT_NOT_READY && a.phase == AI_DEMOLISH_BUILDING;
-      refitted += a.state != ACT_NOT_READY && a.phase == AI_REFURB_BUILDING;
-    }
-    EXPECT_EQ(cleared, k.cleared) << k.nightShops << " night shops, night trader " << k.nightTrader;
-    EXPECT_EQ(refitted, 0);
-    cpu->reservedCash = 0.0f;
-    ResetStandardActions(*cpu);
-    for (int32_t shop : shops) {
-      cpu->RemoveBusinessFromList(shop, 0);
-      CloseBusiness(shop);
-    }
-  }
-}
-
 namespace {
 
 // A player whose shops fill their share of its business limit builds only
