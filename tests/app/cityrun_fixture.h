@@ -34,13 +34,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A point a network game passes: the host has checked the snapshot of
-// machine `player` (of any machine for 0) at `tick` or later. The host checks
-// every machine's snapshot each 200 ticks, once it has itself reached it.
+// A point a network game passes: the host has checked the snapshots of the
+// `players` (of any machine when none are named) at `tick` or later. The
+// host checks every machine's snapshot each 200 ticks, once it has itself
+// reached it. (Seats follow the order machines join in, not their start.)
 struct HostPassed {
   fs::path hostLog;
   uint32_t tick = 0;
-  int player = 0;
+  std::vector<int> players;
 };
 
 class CityrunTest : public ::testing::Test {
@@ -150,7 +151,10 @@ class CityrunTest : public ::testing::Test {
     auto done = [&] {
       // The host's progress is read first: a line the game wrote before it
       // is in the log by then.
-      passed = LastCheckedTick(Read(by.hostLog), by.player) >= by.tick;
+      const std::string hostLog = Read(by.hostLog);
+      passed = true;
+      for (int player : by.players.empty() ? std::vector<int>{0} : by.players)
+        passed = passed && LastCheckedTick(hostLog, player) >= by.tick;
       found = CountOf(Read(p), text);
       return found >= count || passed;
     };
@@ -161,8 +165,9 @@ class CityrunTest : public ::testing::Test {
     const auto waited = started_programs::WaitUntil(done, std::numeric_limits<double>::infinity(), what, ended,
                                                     started_programs::TestDeadline(began_));
     if (!waited || found >= count) return waited;
-    return testing::AssertionFailure() << what << ": " << found << " came before the host checked "
-                                       << (by.player == 0 ? "a machine" : "player " + std::to_string(by.player))
+    std::string whom = by.players.empty() ? " a machine" : " player";
+    for (int player : by.players) whom += " " + std::to_string(player);
+    return testing::AssertionFailure() << what << ": " << found << " came before the host checked" << whom
                                        << " at tick " << by.tick;
   }
 

@@ -186,7 +186,7 @@ TEST_F(NetworkPlayTest, FourMachinesRunInStep) {
         const std::string expected = LinesWith(Read(hostLog), line).front();
         const uint32_t applied = NumberAfter(expected, " at tick ");
         for (int m = 1; m < 4; ++m) {
-          ASSERT_TRUE(WaitForLines(logs[m], line, 1, HostPassed{hostLog, NextCheck(applied), m + 1}))
+          ASSERT_TRUE(WaitForLines(logs[m], line, 1, HostPassed{hostLog, NextCheck(applied), {2, 3, 4}}))
               << Read(logs[m]).substr(0, 8000);
           EXPECT_EQ(LinesWith(Read(logs[m]), line).front(), expected);
         }
@@ -308,7 +308,7 @@ TEST_F(NetworkPlayTest, APriceChangedOnAClientTakesEffectOnBothMachinesAtOneTick
   // The client has applied it by the time the host checks it past the tick.
   ASSERT_TRUE(WaitForText(hostLog, "Prices of business", 120)) << Read(hostLog).substr(0, 4000);
   const uint32_t applied = NumberAfter(LineStarting(Read(hostLog), "Prices of business"), " at tick ");
-  ASSERT_TRUE(WaitForLines(clientLog, "Prices of business", 1, HostPassed{hostLog, NextCheck(applied), 2}))
+  ASSERT_TRUE(WaitForLines(clientLog, "Prices of business", 1, HostPassed{hostLog, NextCheck(applied), {2}}))
       << Read(clientLog).substr(0, 4000);
   const std::string sent = LineStarting(Read(clientLog), "Business ");
   EXPECT_NE(sent.find(" row 0: price "), std::string::npos) << sent;
@@ -577,6 +577,8 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
   }
   StartHost(folders[0], logs[0], machines, 2);
   for (int i = 1; i < machines; ++i) StartIn(folders[i], logs[i].string(), JoinArgs());
+  std::vector<int> clients;  // their seats, in whatever order they joined
+  for (int player = 2; player <= machines; ++player) clients.push_back(player);
 
   // The waits follow the game: each machine holds at a save's tick until it
   // has saved, so the host's check of it past that tick comes after its
@@ -586,7 +588,7 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
     const std::string name = "tick" + std::to_string(tick);
     for (int i = 0; i < machines; ++i)
       ASSERT_TRUE(WaitForLines(logs[i], "File " + name + " saved successfully", 1,
-                               HostPassed{logs[0], NextCheck(tick), i == 0 ? 0 : i + 1}))
+                               HostPassed{logs[0], NextCheck(tick), i == 0 ? std::vector<int>{} : clients}))
           << Read(logs[i]).substr(0, 8000);
     const auto host = ChunksOf(SavedFile(folders[0], name));
     ASSERT_GT(host.size(), 10u);
@@ -616,7 +618,7 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
       << Read(logs[0]).substr(0, 8000);
   const uint32_t lastCheck = NextCheck(ticks.back());
   for (int player = 2; player <= machines; ++player)
-    ASSERT_TRUE(WaitForLines(logs[0], InStep(lastCheck, player), 1, HostPassed{logs[0], lastCheck, player}))
+    ASSERT_TRUE(WaitForLines(logs[0], InStep(lastCheck, player), 1, HostPassed{logs[0], lastCheck, {player}}))
         << Read(logs[0]).substr(0, 4000);
   EXPECT_EQ(Read(logs[0]).find("out of sync"), std::string::npos);
   EXPECT_FALSE(fs::exists(folders[0] / "desync.log"));
