@@ -38,10 +38,6 @@ namespace {
 constexpr int kWaitingForGrant = 1;
 constexpr uint32_t kPreSixTick = 540;
 
-// How far the host may run past the last snapshot of its slowest client:
-// half the ring, so every client snapshot still finds the host's own.
-constexpr uint32_t kHostLead = kSnapshotInterval * (kSnapshotRing / 2);
-
 struct TickDriverState {
   CSyncSnapshot ring[kSnapshotRing];
   bool inTick = false;

@@ -9,6 +9,9 @@
 
 inline constexpr uint32_t kSnapshotInterval = 200;
 inline constexpr int kSnapshotRing = 10;
+// How far the host may run past the last snapshot of its slowest client:
+// half the ring, so every client snapshot still finds the host's own.
+inline constexpr uint32_t kHostLead = kSnapshotInterval * (kSnapshotRing / 2);
 // Reports of one differing part (people, traffic...) a minute at most.
 inline constexpr int32_t kDesyncReportsPerMinute = 3;
 

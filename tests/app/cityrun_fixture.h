@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,6 +33,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A point a network game passes: the host has checked the snapshots of the
+// `players` (of any machine when none are named) at `tick` or later. The
+// host checks every machine's snapshot each 200 ticks, once it has itself
+// reached it. (Seats follow the order machines join in, not their start.)
+struct HostPassed {
+  fs::path hostLog;
+  uint32_t tick = 0;
+  std::vector<int> players;
+};
 
 class CityrunTest : public ::testing::Test {
  protected:
@@ -125,6 +136,64 @@ class CityrunTest : public ::testing::Test {
   testing::AssertionResult WaitForText(const fs::path& p, const std::string& text, int seconds = 30) {
     return WaitUntil([&] { return Read(p).find(text) != std::string::npos; }, seconds,
                      "\"" + text + "\" in " + p.string(), [&] { return EndOfWriter(p); });
+  }
+
+  // Waits until the log `p` holds `count` lines with `text`, as long as the
+  // game takes: it fails only once the game has gone past `by`, which it
+  // reaches only after writing them all, once the program writing the log or
+  // the host has ended, or near the runner's limit. A slow build on a busy
+  // machine plays as many ticks in more time, and the wait follows it.
+  testing::AssertionResult WaitForLines(const fs::path& p, const std::string& text, size_t count,
+                                        const HostPassed& by) {
+    const std::string what = std::to_string(count) + " lines with \"" + text + "\" in " + p.string();
+    size_t found = 0;
+    bool passed = false;
+    auto done = [&] {
+      // The host's progress is read first: a line the game wrote before it
+      // is in the log by then.
+      const std::string hostLog = Read(by.hostLog);
+      passed = true;
+      for (int player : by.players.empty() ? std::vector<int>{0} : by.players)
+        passed = passed && LastCheckedTick(hostLog, player) >= by.tick;
+      found = CountOf(Read(p), text);
+      return found >= count || passed;
+    };
+    auto ended = [&] {
+      const std::string writer = EndOfWriter(p);
+      return writer.empty() ? EndOfWriter(by.hostLog) : writer;
+    };
+    const auto waited = started_programs::WaitUntil(done, std::numeric_limits<double>::infinity(), what, ended,
+                                                    started_programs::TestDeadline(began_));
+    if (!waited || found >= count) return waited;
+    std::string whom = by.players.empty() ? " a machine" : " player";
+    for (int player : by.players) whom += " " + std::to_string(player);
+    return testing::AssertionFailure() << what << ": " << found << " came before the host checked" << whom
+                                       << " at tick " << by.tick;
+  }
+
+  // The latest tick at which the host's log shows it checked the snapshot of
+  // `player` (of any machine for 0), in step or not; 0 before the first.
+  static uint32_t LastCheckedTick(const std::string& hostLog, int player) {
+    uint32_t last = 0;
+    auto scan = [&](const std::string& before, const std::string& between) {
+      for (size_t at = hostLog.find(before); at != std::string::npos; at = hostLog.find(before, at + 1)) {
+        char* end = nullptr;
+        const unsigned long tick = std::strtoul(hostLog.c_str() + at + before.size(), &end, 10);
+        if (end == nullptr || std::strncmp(end, between.c_str(), between.size()) != 0) continue;
+        if (player != 0 && std::strtol(end + between.size(), nullptr, 10) != player) continue;
+        last = std::max(last, uint32_t(tick));
+      }
+    };
+    scan("Sync check at tick ", " with player ");
+    scan(" out of sync (tick ", ", player ");
+    return last;
+  }
+
+  // How often `text` is in `log`.
+  static size_t CountOf(const std::string& log, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
   }
 
   // Waits until `done()` holds, for at most `seconds` that the started

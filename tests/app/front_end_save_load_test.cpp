@@ -969,6 +969,42 @@ TEST_F(FrontEndSaveLoadTest, TheResultsButtonShowsTheStatisticsOverThePausedGame
   EXPECT_EQ(GetScreenMode(), kScreenCity);
 }
 
+// Each options page's OK writes what was set on it to the profile at once:
+// a program killed before the options menu's Back keeps it. The value is
+// set as the player sets it, by a click on the page.
+TEST_F(FrontEndSaveLoadTest, EveryOptionsPagesOkWritesWhatWasSetOnIt) {
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  const fs::path settings = dir_ / "profiles/Ada/settings.lua";
+  auto written = [&settings] {
+    std::ifstream in(settings);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* button;  // on the options menu
+    int32_t page;
+    const char* set;  // what the click sets
+    const char* ok;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"OPTIONS_BUTT03", kPageGamePlayOptions, "GAMEPLAY_OPTION1_CHECKBOX", "GAMEPLAY_OK_BUTTON",
+       "AutoRotateCamera = false"},
+      {"OPTIONS_BUTT02", kPageGraphicsOptions, "GRAPHICS_OPTION1_RADIO1", "GRAPHICS_OK_BUTTON", "DetailLevel = 0"},
+  };
+  EnterFrontEnd();
+  Click(kPageMainMenu, "MAIN_BUTT06");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ok);
+    ASSERT_TRUE(Fe().IsOpen(kPageOptions));
+    Click(kPageOptions, c.button);
+    ASSERT_TRUE(Fe().IsOpen(c.page));
+    Click(c.page, c.set);
+    EXPECT_EQ(written().find(c.kept), std::string::npos) << written();
+    Click(c.page, c.ok);
+    EXPECT_NE(written().find(c.kept), std::string::npos) << written();
+  }
+}
+
 // An options page's OK writes what it set to the profile at once (a program
 // killed later keeps it). A profile that cannot be written (here a folder
 // stands where its settings go) is told once, when a won level or an OK

@@ -518,6 +518,89 @@ TEST_F(GameTest, LosingTheFocusPausesOnlyASinglePlayerGame) {
   EXPECT_EQ(GamePauseState().Count(1), 0);
 }
 
+// A home of the running city, chosen as a click on it chooses it.
+CBusiness* SelectAHome() {
+  for (CBuilding& b : g_Buildings) {
+    CBusiness* home = b.InUse ? GetBusinessInUse(b.GetBusiness()) : nullptr;
+    if (home != nullptr && home->Kind == kBusinessResidence) {
+      g_SelectedBuilding = &b;
+      return home;
+    }
+  }
+  return nullptr;
+}
+
+// The rent panel shows today's tenants and takings in each new game, as in
+// the first, whatever the last game's player switched it to.
+TEST_F(GameTest, TheRentPanelShowsTodayInEveryNewGame) {
+  ASSERT_NO_FATAL_FAILURE(StartFreePlayWithHud());
+  CRentPanel& panel = HudPanels().rent;
+  ASSERT_NE(SelectAHome(), nullptr);
+  panel.Open();
+  ASSERT_TRUE(panel.open);
+  const std::string today = panel.takenHeader.LineText(0);
+  panel.OnEvent(kNotifyClicked, CRentPanel::kTakenRight, 0);
+  panel.OnEvent(kNotifyClicked, CRentPanel::kTenantsRight, 0);
+  ASSERT_NE(panel.takenHeader.LineText(0), today);
+  ASSERT_NE(panel.tenantsHeader.LineText(0), today);
+  panel.Close();
+  TheGame().NewGame(&FreePlayLevel());
+  ASSERT_NE(SelectAHome(), nullptr);
+  panel.Open();
+  ASSERT_TRUE(panel.open);
+  EXPECT_EQ(panel.takenHeader.LineText(0), today);
+  EXPECT_EQ(panel.tenantsHeader.LineText(0), today);
+  panel.Close();
+  g_SelectedBuilding = nullptr;
+}
+
+// A layout without an element a panel looks up is told once a game: each
+// new game tells it again, as the first did.
+TEST_F(GameTest, EveryNewGameTellsOfALayoutsMissingElementAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartFreePlayWithHud());
+  const CLayoutEntity* layout = HudPanels().rent.LayoutEntity();
+  ASSERT_NE(layout, nullptr);
+  auto told = [this] {
+    int n = 0;
+    for (const auto* lines : {&boxes_, &replies_}) n += Count(*lines, "has no element NO_SUCH_ELEMENT");
+    return n;
+  };
+  for (int game = 1; game <= 2; ++game) {
+    SCOPED_TRACE("game " + std::to_string(game));
+    if (game > 1) TheGame().NewGame(&FreePlayLevel());
+    for (int lookup = 0; lookup < 3; ++lookup) CPanel::FindElementRect("NO_SUCH_ELEMENT", layout, 0);
+    EXPECT_EQ(told(), game);
+  }
+}
+
+// A timetable file cut short (a copy stopped part way) gives some people
+// their days and leaves the rest standing in the street: the start names
+// the classes left without a day, and those only.
+class TimetableStartTest : public InProcessGameTest {
+ protected:
+  void TearDown() override { CloseGame(); }
+};
+
+TEST_F(TimetableStartTest, AFileCutShortNamesThePeopleItLeavesWithoutADay) {
+  OpenGameRoot("timetable_start", {"scripts", "parameters", "gamedata"});
+  const fs::path file = dir_ / "parameters" / "timetable.prm";
+  std::string text;
+  {
+    std::ifstream in(file);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t cut = text.find("ADD_DAILY_OBJECTIVE 30 CHILDREN_SCHOOL");
+  ASSERT_NE(cut, std::string::npos);
+  std::ofstream(file, std::ios::trunc) << text.substr(0, cut);
+  OpenGame();
+  StartSimulation();
+  std::string told;
+  for (const auto* lines : {&boxes_, &replies_})
+    for (const std::string& line : *lines)
+      if (line.find("parameters/timetable.prm: ") != std::string::npos) told += line + "\n";
+  EXPECT_NE(told.find("(CHILDREN_SCHOOL, TEENAGER_UNI, TOURIST)"), std::string::npos) << told;
+}
+
 }  // namespace
 
 // The scripts' prompts and day panel reach the HUD built from the game's own

@@ -18,6 +18,7 @@
 
 #include "session/auction.h"
 #include "session/save_chunks.h"
+#include "session/tick_driver.h"
 
 namespace {
 
@@ -67,6 +68,17 @@ std::string LineStarting(const std::string& log, const std::string& start) {
   const size_t at = log.find(start);
   if (at == std::string::npos) return "";
   return log.substr(at, log.find('\n', at) - at);
+}
+
+// The first tick the host checks after a machine has passed `tick`.
+uint32_t NextCheck(uint32_t tick) { return (tick / kSnapshotInterval + 1) * kSnapshotInterval; }
+
+// A check of the host's by which every machine has applied what any of them
+// sent at `sent`: it reaches the host ahead of the sender's next snapshot
+// (one ordered channel), the host runs at most its lead past a machine's
+// last snapshot, and applies a message the delivery lead after it came.
+uint32_t AppliedBy(uint32_t sent) {
+  return NextCheck(sent / kSnapshotInterval * kSnapshotInterval + kHostLead + kMessageDeliveryLead);
 }
 
 // The console text of every line of the log holding `text`, from `text` on.
@@ -167,15 +179,18 @@ TEST_F(NetworkPlayTest, FourMachinesRunInStep) {
                                       " of player " + player + " goes up on block " + block + " ",
                                       "Prices of business " + shop + " set at tick "}) {
         SCOPED_TRACE("machine " + std::to_string(i) + ":" + line);
-        // The same line, tick included, on every machine.
-        std::string expected;
-        for (const fs::path& log : logs) {
-          ASSERT_TRUE(WaitForText(log, line, 120)) << Read(log).substr(0, 8000);
-          const std::string found = LinesWith(Read(log), line).front();
-          if (expected.empty()) expected = found;
-          EXPECT_EQ(found, expected);
+        // The same line, tick included, on every machine: the host's comes
+        // when the auction or the building gets there; each client has
+        // written it by the time the host checks it past that tick.
+        ASSERT_TRUE(WaitForText(hostLog, line, 120)) << Read(hostLog).substr(0, 8000);
+        const std::string expected = LinesWith(Read(hostLog), line).front();
+        const uint32_t applied = NumberAfter(expected, " at tick ");
+        for (int m = 1; m < 4; ++m) {
+          ASSERT_TRUE(WaitForLines(logs[m], line, 1, HostPassed{hostLog, NextCheck(applied), {2, 3, 4}}))
+              << Read(logs[m]).substr(0, 8000);
+          EXPECT_EQ(LinesWith(Read(logs[m]), line).front(), expected);
         }
-        lastChange = std::max(lastChange, NumberAfter(expected, " at tick "));
+        lastChange = std::max(lastChange, applied);
       }
       // Its player took part in the auctions with its own moves.
       const std::string moves = Read(logs[i]);
@@ -290,8 +305,11 @@ TEST_F(NetworkPlayTest, APriceChangedOnAClientTakesEffectOnBothMachinesAtOneTick
   StartHost(host, hostLog, 2);
   StartIn(client, clientLog.string(), JoinArgs());
 
-  ASSERT_TRUE(WaitForText(clientLog, "Prices of business", 120)) << Read(clientLog).substr(0, 4000);
+  // The client has applied it by the time the host checks it past the tick.
   ASSERT_TRUE(WaitForText(hostLog, "Prices of business", 120)) << Read(hostLog).substr(0, 4000);
+  const uint32_t applied = NumberAfter(LineStarting(Read(hostLog), "Prices of business"), " at tick ");
+  ASSERT_TRUE(WaitForLines(clientLog, "Prices of business", 1, HostPassed{hostLog, NextCheck(applied), {2}}))
+      << Read(clientLog).substr(0, 4000);
   const std::string sent = LineStarting(Read(clientLog), "Business ");
   EXPECT_NE(sent.find(" row 0: price "), std::string::npos) << sent;
   // The same prices at the same tick on both machines.
@@ -400,16 +418,17 @@ end
 
 // A command script that stops the machine's logic at each tick in turn and
 // saves the game there as "tick<t>": the host, a moment before its clients,
-// goes on at once, so the clients save while the host runs ahead.
-std::string SaveAtEveryTick(const std::vector<uint32_t>& ticks, int settleSteps) {
+// goes on at once, so the clients save while the host runs ahead. After the
+// last save the game runs on to `thenHoldAt` and stays there.
+std::string SaveAtEveryTick(const std::vector<uint32_t>& ticks, int settleSteps, uint32_t thenHoldAt) {
   std::string script = "\nHOLD " + std::to_string(ticks.front()) + "\n";
   for (size_t i = 0; i < ticks.size(); ++i) {
     // Each WHEN waits one more step of the command script.
     std::string wait;
     for (int s = 0; s < settleSteps; ++s) wait += "WHEN TICK " + std::to_string(ticks[i]) + " ";
     script += wait + "SAVEGAME tick" + std::to_string(ticks[i]) + "\n";
-    if (i + 1 < ticks.size())
-      script += wait + "WHEN TICK " + std::to_string(ticks[i]) + " HOLD " + std::to_string(ticks[i + 1]) + "\n";
+    const uint32_t next = i + 1 < ticks.size() ? ticks[i + 1] : thenHoldAt;
+    script += wait + "WHEN TICK " + std::to_string(ticks[i]) + " HOLD " + std::to_string(next) + "\n";
   }
   return script;
 }
@@ -535,6 +554,9 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
   std::vector<uint32_t> ticks;
   for (uint32_t t = 750; t <= 15000; t += 1500) ticks.push_back(t);
 #endif
+  // Past the last save the game may run on until every machine has applied
+  // the last change, and holds a check later.
+  const uint32_t holdAt = NextCheck(AppliedBy(ticks.back()));
   std::vector<fs::path> folders, logs;
   for (int i = 0; i < machines; ++i) {
     folders.push_back(MachineFolder(i == 0 ? "host" : "client" + std::to_string(i)));
@@ -546,7 +568,8 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
     // longer than the host before saving.
     const uint32_t at = ticks[1] / 3 + 40 * uint32_t(i);
     std::ofstream(folders.back() / "parameters" / "parameter.prm", std::ios::app)
-        << SaveAtEveryTick(ticks, i == 0 ? 12 : 28) << "AUTOBID 600\nWHEN TICK " << at << " SHOPPRICE 0 3\n"
+        << SaveAtEveryTick(ticks, i == 0 ? 12 : 28, holdAt) << "AUTOBID 600\nWHEN TICK " << at
+        << " SHOPPRICE 0 3\n"
         << "WHEN TICK " << at + 200 << " HOMERENT 2\n"
         << "WHEN TICK " << at + 400 << " DEALCARD " << 10 + i << "\n"
         << "WHEN TICK " << ticks[1] << " SHOPPRICE 1 -1\n"
@@ -554,12 +577,19 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
   }
   StartHost(folders[0], logs[0], machines, 2);
   for (int i = 1; i < machines; ++i) StartIn(folders[i], logs[i].string(), JoinArgs());
+  std::vector<int> clients;  // their seats, in whatever order they joined
+  for (int player = 2; player <= machines; ++player) clients.push_back(player);
 
+  // The waits follow the game: each machine holds at a save's tick until it
+  // has saved, so the host's check of it past that tick comes after its
+  // save; however long a slow machine takes to get there.
   int auctions = 0;
   for (uint32_t tick : ticks) {
     const std::string name = "tick" + std::to_string(tick);
-    for (const fs::path& log : logs)
-      ASSERT_TRUE(WaitForText(log, "File " + name + " saved successfully", 600)) << Read(log).substr(0, 8000);
+    for (int i = 0; i < machines; ++i)
+      ASSERT_TRUE(WaitForLines(logs[i], "File " + name + " saved successfully", 1,
+                               HostPassed{logs[0], NextCheck(tick), i == 0 ? std::vector<int>{} : clients}))
+          << Read(logs[i]).substr(0, 8000);
     const auto host = ChunksOf(SavedFile(folders[0], name));
     ASSERT_GT(host.size(), 10u);
     auctions += ChunkCount(SavedFile(folders[0], name), kChunkAuction);
@@ -576,17 +606,20 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
 #else
   (void)auctions;
 #endif
-  // Every machine's people acted, and every change reached every machine.
-  const std::string hostText = Read(logs[0]);
+  // Every machine's people acted, and every change reached every machine:
+  // the host has applied each by the time it checks past the latest it
+  // could have come; every client is in step after the last save.
   for (int i = 0; i < machines; ++i) {
     const std::string own = Read(logs[i]);
     EXPECT_NE(own.find(" row 0: price "), std::string::npos) << own.substr(0, 8000);
     EXPECT_NE(own.find(" rent "), std::string::npos) << own.substr(0, 8000);
   }
-  EXPECT_GE(LinesWith(hostText, "Prices of business ").size(), size_t(2 * machines));
-  const uint32_t lastCheck = ticks.back() / 200 * 200;
+  EXPECT_TRUE(WaitForLines(logs[0], "Prices of business ", 2 * machines, HostPassed{logs[0], AppliedBy(ticks[1])}))
+      << Read(logs[0]).substr(0, 8000);
+  const uint32_t lastCheck = NextCheck(ticks.back());
   for (int player = 2; player <= machines; ++player)
-    ASSERT_TRUE(WaitForText(logs[0], InStep(lastCheck, player), 240)) << Read(logs[0]).substr(0, 4000);
+    ASSERT_TRUE(WaitForLines(logs[0], InStep(lastCheck, player), 1, HostPassed{logs[0], lastCheck, {player}}))
+        << Read(logs[0]).substr(0, 4000);
   EXPECT_EQ(Read(logs[0]).find("out of sync"), std::string::npos);
   EXPECT_FALSE(fs::exists(folders[0] / "desync.log"));
 }

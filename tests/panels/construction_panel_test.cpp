@@ -10,6 +10,7 @@
 #include "panels/panel_links.h"
 #include "session/tick_driver.h"
 #include "panels_fixture.h"
+#include "platform/input.h"
 #include "ui/buttons.h"
 #include "ui/list_box.h"
 #include "ui/money_format.h"
@@ -121,6 +122,29 @@ TEST_F(ConstructionPanelTest, TypeListAndTheSingleUseShortCut) {
   EXPECT_EQ(panel().plotSize->LineText(0), "0 x 0");
   panel().OnEvent(kMsgFrameTick, 0, 0);
   EXPECT_EQ(panel().plotSize->LineText(0), "1 x 1") << "both lots at 0 from the plot step's first event";
+}
+
+// The arrow keys move the camera over the city. A list that shows all it
+// holds has no bar to scroll and takes none of them: the mouse resting on
+// the type list while the player looks round leaves the type unchosen.
+TEST_F(ConstructionPanelTest, TheArrowKeysLeaveTheTypeListUnderTheMouseAlone) {
+  OwnedBlock();
+  MakeUse(kTypeApartments, 0);
+  panel().Open();
+  const CListBox& list = *panel().typeList;
+  ASSERT_EQ(list.count, 2);
+  ASSERT_EQ(list.scrollBar, nullptr);
+  const UIRect r = MovedRect(list.Rect(), list.OwnerModel());
+  Mouse(int32_t(r.x1 + r.x2) / 2, int32_t(r.y1) + 3);
+  Step();
+  ASSERT_TRUE(GamePanels().IsMouseOverPanels());
+  const int32_t chosen = list.selected;
+  for (uint8_t key : {platform::key::kDown, platform::key::kPageDown, platform::key::kUp}) {
+    Step(key);
+    Step();
+    EXPECT_EQ(list.selected, chosen) << int(key);
+    EXPECT_EQ(panel().step, kStepType) << int(key);
+  }
 }
 
 TEST_F(ConstructionPanelTest, DesignCodesWrapTheMaterialListAndAnEmptyListCountsOne) {

@@ -170,20 +170,28 @@ TEST_F(ListTest, APressOnAWrappedListPicksTheItemDrawnThere) {
     list_->SetItemValue(i, 100 + i);
   }
   ASSERT_EQ(list_->GetLineCount(), 8);  // lines, which the scroll bar counts
+  // A box that shows all eight lines, or six whole ones over a strip where
+  // the seventh begins (the list is longer than its box).
+  constexpr bool kAll = true, kSix = false;
   struct Case {
+    bool all;
     int32_t firstLine, row, picked;
   } const cases[] = {
-      {0, 0, 0}, {0, 1, 1}, {0, 2, 1}, {0, 3, 2}, {0, 4, 3}, {0, 6, 3}, {0, 7, 4},
-      {0, 8, -1},                       // below the last line: nothing
-      {2, 0, 1}, {2, 1, 2}, {2, 5, 4},  // scrolled into the wrapped item
+      {kAll, 0, 0, 0}, {kAll, 0, 1, 1}, {kAll, 0, 2, 1}, {kAll, 0, 3, 2}, {kAll, 0, 4, 3}, {kAll, 0, 6, 3},
+      {kAll, 0, 7, 4},
+      {kAll, 0, 8, -1},                          // below the last line: nothing
+      {kSix, 0, 5, 3},                           // the last whole line
+      {kSix, 0, 6, -1}, {kSix, 1, 6, -1},        // the strip under it: nothing
+      {kSix, 2, 0, 1}, {kSix, 2, 1, 2}, {kSix, 2, 5, 4},  // scrolled into the wrapped item
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "first line " << c.firstLine << ", row " << c.row);
-    // Scrolled, the box shows six of the eight lines (as far as it can scroll).
-    const float bottom = c.firstLine == 0 ? 210.0f : 12.0f + float(list_->text.lineHeight * 6);
+    const int32_t lineHeight = list_->text.lineHeight;
+    const float bottom = c.all ? 210.0f : 10.0f + float(lineHeight * 6 + lineHeight / 2);
     list_->SetRect(10, 10, 110, bottom);
-    if (c.firstLine > 0) {
+    if (!c.all) {
       ASSERT_EQ(list_->text.visibleLines, 6);
+      ASSERT_LT(RowY(6), int32_t(bottom));  // the press lands inside the box
     }
     list_->ScrollTo(c.firstLine);
     list_->ClearSelection();
