@@ -277,7 +277,6 @@ struct Pacing {
     if (GameClock().hour != lastHour) {
       lastHour = GameClock().hour;
       mostHomeless = std::max(mostHomeless, GetHomelessCount());
-      NoteHoldings();
     }
     for (int32_t slot = 0; slot < kMaxPlayers; ++slot)
       if (const CPlayerAI* ai = ComputerPlayer(slot); ai && ai->inUse) {
@@ -292,14 +291,16 @@ struct Pacing {
 Pacing g_pacing;
 
 // Runs until the goal is decided, the decades end or the day limit; the
-// winner from the goal's announcement.
+// winner from the goal's announcement. Only a printed play keeps the pacing
+// figures: they look at every business of every player each tick, and
+// nothing else reads them.
 Outcome Play(int32_t dayLimit, bool print) {
   Outcome o;
   g_aiSeconds = 0;
   SetAiWorkHook(TimeAiWork);
   const auto start = Clock::now();
   g_pacing.Start();
-  int32_t lastDay = GameClock().dayCounter;
+  int32_t lastDay = GameClock().dayCounter, lastHour = -1;
   // A game held up for good (an auction room nobody can close) stops after
   // twice the ticks its days should take.
   const int64_t iterationLimit = static_cast<int64_t>(dayLimit) * 24 * 625 * 2;
@@ -309,7 +310,8 @@ Outcome Play(int32_t dayLimit, bool print) {
       break;
     }
     RunLogicTicks();
-    g_pacing.Step();
+    if (print) g_pacing.Step();
+    if (GameClock().hour != lastHour) lastHour = GameClock().hour, NoteHoldings();
     for (const GameEvent& e : TakeGameEvents()) {
       // No prompt panel here: a script's message is closed as the game's
       // panel closes it when its time is up, so the scripts' count of open
@@ -328,7 +330,7 @@ Outcome Play(int32_t dayLimit, bool print) {
     if (GameClock().dayCounter == lastDay) continue;
     lastDay = GameClock().dayCounter;
     ++o.days;
-    g_pacing.NoteDay(o.days, dayLimit);
+    if (print) g_pacing.NoteDay(o.days, dayLimit);
     if (g_dayHook) g_dayHook();
     if (!print) continue;
     std::printf("day %3d (%d%d) ", o.days, GameClock().decade, GameClock().yearInDecade);
