@@ -3,12 +3,13 @@
 // next, the block chooser, the strategy choice by the clock and the update
 // count, the raise-cash limit, the landscaping draw and the development
 // planner's give-up when every footprint is too dear, and the night trader's
-// day trade and its last night shop, and the own block a builder of homes
-// chooses once its shops fill their share.
+// day trade and its last night shop, the own block a builder of homes
+// chooses once its shops fill their share, and the trades with custom left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "ai/ai_actions.h"
@@ -164,6 +165,36 @@ TEST_F(AiPlanningTest, CentreChoiceMayReturnNone) {
   }
   EXPECT_TRUE(some);
   EXPECT_TRUE(none);
+}
+
+// The demand table still says the city wants the day shop's goods, but the
+// trade's two shops elsewhere each had stock left at the end of their last
+// day: they turned no custom away, so the trade has none left for a third
+// and the player opens none. Once one of them sells all it set out, it may.
+// A trade with no shop in the city at all has custom left.
+TEST_F(AiPlanningTest, ANewShopOpensOnlyInATradeWhoseShopsSellOut) {
+  OwnBlock(kBlock);
+  cpu->money = 50000;
+  cpu->plan.chosenBlock = kBlock;
+  cpu->plan.dayCentre = true;
+  CityWideDemand().Rows[0] = CityWideDemandRow{0, 50, {}};
+  const auto opensADayShop = [this] {
+    bool some = false;
+    for (int32_t i = 0; i < 40; ++i) some |= ChooseBusinessForCentre(*cpu, -1) == kDayShop;
+    return some;
+  };
+  EXPECT_TRUE(opensADayShop()) << "no shop of the trade";
+  const int32_t rivals[] = {Open(kDayShop, 1, Place(kBlock + 1, 0, 0, 1, 1, 1), true),
+                            Open(kDayShop, 1, Place(kBlock + 1, 3, 0, 4, 1, 1), true)};
+  for (const auto& [firstSold, opens] : {std::pair{10, false}, std::pair{20, true}}) {
+    SCOPED_TRACE(firstSold);
+    for (const int32_t shop : rivals) {
+      CBusiness& b = g_Businesses[shop];
+      b.StockTarget[0] = 20;
+      b.Slots[0].SoldPerDay[(b.Day + kDayRing - 1) % kDayRing] = static_cast<uint16_t>(shop == rivals[0] ? firstSold : 10);
+    }
+    EXPECT_EQ(opensADayShop(), opens);
+  }
 }
 
 TEST_F(AiPlanningTest, StrategyByTheClockAndTheUpdateCount) {
@@ -704,7 +735,9 @@ namespace {
 // homes from then on. Among its own blocks it passes over one with room for
 // a shop but none for homes: chosen, that block was chosen again every hour
 // and nothing was built, however much money the player held. A player that
-// still opens shops takes that block.
+// still opens shops takes that block. The homes' room is only looked at:
+// the choice draws nothing from the player's stream, so a block tried
+// changes nothing the player does next.
 TEST_F(AiPlanningTest, APlayerThatOpensNoMoreShopsChoosesAnOwnBlockWithRoomForHomes) {
   constexpr int32_t kShopsOnly = kBlock + 1;  // the higher block is tried first
   constexpr int32_t kElsewhere = 20;
@@ -732,8 +765,10 @@ TEST_F(AiPlanningTest, APlayerThatOpensNoMoreShopsChoosesAnOwnBlockWithRoomForHo
     if (shopsFilled) Open(kDayShop, 2, Place(kElsewhere, 0, 0, 0, 0, 1), true);
     ASSERT_EQ(ShopsFillTheirShare(*cpu), shopsFilled);
     cpu->plan.chosenBlock = -1;
+    const uint32_t stream = cpu->Random().GetState();
     ASSERT_TRUE(ChooseOwnBlockForCentre(*cpu));
     EXPECT_EQ(cpu->plan.chosenBlock, shopsFilled ? kBlock : kShopsOnly) << "shops filled: " << shopsFilled;
+    EXPECT_EQ(cpu->Random().GetState(), stream) << "shops filled: " << shopsFilled;
   }
 }
 
