@@ -310,7 +310,7 @@ bool ListBlocksForCentre(CPlayerAI& ai, std::vector<int32_t>& list) {
 namespace {
 
 // Whether a trade has custom left: the city has no shop of the type, or
-// one of them sold every unit it set out of a good over its last day, and
+// its shops together sold every unit they set out over their last day, and
 // so turned custom away. The demand table counts what the residents want
 // against what a business is set up to supply, and says custom is left
 // long after the shops of a trade have shared it out: opened on its word
@@ -318,18 +318,19 @@ namespace {
 // losing shops more than doubled in a month while the people stayed as
 // many.
 std::array<bool, kBusinessTypeCount> TradesWithCustomLeft() {
-  std::array<bool, kBusinessTypeCount> left;
-  left.fill(true);
-  std::array<bool, kBusinessTypeCount> soldOut{}, seen{};
+  std::array<int32_t, kBusinessTypeCount> sold{}, setOut{};
+  std::array<bool, kBusinessTypeCount> seen{}, left{};
   for (const CBusiness& b : g_Businesses) {
     if (!b.InUse || !b.IsShop() || b.Type < 0 || b.Type >= kBusinessTypeCount) continue;
     const size_t t = static_cast<size_t>(b.Type);
     seen[t] = true;
     const int32_t day = (b.Day + kDayRing - 1) % kDayRing;
-    for (int32_t i = 0; i < b.SlotCount(); ++i)
-      soldOut[t] = soldOut[t] || (b.StockTarget[i] > 0 && b.Slots[i].SoldPerDay[day] >= b.StockTarget[i]);
+    for (int32_t i = 0; i < b.SlotCount(); ++i) {
+      sold[t] += b.Slots[i].SoldPerDay[day];
+      setOut[t] += std::max<int32_t>(b.StockTarget[i], 0);
+    }
   }
-  for (size_t t = 0; t < left.size(); ++t) left[t] = !seen[t] || soldOut[t];
+  for (size_t t = 0; t < left.size(); ++t) left[t] = !seen[t] || (setOut[t] > 0 && sold[t] >= setOut[t]);
   return left;
 }
 

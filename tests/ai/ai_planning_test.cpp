@@ -168,10 +168,11 @@ TEST_F(AiPlanningTest, CentreChoiceMayReturnNone) {
 }
 
 // The demand table still says the city wants the day shop's goods, but the
-// trade's two shops elsewhere each had stock left at the end of their last
-// day: they turned no custom away, so the trade has none left for a third
-// and the player opens none. Once one of them sells all it set out, it may.
-// A trade with no shop in the city at all has custom left.
+// trade's two shops elsewhere had stock left at the end of their last day:
+// they turned no custom away, so the trade has none left for a third and
+// the player opens none, even when one of them sold out. Once they sell all
+// they set out together, it may. A trade with no shop in the city at all
+// has custom left.
 TEST_F(AiPlanningTest, ANewShopOpensOnlyInATradeWhoseShopsSellOut) {
   OwnBlock(kBlock);
   cpu->money = 50000;
@@ -186,14 +187,18 @@ TEST_F(AiPlanningTest, ANewShopOpensOnlyInATradeWhoseShopsSellOut) {
   EXPECT_TRUE(opensADayShop()) << "no shop of the trade";
   const int32_t rivals[] = {Open(kDayShop, 1, Place(kBlock + 1, 0, 0, 1, 1, 1), true),
                             Open(kDayShop, 1, Place(kBlock + 1, 3, 0, 4, 1, 1), true)};
-  for (const auto& [firstSold, opens] : {std::pair{10, false}, std::pair{20, true}}) {
-    SCOPED_TRACE(firstSold);
-    for (const int32_t shop : rivals) {
-      CBusiness& b = g_Businesses[shop];
+  const struct {
+    int32_t sold[2];
+    bool opens;
+  } cases[] = {{{10, 10}, false}, {{20, 10}, false}, {{20, 20}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sold[0] + c.sold[1]);
+    for (int32_t i = 0; i < 2; ++i) {
+      CBusiness& b = g_Businesses[rivals[i]];
       b.StockTarget[0] = 20;
-      b.Slots[0].SoldPerDay[(b.Day + kDayRing - 1) % kDayRing] = static_cast<uint16_t>(shop == rivals[0] ? firstSold : 10);
+      b.Slots[0].SoldPerDay[(b.Day + kDayRing - 1) % kDayRing] = static_cast<uint16_t>(c.sold[i]);
     }
-    EXPECT_EQ(opensADayShop(), opens);
+    EXPECT_EQ(opensADayShop(), c.opens);
   }
 }
 
