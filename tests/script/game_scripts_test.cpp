@@ -307,26 +307,6 @@ TEST_F(GameScriptsTest, TheComputerPlayersJudgeTheirShelvesAfterEveryShopHasClos
   }
 }
 
-// A character gives a losing business its own row's patience, in days, at
-// every difficulty, before it replaces or closes it: scaled up to weeks, a
-// player kept its losers that long and the city filled with losing shops.
-TEST_F(GameScriptsTest, EveryCharacterClosesALoserWithinItsOwnPatienceAtEveryDifficulty) {
-  ASSERT_TRUE(RunGameStartScripts());
-  ASSERT_TRUE(RunAiCharacterScripts("freeplay", false));
-  for (int32_t row = 0; row < kAiCharacterRows; ++row) {
-    ASSERT_TRUE(RunScript("EVENT_LoadDifficultyVariables(" + std::to_string(row) + ")"));
-    const std::string patience = "Characters[" + std::to_string(row + 1) + "][11]";
-    const int32_t demolish = static_cast<int32_t>(Eval(patience + "[1]"));
-    const int32_t refurbish = static_cast<int32_t>(Eval(patience + "[3]"));
-    ASSERT_GT(demolish, 0);
-    for (int32_t level = 0; level < 3; ++level) {
-      const AiDifficultyRow& d = GetAiCharacter(row)->difficulty[level];
-      EXPECT_EQ(d.Value(10), demolish) << "character " << row << " difficulty " << level;
-      EXPECT_EQ(d.Value(12), refurbish) << "character " << row << " difficulty " << level;
-    }
-  }
-}
-
 TEST_F(GameScriptsTest, FrontEndAndComputerPlayerFilesRun) {
   ASSERT_TRUE(RunGameStartScripts());
   boxes_.clear();

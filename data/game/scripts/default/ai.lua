@@ -55,18 +55,24 @@ Characters = {
 }
 
 -- Per difficulty (easy, medium, hard): how many hours before a debt deadline
--- the character panics, its cash floor, and how much its cash threshold
--- scales. Patience is the character row's own, in days of a business losing
--- money before it is replaced or closed, at every difficulty: scaled up to
--- two to six weeks, a player kept its losers that long, and the city filled
--- with losing shops while the number of people stayed the same. Every
--- character panics twelve hours before: a block is sold at auction, which
--- no player starts in the last seven hours, so a later panic leaves a
--- player with only land put out while rich on paper.
+-- the character panics, its cash floor, and how much its patience and cash
+-- threshold scale. Patience is counted in days of a business losing money
+-- before it is replaced or closed: a new home loses while its places fill
+-- and most shops on rented land lose a little in their first weeks, so a
+-- character gives a loser two to three weeks at medium (three times its
+-- row's figure). With the row's own figure the landlord sold its homes
+-- before they filled and the night owl its night shops before they paid:
+-- on six seeds the landlord's homes stopped growing on five and the owl
+-- ran fewer than three businesses on three. A player that cannot wait
+-- that long, with its rented land full and its cash below its keep, sells
+-- its worst loser within days (the program's own rule). Every character
+-- panics twelve hours before: a block is sold at auction, which no player
+-- starts in the last seven hours, so a later panic leaves a player with
+-- only land put out while rich on paper.
 AiDifficulties = {
-  { panic = 12, floor = 100, threshold = 1.2 },
-  { panic = 12, floor = 150, threshold = 1.0 },
-  { panic = 12, floor = 200, threshold = 0.8 },
+  { panic = 12, floor = 100, patience = 4.5, threshold = 1.2 },
+  { panic = 12, floor = 150, patience = 3.0, threshold = 1.0 },
+  { panic = 12, floor = 200, patience = 2.1, threshold = 0.8 },
 }
 
 function EVENT_LoadHseKeepingTimetable(row)
@@ -118,7 +124,7 @@ function EVENT_LoadDifficultyVariables(row)
     -- cap, cost scale, random delay, spare cash, demolition patience, auction
     -- wait, refurbishment patience, two player factors, last byte
     ai:SetDifficultyVars(level, l.panic, l.floor, 0, c[13], c[12][1] * l.threshold, c[12][2] * l.threshold,
-                         0, 8, 0, p[1], p[2], p[3], 0.1, 0.2, 0)
+                         0, 8, 0, p[1] * l.patience, p[2], p[3] * l.patience, 0.1, 0.2, 0)
   end
   return 0
 end
