@@ -307,35 +307,6 @@ bool ListBlocksForCentre(CPlayerAI& ai, std::vector<int32_t>& list) {
 
 // ---- Business choice --------------------------------------------------------------
 
-namespace {
-
-// Whether a trade has custom left: the city has no shop of the type, or
-// its shops together sold every unit they set out over their last day, and
-// so turned custom away. The demand table counts what the residents want
-// against what a business is set up to supply, and says custom is left
-// long after the shops of a trade have shared it out: opened on its word
-// alone, shop after shop took its custom from the others, and the city's
-// losing shops more than doubled in a month while the people stayed as
-// many.
-std::array<bool, kBusinessTypeCount> TradesWithCustomLeft() {
-  std::array<int32_t, kBusinessTypeCount> sold{}, setOut{};
-  std::array<bool, kBusinessTypeCount> seen{}, left{};
-  for (const CBusiness& b : g_Businesses) {
-    if (!b.InUse || !b.IsShop() || b.Type < 0 || b.Type >= kBusinessTypeCount) continue;
-    const size_t t = static_cast<size_t>(b.Type);
-    seen[t] = true;
-    const int32_t day = (b.Day + kDayRing - 1) % kDayRing;
-    for (int32_t i = 0; i < b.SlotCount(); ++i) {
-      sold[t] += b.Slots[i].SoldPerDay[day];
-      setOut[t] += std::max<int32_t>(b.StockTarget[i], 0);
-    }
-  }
-  for (size_t t = 0; t < left.size(); ++t) left[t] = !seen[t] || (setOut[t] > 0 && sold[t] >= setOut[t]);
-  return left;
-}
-
-}  // namespace
-
 int32_t ChooseBusinessForCentre(CPlayerAI& ai, int32_t period, bool* noCandidate) {
   if (noCandidate != nullptr) *noCandidate = false;
   struct Entry {
@@ -350,13 +321,11 @@ int32_t ChooseBusinessForCentre(CPlayerAI& ai, int32_t period, bool* noCandidate
   int32_t shortest = 99;
   bool full = false;
   const int32_t savedType = ai.plan.businessType;
-  const std::array<bool, kBusinessTypeCount> customLeft = TradesWithCustomLeft();
   for (const CityWideDemandRow& row : CityWideDemand().Rows) {
     if (row.Demand <= 0 || row.Commodity < 0 || row.Commodity >= kCommodityCount) continue;
     int32_t t = wantNight ? NightTypeSelling(row.Commodity) : -1;
     if (t < 0) t = TypeForCommodity(row.Commodity);
     if (t < 0 || t == kLandscapeType || !TypeInPeriod(t, period)) continue;
-    if (!customLeft[static_cast<size_t>(t)]) continue;
     ai.plan.businessType = t;
     DevelopmentResult site;
     if (!PlanBlockDevelopment(ai, false, site)) {

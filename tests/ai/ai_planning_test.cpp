@@ -3,8 +3,8 @@
 // next, the block chooser, the strategy choice by the clock and the update
 // count, the raise-cash limit, the landscaping draw and the development
 // planner's give-up when every footprint is too dear, and the night trader's
-// day trade and its last night shop, the own block a builder of homes
-// chooses once its shops fill their share, and the trades with custom left.
+// day trade and its last night shop, and the own block a builder of homes
+// chooses once its shops fill their share.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,41 +165,6 @@ TEST_F(AiPlanningTest, CentreChoiceMayReturnNone) {
   }
   EXPECT_TRUE(some);
   EXPECT_TRUE(none);
-}
-
-// The demand table still says the city wants the day shop's goods, but the
-// trade's two shops elsewhere had stock left at the end of their last day:
-// they turned no custom away, so the trade has none left for a third and
-// the player opens none, even when one of them sold out. Once they sell all
-// they set out together, it may. A trade with no shop in the city at all
-// has custom left.
-TEST_F(AiPlanningTest, ANewShopOpensOnlyInATradeWhoseShopsSellOut) {
-  OwnBlock(kBlock);
-  cpu->money = 50000;
-  cpu->plan.chosenBlock = kBlock;
-  cpu->plan.dayCentre = true;
-  CityWideDemand().Rows[0] = CityWideDemandRow{0, 50, {}};
-  const auto opensADayShop = [this] {
-    bool some = false;
-    for (int32_t i = 0; i < 40; ++i) some |= ChooseBusinessForCentre(*cpu, -1) == kDayShop;
-    return some;
-  };
-  EXPECT_TRUE(opensADayShop()) << "no shop of the trade";
-  const int32_t rivals[] = {Open(kDayShop, 1, Place(kBlock + 1, 0, 0, 1, 1, 1), true),
-                            Open(kDayShop, 1, Place(kBlock + 1, 3, 0, 4, 1, 1), true)};
-  const struct {
-    int32_t sold[2];
-    bool opens;
-  } cases[] = {{{10, 10}, false}, {{20, 10}, false}, {{20, 20}, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.sold[0] + c.sold[1]);
-    for (int32_t i = 0; i < 2; ++i) {
-      CBusiness& b = g_Businesses[rivals[i]];
-      b.StockTarget[0] = 20;
-      b.Slots[0].SoldPerDay[(b.Day + kDayRing - 1) % kDayRing] = static_cast<uint16_t>(c.sold[i]);
-    }
-    EXPECT_EQ(opensADayShop(), c.opens);
-  }
 }
 
 TEST_F(AiPlanningTest, StrategyByTheClockAndTheUpdateCount) {
