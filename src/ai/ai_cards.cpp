@@ -26,7 +26,6 @@ constexpr int32_t kTakeOverRankingSize = 50;
 constexpr float kTakeOverFloor = 250.0f;
 constexpr float kCardCash = 800.0f;
 constexpr int32_t kImpatientHours = 24;
-constexpr int32_t kLongestCardWaitHours = 72;
 constexpr int32_t kGiveUpHours = 48;
 
 // Blocks a card search may name: not the city centre's district, the
@@ -319,13 +318,6 @@ bool OnlyPaysItsHolder(int32_t card) {
   }
 }
 
-bool WaitedLongForCash(const CPlayerAI& ai) {
-  const AiDifficultyRow* row = ai.DifficultyRow();
-  const float floor = row != nullptr ? static_cast<float>(row->cashFloor) : 0.0f;
-  return ai.cardHoursHeld > kLongestCardWaitHours &&
-         ai.money - ai.committedCash - HeldCardCharge(ai) >= floor;
-}
-
 }  // namespace
 
 float HeldCardCharge(const CPlayerAI& ai) {
@@ -350,13 +342,7 @@ void AiCardHourlyTick(CPlayerAI& ai) {
     // on its first buildings unable to restock and pay its rents, and in
     // the red after a slow day. A card that takes nothing never waits: with
     // its cash below the keep a held gift would only stop the next card.
-    // It waits a few days at most: a player whose cash stayed below its keep
-    // held a card for weeks, its charge kept back from building all that
-    // time. Then it pays, while the charge leaves its cash above the floor.
-    if (HeldCardCharge(ai) > std::max(CashAboveRunningCosts(ai), 0.0f) && !WaitedLongForCash(ai)) {
-      ai.cardHoursHeld = std::max(ai.cardHoursHeld, 1);  // counts the hours it waits
-      return;
-    }
+    if (HeldCardCharge(ai) > std::max(CashAboveRunningCosts(ai), 0.0f)) return;
     ++ai.cardHoursHeld;
     if (chance.IsHeldCardKeepable()) {
       chance.KeepHeldCard();

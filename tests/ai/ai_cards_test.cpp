@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ai/ai_cards.h"
-#include "ai/ai_development.h"
 #include "ai/computer_player.h"
 #include "ai_fixture.h"
 #include "engine/core/console.h"
@@ -196,37 +195,6 @@ TEST_F(AiCardsTest, BelowItsKeepAPlayerPlaysAGiftAtOnceAndHoldsAFine) {
     Deal(c.card);
     AtHour(9);
     EXPECT_EQ(cpu->Chance().CardState() == kCardNone, c.played);
-  }
-}
-
-// A fine that would take cash the player keeps to run its businesses waits,
-// but a few days at most: a player whose cash stayed below its keep held
-// one for weeks, its charge kept back from building all that time. Then it
-// pays, while the fine (300) leaves its cash above the floor; a poorer one
-// goes on holding it.
-TEST_F(AiCardsTest, AFineHeldBelowTheKeepIsPaidWithinDaysWhenItLeavesTheFloor) {
-  AiDifficultyRow& row = cpu->Character()->difficulty[0];
-  row.cashFloor = 100;
-  cpu->SetDifficulty(0);
-  const int32_t shop = Business(ordinary[0], 0, 3, cpu->index + 1, -20.0f);
-  g_Businesses[shop].GroundRent = 200;  // six days of it are more than the player holds
-  cpu->AddBusinessToList(shop, 0);
-  for (const auto& [money, paid] : {std::pair{1000.0f, true}, std::pair{350.0f, false}}) {
-    SCOPED_TRACE(money);
-    cpu->money = money;
-    cpu->cardHoursHeld = 0;
-    Deal(10);
-    ASSERT_GT(HeldCardCharge(*cpu), std::max(CashAboveRunningCosts(*cpu), 0.0f));
-    int32_t hours = 0;
-    for (; hours < 10 * 24 && cpu->Chance().CardState() == kCardDealt; ++hours) AtHour(hours % 24);
-    if (paid) {
-      EXPECT_GT(hours, 24) << "a fine is not paid from the keep at once";
-      EXPECT_LE(hours, 4 * 24);
-    } else {
-      EXPECT_EQ(cpu->Chance().CardState(), kCardDealt);
-      cpu->Chance().DiscardHeldCard();
-      Deliver();
-    }
   }
 }
 
