@@ -14,8 +14,8 @@
 // when not given); a table says whether and when the seat met the target, or
 // who did, and whether the level is won at easy, met at hard and harder there
 // than at medium. Each
-// level and seed is played by a worker (this program with --level-row), N
-// at a time.
+// level, seed and difficulty is played by a worker (this program with
+// --level-row and --difficulty), N at a time.
 // With --benchmark_* arguments it runs as a Google Benchmark program instead
 // (two game days of six players per iteration, reporting the AI's share).
 #include <benchmark/benchmark.h>
@@ -277,7 +277,6 @@ struct Pacing {
     if (GameClock().hour != lastHour) {
       lastHour = GameClock().hour;
       mostHomeless = std::max(mostHomeless, GetHomelessCount());
-      NoteHoldings();
     }
     for (int32_t slot = 0; slot < kMaxPlayers; ++slot)
       if (const CPlayerAI* ai = ComputerPlayer(slot); ai && ai->inUse) {
@@ -292,14 +291,16 @@ struct Pacing {
 Pacing g_pacing;
 
 // Runs until the goal is decided, the decades end or the day limit; the
-// winner from the goal's announcement.
+// winner from the goal's announcement. Only a printed play keeps the pacing
+// figures: they look at every business of every player each tick, and
+// nothing else reads them.
 Outcome Play(int32_t dayLimit, bool print) {
   Outcome o;
   g_aiSeconds = 0;
   SetAiWorkHook(TimeAiWork);
   const auto start = Clock::now();
   g_pacing.Start();
-  int32_t lastDay = GameClock().dayCounter;
+  int32_t lastDay = GameClock().dayCounter, lastHour = -1;
   // A game held up for good (an auction room nobody can close) stops after
   // twice the ticks its days should take.
   const int64_t iterationLimit = static_cast<int64_t>(dayLimit) * 24 * 625 * 2;
@@ -309,7 +310,8 @@ Outcome Play(int32_t dayLimit, bool print) {
       break;
     }
     RunLogicTicks();
-    g_pacing.Step();
+    if (print) g_pacing.Step();
+    if (GameClock().hour != lastHour) lastHour = GameClock().hour, NoteHoldings();
     for (const GameEvent& e : TakeGameEvents()) {
       // No prompt panel here: a script's message is closed as the game's
       // panel closes it when its time is up, so the scripts' count of open
@@ -328,7 +330,7 @@ Outcome Play(int32_t dayLimit, bool print) {
     if (GameClock().dayCounter == lastDay) continue;
     lastDay = GameClock().dayCounter;
     ++o.days;
-    g_pacing.NoteDay(o.days, dayLimit);
+    if (print) g_pacing.NoteDay(o.days, dayLimit);
     if (g_dayHook) g_dayHook();
     if (!print) continue;
     std::printf("day %3d (%d%d) ", o.days, GameClock().decade, GameClock().yearInDecade);
@@ -623,7 +625,7 @@ LevelResult PlayLevel(const LevelEntry& level, int32_t difficulty, uint32_t seed
   return r;
 }
 
-// One level on one seed, at each difficulty: the best of the seat's tries.
+// One level on one seed at one difficulty: the best of the seat's tries.
 // A try after a win plays no longer than that win took: a win on the same
 // day or sooner is still seen, and only a sooner one counts as better.
 struct LevelRow {
@@ -632,23 +634,22 @@ struct LevelRow {
   LevelResult results[3];
 };
 
-LevelRow PlayLevelRow(int32_t id, uint32_t seed, int32_t days) {
-  LevelRow row;
-  row.id = id;
-  for (int32_t d = 0; d < 3; ++d) {
+LevelResult PlayLevelAt(int32_t id, int32_t d, uint32_t seed, int32_t days) {
+  LevelResult result;
+  {
     bool first = true;
     for (int32_t n = 0; n < kSeatTries; ++n) {
-      const LevelResult& best = row.results[d];
+      const LevelResult& best = result;
       const int32_t limit = !first && best.winner == 0 ? best.day : days;
       if (limit < 1) break;
       const LevelEntry* level = FindKnownLevel(id);
-      if (level == nullptr) return row;
+      if (level == nullptr) return result;
       const LevelResult r = PlayLevel(*level, d, seed, limit, n);
-      if (first || Better(r, best)) row.results[d] = r;
+      if (first || Better(r, best)) result = r;
       first = false;
     }
   }
-  return row;
+  return result;
 }
 
 // The objective and targets of a level at each difficulty, as its scripts
@@ -666,67 +667,69 @@ void ReadLevelSetting(LevelRow& row) {
   }
 }
 
-// A row travels from a worker as one line: id, seed, objective, rivals,
-// warnings, the three targets, then per difficulty the result's kind
-// (W won, R a rival won first, O the seat out, N not met), day, winner,
-// best figure and share of the players' wealth.
-void WriteRow(const LevelRow& row, uint32_t seed) {
-  std::printf("ROW %d %u %d %d %d %.0f %.0f %.0f", row.id, seed, row.objective, row.rivals, row.warnings,
-              row.targets[0], row.targets[1], row.targets[2]);
-  for (const LevelResult& r : row.results) {
-    const char kind = r.seatOut ? 'O' : r.winner == 0 ? 'W' : r.winner > 0 ? 'R' : 'N';
-    std::printf(" %c %d %d %.0f %.4f", kind, r.day, r.winner, r.best, r.share);
-  }
-  std::printf("\n");
+// A worker's result travels as one line: id, seed, difficulty, objective,
+// rivals, warnings, the three targets, then the difficulty's result: its
+// kind (W won, R a rival won first, O the seat out, N not met), day,
+// winner, best figure and share of the players' wealth.
+void WriteRow(const LevelRow& row, uint32_t seed, int32_t d) {
+  const LevelResult& r = row.results[d];
+  const char kind = r.seatOut ? 'O' : r.winner == 0 ? 'W' : r.winner > 0 ? 'R' : 'N';
+  std::printf("ROW %d %u %d %d %d %d %.0f %.0f %.0f %c %d %d %.0f %.4f\n", row.id, seed, d, row.objective, row.rivals,
+              row.warnings, row.targets[0], row.targets[1], row.targets[2], kind, r.day, r.winner, r.best, r.share);
   std::fflush(stdout);
 }
 
-bool ReadRow(const char* line, LevelRow& row, uint32_t& seed) {
-  int used = 0;
-  if (std::sscanf(line, "ROW %d %u %d %d %d %f %f %f%n", &row.id, &seed, &row.objective, &row.rivals, &row.warnings,
-                  &row.targets[0], &row.targets[1], &row.targets[2], &used) != 8)
+// A worker's line into the row's fields and the result of its difficulty.
+bool ReadRow(const char* line, LevelRow& row, uint32_t& seed, int32_t& d) {
+  LevelResult r;
+  char kind = 0;
+  int32_t warnings = 0;
+  if (std::sscanf(line, "ROW %d %u %d %d %d %d %f %f %f %c %d %d %f %f", &row.id, &seed, &d, &row.objective,
+                  &row.rivals, &warnings, &row.targets[0], &row.targets[1], &row.targets[2], &kind, &r.day, &r.winner,
+                  &r.best, &r.share) != 14 ||
+      d < 0 || d > 2)
     return false;
-  line += used;
-  for (LevelResult& r : row.results) {
-    char kind = 0;
-    if (std::sscanf(line, " %c %d %d %f %f%n", &kind, &r.day, &r.winner, &r.best, &r.share, &used) != 5) return false;
-    line += used;
-    r.seatOut = kind == 'O';
-  }
+  r.seatOut = kind == 'O';
+  row.results[d] = r;
+  row.warnings += warnings;
   return true;
 }
 
-// The level report's worker: one level on one seed, printed as a row.
-int RunLevelRow(int32_t id, uint32_t seed, int32_t days) {
+// The level report's worker: one level on one seed at one difficulty,
+// printed as a line.
+int RunLevelRow(int32_t id, uint32_t seed, int32_t d, int32_t days) {
   ScratchRoot root;
   StartEngine();
-  if (!RunFrontEndScripts() || FindKnownLevel(id) == nullptr) return 1;
+  if (!RunFrontEndScripts() || FindKnownLevel(id) == nullptr || d < 0 || d > 2) return 1;
   LevelRow row;
   row.id = id;
   ReadLevelSetting(row);
-  if (row.objective != OBJECTIVE_NONE) {
-    const LevelRow played = PlayLevelRow(id, seed, days);
-    std::copy(std::begin(played.results), std::end(played.results), std::begin(row.results));
-  }
+  if (row.objective != OBJECTIVE_NONE) row.results[d] = PlayLevelAt(id, d, seed, days);
   row.warnings = g_warnings;
-  WriteRow(row, seed);
+  WriteRow(row, seed, d);
   for (const std::string& text : g_warningTexts) std::fprintf(stderr, "level %d: warning: %s\n", id, text.c_str());
   return 0;
 }
 
 // Runs the workers, at most `jobs` at a time, each this program again with
-// --level-row; their rows by level and seed.
+// --level-row for one level, seed and difficulty; their rows by level and
+// seed. A difficulty a worker: a level's hard tries mostly play all their
+// days while its easy ones end early, so one worker a level left the
+// other jobs idle behind a level's last hard tries. The hardest start first.
 std::vector<std::pair<LevelRow, uint32_t>> RunWorkers(const std::vector<int32_t>& ids,
                                                       const std::vector<uint32_t>& seeds, int32_t days,
                                                       int32_t jobs) {
   struct Job {
     int32_t id;
     uint32_t seed;
+    int32_t difficulty;
   };
   std::vector<Job> queue;
-  for (int32_t id : ids)
-    for (uint32_t seed : seeds) queue.push_back({id, seed});
+  for (int32_t d = 2; d >= 0; --d)
+    for (int32_t id : ids)
+      for (uint32_t seed : seeds) queue.push_back({id, seed, d});
   std::vector<std::pair<LevelRow, uint32_t>> rows;
+  size_t played = 0;
   struct Running {
     pid_t pid;
     FILE* out;
@@ -745,9 +748,10 @@ std::vector<std::pair<LevelRow, uint32_t>> RunWorkers(const std::vector<int32_t>
         ::dup2(pipeFds[1], 1);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
-        const std::string id = std::to_string(job.id), seed = std::to_string(job.seed), d = std::to_string(days);
+        const std::string id = std::to_string(job.id), seed = std::to_string(job.seed), d = std::to_string(days),
+                          difficulty = std::to_string(job.difficulty);
         ::execl(self.c_str(), self.c_str(), "--level-row", id.c_str(), "--seed", seed.c_str(), "--days", d.c_str(),
-                static_cast<char*>(nullptr));
+                "--difficulty", difficulty.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
       }
       ::close(pipeFds[1]);
@@ -761,17 +765,24 @@ std::vector<std::pair<LevelRow, uint32_t>> RunWorkers(const std::vector<int32_t>
     auto it = std::find_if(running.begin(), running.end(), [done](const Running& r) { return r.pid == done; });
     if (it == running.end()) continue;
     char line[512];
-    LevelRow row;
-    uint32_t seed = 0;
     bool read = false;
+    const auto mine = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+      return r.first.id == it->job.id && r.second == it->job.seed;
+    });
+    LevelRow row = mine != rows.end() ? mine->first : LevelRow{};
+    uint32_t seed = 0;
+    int32_t d = 0;
     while (std::fgets(line, sizeof line, it->out) != nullptr)
-      if (ReadRow(line, row, seed)) read = true;
+      if (ReadRow(line, row, seed, d)) read = true;
     std::fclose(it->out);
-    if (read) rows.emplace_back(row, seed);
-    else std::printf("level %d, seed %u: the worker failed (status %d)\n", it->job.id, it->job.seed, status);
+    if (read && mine != rows.end()) mine->first = row;
+    else if (read) rows.emplace_back(row, seed);
+    else
+      std::printf("level %d, seed %u, %s: the worker failed (status %d)\n", it->job.id, it->job.seed,
+                  DifficultyName(it->job.difficulty), status);
     std::fflush(stdout);
-    std::fprintf(stderr, "level %d, seed %u played (%zu of %zu)\n", it->job.id, it->job.seed, rows.size(),
-                 queue.size());
+    std::fprintf(stderr, "level %d, seed %u, %s played (%zu of %zu)\n", it->job.id, it->job.seed,
+                 DifficultyName(it->job.difficulty), ++played, queue.size());
     running.erase(it);
   }
   return rows;
@@ -858,8 +869,8 @@ int RunLevelReport(const std::vector<uint32_t>& seeds, int32_t days, int32_t onl
     std::printf("%-7d %-8s %-20s %-6d %-24s %-24s %-24s %s\n", id, ObjectiveName(first.objective), targets,
                 first.rivals, cells[0].c_str(), cells[1].c_str(), cells[2].c_str(), verdict.c_str());
   }
-  std::printf("%d level(s) not won at easy on every seed, never met at hard or not harder at hard than at medium; "
-              "warnings %d; %.0f s\n", failing,
+  std::printf("%d level(s) not won at easy on every seed, never met at hard or a difficulty not harder than the one "
+              "below; warnings %d; %.0f s\n", failing,
               warnings, std::chrono::duration<double>(Clock::now() - start).count());
   return 0;
 }
@@ -885,7 +896,7 @@ int RunOnce(int argc, char** argv) {
   int32_t players = 6, days = kDecadeDays * kDecades;
   uint32_t seed = 1234;
   bool levelObjective = false, levels = false;
-  int32_t onlyLevel = 0, levelDays = 30, levelRow = 0, jobs = 1;
+  int32_t onlyLevel = 0, levelDays = 30, levelRow = 0, jobs = 1, difficulty = 0;
   std::vector<uint32_t> seeds;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
@@ -903,6 +914,7 @@ int RunOnce(int argc, char** argv) {
     }
     else if (hasValue && std::strcmp(argv[i], "--level") == 0) onlyLevel = std::atoi(argv[++i]);
     else if (hasValue && std::strcmp(argv[i], "--level-row") == 0) levelRow = std::atoi(argv[++i]);
+    else if (hasValue && std::strcmp(argv[i], "--difficulty") == 0) difficulty = std::atoi(argv[++i]);
     else if (hasValue && std::strcmp(argv[i], "--jobs") == 0) jobs = std::clamp(std::atoi(argv[++i]), 1, 64);
     else if (hasValue && std::strcmp(argv[i], "--seeds") == 0) {
       // A comma-separated list of seeds.
@@ -924,7 +936,7 @@ int RunOnce(int argc, char** argv) {
       return 2;
     }
   }
-  if (levelRow > 0) return RunLevelRow(levelRow, seed, levelDays);
+  if (levelRow > 0) return RunLevelRow(levelRow, seed, difficulty, levelDays);
   if (seeds.empty()) seeds.push_back(seed);
   if (levels) return RunLevelReport(seeds, levelDays, onlyLevel, jobs);
   ScratchRoot root;

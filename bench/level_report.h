@@ -1,7 +1,8 @@
 #pragma once
 // The judgements of bench_ai_game's reports, apart from the games they
 // judge, so that a test can put cases to them: whether a player put out for
-// debt could have sold its way out, and whether a level is harder at hard.
+// debt could have sold its way out, and whether each difficulty of a level
+// is harder than the one below.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -35,16 +36,17 @@ struct LevelResult {
 
 inline bool SeatWon(const LevelResult& r) { return r.winner == 0 && !r.seatOut; }
 
-// Whether `hard` is harder than `easier` (medium's results, or easy's) over
-// the same seeds: fewer wins, or as many won later on average, or on the
-// same days with a smaller share. A level decided on a date (richest by a
-// year, or the weakest link's first vote day) comes sooner at hard, so there
-// a seat that wins as often wins sooner by itself: as many wins are harder
-// when the seat's share is smaller. A share, not a lead in money: everyone is
-// poorer at the earlier date, so a lead shrinks with the date alone. A level
-// not won at all is not harder, only lost.
-inline bool HarderAtHard(const std::vector<LevelResult>& easier, const std::vector<LevelResult>& hard,
-                         bool decidedOnADate) {
+// Whether `harder` (a difficulty's results) is harder than `easier` (the
+// difficulty below's) over the same seeds: fewer wins, or as many won later
+// on average, or on the same days with a smaller share. A level decided on a
+// date (richest by a year, or the weakest link's first vote day) comes
+// sooner at the harder difficulty, so there a seat that wins as often wins
+// sooner by itself: as many wins are harder when the seat's share is
+// smaller. A share, not a lead in money: everyone is poorer at the earlier
+// date, so a lead shrinks with the date alone. A level not won at all is not
+// harder, only lost.
+inline bool Harder(const std::vector<LevelResult>& easier, const std::vector<LevelResult>& hard,
+                   bool decidedOnADate) {
   int32_t easierWins = 0, hardWins = 0, easierDays = 0, hardDays = 0;
   float easierShare = 0, hardShare = 0;
   for (const LevelResult& r : easier)
@@ -59,13 +61,15 @@ inline bool HarderAtHard(const std::vector<LevelResult>& easier, const std::vect
 
 // The report's verdict on a level from its results per seed at easy, medium
 // and hard: won at easy on every seed, hard's target met on some seed, and
-// hard harder than medium. "ok" when all three hold, else what fails.
+// each difficulty harder than the one below. "ok" when all hold, else what
+// fails.
 inline std::string LevelVerdict(const std::vector<LevelResult>& easy, const std::vector<LevelResult>& medium,
                                 const std::vector<LevelResult>& hard, bool decidedOnADate) {
   std::string verdict;
   const auto fails = [&verdict](const char* what) { verdict += (verdict.empty() ? "" : ", ") + std::string(what); };
   if (!std::all_of(easy.begin(), easy.end(), SeatWon)) fails("NOT WON AT EASY");
+  else if (!Harder(easy, medium, decidedOnADate)) fails("NOT HARDER AT MEDIUM THAN AT EASY");
   if (std::none_of(hard.begin(), hard.end(), SeatWon)) fails("HARD NEVER MET");
-  else if (!HarderAtHard(medium, hard, decidedOnADate)) fails("NOT HARDER AT HARD THAN AT MEDIUM");
+  else if (!Harder(medium, hard, decidedOnADate)) fails("NOT HARDER AT HARD THAN AT MEDIUM");
   return verdict.empty() ? "ok" : verdict;
 }

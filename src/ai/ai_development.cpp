@@ -107,6 +107,8 @@ int32_t DailyRunningCosts(const CPlayerAI& ai) {
   return sum;
 }
 
+}  // namespace
+
 // On land it does not own a business pays ground rent from its first day,
 // before the city has the trade to carry it: the player runs at most a
 // quarter of its character's business limit there, but never fewer than
@@ -122,6 +124,8 @@ bool RentedLandFull(const CPlayerAI& ai) {
   }
   return rented >= std::min(std::max(c->businessLimit / kRentedLandShare, kLeastRentedLand), c->businessLimit);
 }
+
+namespace {
 
 bool TooManyOnRentedLand(const CPlayerAI& ai, int32_t block) {
   if (block < 0 || block >= kBlockCount || ai.ownedBlocks[block]) return false;

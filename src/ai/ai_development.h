@@ -54,6 +54,8 @@ bool WantedAtBusinessLimit(const CPlayerAI& ai, int32_t block);
 bool CompletesDistrict(const CPlayerAI& ai, int32_t block);
 // The most a player at its business limit bids for the block, its score at most.
 int32_t WorthAtBusinessLimit(const CPlayerAI& ai, int32_t block, int32_t score);
+// Its businesses on land it does not own fill its allowance there.
+bool RentedLandFull(const CPlayerAI& ai);
 // Below its business limit, its rented-land allowance used up and no block
 // of its own with a free place: the player can build nothing anywhere.
 bool BuildsNowhere(const CPlayerAI& ai);

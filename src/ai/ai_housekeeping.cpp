@@ -59,6 +59,29 @@ bool IsLastNightShopOfNightTrader(const CPlayerAI& ai, const CBusiness& b) {
   return true;
 }
 
+// A player whose rented-land allowance is full and whose cash is below what
+// it keeps to run its businesses can neither build nor bid: seen for weeks
+// with a bid limit of 0 while its losers ate its cash. Such a player sells
+// the business that lost most over its last whole day once it has lost for
+// a couple of days, whatever its character's patience: -1 when it is not
+// stuck or nothing qualifies.
+constexpr int32_t kStuckLosingDays = 2;
+
+int32_t LoserToCloseWhenStuck(const CPlayerAI& ai) {
+  if (!RentedLandFull(ai) || CashAboveRunningCosts(ai) > 0.0f) return -1;
+  int32_t worst = -1;
+  float worstProfit = 0.0f;
+  for (const AiBusinessEntry& e : ai.ownBusinesses) {
+    const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr;
+    if (b == nullptr || e.band != 5 || e.repeats < kStuckLosingDays || QueuedToClose(ai, e.id) ||
+        IsLastNightShopOfNightTrader(ai, *b))
+      continue;
+    const float profit = b->GetLastDayProfit();
+    if (worst < 0 || profit < worstProfit) worst = e.id, worstProfit = profit;
+  }
+  return worst;
+}
+
 }  // namespace
 
 void RunBusinessStates(CPlayerAI& ai) {
@@ -102,12 +125,15 @@ void RunRefurbishmentReview(CPlayerAI& ai) {
 void RunDemolitionReview(CPlayerAI& ai) {
   const AiDifficultyRow* row = ai.DifficultyRow();
   const int32_t patience = row ? row->Value(10) : 0;
+  const int32_t stuckLoser = LoserToCloseWhenStuck(ai);
   for (AiBusinessEntry& e : ai.ownBusinesses) {
     const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr;
-    if (b == nullptr || e.band != 5 || e.repeats < patience || IsLastNightShopOfNightTrader(ai, *b)) continue;
+    if (b == nullptr || e.band != 5) continue;
+    if (e.id != stuckLoser && (e.repeats < patience || IsLastNightShopOfNightTrader(ai, *b))) continue;
     const int32_t block = BlockOfBusiness(*b);
     const CBuilding* building = b->GetBuilding();
-    if (block >= 0 && ai.ownedBlocks[block]) {
+    // A stuck player sells: a demolition would cost it money it lacks.
+    if ((block >= 0 && ai.ownedBlocks[block]) || e.id == stuckLoser) {
       AddAction_SellBusiness(ai, e.id, block);
       continue;
     }

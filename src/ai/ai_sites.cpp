@@ -444,12 +444,17 @@ bool ShopsFillTheirShare(const CPlayerAI& ai) {
   return shops >= (c->businessLimit * c->ShopLiking() + liking - 1) / liking;
 }
 
+// Only a check: the homes' plan draws its floors and quality from the
+// player's stream, and that draw is put back, so trying a block changes
+// nothing the player does next.
 bool BuildsOnlyHomesOn(CPlayerAI& ai, int32_t block) {
   if (LikesShops(ai) && !ShopsFillTheirShare(ai)) return false;
   const int32_t saved = ai.plan.chosenBlock;
+  const uint32_t stream = ai.Random().GetState();
   ai.plan.chosenBlock = block;
   const bool fits = HomesFit(ai);
   ai.plan.chosenBlock = saved;
+  ai.Random().SetState(stream);
   return !fits;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "ai/ai_actions.h"
@@ -704,7 +705,9 @@ namespace {
 // homes from then on. Among its own blocks it passes over one with room for
 // a shop but none for homes: chosen, that block was chosen again every hour
 // and nothing was built, however much money the player held. A player that
-// still opens shops takes that block.
+// still opens shops takes that block. The homes' room is only looked at:
+// the choice draws nothing from the player's stream, so a block tried
+// changes nothing the player does next.
 TEST_F(AiPlanningTest, APlayerThatOpensNoMoreShopsChoosesAnOwnBlockWithRoomForHomes) {
   constexpr int32_t kShopsOnly = kBlock + 1;  // the higher block is tried first
   constexpr int32_t kElsewhere = 20;
@@ -732,8 +735,10 @@ TEST_F(AiPlanningTest, APlayerThatOpensNoMoreShopsChoosesAnOwnBlockWithRoomForHo
     if (shopsFilled) Open(kDayShop, 2, Place(kElsewhere, 0, 0, 0, 0, 1), true);
     ASSERT_EQ(ShopsFillTheirShare(*cpu), shopsFilled);
     cpu->plan.chosenBlock = -1;
+    const uint32_t stream = cpu->Random().GetState();
     ASSERT_TRUE(ChooseOwnBlockForCentre(*cpu));
     EXPECT_EQ(cpu->plan.chosenBlock, shopsFilled ? kBlock : kShopsOnly) << "shops filled: " << shopsFilled;
+    EXPECT_EQ(cpu->Random().GetState(), stream) << "shops filled: " << shopsFilled;
   }
 }
 

@@ -519,6 +519,44 @@ TEST_F(ComputerPlayerTest, RefurbishmentFiresOnceAtThePatienceValue) {
   }
 }
 
+// A player whose rented-land allowance is full and whose cash is below what
+// it keeps to run its businesses can neither build nor bid: it sells the
+// business that lost most once that has lost for two days, long before its
+// character's patience, one a review. With cash above its keep it waits for
+// its patience.
+TEST_F(ComputerPlayerTest, AStuckPlayerClosesItsWorstLoserWithinDays) {
+  DefineShopType(3, {0});
+  AiCharacter& c = *cpu->Character();
+  c.businessLimit = 12;  // four businesses on rented land at most
+  c.difficulty[0].bytes[10 - 7] = 20;  // the demolition patience
+  c.difficulty[0].cashFloor = 100;
+  cpu->SetDifficulty(0);
+  GiveBlock(29, -1);
+  std::vector<int32_t> shops;
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t shop = Open(3, cpu->index + 1, Place(29, i, 0, i, 0, 1), true);
+    // The second loses most.
+    std::fill(std::begin(g_Businesses[shop].ProfitRing), std::end(g_Businesses[shop].ProfitRing),
+              i == 1 ? -40.0f : -10.0f);
+    cpu->AddBusinessToList(shop, 0);
+    shops.push_back(shop);
+  }
+  ASSERT_EQ(cpu->ownBusinesses.size(), 4u);
+  for (AiBusinessEntry& e : cpu->ownBusinesses) e.band = 5, e.repeats = 2;
+  for (const auto& [money, closes] : {std::pair{50.0f, true}, std::pair{50000.0f, false}}) {
+    SCOPED_TRACE(money);
+    cpu->money = money;
+    for (CActions& a : cpu->standard) a = CActions{};
+    cpu->standardPending = 0;
+    RunDemolitionReview(*cpu);
+    ASSERT_EQ(cpu->standardPending, closes ? 1 : 0);
+    if (closes) {
+      EXPECT_EQ(cpu->standard[0].phase, AI_SELL_BUSINESS);
+      EXPECT_EQ(cpu->standard[0].item, shops[1]);
+    }
+  }
+}
+
 // A shop just stocked to its targets has nothing to restock this hour, but
 // a day at its expected sales empties its shelves. What the player may spend
 // leaves it six days of the shop's ground rent, utilities and a whole

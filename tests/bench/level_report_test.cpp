@@ -51,24 +51,32 @@ TEST(LevelReportTest, HardIsHarderByFewerWinsOrLaterOnesOrASmallerShare) {
       {"by the vote, the same days with as large a share", false, {Won(7, 0.3f), Won(7, 0.3f)},
        {Won(7, 0.3f), Won(7, 0.3f)}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(HarderAtHard(c.easier, c.hard, c.onADate), c.harder) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(Harder(c.easier, c.hard, c.onADate), c.harder) << c.what;
 }
 
 // The verdict names every failing judgement: a level must be won at easy on
-// every seed, met at hard on some seed, and be harder at hard than at medium.
-TEST(LevelReportTest, TheVerdictWantsEasyWonHardMetAndHardHarderThanMedium) {
+// every seed, met at hard on some seed, and be harder at medium than at easy
+// and at hard than at medium.
+TEST(LevelReportTest, TheVerdictWantsEasyWonHardMetAndEachDifficultyHarderThanTheOneBelow) {
   const std::vector<LevelResult> wonEarly = {Won(5, 0), Won(6, 0)}, wonLater = {Won(8, 0), Lost(9, 0)},
-                                 neverWon = {Lost(9, 0), Lost(9, 0)}, onceEarly = {Won(4, 0), Lost(9, 0)};
+                                 neverWon = {Lost(9, 0), Lost(9, 0)}, onceEarly = {Won(4, 0), Lost(9, 0)},
+                                 wonLatest = {Won(9, 0), Lost(9, 0)};
   const struct {
     std::vector<LevelResult> easy, medium, hard;
     const char* verdict;
   } cases[] = {
-      {wonEarly, wonEarly, wonLater, "ok"},
+      {wonEarly, wonLater, wonLatest, "ok"},
       {wonEarly, wonLater, neverWon, "HARD NEVER MET"},
       {wonEarly, wonLater, wonEarly, "NOT HARDER AT HARD THAN AT MEDIUM"},
       {wonEarly, onceEarly, wonEarly, "NOT HARDER AT HARD THAN AT MEDIUM"},
       {onceEarly, wonEarly, wonLater, "NOT WON AT EASY"},
       {neverWon, neverWon, neverWon, "NOT WON AT EASY, HARD NEVER MET"},
+      // Medium won as often and as soon as easy: the level's two lower
+      // difficulties are one.
+      {wonEarly, wonEarly, wonLater, "NOT HARDER AT MEDIUM THAN AT EASY"},
+      // Medium won sooner than easy.
+      {{Won(7, 0), Won(8, 0)}, wonEarly, wonLater, "NOT HARDER AT MEDIUM THAN AT EASY"},
+      {wonEarly, wonEarly, wonEarly, "NOT HARDER AT MEDIUM THAN AT EASY, NOT HARDER AT HARD THAN AT MEDIUM"},
   };
   for (const auto& c : cases) EXPECT_EQ(LevelVerdict(c.easy, c.medium, c.hard, false), c.verdict);
 }

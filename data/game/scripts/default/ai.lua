@@ -57,13 +57,18 @@ Characters = {
 -- Per difficulty (easy, medium, hard): how many hours before a debt deadline
 -- the character panics, its cash floor, and how much its patience and cash
 -- threshold scale. Patience is counted in days of a business losing money
--- before it is replaced or closed: most shops on rented land lose a little
--- in their first weeks, so a character gives a loser two to three weeks at
--- medium (three times its row's figure); a few days closed nearly every
--- shop a player opened, and the night owl ended its second month with
--- none. Every character panics twelve hours before: a block is
--- sold at auction, which no player starts in the last seven hours, so a
--- later panic leaves a player with only land put out while rich on paper.
+-- before it is replaced or closed: a new home loses while its places fill
+-- and most shops on rented land lose a little in their first weeks, so a
+-- character gives a loser two to three weeks at medium (three times its
+-- row's figure). With the row's own figure the landlord sold its homes
+-- before they filled and the night owl its night shops before they paid:
+-- on six seeds the landlord's homes stopped growing on five and the owl
+-- ran fewer than three businesses on three. A player that cannot wait
+-- that long, with its rented land full and its cash below its keep, sells
+-- its worst loser within days (the program's own rule). Every character
+-- panics twelve hours before: a block is sold at auction, which no player
+-- starts in the last seven hours, so a later panic leaves a player with
+-- only land put out while rich on paper.
 AiDifficulties = {
   { panic = 12, floor = 100, patience = 4.5, threshold = 1.2 },
   { panic = 12, floor = 150, patience = 3.0, threshold = 1.0 },
