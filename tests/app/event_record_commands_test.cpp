@@ -216,10 +216,12 @@ TEST_F(EventRecordCommandsTest, RefusedNamesAndMissingFiles) {
   // The recording is still in the device and nothing was loaded.
   EXPECT_TRUE(device.HasRecording());
   EXPECT_EQ(state, 1);
-  // No name: nothing at all.
+  // No name: one line saying so, and nothing written.
   replies.clear();
   ExecuteConsoleCommand("SAVEEVENTRECORD");
-  EXPECT_TRUE(replies.empty());
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_NE(replies[0].find("is missing"), std::string::npos) << replies[0];
+  EXPECT_TRUE(device.HasRecording());
 }
 
 TEST_F(EventRecordCommandsTest, ARecordingWithoutItsSaveDoesNotReplaceTheStart) {

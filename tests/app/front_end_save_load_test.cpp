@@ -1309,7 +1309,7 @@ TEST_F(FrontEndSaveLoadTest, EverySaveAndEveryPlayerIsListedAndInReach) {
   for (int32_t i = 1; i <= 39; ++i) {
     std::snprintf(name, sizeof name, "player %02d", i);
     fs::create_directories(dir_ / "profiles" / name);
-    std::ofstream(dir_ / "profiles" / name / "settings.lua") << "";
+    std::ofstream(dir_ / "profiles" / name / "settings.lua") << "MusicVolume = 63\n";
   }
   {
     SCOPED_TRACE("login page");

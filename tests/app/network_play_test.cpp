@@ -377,10 +377,11 @@ int ChunkCount(const std::string& file, int32_t wanted) {
   return n;
 }
 
-// The file a machine saved under its profile's folder.
+// The file a machine saved under its profile's folder (the console's
+// SAVEGAME adds ".sav" to the name given).
 std::string SavedFile(const fs::path& machine, const std::string& name) {
   for (const auto& e : fs::recursive_directory_iterator(machine / "profiles"))
-    if (e.path().filename() == name) {
+    if (e.path().filename() == name + ".sav") {
       std::ifstream in(e.path(), std::ios::binary);
       return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
@@ -614,7 +615,7 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
     EXPECT_NE(own.find(" row 0: price "), std::string::npos) << own.substr(0, 8000);
     EXPECT_NE(own.find(" rent "), std::string::npos) << own.substr(0, 8000);
   }
-  EXPECT_TRUE(WaitForLines(logs[0], "Prices of business ", 2 * machines, HostPassed{logs[0], AppliedBy(ticks[1])}))
+  EXPECT_TRUE(WaitForLines(logs[0], "Prices of business ", 2 * machines, HostPassed{logs[0], AppliedBy(ticks[1]), {}}))
       << Read(logs[0]).substr(0, 8000);
   const uint32_t lastCheck = NextCheck(ticks.back());
   for (int player = 2; player <= machines; ++player)

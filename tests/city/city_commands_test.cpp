@@ -89,7 +89,10 @@ TEST_F(CityCommands, BuildingFigures) {
 
 TEST_F(CityCommands, BuildingFigureErrors) {
   ExecuteConsoleCommand("BUILDINGRENT");
-  EXPECT_TRUE(lines.empty());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("is missing"), std::string::npos) << lines[0];
+  lines.clear();
+  kinds.clear();
   ExecuteConsoleCommand("BUILDINGRENT castle 5");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Error. Unrecognised building type CASTLE");

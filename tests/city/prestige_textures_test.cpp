@@ -59,7 +59,9 @@ TEST_F(PrestigeTextures, EachLineAppendsItsMaterialsTextureToOneList) {
       EXPECT_EQ(List(level), expected) << "level " << level;
     }
   }
-  EXPECT_TRUE(lines_.empty()) << lines_.front();
+  // Only the line without a level says anything: what it lacks.
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_NE(lines_[0].find("is missing a prestige level"), std::string::npos) << lines_[0];
 
   // The code of a design number: the texture, then the fitting design above.
   EXPECT_EQ(PrestigeDesignCode(kPrestigeHigh, 0), 96);
@@ -82,8 +84,11 @@ TEST_F(PrestigeTextures, BadWordsAndAFullListChangeNothing) {
     EXPECT_EQ(lines_[0].substr(0, 2), "2 ");
   }
   lines_.clear();
-  ExecuteConsoleCommand("TEXTUREPRESTIGERANKING");  // no word: nothing at all
-  EXPECT_TRUE(lines_.empty());
+  ExecuteConsoleCommand("TEXTUREPRESTIGERANKING");  // no word: said, and nothing changes
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_NE(lines_[0].find("is missing"), std::string::npos) << lines_[0];
+  EXPECT_EQ(List(kPrestigeHigh), std::vector<int32_t>{560});
+  lines_.clear();
 
   for (int i = 1; i < kPrestigeTextureCapacity; ++i) ExecuteConsoleCommand("TEXTUREPRESTIGERANKING STONE1 HIGH");
   EXPECT_EQ(PrestigeTextureLists()[kPrestigeHigh].Count, kPrestigeTextureCapacity);

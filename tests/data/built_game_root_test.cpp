@@ -175,12 +175,15 @@ TEST_F(BuiltGameRootTest, EveryLanguageHasItsOwnLoadingPictureLaidOutClear) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeGameFile(picture, bytes)) << language;
     ASSERT_EQ(bytes.size(), 18u + 640u * 480u * 2u) << language;
-    if (language != "usa") EXPECT_NE(bytes, english) << language << " shows the English words";
+    if (language != "usa") {
+      EXPECT_NE(bytes, english) << language << " shows the English words";
+    }
     for (int32_t x = 0; x < 640; ++x) {
-      for (int32_t y = 460; y < 480; ++y)
+      for (int32_t y = 460; y < 480; ++y) {
         ASSERT_TRUE(Near(LoadingPixel(bytes, x, y), kBarStrip, 8))
             << language << ": the bar's strip shows " << std::hex << LoadingPixel(bytes, x, y) << " at " << std::dec
             << x << "," << y;
+      }
       // The roof of this column: the skyline's rows (bluish grey, darker
       // than the sky) counted up from the street.
       int32_t roof = 330;
@@ -189,9 +192,11 @@ TEST_F(BuiltGameRootTest, EveryLanguageHasItsOwnLoadingPictureLaidOutClear) {
         if ((p & 0xFF) >= 0xA0 || Near(p, kTaglineInk, 12)) break;
         --roof;
       }
-      for (int32_t y = 0; y < 330; ++y)
-        if (Near(LoadingPixel(bytes, x, y), kTaglineInk, 12))
+      for (int32_t y = 0; y < 330; ++y) {
+        if (Near(LoadingPixel(bytes, x, y), kTaglineInk, 12)) {
           ASSERT_LT(y, roof - 4) << language << ": the tagline runs into a roof at " << x << "," << y;
+        }
+      }
     }
   }
   SetImageLanguage("usa");

@@ -273,11 +273,11 @@ TEST_F(FrontEndTest, ThePlayersNameIsShownWholeOnTheFirstButton) {
     }
   };
   const std::string longest(kProfileNameMax, 'W');
-  for (const int32_t width : {640, 1024}) {
-    ASSERT_TRUE(LoadInterfaceFonts("usa", width));
-    for (const std::string& name : {std::string("Walker Weeks"), longest}) {
+  for (const std::string& name : {std::string("Walker Weeks"), longest}) {
+    MakeProfile(name.c_str());
+    for (const int32_t width : {640, 1024}) {
+      ASSERT_TRUE(LoadInterfaceFonts("usa", width));
       const std::string at = "at " + std::to_string(width);
-      MakeProfile(name.c_str());
       EnterFrontEnd();
       expectWhole(name, "first, " + at);
       // A game, quit from its in-game menu: the menu opens again.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/warning_notices.h"
 #include "engine/core/debug_flags.h"
 #include "engine/input/camera_controller.h"
 #include "engine/render/soft_renderer.h"
@@ -64,6 +65,9 @@ class ShotProgram : public TestGameProgram {
   void AfterGameFrame() override {
     if (RunState().drawingEnabled) AfterFrame();
   }
+  // The scratch folder has no building library: its warning goes to the
+  // record of the run, not into a notice over the view these shots measure.
+  void BeforeLoop() override { StopShowingWarningsInGame(); }
 
   bool recording = false;
   // What the level shows when the shot is taken.
