@@ -2,13 +2,13 @@
 # that ctest leaves them room on a small or busy machine. (Read by ctest after
 # the discovered tests; a name that is gone is passed over.)
 set_tests_properties("NetworkPlayTest.FourMachinesRunInStep"
-                     "TwoAndFourMachines/NetworkSavesTest.EveryMachinesSaveOfATickHoldsTheHostsChunks/1"
+                     "TwoAndFourMachines/NetworkSavesTest.EveryMachinesSaveOfATickHoldsTheHostsChunks/4"
                      "HostileNetworkTest.TheHonestMachinesStayInStepBesideAHostileOne"
                      PROPERTIES PROCESSORS 4)
 set_tests_properties("NetworkPlayTest.ADifferingClientIsReportedBySubsystemAndTheGameGoesOn"
                      "NetworkPlayTest.APriceChangedOnAClientTakesEffectOnBothMachinesAtOneTick"
                      "NetworkPlayTest.TheHostsAndTheClientsSaveOfOneTickAreEqual"
-                     "TwoAndFourMachines/NetworkSavesTest.EveryMachinesSaveOfATickHoldsTheHostsChunks/0"
+                     "TwoAndFourMachines/NetworkSavesTest.EveryMachinesSaveOfATickHoldsTheHostsChunks/2"
                      "NetworkLobbyTest.TwoMachinesMeetInTheLobbyAndPlayADayInStep"
                      "NetworkEndTest.QuittingANetworkGameLeavesASinglePlayerMachine"
                      PROPERTIES PROCESSORS 2)
