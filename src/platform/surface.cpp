@@ -161,18 +161,8 @@ void StretchFrame(const Surface16& frame, int32_t width, int32_t height, std::ve
     const uint16_t* from = pixels + size_t(row) * size_t(frame.Width());
     uint32_t* to = out.data() + size_t(y) * size_t(width);
     for (int32_t x = 0; x < width; ++x) {
-      const uint32_t p = from[column[size_t(x)]];
-      uint32_t r, g, b;
-      if (is565) {
-        r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        g = (g << 2) | (g >> 4);
-      } else {
-        r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-        g = (g << 3) | (g >> 2);
-      }
-      r = (r << 3) | (r >> 2);
-      b = (b << 3) | (b >> 2);
-      to[x] = 0xFF000000u | r << 16 | g << 8 | b;
+      const Rgb8 c = WidenPixel16(from[column[size_t(x)]], is565);
+      to[x] = 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
     }
   }
 }

@@ -48,6 +48,23 @@ class Surface16 {
   std::vector<uint16_t> pixels_;
 };
 
+// A 16-bit pixel's channels widened to eight bits each, by repeating their
+// top bits, so that white stays 0xFF.
+struct Rgb8 {
+  uint32_t r, g, b;
+};
+inline Rgb8 WidenPixel16(uint32_t p, bool is565) {
+  uint32_t r, g, b;
+  if (is565) {
+    r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    g = (g << 2) | (g >> 4);
+  } else {
+    r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+    g = (g << 3) | (g >> 2);
+  }
+  return {(r << 3) | (r >> 2), g, (b << 3) | (b >> 2)};
+}
+
 // The frame as a window of width x height shows it (0xAARRGGBB, top row
 // first). Each window pixel takes the frame pixel under its centre: a stroke
 // one frame pixel wide (the thin white strokes of words) keeps its own colour

@@ -285,17 +285,8 @@ int32_t CSoftwareRenderer::ReadBackBuffer(uint32_t** pixels, int32_t* width, int
     const uint16_t* row = source + (kSoftHeight - 1 - y) * pitch;
     uint32_t* to = out + y * kSoftWidth;
     for (int32_t x = 0; x < kSoftWidth; ++x) {
-      uint32_t p = row[x], r, g, b;
-      if (is565) {
-        r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        g = (g << 2) | (g >> 4);
-      } else {
-        r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-        g = (g << 3) | (g >> 2);
-      }
-      r = (r << 3) | (r >> 2);
-      b = (b << 3) | (b >> 2);
-      to[x] = (b << 16) | (g << 8) | r;
+      const platform::Rgb8 c = platform::WidenPixel16(row[x], is565);
+      to[x] = (c.b << 16) | (c.g << 8) | c.r;
     }
   }
   *pixels = out;
