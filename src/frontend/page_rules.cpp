@@ -128,6 +128,7 @@ NameAnswer AnswerNewProfile(std::string_view typed, const ProfileList& profiles)
 NameAnswer AnswerSaveName(std::string_view typed, SaveSlotList& saves) {
   switch (CheckSaveName(typed)) {
     case SaveNameCheck::kNameEmpty: return NameAnswer::kKeepEditing;
+    case SaveNameCheck::kNameBlank:
     case SaveNameCheck::kNameNotPlain:
     case SaveNameCheck::kNameTooLong: return NameAnswer::kRefuse;
     case SaveNameCheck::kNameOk: break;

@@ -31,6 +31,7 @@ namespace {
 
 // Notices of a failed save or load, and of a name that cannot be used.
 constexpr int32_t kBadNameTitle = 1797, kBadSaveNameText = 3952;  // the latter names the length with %s
+constexpr int32_t kBlankSaveNameText = 3956;  // spaces alone: the rule's text would not say what is wrong
 // The save-name box's limit: with the longest profile name the save's path
 // stays within what a save may take.
 constexpr int32_t kSaveNameMaxLength = 60;
@@ -459,8 +460,11 @@ class CSaveNameScreen : public CNameEntryPage {
         break;
       case NameAnswer::kRefuse:
         Close();
-        Screens().Ask(kBadNameTitle, kBadSaveNameText, 1, [this, typed](int32_t) { OpenAgain(typed); }, 0.0f,
-                      {std::to_string(kSaveNameMaxLength)});
+        if (CheckSaveName(typed) == SaveNameCheck::kNameBlank)
+          Screens().Ask(kBadNameTitle, kBlankSaveNameText, 1, [this, typed](int32_t) { OpenAgain(typed); });
+        else
+          Screens().Ask(kBadNameTitle, kBadSaveNameText, 1, [this, typed](int32_t) { OpenAgain(typed); }, 0.0f,
+                        {std::to_string(kSaveNameMaxLength)});
         break;
       case NameAnswer::kAskOverwrite:
         Close();

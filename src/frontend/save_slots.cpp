@@ -67,8 +67,7 @@ std::string FormatSaveTime(const std::tm& local, std::string_view language) {
 
 SaveNameCheck CheckSaveName(std::string_view typed) {
   if (typed.empty()) return SaveNameCheck::kNameEmpty;
-  // Only spaces would be listed as a row with no name.
-  if (typed.find_first_not_of(' ') == std::string_view::npos) return SaveNameCheck::kNameNotPlain;
+  if (typed.find_first_not_of(' ') == std::string_view::npos) return SaveNameCheck::kNameBlank;
   if (typed == "." || typed == ".." || typed.find_first_of("/\\:*?\"<>|") != std::string_view::npos ||
       std::any_of(typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) < 32; })) {
     return SaveNameCheck::kNameNotPlain;

@@ -36,7 +36,8 @@ struct SaveInfo {
 };
 
 // Why a save name cannot be used (kNameOk: it can).
-enum class SaveNameCheck { kNameOk, kNameEmpty, kNameNotPlain, kNameTooLong };
+// kNameBlank: spaces alone, which would list as a row with no name.
+enum class SaveNameCheck { kNameOk, kNameEmpty, kNameBlank, kNameNotPlain, kNameTooLong };
 // Checks a name typed for a new save (without ".sav").
 SaveNameCheck CheckSaveName(std::string_view typed);
 // The file name of a typed save name.

@@ -344,19 +344,21 @@ void CIconButton::Update() {
   // its own hue until the label reads on it, every state by the shade its
   // brightest state (the hover face) needs, so the states stay apart.
   fill = ShadeColour(fill, ShadeUnderWhiteText(tintHover));
-  const uint32_t face = disabled ? 0x80808080u : (fill & 0x00FFFFFFu) | (kTintedFaceAlpha << 24);
-  DrawRect2DSolid(in, face, depth);
+  if (disabled) fill = kDisabledFace;
+  DrawRect2DSolid(in, (fill & 0x00FFFFFFu) | (kTintedFaceAlpha << 24), depth);
   // The face lets the city through; behind the label's lines it is laid
   // again, opaque enough that the label reads over the brightest city.
   // (The software renderer draws both opaque: there the face is the label's
   // backing already.)
-  if (!disabled) DrawRect2DSolid(LabelBand(in), (fill & 0x00FFFFFFu) | AlphaUnderWhiteText(fill) << 24, depth);
+  const uint32_t bandAlpha = disabled ? AlphaUnderText(fill, TextColourTable[kDisabledLabelColour], kDisabledContrast)
+                                      : AlphaUnderWhiteText(fill);
+  DrawRect2DSolid(LabelBand(in), (fill & 0x00FFFFFFu) | bandAlpha << 24, depth);
   const uint32_t black = 0xFF000000u;
   DrawRect2DSolid(UIRect{r.x1, r.y1, r.x2, r.y1 + 4}, black, depth);
   DrawRect2DSolid(UIRect{r.x1, r.y1, r.x1 + 4, r.y2}, black, depth);
   DrawRect2DSolid(UIRect{r.x2 - 4, r.y1, r.x2, r.y2}, black, depth);
   DrawRect2DSolid(UIRect{r.x1, r.y2 - 4, r.x2, r.y2}, black, depth);
-  label.SetAllLinesColour(disabled ? 8 : 0);
+  label.SetAllLinesColour(disabled ? kDisabledLabelColour : 0);
   DrawRectOutline(r, disabled ? 0x80808080u : tintHover, depth);
   if (disabled) DrawBevel(in, 0xFF808080u, 0xFF323232u, depth);
   else if (pressed && pressStarted) DrawBevel(in, tintDark2, tintHover, depth);

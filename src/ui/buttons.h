@@ -99,6 +99,11 @@ class CIconButton : public CWidget {
   uint32_t tintBase = 0, tintLight = 0, tintDark2 = 0, tintHover = 0, tintDark = 0;
   // A tinted face's alpha: the city shows through it.
   static constexpr uint32_t kTintedFaceAlpha = 90;
+  // A disabled tinted button: a plain grey face with a light grey label,
+  // dimmer than an enabled white label on its colour (it reads as out of
+  // use) yet still read (kDisabledContrast).
+  static constexpr uint32_t kDisabledFace = 0xFF555555u;
+  static constexpr int32_t kDisabledLabelColour = 12;
   // The rows of the face the label's lines take (screen rect).
   UIRect LabelBand(const UIRect& face);
 

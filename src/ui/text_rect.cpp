@@ -47,13 +47,13 @@ uint32_t AsSixteenBitShows(uint32_t channel, int bits) {
 
 // The text reads on the colour as drawn in full colour and as the software
 // renderer's 16-bit frames (5-6-5 and 5-5-5) show it.
-bool ReadsUnderText(uint32_t colour, uint32_t text) {
+bool ReadsUnderText(uint32_t colour, uint32_t text, double contrast = kReadableContrast) {
   for (const int green : {0, 5, 6}) {
     uint32_t shown = colour;
     if (green != 0)
       shown = AsSixteenBitShows(colour >> 16, 5) << 16 | AsSixteenBitShows(colour >> 8, green) << 8 |
               AsSixteenBitShows(colour, 5);
-    if (ContrastRatio(text, shown) < kReadableContrast) return false;
+    if (ContrastRatio(text, shown) < contrast) return false;
   }
   return true;
 }
@@ -98,11 +98,13 @@ uint32_t BackingUnderText(uint32_t colour, uint32_t text) {
 
 uint32_t BackingUnderWhiteText(uint32_t colour) { return BackingUnderText(colour, kWhiteTextAsDrawn); }
 
-uint32_t AlphaUnderWhiteText(uint32_t colour) {
+uint32_t AlphaUnderWhiteText(uint32_t colour) { return AlphaUnderText(colour, kWhiteTextAsDrawn, kReadableContrast); }
+
+uint32_t AlphaUnderText(uint32_t colour, uint32_t text, double contrast) {
   uint32_t low = 0, high = 255;  // high always reads: the colour reads opaque
   while (high - low > 1) {
     const uint32_t a = (low + high) / 2;
-    (ReadsUnderText(OverWhite(colour, a), kWhiteTextAsDrawn) ? high : low) = a;
+    (ReadsUnderText(OverWhite(colour, a), text, contrast) ? high : low) = a;
   }
   return high;
 }

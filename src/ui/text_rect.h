@@ -50,6 +50,11 @@ uint32_t ShadeColour(uint32_t colour, uint32_t k);
 // see-through backing drawn at least that opaque reads whatever the city
 // shows behind it.
 uint32_t AlphaUnderWhiteText(uint32_t colour);
+// The same for a text of any colour that must keep `contrast` on it.
+uint32_t AlphaUnderText(uint32_t colour, uint32_t text, double contrast);
+// What a disabled (greyed) label keeps on its face: less than an enabled
+// label's kReadableContrast, so that it looks out of use, but still read.
+inline constexpr double kDisabledContrast = 3.0;
 // The formatter builds at most this many characters, indent included.
 inline constexpr size_t kFormatterCapacity = 499;
 inline constexpr int32_t kKeepAlignmentValue = -999;

@@ -730,6 +730,36 @@ TEST_F(FrontEndSaveLoadTest, ARefusedSaveNameSaysTheSaveRuleAndKeepsWhatWasTyped
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// A name of spaces alone is refused with words that say so (the save rule's
+// text does not speak of spaces), whole on the notice in every language;
+// OK brings the entry back with the spaces.
+TEST_F(FrontEndSaveLoadTest, ASaveNameOfSpacesAloneIsRefusedWithWordsThatSayWhy) {
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  StartSandbox();
+  OpenSavePage();
+  for (const char* language : {"usa", "ger", "dan", "spa", "f", "fin", "hol", "nor", "swe"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(LoadInterfaceFonts(language, 640));
+    Click(kPageSave, "SAVE_NEW_BUTTON");
+    Type(kPageSaveName, "   ");
+    Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    EXPECT_EQ(Shown(kPagePrompt, 11), frontend_pages::MenuText(3956) + " ");
+    CTextRect* notice = Child<CTextRect>(kPagePrompt, 11);
+    notice->Layout();
+    const UIRect room = At(kPagePrompt, "PROMPT_MESSAGE");
+    EXPECT_LE(notice->LineCount(), int32_t((room.y2 - room.y1) / float(notice->lineHeight))) << Lines(notice);
+    Click(kPagePrompt, "PROMPT_BUTTON_1");
+    ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
+    std::string kept;
+    Child<CEditBox>(kPageSaveName, 3)->GetText(kept);
+    EXPECT_EQ(kept, "   ");
+    Click(kPageSaveName, "CONFIRM_OPTION3_BUTTON");
+  }
+  ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+  EXPECT_EQ(Child<CListBox>(kPageSave, 17)->count, 0);
+}
+
 // The load page lists the saves' names and, in a column of their own, the
 // times of their last writes in the game's language: each time on its save's
 // first line, all ending on one edge; a name wraps short of them, a word too

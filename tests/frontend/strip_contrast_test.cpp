@@ -29,6 +29,7 @@
 #include "ui/buttons.h"
 #include "ui/glyph_batcher.h"
 #include "ui/list_box.h"
+#include "visuals/overlay/cut_scene.h"
 #include "white_text_backing.h"
 
 namespace {
@@ -410,7 +411,8 @@ TEST_F(StripContrastTest, EveryLabelReadsAsDrawnInEveryStateOnBothRenderersAtBot
   int32_t rows = 0;
   double least = 99;
   // Measures the text of colour `colour` in screen rect r, drawn now.
-  auto measure = [&](const std::string& what, const char* state, CTextRect& text, const UIRect& r, uint32_t colour) {
+  auto measure = [&](const std::string& what, const char* state, CTextRect& text, const UIRect& r, uint32_t colour,
+                     double need = kReadableContrast) {
     uint32_t* pixels = DrawnBySoftware();
     ASSERT_NE(pixels, nullptr);
     const std::vector<RectRecorder::Rect> rects = DrawnRects();
@@ -443,8 +445,8 @@ TEST_F(StripContrastTest, EveryLabelReadsAsDrawnInEveryStateOnBothRenderersAtBot
     table << " |\n";
     const char* const columns[] = {"software at 640", "software at 1024", "hardware at 640", "hardware at 1024"};
     for (int c = 0; c < 4; ++c) {
-      EXPECT_GE(ratios[c], kReadableContrast) << what << " " << state << " on the " << columns[c];
-      least = std::min(least, ratios[c]);
+      EXPECT_GE(ratios[c], need) << what << " " << state << " on the " << columns[c];
+      if (need == kReadableContrast) least = std::min(least, ratios[c]);
     }
     ++rows;
   };
@@ -452,14 +454,25 @@ TEST_F(StripContrastTest, EveryLabelReadsAsDrawnInEveryStateOnBothRenderersAtBot
   const std::pair<State, const char*> states[] = {{kNormal, "normal"}, {kHovered, "under the mouse"}, {kPressed, "pressed"}};
   std::vector<int32_t> pages(std::begin(kPages), std::end(kPages));
   pages.push_back(kPageMainMenu);
+  int32_t disabledLabels = 0;
   for (const int32_t p : pages) {
     std::vector<CIconButton*> buttons;
     std::vector<CListBox*> lists;
     ForEachWidget(OpenAlone(p)->firstChild, [&](CWidget* w) {
       auto* b = dynamic_cast<CIconButton*>(w);
-      if (b && b->visible && b->tinted && !b->disabled && b->label.LineCount() > 0 &&
-          b->label.LineText(0).find_first_not_of(' ') != std::string::npos)
-        buttons.push_back(b);
+      if (b && b->visible && b->tinted && b->label.LineCount() > 0 &&
+          b->label.LineText(0).find_first_not_of(' ') != std::string::npos) {
+        // A greyed button (the load page's OK and Delete with nothing
+        // chosen) keeps a dimmer label that must still be read.
+        if (!b->disabled) {
+          buttons.push_back(b);
+        } else {
+          ++disabledLabels;
+          std::free(DrawnBySoftware());  // the face gives the label its colour as it draws
+          measure("page " + std::to_string(p) + " button \"" + b->label.LineText(0) + "\"", "disabled", b->label,
+                  LinesRect(b->label), TextColourTable[b->label.lineColour[0]], kDisabledContrast);
+        }
+      }
       if (auto* list = dynamic_cast<CListBox*>(w); list && list->visible && list->count > 1) lists.push_back(list);
     });
     for (CIconButton* button : buttons) {
@@ -496,6 +509,7 @@ TEST_F(StripContrastTest, EveryLabelReadsAsDrawnInEveryStateOnBothRenderersAtBot
     }
   }
   std::cout << table.str();
+  EXPECT_GT(disabledLabels, 1);
   EXPECT_GT(rows, 40);
   EXPECT_LT(least, 99);
 }
@@ -632,6 +646,52 @@ TEST_F(StripContrastTest, AColouredTextIsDrawnInItsColourOnTheSoftwareRenderer) 
     std::free(pixels);
   }
   EXPECT_GE(checked, 3);
+}
+
+// The credits roll over the city, which may be light anywhere: each
+// entry's white words, headings and names, read on what lies behind them
+// over a light grey city, on both renderers.
+TEST_F(StripContrastTest, TheCreditsReadOverALightCityOnBothRenderers) {
+  CCutScene scene;
+  scene.Init();
+  scene.Play("credits");
+  scene.BuildCreditsList();
+  scene.SetPhase(12);
+  const auto draw = [&] {
+    DrawRect2DSolid(SetUIRect(0, 0, 640, 480), 0xFFC0C0C0u, 0.5f);
+    scene.Draw();
+  };
+  int32_t measured = 0;
+  for (size_t entry = 0; entry < scene.Credits().size(); ++entry) {
+    while (scene.Phase() != 14) scene.Update();  // the entry at its brightest
+    uint32_t* pixels = ::DrawnBySoftware(soft_, draw);
+    ASSERT_NE(pixels, nullptr);
+    RectRecorder recorder;
+    CRenderer* before = Ui().renderer;
+    Ui().renderer = &recorder;
+    draw();
+    FlushGlyphBatches();
+    Ui().renderer = before;
+    for (const CutSceneDrawing::Text& t : scene.Drawing().texts) {
+      SelectFont2D(t.font);
+      TextRect size;
+      Ui().text->MeasureString(size, 0, 0, t.text);
+      const float x = 320.0f - float(size.width) / 2;
+      const UIRect r{x, t.y + float(size.y), x + float(size.width), t.y + float(size.y + size.height), 0.5f};
+      const DrawnText drawn = MeasureDrawnText(pixels, r, 0xFFFFFFFFu);
+      if (drawn.glyphPixels < 10) continue;  // faded below white on this step
+      const LeastContrast least = LeastContrastBehind(pixels, recorder.rects, drawn, 0xFFFFFFFFu);
+      EXPECT_GE(least.soft, kReadableContrast) << "\"" << t.text << "\" on software, on " << std::hex << least.softBacking;
+      EXPECT_GE(least.hard, kReadableContrast) << "\"" << t.text << "\" on the hardware renderer, on " << std::hex
+                                               << least.hardBacking;
+      ++measured;
+    }
+    std::free(pixels);
+    while (scene.Phase() == 14) scene.Update();
+  }
+  SelectFont2D(0);
+  Session() = SessionState{};
+  EXPECT_GT(measured, 30);
 }
 
 }  // namespace

@@ -333,10 +333,13 @@ int32_t CTextSystem::CodeWidth(uint8_t code) const {
 }
 
 void CTextSystem::LayoutCodes(CStringBank& bank, int32_t wrap_width,
-                              std::span<const uint8_t> codes) {
+                              std::span<const uint8_t> text) {
   const int32_t limit = wrap_width > 0 ? wrap_width : kNoWrapWidth;
   const uint8_t blank = CodeOf(' '), backslash = CodeOf('\\'), letter_n = CodeOf('n');
-  const size_t count = codes.size();
+  // A word wider than the line (a file's path, a name without spaces) is
+  // broken where the line ends: a blank put in there ends the line.
+  std::vector<uint8_t> codes(text.begin(), text.end());
+  size_t count = codes.size();
   std::vector<uint32_t> starts{0};
   size_t d = 0, i = 0;
   int64_t candidate = -1;
@@ -361,13 +364,19 @@ void CTextSystem::LayoutCodes(CStringBank& bank, int32_t wrap_width,
       end_line(static_cast<size_t>(candidate));
       continue;
     }
+    if (width > limit && word_wrap_ && i > d) {
+      codes.insert(codes.begin() + static_cast<std::ptrdiff_t>(i), blank);
+      ++count;
+      end_line(i);
+      continue;
+    }
     if (i + 1 < count) {
       if (!word_wrap_ || codes[i + 1] == blank) candidate = static_cast<int64_t>(i + 1);
     }
     ++i;
   }
   if (!stopped) starts.push_back(static_cast<uint32_t>(count + 1));
-  std::vector<uint8_t> bytes(codes.begin(), codes.end());
+  std::vector<uint8_t> bytes = std::move(codes);
   for (size_t k = 0; k + 1 < bytes.size(); ++k) {
     if (bytes[k] == backslash) bytes[k] = blank;
   }

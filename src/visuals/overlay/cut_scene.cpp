@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "city/traffic.h"
 #include "engine/core/debug_flags.h"
@@ -22,6 +23,7 @@
 #include "ui/game_requests.h"
 #include "ui/glyph_batcher.h"
 #include "ui/interface_assets.h"
+#include "ui/text_rect.h"
 #include "ui/ui_services.h"
 #include "visuals/scene/fireworks.h"
 #include "visuals/scene/shader_table.h"
@@ -34,6 +36,8 @@ constexpr int32_t kCreditsTitleText = 1771;
 constexpr uint32_t kDebugSkipSeconds = 2;
 constexpr int32_t kHoldSteps = 25;
 constexpr int32_t kLogoWaitSteps = 100;
+// Room round the cut scene's words on their dark plate.
+constexpr float kPlateMargin = 8.0f;
 
 // The names the credits shuffle: the game's own parts, one a line.
 constexpr const char* kPartNames[11] = {
@@ -339,13 +343,35 @@ void CCutScene::Draw() const {
     DrawImage2DTinted(x, y, d.image, 0.5f, tint);
   }
   if (CTextSystem* system = Ui().text) {
+    struct Placed {
+      const CutSceneDrawing::Text* text;
+      TextRect size;
+    };
+    std::vector<Placed> placed;
+    UIRect plate{1e9f, 1e9f, -1e9f, -1e9f, 0.5f};
     for (const CutSceneDrawing::Text& t : d.texts) {
       if (t.text.empty()) continue;
       SelectFont2D(t.font);
-      TextRect size;
-      system->MeasureString(size, 0, 0, t.text);
+      Placed p{&t, {}};
+      system->MeasureString(p.size, 0, 0, t.text);
+      const float x = 320.0f - float(p.size.width) / 2;
+      plate.x1 = std::min(plate.x1, x), plate.x2 = std::max(plate.x2, x + float(p.size.width));
+      plate.y1 = std::min(plate.y1, t.y + float(p.size.y));
+      plate.y2 = std::max(plate.y2, t.y + float(p.size.y + p.size.height));
+      placed.push_back(p);
+    }
+    // White words over the city (a light street, a white roof) are read on a
+    // dark plate behind them that fades with them.
+    if (!placed.empty()) {
+      const uint32_t alpha = (InterfaceBackingColour >> 24) * uint32_t(std::clamp(d.alpha, 0, 255)) / 255;
+      DrawRect2DSolid(UIRect{plate.x1 - kPlateMargin, plate.y1 - kPlateMargin / 2, plate.x2 + kPlateMargin,
+                             plate.y2 + kPlateMargin / 2, 0.5f},
+                      (InterfaceBackingColour & 0x00FFFFFFu) | alpha << 24, 0.5f);
+    }
+    for (const Placed& p : placed) {
+      SelectFont2D(p.text->font);
       uint32_t colour = tint;
-      system->DrawString(320.0f - float(size.width) / 2, t.y, t.text, &colour);
+      system->DrawString(320.0f - float(p.size.width) / 2, p.text->y, p.text->text, &colour);
     }
   }
   FlushGlyphBatches();
