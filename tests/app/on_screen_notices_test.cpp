@@ -15,6 +15,11 @@
 
 #include "app/front_end_wiring.h"
 #include "app/warning_notices.h"
+#include "engine/core/error.h"
+#include "panels/block_marker_panel.h"
+#include "panels/hud_panels.h"
+#include "panels/prompt_panel.h"
+#include "ui/buttons.h"
 #include "engine/core/system_settings.h"
 #include "engine/recording_renderer.h"
 #include "engine/scene/texture.h"
@@ -66,7 +71,8 @@ class OnScreenNoticesTest : public InProcessGameTest {
   void SetUp() override {
     OpenGameRoot("on_screen_notices", {"scripts", "parameters", "gamedata", "language", "gamedata2/frontend",
                                        "gamedata2/GenericTextures", "gamedata2/GenericTextures640",
-                                       "gamedata2/font640", "gamedata2/paths"});
+                                       "gamedata2/font640", "gamedata2/paths", "gamedata2/newpanels",
+                                       "gamedata2/brand_new_panels", "gamedata2/auction_room", "gamedata2/font1024"});
     fs::create_directories(dir_ / "max");
     OpenGame();
     PlayerProfile() = CPlayerProfile{};
@@ -197,6 +203,55 @@ TEST_F(OnScreenNoticesTest, ASaveThatCannotBeDeletedIsSaidSo) {
     EXPECT_FALSE(Fe().IsOpen(kPagePrompt));
   }
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A long warning during play (a profile's path that cannot be written) on
+// the notice over the city: every line of it shown, none wider than the
+// notice (the path broken where the line ends), its words clear of the OK
+// button, and the block names of the plan view kept off the whole notice.
+TEST_F(OnScreenNoticesTest, ALongWarningOverTheCityShowsWholeInsideItsNotice) {
+  // The HUD's panels as the program sets them up.
+  ASSERT_TRUE(LoadHudLayouts());
+  ASSERT_TRUE(LoadAuctionLayouts());
+  InstallHudPanels();
+  CreateHudPanelSets();
+  FillDefaultPlayerSetup();
+  TheGame().NewGame(&FreePlayLevel());
+  ASSERT_TRUE(RunState().gameRunning);
+  ASSERT_EQ(GetScreenMode(), kScreenCity);
+  // As the game shows it at 640 x 480 and at 1024 x 768 (its fonts baked
+  // for the screen's width).
+  for (const int32_t width : {640, 1024}) {
+    SCOPED_TRACE(width);
+    ASSERT_TRUE(LoadInterfaceFonts("usa", width));
+    ReportErrorF(1, "Your progress could not be kept: the player profile could not be written. "
+                    "(/home/walker/games/rentopia/profiles/Walker Weeks %d/settings.lua: Operation not permitted)",
+                 int(width));
+    Frame(0, 0, false);
+    CPromptPanel& notice = CurrentPrompt();
+    ASSERT_TRUE(notice.open);
+    const PromptRecord* shown = notice.Head();
+    ASSERT_NE(shown, nullptr);
+    CTextRect& text = const_cast<CTextRect&>(shown->lines[1]);
+    text.Layout();
+    std::string all;
+    for (int32_t line = 0; line < text.LineCount(); ++line) {
+      all += text.LineText(line);
+      EXPECT_LE(float(text.LineWidth(line)), text.x2 - text.x1) << text.LineText(line);
+    }
+    EXPECT_LE(text.LineCount(), text.visibleLines) << all;
+    EXPECT_NE(all.find("permitted)"), std::string::npos) << all;
+    const CLayoutEntity* m = notice.LayoutEntity();
+    const UIRect ok = MovedRect(notice.buttons[0]->Rect(), notice.buttons[0]->OwnerModel());
+    EXPECT_LE(MovedRect(text.Rect(), m).y1 + float(text.LineCount() * text.lineHeight), ok.y1);
+    bool okCovered = false;
+    for (const UIRect& r : HudPanels().blockMarkers.CoveringPanels())
+      okCovered |= r.x1 <= ok.x1 && r.y1 <= ok.y1 && r.x2 >= ok.x2 && r.y2 >= ok.y2;
+    EXPECT_TRUE(okCovered) << "the block names may be drawn over the notice's OK button";
+    notice.OnEvent(kNotifyClicked, 0, 0);
+    EXPECT_FALSE(notice.open);
+  }
+  ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
 }
 
 }  // namespace
