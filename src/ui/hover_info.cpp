@@ -1,18 +1,21 @@
 #include "ui/hover_info.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/scene/entity.h"
 #include "ui/draw_2d.h"
 #include "ui/game_panels.h"
 #include "ui/glyph_batcher.h"
 #include "ui/layout_model.h"
+#include "ui/rich_text.h"
 #include "ui/ui_services.h"
 
 namespace {
 
 constexpr int32_t kImmediateFrames = 30;
 constexpr float kHoverWrapWidth = 150.0f;
+constexpr float kGapAboveControl = 2.0f;
 
 int32_t FixedKindText(int32_t kind) {
   switch (kind) {
@@ -145,6 +148,33 @@ UIRect CHoverInfo::BoxRect() {
   // A name in the city is read beside the panels, not across their controls
   // (a control's own tooltip belongs over its panel).
   if (tooltipWidget == nullptr) box = KeptOffPanels(box, mx);
+  else box = KeptOffLinesBelow(box, *tooltipWidget);
+  return box;
+}
+
+UIRect CHoverInfo::KeptOffLinesBelow(UIRect box, const CWidget& control) {
+  const CPanel* panel = control.ownerPanel;
+  if (panel == nullptr || panel->LayoutEntity() == nullptr) return box;
+  // The panel's lists and texts in view.
+  std::vector<UIRect> lines;
+  for (const CWidget* w = panel->firstChild; w; w = w->nextSibling)
+    if (w->visible && dynamic_cast<const CRichTextBase*>(w)) lines.push_back(MovedRect(w->Rect(), w->OwnerModel()));
+  auto clear = [&](const UIRect& b) {
+    if (b.x1 < 0.0f || b.y1 < 0.0f || b.x2 > 640.0f || b.y2 > 480.0f) return false;
+    for (const UIRect& r : lines)
+      if (b.x1 < r.x2 && r.x1 < b.x2 && b.y1 < r.y2 && r.y1 < b.y2) return false;
+    return true;
+  };
+  if (clear(box)) return box;
+  const UIRect p = MovedRect(panel->bounds, panel->LayoutEntity());
+  const UIRect c = MovedRect(control.Rect(), control.OwnerModel());
+  const float w = box.x2 - box.x1, h = box.y2 - box.y1;
+  // Above the control, else beside the panel at the same height.
+  const UIRect above{box.x1, c.y1 - h - kGapAboveControl, box.x2, c.y1 - kGapAboveControl, box.depth};
+  const UIRect left{p.x1 - w, box.y1, p.x1, box.y2, box.depth};
+  const UIRect right{p.x2, box.y1, p.x2 + w, box.y2, box.depth};
+  for (const UIRect& b : {above, left, right})
+    if (clear(b)) return b;
   return box;
 }
 

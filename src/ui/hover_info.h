@@ -63,6 +63,9 @@ class CHoverInfo {
   UIRect BoxRect();
   // The box moved beside any open panel of the in-game set that it crosses.
   static UIRect KeptOffPanels(UIRect box, float mouseX);
+  // A control's tooltip that would cover its panel's lists in view (a tab's
+  // own list below it) moved above the control, else beside the panel.
+  static UIRect KeptOffLinesBelow(UIRect box, const CWidget& control);
   void SetWorld(CHoverWorld* world) { world_ = world; }
   void Reset();
 

@@ -163,9 +163,10 @@ TEST_F(TextSystemTest, WordWrap) {
     text.FormatPlainToBank(bank, 0, f.plain);
     EXPECT_EQ(Lines(bank), f.lines) << f.plain;
   }
-  // A single long word runs past the width.
+  // A word wider than the line (a file's path) is broken where the line
+  // ends, not run past the width.
   text.FormatPlainToBank(bank, 30, "abcdefgh ij");
-  EXPECT_EQ(Lines(bank), (std::vector<std::string>{"abcdefgh", "ij"}));
+  EXPECT_EQ(Lines(bank), (std::vector<std::string>{"abc", "def", "gh", "ij"}));
   // Without word wrap: exactly one line, the glyphs before the one reaching W.
   EXPECT_TRUE(text.SetWordWrap(false));
   ASSERT_TRUE(text.LayoutText(bank, 45, 4));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "city/business.h"
 #include "city/buildings.h"
@@ -14,6 +15,7 @@
 #include "city/person.h"
 #include "engine/scene/entity.h"
 #include "ui/buttons.h"
+#include "ui/hover_info.h"
 #include "ui/rich_text.h"
 #include "visuals/architect/building_tints.h"
 #include "visuals/camera/city_picking.h"
@@ -280,6 +282,35 @@ TEST_F(CityOverviewTest, ListLinesHoverTheirBlocksAndTheLocatorRingsTheBlocksOfI
   EXPECT_TRUE(Hud().blockMarkers.located.empty());
   HoveredObject() = nullptr;
   bases.Release();
+}
+
+// The tooltips of the tabs and of the sub-mode buttons name what the list
+// below them shows: they leave its first lines in view.
+TEST_F(CityOverviewTest, TheTabsTooltipsLeaveTheListsFirstLinesInView) {
+  CCityOverviewPanel& o = Overview();
+  o.Open();
+  while (o.animating) o.StepAnimation();
+  const UIRect list = MovedRect(o.mainText->Rect(), o.LayoutEntity());  // where every list starts
+  int32_t shown = 0;
+  for (const int32_t page : {int32_t(kOverviewCity), int32_t(kOverviewLocator)}) {
+    o.SetPage(page);
+    std::vector<CIconButton*> controls(o.tabs.begin(), o.tabs.end());
+    for (CIconButton* b : o.modes)
+      if (b->visible && b->tooltipTextId != 0) controls.push_back(b);
+    for (CIconButton* b : controls) {
+      const UIRect r = MovedRect(b->Rect(), b->OwnerModel());
+      Mouse(int32_t((r.x1 + r.x2) / 2), int32_t((r.y1 + r.y2) / 2));
+      Step();
+      ASSERT_EQ(HoverInfo().tooltipWidget, b) << b->tooltipTextId;
+      const UIRect box = HoverInfo().BoxRect();
+      EXPECT_FALSE(box.x1 < list.x2 && list.x1 < box.x2 && box.y1 < list.y1 + 30 && list.y1 < box.y2)
+          << "\"" << HoverInfo().text.LineText(0) << "\" at " << box.y1 << ".." << box.y2 << ", the list from " << list.y1;
+      ++shown;
+    }
+  }
+  Mouse(0, 0);
+  Step();
+  EXPECT_GE(shown, 11);
 }
 
 }  // namespace
