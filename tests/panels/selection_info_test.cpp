@@ -749,6 +749,42 @@ TEST_F(SelectionInfoTest, PersonPageNamesTheBusinessOfThePersonsOwnWorkplace) {
   g_PersonCycles[7] = savedCycle;
 }
 
+// The block summary of the player's own block whose rights are being
+// prepared: each field on its own line, its value beside its label ("Being
+// prepared" beside "Building rights", the lease hours on the next line), in
+// every language.
+TEST_F(SelectionInfoTest, TheSummaryKeepsEachFieldOnItsLine) {
+  CPlayer* ada = AddPlayer("Ada", 0, 50000);
+  const int32_t block = OrdinaryBlock();
+  ada->TakeBlock(block, 1000);
+  g_Blocks[size_t(block)].BuildingRights = kRightsPreparing;
+  g_Blocks[size_t(block)].LeaseHours = 359;
+  for (const char* language : {"usa", "ger", "dan", "spa", "f", "fin", "hol", "nor", "swe"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(LoadInterfaceFonts(language, 640));
+    Select(block);
+    const CRichTextRect2& summary = *page().summary;
+    ASSERT_TRUE(summary.visible);
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int32_t i = 0; i < summary.LongerColumn(); ++i)
+      rows.emplace_back(i < summary.left.LineCount() ? summary.left.LineText(i) : "",
+                        i < summary.right.LineCount() ? summary.right.LineText(i) : "");
+    std::string all;
+    for (const auto& [label, value] : rows) all += "[" + label + "|" + value + "]";
+    // Owner, prestige, rights, lease hours: four lines, each with a label and a value.
+    if (rows.size() != 4u) {
+      ADD_FAILURE() << all;
+      continue;
+    }
+    for (const auto& [label, value] : rows) {
+      EXPECT_NE(label.find_first_not_of(' '), std::string::npos) << all;
+      EXPECT_NE(value.find_first_not_of(' '), std::string::npos) << all;
+    }
+    EXPECT_EQ(rows[3].second, "359") << all;
+  }
+  ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+}
+
 }  // namespace
 
 // An auction announced for the selected block while its lease is pending
