@@ -731,7 +731,8 @@ TEST_F(AiPlanningTest, ARefitBeyondANightTradersCashLeavesItsLastNightShopStandi
   };
   for (const Case& k : {Case{true, 1, 0}, Case{true, 2, 1}, Case{false, 1, 1}}) {
     SCOPED_TRACE(std::to_string(k.nightShops) + " night shops, night trader " + (k.nightTrader ? "yes" : "no"));
-    for (AiBuildTimes& t : c.buildTimes) t = k.nightTrader ? AiBuildTimes{0, 6, 10, 23, 4} : AiBuildTimes{0, 8, 18, 22, 4};
+    for (AiBuildTimes& t : c.buildTimes)
+      t = k.nightTrader ? AiBuildTimes{0, 6, 10, 23, 4} : AiBuildTimes{0, 8, 18, 22, 4};
     ASSERT_EQ(cpu->TradesAtNight(), k.nightTrader);
     std::vector<int32_t> shops;
     for (int32_t x = 0; x < k.nightShops; ++x) {
