@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "session/game_clock.h"
 #include "session/goals.h"
 #include "session/session_services.h"
+#include "session/session_state.h"
 
 namespace {
 
@@ -691,6 +693,79 @@ TEST_F(AiPlanningTest, ANightTraderKeepsItsLastLosingNightShopWhileItCanCarryIt)
     cpu->money = k.money;
     RunDemolitionReview(*cpu);
     EXPECT_EQ(cpu->standardPending, k.closed) << k.nightShops << " night shops, cash " << k.money;
+    ResetStandardActions(*cpu);
+    for (int32_t shop : shops) {
+      cpu->RemoveBusinessFromList(shop, 0);
+      CloseBusiness(shop);
+    }
+  }
+}
+
+// A losing shop comes up for a refit on the day its run of bad grades
+// reaches the character's patience, in the player's own housekeeping: the
+// morning grades, the afternoon's refit review. A night shop in a building
+// larger than the player now builds costs more to refit than the player
+// holds, though a new shop is within its means: the review clears it, but
+// a night trader keeps its last night shop while it can carry it.
+TEST_F(AiPlanningTest, ARefitBeyondANightTradersCashLeavesItsLastNightShopStanding) {
+  constexpr int32_t kPatience = 2;
+  AiCharacter& c = *cpu->Character();
+  c.difficulty[0].bytes[12 - 7] = kPatience;
+  cpu->SetDifficulty(0);
+  ResetTimeTable(c, kTimetableHousekeeping);
+  LoadTimeTable(c, kTimetableHousekeeping, 7, 30, TT_BUSINESS_STATES);
+  LoadTimeTable(c, kTimetableHousekeeping, 14, 0, TT_REFURBISH_BUS);
+  // The night's other trades are wanted, more of them than the character
+  // picks among: a replacement is always found. Each costs 1000 a unit of
+  // building to fit out.
+  for (int32_t i = 0; i < 4; ++i) {
+    DefineShopType(6 + i, {2 + i}, 10.0f, 19, 23);
+    g_BusinessTypes[6 + i].RefurbCost = 1000;
+    CityWideDemand().Rows[static_cast<size_t>(i)] = CityWideDemandRow{2 + i, 50 - i, {}};
+  }
+  OwnBlock(kBlock);
+  struct Case {
+    bool nightTrader;
+    int32_t nightShops;
+    int32_t cleared;
+  };
+  for (const Case& k : {Case{true, 1, 0}, Case{true, 2, 1}, Case{false, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(k.nightShops) + " night shops, night trader " + (k.nightTrader ? "yes" : "no"));
+    for (AiBuildTimes& t : c.buildTimes)
+      t = k.nightTrader ? AiBuildTimes{0, 6, 10, 23, 4} : AiBuildTimes{0, 8, 18, 22, 4};
+    ASSERT_EQ(cpu->TradesAtNight(), k.nightTrader);
+    std::vector<int32_t> shops;
+    for (int32_t x = 0; x < k.nightShops; ++x) {
+      // Four lots, six floors: a refit costs 15200.
+      shops.push_back(Open(kNightShop, 2, Place(kBlock, 2 * x, 0, 2 * x + 1, 1, 6), true));
+      std::fill(std::begin(g_Businesses[shops.back()].ProfitRing), std::end(g_Businesses[shops.back()].ProfitRing),
+                -10.0f);
+      cpu->AddBusinessToList(shops.back(), 0);
+    }
+    cpu->money = 8000.0f;
+    cpu->nextDecisionTick = LogicTick() + 100000;  // no strategy of its own meanwhile
+    cpu->actionDelay = 1000;                          // what it queues stays queued
+    // Two days to trade a whole day, the patience's days of losing after it.
+    for (int32_t day = 0; day < 2 + kPatience + 2; ++day) {
+      DayTick() = 0;
+      GameClock().hour = 0;
+      RunAiDayRollover();
+      RunAiTick();
+      cpu->Update();
+      for (int32_t i = 0; i < c.counts[kTimetableHousekeeping]; ++i) {
+        DayTick() = static_cast<uint32_t>(c.timetables[kTimetableHousekeeping][i].due);
+        GameClock().hour = static_cast<int32_t>(DayTick() / kTicksPerHour);
+        RunAiTick();
+        cpu->Update();
+      }
+    }
+    int32_t cleared = 0, refitted = 0;
+    for (const CActions& a : cpu->standard) {
+      cleared += a.state != ACT_NOT_READY && a.phase == AI_DEMOLISH_BUILDING;
+      refitted += a.state != ACT_NOT_READY && a.phase == AI_REFURB_BUILDING;
+    }
+    EXPECT_EQ(cleared, k.cleared);
+    EXPECT_EQ(refitted, 0);
     ResetStandardActions(*cpu);
     for (int32_t shop : shops) {
       cpu->RemoveBusinessFromList(shop, 0);

@@ -254,6 +254,25 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     Type(kPageSaveName, name);
     Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
   }
+  // Copies Ada's save `first` to the names `pattern` numbers from 2 to `last`.
+  void CopiesOfTheSave(const char* first, const char* pattern, int32_t last) {
+    const fs::path folder = dir_ / "profiles/Ada";
+    char name[32];
+    for (int32_t i = 2; i <= last; ++i) {
+      std::snprintf(name, sizeof name, pattern, i);
+      fs::copy_file(folder / first, folder / name);
+    }
+  }
+  // Players named as `pattern` numbers them from 1 to `count`, each with
+  // its settings.
+  void MorePlayers(const char* pattern, int32_t count) {
+    char name[32];
+    for (int32_t i = 1; i <= count; ++i) {
+      std::snprintf(name, sizeof name, pattern, i);
+      fs::create_directories(dir_ / "profiles" / name);
+      std::ofstream(dir_ / "profiles" / name / "settings.lua") << "MusicVolume = 63\n";
+    }
+  }
   // The save page over a running game, from the in-game menu.
   void OpenSavePage() {
     EnterFrontEnd();
@@ -590,11 +609,7 @@ TEST_F(FrontEndSaveLoadTest, LongListsScrollAndTheirLastItemsAreReached) {
   ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
   SandboxSavedFromTheSavePage("save 01");
   const fs::path folder = dir_ / "profiles/Ada";
-  char name[32];
-  for (int32_t i = 2; i <= 40; ++i) {
-    std::snprintf(name, sizeof name, "save %02d.sav", i);
-    fs::copy_file(folder / "save 01.sav", folder / name);
-  }
+  CopiesOfTheSave("save 01.sav", "save %02d.sav", 40);
   Click(kPageSave, "SAVE_CANCEL_BUTTON");
   Click(kPageInGameMenu, "MAIN_BUTT03");
   ASSERT_TRUE(Fe().IsOpen(kPageSave));
@@ -623,11 +638,7 @@ TEST_F(FrontEndSaveLoadTest, LongListsScrollAndTheirLastItemsAreReached) {
   Click(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
   Click(kPagePrompt, "PROMPT_BUTTON_1");
   ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
-  for (int32_t i = 1; i <= 24; ++i) {
-    std::snprintf(name, sizeof name, "zz player %02d", i);
-    fs::create_directories(dir_ / "profiles" / name);
-    std::ofstream(dir_ / "profiles" / name / "settings.lua") << "MusicVolume = 63\n";
-  }
+  MorePlayers("zz player %02d", 24);
   {
     SCOPED_TRACE("login page");
     Click(kPageMainMenu, "MAIN_BUTT01");
@@ -1295,11 +1306,7 @@ TEST_F(FrontEndSaveLoadTest, EverySaveAndEveryPlayerIsListedAndInReach) {
   ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
   SandboxSavedFromTheSavePage("save 001");
   const fs::path folder = dir_ / "profiles/Ada";
-  char name[32];
-  for (int32_t i = 2; i <= 141; ++i) {
-    std::snprintf(name, sizeof name, "save %03d.sav", i);
-    fs::copy_file(folder / "save 001.sav", folder / name);
-  }
+  CopiesOfTheSave("save 001.sav", "save %03d.sav", 141);
   fs::last_write_time(folder / "save 141.sav", fs::file_time_type{});  // long ago
   HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
   HandClick(kPageInGameMenu, "MAIN_BUTT03");
@@ -1336,11 +1343,7 @@ TEST_F(FrontEndSaveLoadTest, EverySaveAndEveryPlayerIsListedAndInReach) {
   HandClick(kPagePrompt, "PROMPT_BUTTON_1");
   ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
   // Ada, the fixture's "p" and 39 more: 41 players.
-  for (int32_t i = 1; i <= 39; ++i) {
-    std::snprintf(name, sizeof name, "player %02d", i);
-    fs::create_directories(dir_ / "profiles" / name);
-    std::ofstream(dir_ / "profiles" / name / "settings.lua") << "MusicVolume = 63\n";
-  }
+  MorePlayers("player %02d", 39);
   {
     SCOPED_TRACE("login page");
     HandClick(kPageMainMenu, "MAIN_BUTT01");

@@ -310,6 +310,32 @@ class HostileNetworkTest : public CityrunTest {
   static std::string InStep(uint32_t tick, int player) {
     return "Sync check at tick " + std::to_string(tick) + " with player " + std::to_string(player) + ": in step";
   }
+
+  // Starts a host whose lobby seats `players` and returns its log once it
+  // takes them.
+  fs::path HostALobby(int players, bool fullSpeed = false) {
+    const fs::path host = MachineFolder("host");
+    const fs::path log = host / "run.log";
+    std::vector<std::string> args{"HOST", "PORT", std::to_string(Port()), "PLAYERS", std::to_string(players)};
+    if (fullSpeed) args.emplace_back("FULLSPEED");
+    StartIn(host, log.string(), args);
+    EXPECT_TRUE(WaitForText(log, "Hosting the network game", 300)) << Read(log);
+    return log;
+  }
+  // Steps the machines' connections until `done()` holds, while the host
+  // writing `log` runs, for at most `seconds` that the programs had.
+  testing::AssertionResult StepUntil(const std::vector<Flooder*>& machines, const std::function<bool()>& done,
+                                     int seconds, const std::string& what, const fs::path& log) {
+    auto stepped = [&] {
+      for (int i = 0; i < 5; ++i) {
+        if (done()) return true;
+        for (Flooder* m : machines) m->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      return done();
+    };
+    return WaitUntil(stepped, seconds, what, [&] { return EndOfWriter(log); });
+  }
 };
 
 TEST_F(HostileNetworkTest, TheHonestMachinesStayInStepBesideAHostileOne) {
@@ -522,38 +548,24 @@ TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
 // named, as a flood after the start is: a lobby with nobody else to hold
 // its lines back for must not let it go on.
 TEST_F(HostileNetworkTest, ASteadyChatFloodInTheLobbyIsDropped) {
-  const std::string port = std::to_string(Port());
-  const fs::path host = MachineFolder("host");
-  const fs::path log = host / "run.log";
-  StartIn(host, log.string(), {"HOST", "PORT", port, "PLAYERS", "3"});
-  ASSERT_TRUE(WaitForText(log, "Hosting the network game", 300)) << Read(log);
+  const fs::path log = HostALobby(3);
   Flooder flooder(Port());
-  auto seated = [&] {
-    for (int i = 0; i < 5 && !flooder.Seated(); ++i) {
-      flooder.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return flooder.Seated();
-  };
-  ASSERT_TRUE(WaitUntil(seated, 120, "the flooder's seat", [&] { return EndOfWriter(log); })) << Read(log);
+  ASSERT_TRUE(StepUntil({&flooder}, [&] { return flooder.Seated(); }, 120, "the flooder's seat", log)) << Read(log);
   // Six megabytes of 256-letter chats at 600 kilobytes a second, paced by
   // this machine's clock; then it waits to be dropped.
   constexpr size_t kChatBytes = 9 + 256, kBytesPerSecond = 600 * 1024, kFloodBytes = 10 * kBytesPerSecond;
   const auto start = std::chrono::steady_clock::now();
   size_t sent = 0;
   auto flooded = [&] {
-    for (int i = 0; i < 5 && !flooder.Gone(); ++i) {
-      const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      const size_t due = std::min(static_cast<size_t>(elapsed * kBytesPerSecond), kFloodBytes);
-      const int chats = static_cast<int>((due - std::min(due, sent)) / kChatBytes);
-      flooder.Chats(chats, 256);
-      sent += size_t(chats) * kChatBytes;
-      flooder.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return flooder.Gone();
+    if (flooder.Gone()) return true;
+    const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const size_t due = std::min(static_cast<size_t>(elapsed * kBytesPerSecond), kFloodBytes);
+    const int chats = static_cast<int>((due - std::min(due, sent)) / kChatBytes);
+    flooder.Chats(chats, 256);
+    sent += size_t(chats) * kChatBytes;
+    return false;
   };
-  EXPECT_TRUE(WaitUntil(flooded, 240, "the flooder's drop", [&] { return EndOfWriter(log); }));
+  EXPECT_TRUE(StepUntil({&flooder}, flooded, 240, "the flooder's drop", log));
   EXPECT_TRUE(WaitForText(log, "A machine flooded its connection and was dropped. (player 2", 60)) << Read(log);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   std::printf("lobby chat flood: over after %lld ms, %zu bytes sent\n", static_cast<long long>(ms.count()), sent);
@@ -577,34 +589,20 @@ TEST_F(HostileNetworkTest, JoiningNamesAreSeatedAsShownAndARefusedJoinIsSaid) {
       {"\x9b" "31mRed\x85", "31mRed"},
       {" \x01\x7f\xa0 ", "Player 3"},
   };
-  const std::string port = std::to_string(Port());
-  const fs::path host = MachineFolder("host");
-  const fs::path log = host / "run.log";
-  StartIn(host, log.string(), {"HOST", "PORT", port, "PLAYERS", "5", "FULLSPEED"});
-  ASSERT_TRUE(WaitForText(log, "Hosting the network game", 300)) << Read(log);
-  std::vector<std::unique_ptr<Flooder>> machines;
-  auto stepAll = [&] {
-    for (int i = 0; i < 5; ++i) {
-      for (auto& m : machines) m->Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  };
+  const fs::path log = HostALobby(5, true);
+  std::vector<std::unique_ptr<Flooder>> joined;
+  std::vector<Flooder*> machines;
   // One at a time, so each is seated in the order of the table.
   for (const Joiner& j : joiners) {
-    machines.push_back(std::make_unique<Flooder>(Port(), j.sent));
-    auto seated = [&] {
-      stepAll();
-      return machines.back()->Seated();
-    };
-    ASSERT_TRUE(WaitUntil(seated, 120, "the seat of a machine", [&] { return EndOfWriter(log); })) << Read(log);
+    joined.push_back(std::make_unique<Flooder>(Port(), j.sent));
+    machines.push_back(joined.back().get());
+    ASSERT_TRUE(StepUntil(machines, [&] { return machines.back()->Seated(); }, 120, "the seat of a machine", log))
+        << Read(log);
   }
   // The joiners' snapshots are false: the host's first check of them says
   // so, and the game has run that far.
-  auto played = [&] {
-    stepAll();
-    return Read(log).find("out of sync (tick 200, player 2)") != std::string::npos;
-  };
-  ASSERT_TRUE(WaitUntil(played, 240, "the game's first sync check", [&] { return EndOfWriter(log); })) << Read(log);
+  auto played = [&] { return Read(log).find("out of sync (tick 200, player 2)") != std::string::npos; };
+  ASSERT_TRUE(StepUntil(machines, played, 240, "the game's first sync check", log)) << Read(log);
 
   const std::string text = Read(log);
   std::vector<std::string> seats;
@@ -625,12 +623,9 @@ TEST_F(HostileNetworkTest, JoiningNamesAreSeatedAsShownAndARefusedJoinIsSaid) {
   // Too late: the game has started.
   Flooder late(Port(), "Late\x1b");
   const std::string refused = "Refused a machine's join (\"Late\" from 127.0.0.1:";
-  auto told = [&] {
-    late.Step();
-    stepAll();
-    return Read(log).find(refused) != std::string::npos;
-  };
-  EXPECT_TRUE(WaitUntil(told, 120, "the refused join's line", [&] { return EndOfWriter(log); })) << Read(log);
+  machines.push_back(&late);
+  auto told = [&] { return Read(log).find(refused) != std::string::npos; };
+  EXPECT_TRUE(StepUntil(machines, told, 120, "the refused join's line", log)) << Read(log);
   EXPECT_NE(LineWith(Read(log), refused).find("the game has started."), std::string::npos)
       << LineWith(Read(log), refused);
   EXPECT_FALSE(late.Seated());
@@ -640,29 +635,11 @@ TEST_F(HostileNetworkTest, JoiningNamesAreSeatedAsShownAndARefusedJoinIsSaid) {
 // (400 of 60 KB) is named and dropped, as a chat flood is, although ENet
 // lets none of those bytes through to be counted.
 TEST_F(HostileNetworkTest, AFloodOfOversizedPacketsIsDropped) {
-  const std::string port = std::to_string(Port());
-  const fs::path host = MachineFolder("host");
-  const fs::path log = host / "run.log";
-  StartIn(host, log.string(), {"HOST", "PORT", port, "PLAYERS", "3"});
-  ASSERT_TRUE(WaitForText(log, "Hosting the network game", 300)) << Read(log);
+  const fs::path log = HostALobby(3);
   Flooder flooder(Port());
-  auto seated = [&] {
-    for (int i = 0; i < 5 && !flooder.Seated(); ++i) {
-      flooder.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return flooder.Seated();
-  };
-  ASSERT_TRUE(WaitUntil(seated, 120, "the flooder's seat", [&] { return EndOfWriter(log); })) << Read(log);
+  ASSERT_TRUE(StepUntil({&flooder}, [&] { return flooder.Seated(); }, 120, "the flooder's seat", log)) << Read(log);
   flooder.Oversized(400, 60 * 1024);
-  auto dropped = [&] {
-    for (int i = 0; i < 5 && !flooder.Gone(); ++i) {
-      flooder.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return flooder.Gone();
-  };
-  EXPECT_TRUE(WaitUntil(dropped, 120, "the flooder's drop", [&] { return EndOfWriter(log); })) << Read(log);
+  EXPECT_TRUE(StepUntil({&flooder}, [&] { return flooder.Gone(); }, 120, "the flooder's drop", log)) << Read(log);
   EXPECT_TRUE(WaitForText(log, "A machine flooded its connection and was dropped. (player 2", 60)) << Read(log);
 }
 

@@ -79,57 +79,16 @@ class GoldenTest : public ::testing::Test {
 
   // Draws the scene; returns the frame as 0x00BBGGRR rows, bottom row first.
   std::vector<uint32_t> Draw(CRenderer& r) {
-    ShaderMode shader{};
-    shader.name = "scene";
-    shader.fill = kFillGouraud;
-    shader.depthTest = shader.depthWrite = kStateOn;
-    shader.depthCompare = kCmpLessEqual;
-    shader.alphaTest = shader.alphaBlend = kStateOff;
-    shader.cull = kCullNone;
-    shader.stageCount = 1;
-    shader.stages[0] = {2, 0, 0, kFilterPoint, kFilterPoint, kFilterNone, kAddrWrap, kAddrWrap,
-                        kArgTexture, kArgDiffuse, kOpModulate, kArgTexture, kArgDiffuse, kOpModulate};
-    shader.stages[1].state = kStageDisabled;
     // The ground goes through the software renderer's perspective-correct
     // ground filler, as the game's ground shaders do.
-    ShaderMode shaders[2] = {shader, shader};
-    shaders[1].name = "ground";
+    ShaderMode shaders[2] = {ModulatingShader("scene", kFilterPoint, kFilterNone, 0),
+                             ModulatingShader("ground", kFilterPoint, kFilterNone, 0)};
     shaders[1].softwareFlags = kShaderSoftFloor;
-    r.AttachTextureSystem(TheTextureSystem());
-    r.AttachModelSet(TheModelSystem());
-    r.DownloadAllTexturePages();
-    r.PrepareModel(box_.handles[0]);
-    r.PrepareModel(ground_.handles[0]);
-    r.SetShaderTable(shaders, 2);
-    r.SetFieldOfView(60.0f);
-    r.SetDepthRange(1.0f, 3000.0f);
-    r.SetClearFlags(true, true);
-    // Fog far behind the scene: the software renderer has none.
-    r.SetFog(0xFF000000, 2000.0f, 3000.0f, 0.0f);
-    EXPECT_TRUE(r.BeginFrame());
-    r.Clear();
     // Lit by an even light: the hardware renderer's per-vertex ramps and the
     // software renderer's frame tint then give the same shade.
-    r.SetLightRamps(0xFF000000, 0xFFB0B0B0, 0, 0, 0, 1.0f, 0, -1, 0, 0);
-    r.SetCameraPosition(0, 25, -60);
-    r.SetCameraTarget(0, 0, 0);
-    r.ApplyCamera();
-    r.UpdateViewVolume();
-    r.EnableLighting();
-    r.SetShader(1);
-    CEntity ground;
-    ground.SetModel(&ground_);
-    ground.rotation = {0, 0, 0};
-    ground.scale = {1, 1, 1};
-    ground.position = {0, -5, 0};
-    ground.Draw(PublishedViewMatrix());
-    r.SetShader(0);
-    CEntity e;
-    e.SetModel(&box_);
-    e.rotation = {0, 30, 0};
-    e.scale = {1, 1, 1};
-    e.position = {0, 5, 0};
-    e.Draw(PublishedViewMatrix());
+    BeginLitFrame(r, {&box_, &ground_}, shaders, 60.0f, 0xFFB0B0B0, {0, 25, -60});
+    DrawModelAt(r, ground_, 1, {0, -5, 0});
+    DrawModelAt(r, box_, 0, {0, 5, 0}, 30);
     return PresentAndReadBack(r);
   }
 

@@ -129,44 +129,12 @@ class GroundScene {
   std::vector<uint32_t> DrawWith(CRenderer& r) {
     // The world's first stage: linear filters with point mip-maps, which
     // point filtering turns to nearest texels.
-    ShaderMode shader{};
-    shader.name = "ground";
-    shader.fill = kFillGouraud;
-    shader.depthTest = shader.depthWrite = kStateOn;
-    shader.depthCompare = kCmpLessEqual;
-    shader.alphaTest = shader.alphaBlend = kStateOff;
-    shader.cull = kCullNone;
-    shader.stageCount = 1;
-    shader.stages[0] = {2, 0, -0.5f, kFilterLinear, kFilterLinear, kFilterPoint, kAddrWrap, kAddrWrap,
-                        kArgTexture, kArgDiffuse, kOpModulate, kArgTexture, kArgDiffuse, kOpModulate};
-    shader.stages[1].state = kStageDisabled;
-    shader.softwareFlags = kShaderSoftFloor;
-    r.AttachTextureSystem(TheTextureSystem());
-    r.AttachModelSet(TheModelSystem());
-    r.DownloadAllTexturePages();
-    r.PrepareModel(ground_.handles[0]);
-    r.SetShaderTable(&shader, 1);
-    r.SetFieldOfView(53.0f);
-    r.SetDepthRange(1.0f, 3000.0f);
-    r.SetClearFlags(true, true);
-    r.SetFog(0xFF000000, 2000.0f, 3000.0f, 0.0f);
-    EXPECT_TRUE(r.BeginFrame());
-    r.Clear();
-    r.SetLightRamps(0xFF000000, 0xFFFFFFFF, 0, 0, 0, 1.0f, 0, -1, 0, 0);
+    ShaderMode shader[1] = {ModulatingShader("ground", kFilterLinear, kFilterPoint, -0.5f)};
+    shader[0].softwareFlags = kShaderSoftFloor;
     // Looking down over the ground as the city camera does: near texels big,
     // far ones small.
-    r.SetCameraPosition(0, 40, -120);
-    r.SetCameraTarget(0, 0, 0);
-    r.ApplyCamera();
-    r.UpdateViewVolume();
-    r.EnableLighting();
-    r.SetShader(0);
-    CEntity ground;
-    ground.SetModel(&ground_);
-    ground.rotation = {0, 0, 0};
-    ground.scale = {1, 1, 1};
-    ground.position = {0, 0, 0};
-    ground.Draw(PublishedViewMatrix());
+    BeginLitFrame(r, {&ground_}, shader, 53.0f, 0xFFFFFFFF, {0, 40, -120});
+    DrawModelAt(r, ground_, 0, {0, 0, 0});
     return PresentAndReadBack(r);
   }
 

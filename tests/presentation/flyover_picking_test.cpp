@@ -171,7 +171,7 @@ TEST_P(FlyoverPickingTest, BlocksUnderThePointerAreFoundWhileTheCameraFlies) {
   const pid_t pid = ::fork();
   if (pid == 0) RunFlyover(dir_, GetParam());
   int status = 0;
-  const bool ended = AwaitTestGame(pid, dir_, 10, status);
+  const bool ended = AwaitTestGame(pid, dir_, status);
   std::ifstream log(dir_ / "out.log");
   const std::string out{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
   ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;

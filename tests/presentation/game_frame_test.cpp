@@ -367,12 +367,11 @@ class GameFrameTest : public ::testing::Test {
     fs::remove(dir_ / "started.txt");
     const pid_t pid = ::fork();
     if (pid == 0) RunGameAndShoot(dir_, api, headless, scene, shotTicks);
-    // The shots take a small part of the start's work.
     int status = 0;
-    const bool ended = AwaitTestGame(pid, dir_, 10, status);
+    const bool ended = AwaitTestGame(pid, dir_, status);
     log_ = Read(dir_ / "out.log");
     EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (ended ? "the game failed" : "the game overran its limit and was ended") << "; its log:\n" << log_;
+        << (ended ? "the game failed" : "the game stopped drawing and was ended") << "; its log:\n" << log_;
     std::vector<std::vector<uint8_t>> shots;
     for (size_t i = 0; i < shotTicks.size(); ++i) {
       const std::string file = Read(dir_ / ShotName(i));

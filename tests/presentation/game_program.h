@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "app/game.h"
@@ -33,6 +34,9 @@ class TestGameProgram : public ShellProgram {
       // The level runs: the parent's measure of this machine's speed.
       std::ofstream("started.txt") << "level running\n";
       startMarked_ = true;
+    } else if (startMarked_) {
+      // A byte a frame: the parent's sign that the game goes on.
+      std::ofstream("started.txt", std::ios::app) << '.';
     }
     AfterGameFrame();
   }
@@ -55,36 +59,46 @@ class TestGameProgram : public ShellProgram {
 inline void EndWithTheTest() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
 // Waits for the game of a child process that runs in `dir` to end, and
-// collects it; false when it overran and was ended. No fixed time: the
+// collects it; false when it hung and was ended. No fixed time for the
+// game: it may take as many frames as it needs, however slowly a loaded
+// machine draws them. What is limited is the wait for its next frame: the
 // start (the program's set-up and the level's loading, from the fork to
 // the child's "started.txt") is this machine's measure of its speed now,
-// under whatever build and load, and what follows gets `timesTheStart`
-// times that, but never less than a minute: the start is loading, on one
-// core, and the frames after it are drawn by a renderer that wants every
-// core, so on a small machine whose other programs wake up after the start
-// the frames slow down many times more than the start did. The limit is
-// there to end a game that hangs, not to time one. A game that never
-// starts is ended before the test runner's limit, saying so
+// under whatever build and load, and a frame gets ten times that, but
+// never less than a minute, of the time the game had to run (the
+// clock less what the machine's other programs kept from it). A game that
+// stops drawing has hung. A game that never starts, or draws on without
+// ending, is ended before the test runner's limit, saying so
 // (started_programs.h). The caller forks in a folder without an earlier
 // "started.txt".
-inline bool AwaitTestGame(pid_t pid, const std::filesystem::path& dir, int timesTheStart, int& status) {
+inline bool AwaitTestGame(pid_t pid, const std::filesystem::path& dir, int& status) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point forked = Clock::now();
   Clock::time_point started{};
-  bool overran = false;
-  auto endedOrOverran = [&] {
+  std::uintmax_t frames = 0;
+  std::optional<started_programs::Progress> sinceFrame;
+  bool hung = false;
+  auto endedOrHung = [&] {
     if (::waitpid(pid, &status, WNOHANG) == pid) return true;
-    const Clock::time_point now = Clock::now();
-    if (started == Clock::time_point{} && std::filesystem::exists(dir / "started.txt")) started = now;
-    overran = started != Clock::time_point{} &&
-              now - started > std::max<Clock::duration>(timesTheStart * (started - forked), std::chrono::minutes(1));
-    return overran;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(dir / "started.txt", error);
+    if (error) return false;
+    if (started == Clock::time_point{}) started = Clock::now();
+    if (!sinceFrame || size != frames) {
+      frames = size;
+      sinceFrame.emplace();
+      return false;
+    }
+    sinceFrame->Update();
+    const double limit = std::max(10 * std::chrono::duration<double>(started - forked).count(), 60.0);
+    hung = sinceFrame->Had() > limit;
+    return hung;
   };
   // The limit is the one above; the wait's own only keeps under the runner's.
   constexpr double kNoProgressLimit = 1e9;
-  const auto waited = started_programs::WaitUntil(endedOrOverran, kNoProgressLimit, "the end of the test's game",
+  const auto waited = started_programs::WaitUntil(endedOrHung, kNoProgressLimit, "the end of the test's game",
                                                   [] { return std::string(); }, started_programs::TestDeadline(forked));
-  if (waited && !overran) return true;
+  if (waited && !hung) return true;
   if (!waited) ADD_FAILURE() << waited.message();
   ::kill(pid, SIGKILL);
   ::waitpid(pid, &status, 0);

@@ -1273,7 +1273,7 @@ class MousePlayProgram : public TestGameProgram {
 }
 
 // Plays one plan in a child process; what it reached, "OK" when all of it.
-void PlayInChild(MousePlayProgram::Walk walk, const char* name, int32_t timesTheStart = 30) {
+void PlayInChild(MousePlayProgram::Walk walk, const char* name) {
   const fs::path dir = fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "max");
@@ -1283,10 +1283,9 @@ void PlayInChild(MousePlayProgram::Walk walk, const char* name, int32_t timesThe
     fs::create_directory_symlink(fs::path(RC_GAME_ROOT) / "max" / "BuildEditorModels", dir / "max" / "BuildEditorModels");
   const pid_t pid = ::fork();
   if (pid == 0) RunMousePlay(dir, walk);
-  // A walk is a few dozen interface steps, each with its own limit in
-  // ticks; the whole gets many times the start's time.
+  // A walk is a few dozen interface steps, each with its own limit in ticks.
   int status = 0;
-  AwaitTestGame(pid, dir, timesTheStart, status);
+  AwaitTestGame(pid, dir, status);
   auto read = [](const fs::path& p) {
     std::ifstream in(p);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -1323,7 +1322,7 @@ TEST(MousePlayTest, AHomesRentAndItsGroundRentRow) {
 // reaches have their own tests.
 TEST(MousePlayTest, RivalsAuctionsAndTheEveningVote) {
   if (!ShotsWanted()) GTEST_SKIP() << "a screenshot walk (RC_MOUSE_PLAY_SHOTS)";
-  PlayInChild(MousePlayProgram::Walk::kRivals, "rc_rivals_play_", 180);
+  PlayInChild(MousePlayProgram::Walk::kRivals, "rc_rivals_play_");
 }
 
 // The pages a new player meets, for a screenshot walk only.

@@ -64,7 +64,7 @@ TEST(ProgramSeamsTest, TheStartedGameHasEverySeamInstalled) {
   const pid_t pid = ::fork();
   if (pid == 0) RunGame(dir);
   int status = 0;
-  const bool ended = AwaitTestGame(pid, dir, 10, status);  // it quits on its first frame
+  const bool ended = AwaitTestGame(pid, dir, status);  // it quits on its first frame
   const std::string log = Read(dir / "out.log");
   EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
   EXPECT_EQ(Read(dir / "seams.txt"), "started\n") << log;
