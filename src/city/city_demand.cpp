@@ -152,8 +152,19 @@ int32_t GetCommodityResidentDemand(int32_t commodity) {
 }
 
 int32_t GetUnmetDemandTotal() {
+  // Every commodity's residents' demand in one pass over the people: the
+  // computer players ask this often, and a pass a commodity cost as much
+  // again for each.
   std::array<int32_t, kCommodityCount> left{};
-  for (int32_t c = 0; c < kCommodityCount; ++c) left[c] = GetCommodityResidentDemand(c);
+  std::array<float, kCommodityCount> unit{};
+  for (int32_t c = 0; c < kCommodityCount; ++c) unit[c] = GetCommodityBasePrice(c);
+  for (const CPerson& p : g_People) {
+    if (!p.InUse || GetHousingStatus(p) != 2) continue;
+    const CHousehold* h = GetHousehold(p.Household);
+    if (h == nullptr) continue;
+    for (int32_t c = 0; c < kCommodityCount; ++c)
+      if (unit[c] > 0.0f) left[c] += std::max(0, static_cast<int32_t>(h->Want[c] / unit[c]));
+  }
   for (const CBusiness& b : g_Businesses) {
     if (!b.InUse || b.Type == kTypeApartments) continue;
     int32_t supply = Supply(b);
