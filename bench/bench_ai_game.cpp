@@ -3,7 +3,8 @@
 // the standings each game day, the winner, and the computer players' share
 // of the tick time (measured round their work with the AI work hook).
 //   bench_ai_game [--players N | --characters A,B,...] [--seed S] [--days D] [--level-objective]
-//   bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID] [--jobs N]
+//   bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID] [--jobs N] [--targets]
+//   bench_ai_game --rows FILE [--level ID] [--days D] [--targets]
 // Without --days it plays until the game is decided or the decades end; the
 // objective is the richest on paper in the last year of the decades, or with
 // --level-objective the level's own.
@@ -106,6 +107,14 @@ void TimeAiWork(bool begin) {
     g_aiSeconds += std::chrono::duration<double>(Clock::now() - g_aiStart).count();
 }
 
+// The game folder the scratch roots copy: CITYRUN_ROOT's when set (as for
+// the game program), so a long report can play a frozen copy while the
+// build's own levels are edited; else the build's.
+fs::path SourceGameRoot() {
+  const char* env = std::getenv("CITYRUN_ROOT");
+  return env != nullptr && *env != '\0' ? fs::path(env) : fs::path(RC_GAME_ROOT);
+}
+
 // A scratch game root: the game's scripts, data and fly-by paths, and a
 // profile for its saves.
 class ScratchRoot {
@@ -115,10 +124,11 @@ class ScratchRoot {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "profiles" / "bench");
     fs::create_directories(dir_ / "max");  // the cache archive the fly-by path comes through
+    const fs::path source = SourceGameRoot();
     for (const char* folder : {"scripts", "parameters", "gamedata", "gamedata2/paths"})
-      if (fs::exists(fs::path(RC_GAME_ROOT) / folder)) {
+      if (fs::exists(source / folder)) {
         fs::create_directories(dir_ / folder);
-        fs::copy(fs::path(RC_GAME_ROOT) / folder, dir_ / folder, fs::copy_options::recursive);
+        fs::copy(source / folder, dir_ / folder, fs::copy_options::recursive);
       }
     platform::SetGameRoot(dir_.string());
   }
@@ -735,7 +745,9 @@ bool AddRowLine(ReportRows& rows, const char* line) {
 // --level-row for one level, seed and difficulty; their rows by level and
 // seed. A difficulty a worker: a level's hard tries mostly play all their
 // days while its easy ones end early, so one worker a level left the
-// other jobs idle behind a level's last hard tries. The hardest start first.
+// other jobs idle behind a level's last hard tries. Level by level, so a
+// long run's first levels are whole early (their rows in the error stream),
+// and in each the hardest start first.
 // Each worker's line goes to the error stream as well, so that a run's rows
 // can be judged again (--rows) or joined with another's.
 ReportRows RunWorkers(const std::vector<int32_t>& ids, const std::vector<uint32_t>& seeds, int32_t days,
@@ -746,8 +758,8 @@ ReportRows RunWorkers(const std::vector<int32_t>& ids, const std::vector<uint32_
     int32_t difficulty;
   };
   std::vector<Job> queue;
-  for (int32_t d = 2; d >= 0; --d)
-    for (int32_t id : ids)
+  for (int32_t id : ids)
+    for (int32_t d = 2; d >= 0; --d)
       for (uint32_t seed : seeds) queue.push_back({id, seed, d});
   ReportRows rows;
   size_t played = 0;
@@ -945,6 +957,7 @@ constexpr const char* kUsage =
     "Usage:\n"
     "  bench_ai_game [--players N | --characters A,B,...] [--seed S] [--days D] [--level-objective]\n"
     "  bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID] [--jobs N] [--targets]\n"
+    "  bench_ai_game --rows FILE [--level ID] [--days D] [--targets]\n"
     "  bench_ai_game --benchmark_... (Google Benchmark's own options)\n"
     "Without --days one game of six computer players (N, 1 to 6) runs until it is decided or the decades end.\n"
     "  --players N          N computer players\n"
@@ -957,10 +970,12 @@ constexpr const char* kUsage =
     "  --level ID           the report's one level\n"
     "  --jobs N             levels played at a time\n"
     "  --rows FILE          judge the rows of an earlier run (its error stream) instead of playing\n"
-    "  --targets            below each level the targets the rule of levels.lua proposes from these seeds\n"
+    "  --targets            below each level the seeds won at each difficulty and the targets the rule of\n"
+    "                       levels.lua proposes from these seeds\n"
+    "  --help               this text\n"
     "The report's seat tries up to three strong characters in turn: a cell shows the day the first that won\n"
     "did (a later try might have won sooner; it is not played), or the highest figure of all the tries.\n"
-    "  --help               this text\n";
+    "The levels' scripts and data are CITYRUN_ROOT's when it is set, else the build's game folder.\n";
 
 int RunOnce(int argc, char** argv) {
   int32_t players = 6, days = kDecadeDays * kDecades;

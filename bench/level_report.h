@@ -141,7 +141,10 @@ struct ProposedTargets {
 // The rule: easy is reached on every seed; medium on half of them (and not
 // on every one, else it is no harder than easy: then the next round figure
 // above the lowest); hard on a quarter or more, and on fewer than medium
-// (else the next round figure above, while a quarter still reach it).
+// (else the next round figure above, while a quarter still reach it). A
+// player reads a higher difficulty's target as at least the one below's, so
+// none is set lower than the one below (its money and rivals make it
+// harder; the counts then say whether a quarter still reach hard's).
 // figures[d] are the seat's figures at difficulty d, one a seed.
 inline ProposedTargets ProposeTargets(const std::vector<float> (&figures)[3]) {
   ProposedTargets p;
@@ -158,6 +161,8 @@ inline ProposedTargets ProposeTargets(const std::vector<float> (&figures)[3]) {
     if (SeedsReaching(figures[2], higher) < static_cast<int32_t>(quarter)) break;
     p.target[2] = higher;
   }
+  p.target[1] = std::max(p.target[1], p.target[0]);
+  p.target[2] = std::max(p.target[2], p.target[1]);
   for (int32_t d = 0; d < 3; ++d) p.reaching[d] = SeedsReaching(figures[d], p.target[d]);
   return p;
 }

@@ -126,27 +126,35 @@ TEST(LevelReportTest, TargetsAreRoundFigures) {
 }
 
 // The rule of levels.lua on eight seeds: easy reached on every seed, medium
-// on half (not all), hard on a quarter and on fewer seeds than medium; a
-// win counts as at least the target it met.
+// on half (not all), hard on a quarter and on fewer seeds than medium, none
+// below the one below; a win counts as at least the target it met.
 TEST(LevelReportTest, ProposedTargetsFollowTheRule) {
-  const std::vector<float> figures[3] = {{3100, 4000, 3500, 5200, 3900, 4100, 3300, 3600},
+  const std::vector<float> figures[3] = {{2100, 3000, 2500, 4200, 2900, 3100, 2300, 2600},
                                          {2600, 3000, 3100, 2900, 3600, 2500, 3300, 2800},
-                                         {2000, 2450, 1900, 2500, 2100, 2300, 2200, 2480}};
+                                         {3000, 3450, 2900, 3500, 3100, 3300, 3200, 3480}};
   const ProposedTargets p = ProposeTargets(figures);
-  EXPECT_EQ(p.target[0], 3100);
+  EXPECT_EQ(p.target[0], 2100);
   EXPECT_EQ(p.target[1], 3000);
-  EXPECT_EQ(p.target[2], 2400);
+  EXPECT_EQ(p.target[2], 3400);
   EXPECT_EQ(p.reaching[0], 8);
   EXPECT_EQ(p.reaching[1], 4);
   EXPECT_EQ(p.reaching[2], 3);
   // Every seed at medium alike: the next round figure above, met on none,
   // rather than a medium no harder than easy.
-  const std::vector<float> flat[3] = {{10, 10, 10, 10}, {8, 8, 8, 8}, {9, 5, 5, 5}};
+  const std::vector<float> flat[3] = {{5, 5, 5, 5}, {8, 8, 8, 8}, {9, 5, 5, 5}};
   const ProposedTargets q = ProposeTargets(flat);
   EXPECT_EQ(q.target[1], 9);
   EXPECT_EQ(q.reaching[1], 0);
   EXPECT_EQ(q.target[2], 9);
   EXPECT_EQ(q.reaching[2], 1);
+  // Hard's figures below medium's target: hard asks no less than medium.
+  const std::vector<float> poorer[3] = {{50, 60, 70, 80}, {40, 45, 50, 55}, {20, 30, 41, 42}};
+  const ProposedTargets r = ProposeTargets(poorer);
+  EXPECT_EQ(r.target[0], 50);
+  EXPECT_EQ(r.target[1], 50);
+  EXPECT_EQ(r.target[2], 50);
+  EXPECT_EQ(r.reaching[1], 2);
+  EXPECT_EQ(r.reaching[2], 0);
   EXPECT_EQ(ReachedFigure(LevelResult{false, 0, 5, 1311, 0}, 2400), 2400);
   EXPECT_EQ(ReachedFigure(LevelResult{false, 2, 5, 1311, 0}, 2400), 1311);
 }
