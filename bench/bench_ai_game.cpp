@@ -3,7 +3,7 @@
 // the standings each game day, the winner, and the computer players' share
 // of the tick time (measured round their work with the AI work hook).
 //   bench_ai_game [--players N | --characters A,B,...] [--seed S] [--days D] [--level-objective]
-//   bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID] [--jobs N] [--targets]
+//   bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID,...] [--jobs N] [--targets]
 //   bench_ai_game --rows FILE [--level ID] [--days D] [--targets]
 // Without --days it plays until the game is decided or the decades end; the
 // objective is the richest on paper in the last year of the decades, or with
@@ -882,7 +882,8 @@ bool ReadRowsFile(const char* path, ReportRows& rows, std::vector<uint32_t>& see
   return true;
 }
 
-int RunLevelReport(std::vector<uint32_t> seeds, int32_t days, int32_t onlyLevel, int32_t jobs, bool proposeTargets,
+int RunLevelReport(std::vector<uint32_t> seeds, int32_t days, const std::vector<int32_t>& onlyLevels, int32_t jobs,
+                   bool proposeTargets,
                    const char* rowsFile) {
   const auto start = Clock::now();
   std::vector<int32_t> ids;
@@ -895,7 +896,14 @@ int RunLevelReport(std::vector<uint32_t> seeds, int32_t days, int32_t onlyLevel,
     }
     for (const ScenarioEntry* e = ScenarioManager().NextAnyEntry(nullptr); e != nullptr;
          e = ScenarioManager().NextAnyEntry(e))
-      if (!e->tutorial && (onlyLevel <= 0 || e->id == onlyLevel)) ids.push_back(e->id);
+      if (!e->tutorial && (onlyLevels.empty() || std::count(onlyLevels.begin(), onlyLevels.end(), e->id)))
+        ids.push_back(e->id);
+    // The levels given are played in their order: the ones that matter most
+    // first in a run that may be cut short.
+    if (!onlyLevels.empty())
+      std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) {
+        return std::find(onlyLevels.begin(), onlyLevels.end(), a) < std::find(onlyLevels.begin(), onlyLevels.end(), b);
+      });
   }
   ReportRows rows;
   if (rowsFile == nullptr) {
@@ -956,7 +964,7 @@ int RunLevelReport(std::vector<uint32_t> seeds, int32_t days, int32_t onlyLevel,
 constexpr const char* kUsage =
     "Usage:\n"
     "  bench_ai_game [--players N | --characters A,B,...] [--seed S] [--days D] [--level-objective]\n"
-    "  bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID] [--jobs N] [--targets]\n"
+    "  bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID,...] [--jobs N] [--targets]\n"
     "  bench_ai_game --rows FILE [--level ID] [--days D] [--targets]\n"
     "  bench_ai_game --benchmark_... (Google Benchmark's own options)\n"
     "Without --days one game of six computer players (N, 1 to 6) runs until it is decided or the decades end.\n"
@@ -967,7 +975,7 @@ constexpr const char* kUsage =
     "  --level-objective    keep the level's own objective\n"
     "  --levels             the level report (30 game days a level when --days is not given)\n"
     "  --seeds S1,S2,...    the report's seeds\n"
-    "  --level ID           the report's one level\n"
+    "  --level ID[,ID...]   the report's levels only, played in this order\n"
     "  --jobs N             levels played at a time\n"
     "  --rows FILE          judge the rows of an earlier run (its error stream) instead of playing\n"
     "  --targets            below each level the seeds won at each difficulty and the targets the rule of\n"
@@ -982,8 +990,9 @@ int RunOnce(int argc, char** argv) {
   uint32_t seed = 1234;
   bool levelObjective = false, levels = false, proposeTargets = false;
   const char* rowsFile = nullptr;
-  int32_t onlyLevel = 0, levelDays = 30, levelRow = 0, jobs = 1, difficulty = 0;
+  int32_t levelDays = 30, levelRow = 0, jobs = 1, difficulty = 0;
   std::vector<uint32_t> seeds;
+  std::vector<int32_t> onlyLevels;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--level-objective") == 0) levelObjective = true;
@@ -1000,7 +1009,14 @@ int RunOnce(int argc, char** argv) {
       }
       players = static_cast<int32_t>(g_characters.size());
     }
-    else if (hasValue && std::strcmp(argv[i], "--level") == 0) onlyLevel = std::atoi(argv[++i]);
+    else if (hasValue && std::strcmp(argv[i], "--level") == 0) {
+      // One level id, or a comma-separated list played in its order.
+      for (char* c = argv[++i]; *c != '\0';) {
+        onlyLevels.push_back(static_cast<int32_t>(std::strtol(c, &c, 10)));
+        if (*c == ',') ++c;
+        else break;
+      }
+    }
     else if (hasValue && std::strcmp(argv[i], "--level-row") == 0) levelRow = std::atoi(argv[++i]);
     else if (hasValue && std::strcmp(argv[i], "--difficulty") == 0) difficulty = std::atoi(argv[++i]);
     else if (hasValue && std::strcmp(argv[i], "--jobs") == 0) jobs = std::clamp(std::atoi(argv[++i]), 1, 64);
@@ -1026,7 +1042,7 @@ int RunOnce(int argc, char** argv) {
   }
   if (levelRow > 0) return RunLevelRow(levelRow, seed, difficulty, levelDays);
   if (seeds.empty()) seeds.push_back(seed);
-  if (levels) return RunLevelReport(seeds, levelDays, onlyLevel, jobs, proposeTargets, rowsFile);
+  if (levels) return RunLevelReport(seeds, levelDays, onlyLevels, jobs, proposeTargets, rowsFile);
   ScratchRoot root;
   StartEngine();
   NewComputerGame(players, seed);
