@@ -70,9 +70,12 @@ bool IsLastNightShopOfNightTrader(const CPlayerAI& ai, const CBusiness& b) {
 // -1 when it is not stuck or nothing qualifies.
 constexpr int32_t kStuckLosingDays = 2;
 
+bool IsStuck(const CPlayerAI& ai) {
+  return (RentedLandFull(ai) && CashAboveRunningCosts(ai) <= 0.0f) || CardWaitedTooLong(ai);
+}
+
 int32_t LoserToCloseWhenStuck(const CPlayerAI& ai) {
-  const bool byLand = RentedLandFull(ai) && CashAboveRunningCosts(ai) <= 0.0f;
-  if (!byLand && !CardWaitedTooLong(ai)) return -1;
+  if (!IsStuck(ai)) return -1;
   int32_t worst = -1;
   float worstProfit = 0.0f;
   for (const AiBusinessEntry& e : ai.ownBusinesses) {
@@ -80,33 +83,25 @@ int32_t LoserToCloseWhenStuck(const CPlayerAI& ai) {
     if (b == nullptr || e.band != 5 || e.repeats < kStuckLosingDays || QueuedToClose(ai, e.id) ||
         IsLastNightShopOfNightTrader(ai, *b))
       continue;
-    // For a card it sells a shop, not a home still filling: sold for a
-    // card, the landlord's new homes went before they paid.
-    if (!byLand && b->Kind != kBusinessShop) continue;
     const float profit = b->GetLastDayProfit();
     if (worst < 0 || profit < worstProfit) worst = e.id, worstProfit = profit;
   }
   return worst;
 }
 
-// A business that has lost money every whole day with nothing left that
-// could turn it: for two weeks a home nobody lives in, let already at what
-// a place costs to keep so the rent review lowers it no further, while
-// nobody in the city is looking for a home, or for a week a shop that sold
-// nothing. The character's patience, scaled for homes
-// filling and shops finding their custom, left such a home empty and losing
-// for forty days; a landlord's new homes often stand empty for a week
-// before they fill. It is pulled down rather than sold: sold, it passed to
-// the city, which closes nothing, and went on losing for good.
+// A business that has lost money every whole day for a week with nothing
+// left that could turn it: a home nobody lives in, let already at what a
+// place costs to keep so the rent review lowers it no further, or a shop
+// that sold nothing. The character's patience, scaled for homes filling and
+// shops finding their custom, left such a home empty and losing for forty
+// days. It is pulled down rather than sold: sold, it passed to the city,
+// which closes nothing, and went on losing for good.
 constexpr int32_t kNoWayOutDays = 7;
-constexpr int32_t kEmptyHomeDays = 14;
 
 bool HasNoWayOut(const AiBusinessEntry& e, const CBusiness& b) {
-  const int32_t days = e.band == 5 ? e.repeats + 1 : 0;
-  if (b.Kind == kBusinessResidence)
-    return days >= kEmptyHomeDays && b.Occupants == 0 && b.RentPerPlace <= RunningCostPerPlace(b) &&
-           GetHomelessCount() == 0;
-  return days >= kNoWayOutDays && b.Kind == kBusinessShop && b.GetLastDaySales() == 0;
+  if (e.band != 5 || e.repeats + 1 < kNoWayOutDays) return false;
+  if (b.Kind == kBusinessResidence) return b.Occupants == 0 && b.RentPerPlace <= RunningCostPerPlace(b);
+  return b.Kind == kBusinessShop && b.GetLastDaySales() == 0;
 }
 
 }  // namespace

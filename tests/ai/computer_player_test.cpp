@@ -558,13 +558,13 @@ TEST_F(ComputerPlayerTest, AStuckPlayerClosesItsWorstLoserWithinDays) {
 }
 
 // A business that loses every day with nothing left that could turn it is
-// pulled down long before the character's patience: a home nobody lives in,
-// let already at what a place costs to keep, so the rent review lowers it
-// no further, while nobody in the city looks for a home, on its fourteenth
-// losing day, and a shop that sold nothing on its seventh. A landlord's empty home lost money every day for forty days;
+// pulled down on its seventh losing day, long before the character's
+// patience: a home nobody lives in, let already at what a place costs to
+// keep, so the rent review lowers it no further, and a shop that sold
+// nothing. A landlord's empty home lost money every day for forty days;
 // sold, such a business passed to the city and lost for good. A home with a
 // tenant and a shop that sells wait for the patience.
-TEST_F(ComputerPlayerTest, ABusinessLosingWithNoWayOutIsPulledDownWithinTwoWeeks) {
+TEST_F(ComputerPlayerTest, ABusinessLosingWithNoWayOutIsPulledDownInAWeek) {
   DefineShopType(3, {0});
   g_BusinessTypes[kTypeApartments].Available = 1;
   ReviewLosersAtMidnight();
@@ -574,7 +574,7 @@ TEST_F(ComputerPlayerTest, ABusinessLosingWithNoWayOutIsPulledDownWithinTwoWeeks
     const char* what;
     bool home, used;  // a tenant, or a sale every day
     int32_t closedOn;
-  } cases[] = {{"empty home", true, false, 14}, {"home with a tenant", true, true, 0},
+  } cases[] = {{"empty home", true, false, 7}, {"home with a tenant", true, true, 0},
                {"shop that sold nothing", false, false, 7}, {"shop that sells", false, true, 0}};
   std::vector<int32_t> ids;
   for (const auto& c : cases) {
@@ -595,7 +595,7 @@ TEST_F(ComputerPlayerTest, ABusinessLosingWithNoWayOutIsPulledDownWithinTwoWeeks
   }
   for (AiBusinessEntry& e : cpu->ownBusinesses) e.ageDays = 2;  // every review a whole day of trade
   int32_t closedOn[4] = {};
-  for (int32_t day = 1; day <= 16; ++day) {
+  for (int32_t day = 1; day <= 10; ++day) {
     RunMidnight();
     for (size_t i = 0; i < ids.size(); ++i) {
       if (closedOn[i] != 0 || ClosingPhase(ids[i]) < 0) continue;
