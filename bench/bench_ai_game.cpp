@@ -3,21 +3,24 @@
 // the standings each game day, the winner, and the computer players' share
 // of the tick time (measured round their work with the AI work hook).
 //   bench_ai_game [--players N | --characters A,B,...] [--seed S] [--days D] [--level-objective]
-//   bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID] [--jobs N]
+//   bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID,...] [--jobs N] [--targets]
+//   bench_ai_game --rows FILE [--level ID] [--days D] [--targets]
 // Without --days it plays until the game is decided or the decades end; the
 // objective is the richest on paper in the last year of the decades, or with
 // --level-objective the level's own.
 // --levels is the level report: every level (or the one given) at each
 // difficulty and seed, with a strong computer player in the human's seat
-// against the level's own rivals and money (the best of three strong
-// characters), played until its objective is decided or for D game days (30
-// when not given); a table says whether and when the seat met the target, or
-// who did, and whether the level is won at easy, met at hard and harder there
-// than at medium. Each
+// against the level's own rivals and money (up to three strong characters
+// in turn: the first that wins stands, else the highest figure), played
+// until its objective is decided or for D game days (30 when not given); a
+// table says whether and when the seat met the target, or who did, and
+// whether the level is won at easy, met at hard and each difficulty harder
+// than the one below; --targets adds the targets the figures propose. Each
 // level, seed and difficulty is played by a worker (this program with
 // --level-row and --difficulty), N at a time.
 // With --benchmark_* arguments it runs as a Google Benchmark program instead
-// (two game days of six players per iteration, reporting the AI's share).
+// (two game days of six players per iteration, reporting the AI's share;
+// and the build of the crash save of such a game).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +53,7 @@
 #include "engine/core/console.h"
 #include "engine/core/memory.h"
 #include "engine/core/run_state.h"
+#include "engine/files/save_game.h"
 #include "platform/headless.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -103,6 +107,14 @@ void TimeAiWork(bool begin) {
     g_aiSeconds += std::chrono::duration<double>(Clock::now() - g_aiStart).count();
 }
 
+// The game folder the scratch roots copy: CITYRUN_ROOT's when set (as for
+// the game program), so a long report can play a frozen copy while the
+// build's own levels are edited; else the build's.
+fs::path SourceGameRoot() {
+  const char* env = std::getenv("CITYRUN_ROOT");
+  return env != nullptr && *env != '\0' ? fs::path(env) : fs::path(RC_GAME_ROOT);
+}
+
 // A scratch game root: the game's scripts, data and fly-by paths, and a
 // profile for its saves.
 class ScratchRoot {
@@ -112,10 +124,11 @@ class ScratchRoot {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "profiles" / "bench");
     fs::create_directories(dir_ / "max");  // the cache archive the fly-by path comes through
+    const fs::path source = SourceGameRoot();
     for (const char* folder : {"scripts", "parameters", "gamedata", "gamedata2/paths"})
-      if (fs::exists(fs::path(RC_GAME_ROOT) / folder)) {
+      if (fs::exists(source / folder)) {
         fs::create_directories(dir_ / folder);
-        fs::copy(fs::path(RC_GAME_ROOT) / folder, dir_ / folder, fs::copy_options::recursive);
+        fs::copy(source / folder, dir_ / folder, fs::copy_options::recursive);
       }
     platform::SetGameRoot(dir_.string());
   }
@@ -500,11 +513,27 @@ void BM_SixComputerPlayers(benchmark::State& state) {
 }
 BENCHMARK(BM_SixComputerPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The copy of the game a fatal signal writes, built at every game hour where
+// a handler is installed (the game program): one build of a six-player city
+// after two game days.
+void BM_CrashSave(benchmark::State& state) {
+  ScratchRoot root;
+  StartEngine();
+  NewComputerGame(6, 1234u);
+  Play(2, false);
+  KeepCrashSaves(true);
+  for (auto _ : state)
+    if (!PrepareCrashSave()) state.SkipWithError("the crash save was not built");
+  KeepCrashSaves(false);
+  TheGame().EndGame(false, 0);
+}
+BENCHMARK(BM_CrashSave)->Unit(benchmark::kMillisecond);
+
 // ---- Level report ---------------------------------------------------------------
 
 // The characters that play the human's seat best, most first; the seat
 // takes each of the first few that are not among the level's rivals in
-// turn, and the best of their results stands.
+// turn until one wins (SeatTries).
 constexpr int32_t kStrongCharacters[] = {1, 7, 4, 8, 6, 2, 9, 5, 3, 0};
 constexpr int32_t kSeatTries = 3;
 constexpr int32_t kSeatStrength = 0;
@@ -586,16 +615,6 @@ void NoteSeatFigure() {
   g_seatBest = std::max(g_seatBest, figure);
 }
 
-// Whether a is the better result for the seat: won, and sooner, or on the
-// same day (a by-date level's) with the larger share; else the higher
-// figure.
-bool Better(const LevelResult& a, const LevelResult& b) {
-  const bool aWon = a.winner == 0, bWon = b.winner == 0;
-  if (aWon != bWon) return aWon;
-  if (aWon) return a.day != b.day ? a.day < b.day : a.share > b.share;
-  return a.best > b.best;
-}
-
 const char* DifficultyName(int32_t d) { return d == 0 ? "easy" : d == 1 ? "medium" : "hard"; }
 
 LevelResult PlayLevel(const LevelEntry& level, int32_t difficulty, uint32_t seed, int32_t days, int32_t n) {
@@ -625,9 +644,8 @@ LevelResult PlayLevel(const LevelEntry& level, int32_t difficulty, uint32_t seed
   return r;
 }
 
-// One level on one seed at one difficulty: the best of the seat's tries.
-// A try after a win plays no longer than that win took: a win on the same
-// day or sooner is still seen, and only a sooner one counts as better.
+// One level on one seed at one difficulty: the seat's tries, the first win
+// standing (SeatTries).
 struct LevelRow {
   int32_t id = 0, objective = 0, rivals = 0, warnings = 0;
   float targets[3] = {};
@@ -635,21 +653,13 @@ struct LevelRow {
 };
 
 LevelResult PlayLevelAt(int32_t id, int32_t d, uint32_t seed, int32_t days) {
-  LevelResult result;
-  {
-    bool first = true;
-    for (int32_t n = 0; n < kSeatTries; ++n) {
-      const LevelResult& best = result;
-      const int32_t limit = !first && best.winner == 0 ? best.day : days;
-      if (limit < 1) break;
-      const LevelEntry* level = FindKnownLevel(id);
-      if (level == nullptr) return result;
-      const LevelResult r = PlayLevel(*level, d, seed, limit, n);
-      if (first || Better(r, best)) result = r;
-      first = false;
-    }
+  SeatTries tries;
+  for (int32_t n = 0; n < kSeatTries && !tries.Decided(); ++n) {
+    const LevelEntry* level = FindKnownLevel(id);
+    if (level == nullptr) break;
+    tries.Add(PlayLevel(*level, d, seed, days, n));
   }
-  return result;
+  return tries.result;
 }
 
 // The objective and targets of a level at each difficulty, as its scripts
@@ -711,24 +721,47 @@ int RunLevelRow(int32_t id, uint32_t seed, int32_t d, int32_t days) {
   return 0;
 }
 
+using ReportRows = std::vector<std::pair<LevelRow, uint32_t>>;
+
+// A worker's line into the report's rows: into its level and seed's row,
+// made at the first of its difficulties to come. False for another line.
+bool AddRowLine(ReportRows& rows, const char* line) {
+  LevelRow parsed;
+  uint32_t seed = 0;
+  int32_t d = 0;
+  if (!ReadRow(line, parsed, seed, d)) return false;
+  const auto mine = std::find_if(rows.begin(), rows.end(),
+                                 [&](const auto& r) { return r.first.id == parsed.id && r.second == seed; });
+  if (mine == rows.end()) {
+    rows.emplace_back(parsed, seed);
+  } else {
+    mine->first.results[d] = parsed.results[d];
+    mine->first.warnings += parsed.warnings;
+  }
+  return true;
+}
+
 // Runs the workers, at most `jobs` at a time, each this program again with
 // --level-row for one level, seed and difficulty; their rows by level and
 // seed. A difficulty a worker: a level's hard tries mostly play all their
 // days while its easy ones end early, so one worker a level left the
-// other jobs idle behind a level's last hard tries. The hardest start first.
-std::vector<std::pair<LevelRow, uint32_t>> RunWorkers(const std::vector<int32_t>& ids,
-                                                      const std::vector<uint32_t>& seeds, int32_t days,
-                                                      int32_t jobs) {
+// other jobs idle behind a level's last hard tries. Level by level, so a
+// long run's first levels are whole early (their rows in the error stream),
+// and in each the hardest start first.
+// Each worker's line goes to the error stream as well, so that a run's rows
+// can be judged again (--rows) or joined with another's.
+ReportRows RunWorkers(const std::vector<int32_t>& ids, const std::vector<uint32_t>& seeds, int32_t days,
+                      int32_t jobs) {
   struct Job {
     int32_t id;
     uint32_t seed;
     int32_t difficulty;
   };
   std::vector<Job> queue;
-  for (int32_t d = 2; d >= 0; --d)
-    for (int32_t id : ids)
+  for (int32_t id : ids)
+    for (int32_t d = 2; d >= 0; --d)
       for (uint32_t seed : seeds) queue.push_back({id, seed, d});
-  std::vector<std::pair<LevelRow, uint32_t>> rows;
+  ReportRows rows;
   size_t played = 0;
   struct Running {
     pid_t pid;
@@ -766,18 +799,10 @@ std::vector<std::pair<LevelRow, uint32_t>> RunWorkers(const std::vector<int32_t>
     if (it == running.end()) continue;
     char line[512];
     bool read = false;
-    const auto mine = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
-      return r.first.id == it->job.id && r.second == it->job.seed;
-    });
-    LevelRow row = mine != rows.end() ? mine->first : LevelRow{};
-    uint32_t seed = 0;
-    int32_t d = 0;
     while (std::fgets(line, sizeof line, it->out) != nullptr)
-      if (ReadRow(line, row, seed, d)) read = true;
+      if (AddRowLine(rows, line)) read = true, std::fputs(line, stderr);
     std::fclose(it->out);
-    if (read && mine != rows.end()) mine->first = row;
-    else if (read) rows.emplace_back(row, seed);
-    else
+    if (!read)
       std::printf("level %d, seed %u, %s: the worker failed (status %d)\n", it->job.id, it->job.seed,
                   DifficultyName(it->job.difficulty), status);
     std::fflush(stdout);
@@ -815,7 +840,51 @@ std::string ResultText(const LevelResult& r, bool withShare) {
   return cell;
 }
 
-int RunLevelReport(const std::vector<uint32_t>& seeds, int32_t days, int32_t onlyLevel, int32_t jobs) {
+// Below a level's line (--targets): the seeds the seat won at each
+// difficulty, and the targets the rule proposes from its figures, for
+// levels whose target is a count the seat raises (those decided on a date
+// are set by hand from the wins).
+void PrintProposedTargets(const std::vector<const LevelRow*>& mine) {
+  const LevelRow& first = *mine.front();
+  int32_t won[3] = {};
+  std::vector<float> figures[3];
+  for (const LevelRow* row : mine)
+    for (int32_t d = 0; d < 3; ++d) {
+      won[d] += SeatWon(row->results[d]);
+      figures[d].push_back(ReachedFigure(row->results[d], row->targets[d]));
+    }
+  std::printf("%-7s won %d/%d/%d of %zu seeds", "", won[0], won[1], won[2], mine.size());
+  switch (first.objective) {
+    case OBJECTIVE_PROFIT:
+    case OBJECTIVE_SALES:
+    case OBJECTIVE_PAPERWEALTH_BY_AMOUNT:
+    case OBJECTIVE_FIRST_TO_BE_MAYOR: {
+      const ProposedTargets p = ProposeTargets(figures);
+      std::printf("; proposed targets %.0f/%.0f/%.0f, reached on %d/%d/%d", p.target[0], p.target[1], p.target[2],
+                  p.reaching[0], p.reaching[1], p.reaching[2]);
+      break;
+    }
+    default: break;
+  }
+  std::printf("\n");
+}
+
+// The rows of an earlier run, its workers' lines (in its error stream)
+// among any other lines; the seeds in the order they first come.
+bool ReadRowsFile(const char* path, ReportRows& rows, std::vector<uint32_t>& seeds) {
+  FILE* in = std::fopen(path, "r");
+  if (in == nullptr) return false;
+  char line[512];
+  while (std::fgets(line, sizeof line, in) != nullptr) AddRowLine(rows, line);
+  std::fclose(in);
+  for (const auto& [row, seed] : rows)
+    if (std::find(seeds.begin(), seeds.end(), seed) == seeds.end()) seeds.push_back(seed);
+  return true;
+}
+
+int RunLevelReport(std::vector<uint32_t> seeds, int32_t days, const std::vector<int32_t>& onlyLevels, int32_t jobs,
+                   bool proposeTargets,
+                   const char* rowsFile) {
   const auto start = Clock::now();
   std::vector<int32_t> ids;
   {
@@ -827,12 +896,28 @@ int RunLevelReport(const std::vector<uint32_t>& seeds, int32_t days, int32_t onl
     }
     for (const ScenarioEntry* e = ScenarioManager().NextAnyEntry(nullptr); e != nullptr;
          e = ScenarioManager().NextAnyEntry(e))
-      if (!e->tutorial && (onlyLevel <= 0 || e->id == onlyLevel)) ids.push_back(e->id);
+      if (!e->tutorial && (onlyLevels.empty() || std::count(onlyLevels.begin(), onlyLevels.end(), e->id)))
+        ids.push_back(e->id);
+    // The levels given are played in their order: the ones that matter most
+    // first in a run that may be cut short.
+    if (!onlyLevels.empty())
+      std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) {
+        return std::find(onlyLevels.begin(), onlyLevels.end(), a) < std::find(onlyLevels.begin(), onlyLevels.end(), b);
+      });
   }
-  const auto rows = RunWorkers(ids, seeds, days, jobs);
-  std::printf("The seat (the best of %d strong characters in the human's seat) per seed, at easy, medium and hard:\n"
-              "the day it won; r2@14 rival 2 won first on day 14; x@9 the seat out on day 9; (figure) not met in %d "
-              "days, with its best figure.\n", kSeatTries, days);
+  ReportRows rows;
+  if (rowsFile == nullptr) {
+    rows = RunWorkers(ids, seeds, days, jobs);
+  } else {
+    seeds.clear();
+    if (!ReadRowsFile(rowsFile, rows, seeds)) {
+      std::printf("cannot read the rows file %s\n", rowsFile);
+      return 1;
+    }
+  }
+  std::printf("The seat (up to %d strong characters in the human's seat, in turn until one wins) per seed, at easy, "
+              "medium and hard:\nthe day the first that won did; r2@14 rival 2 won first on day 14; x@9 the seat out "
+              "on day 9; (figure) not met in %d days, with the best figure of all the tries.\n", kSeatTries, days);
   std::printf("%-7s %-8s %-20s %-6s %-24s %-24s %-24s %s\n", "level", "goal", "target e/m/h", "rivals", "easy",
               "medium", "hard", "verdict");
   int32_t failing = 0, warnings = 0;
@@ -868,6 +953,7 @@ int RunLevelReport(const std::vector<uint32_t>& seeds, int32_t days, int32_t onl
     }
     std::printf("%-7d %-8s %-20s %-6d %-24s %-24s %-24s %s\n", id, ObjectiveName(first.objective), targets,
                 first.rivals, cells[0].c_str(), cells[1].c_str(), cells[2].c_str(), verdict.c_str());
+    if (proposeTargets && first.objective != OBJECTIVE_NONE) PrintProposedTargets(mine);
   }
   std::printf("%d level(s) not won at easy on every seed, never met at hard or a difficulty not harder than the one "
               "below; warnings %d; %.0f s\n", failing,
@@ -878,7 +964,8 @@ int RunLevelReport(const std::vector<uint32_t>& seeds, int32_t days, int32_t onl
 constexpr const char* kUsage =
     "Usage:\n"
     "  bench_ai_game [--players N | --characters A,B,...] [--seed S] [--days D] [--level-objective]\n"
-    "  bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID] [--jobs N]\n"
+    "  bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID,...] [--jobs N] [--targets]\n"
+    "  bench_ai_game --rows FILE [--level ID] [--days D] [--targets]\n"
     "  bench_ai_game --benchmark_... (Google Benchmark's own options)\n"
     "Without --days one game of six computer players (N, 1 to 6) runs until it is decided or the decades end.\n"
     "  --players N          N computer players\n"
@@ -888,20 +975,30 @@ constexpr const char* kUsage =
     "  --level-objective    keep the level's own objective\n"
     "  --levels             the level report (30 game days a level when --days is not given)\n"
     "  --seeds S1,S2,...    the report's seeds\n"
-    "  --level ID           the report's one level\n"
+    "  --level ID[,ID...]   the report's levels only, played in this order\n"
     "  --jobs N             levels played at a time\n"
-    "  --help               this text\n";
+    "  --rows FILE          judge the rows of an earlier run (its error stream) instead of playing\n"
+    "  --targets            below each level the seeds won at each difficulty and the targets the rule of\n"
+    "                       levels.lua proposes from these seeds\n"
+    "  --help               this text\n"
+    "The report's seat tries up to three strong characters in turn: a cell shows the day the first that won\n"
+    "did (a later try might have won sooner; it is not played), or the highest figure of all the tries.\n"
+    "The levels' scripts and data are CITYRUN_ROOT's when it is set, else the build's game folder.\n";
 
 int RunOnce(int argc, char** argv) {
   int32_t players = 6, days = kDecadeDays * kDecades;
   uint32_t seed = 1234;
-  bool levelObjective = false, levels = false;
-  int32_t onlyLevel = 0, levelDays = 30, levelRow = 0, jobs = 1, difficulty = 0;
+  bool levelObjective = false, levels = false, proposeTargets = false;
+  const char* rowsFile = nullptr;
+  int32_t levelDays = 30, levelRow = 0, jobs = 1, difficulty = 0;
   std::vector<uint32_t> seeds;
+  std::vector<int32_t> onlyLevels;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--level-objective") == 0) levelObjective = true;
     else if (std::strcmp(argv[i], "--levels") == 0) levels = true;
+    else if (std::strcmp(argv[i], "--targets") == 0) proposeTargets = true;
+    else if (hasValue && std::strcmp(argv[i], "--rows") == 0) levels = true, rowsFile = argv[++i];
     else if (hasValue && std::strcmp(argv[i], "--characters") == 0) {
       // A comma-separated list of character rows, one a seat.
       g_characters.clear();
@@ -912,7 +1009,14 @@ int RunOnce(int argc, char** argv) {
       }
       players = static_cast<int32_t>(g_characters.size());
     }
-    else if (hasValue && std::strcmp(argv[i], "--level") == 0) onlyLevel = std::atoi(argv[++i]);
+    else if (hasValue && std::strcmp(argv[i], "--level") == 0) {
+      // One level id, or a comma-separated list played in its order.
+      for (char* c = argv[++i]; *c != '\0';) {
+        onlyLevels.push_back(static_cast<int32_t>(std::strtol(c, &c, 10)));
+        if (*c == ',') ++c;
+        else break;
+      }
+    }
     else if (hasValue && std::strcmp(argv[i], "--level-row") == 0) levelRow = std::atoi(argv[++i]);
     else if (hasValue && std::strcmp(argv[i], "--difficulty") == 0) difficulty = std::atoi(argv[++i]);
     else if (hasValue && std::strcmp(argv[i], "--jobs") == 0) jobs = std::clamp(std::atoi(argv[++i]), 1, 64);
@@ -938,7 +1042,7 @@ int RunOnce(int argc, char** argv) {
   }
   if (levelRow > 0) return RunLevelRow(levelRow, seed, difficulty, levelDays);
   if (seeds.empty()) seeds.push_back(seed);
-  if (levels) return RunLevelReport(seeds, levelDays, onlyLevel, jobs);
+  if (levels) return RunLevelReport(seeds, levelDays, onlyLevels, jobs, proposeTargets, rowsFile);
   ScratchRoot root;
   StartEngine();
   NewComputerGame(players, seed);

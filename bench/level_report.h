@@ -4,7 +4,9 @@
 // debt could have sold its way out, and whether each difficulty of a level
 // is harder than the one below.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,22 @@ struct LevelResult {
 };
 
 inline bool SeatWon(const LevelResult& r) { return r.winner == 0 && !r.seatOut; }
+
+// The seat's tries at one level, seed and difficulty, each by another strong
+// character in turn: the first win stands and ends the tries, since every
+// judgement of the report asks first whether the seat won (a later try could
+// only have won sooner, and playing it cost as much again). With no win the
+// highest figure of all the tries stands, the figure a target is set from.
+struct SeatTries {
+  LevelResult result;
+  bool any = false;
+
+  bool Decided() const { return any && SeatWon(result); }
+  void Add(const LevelResult& r) {
+    if (!any || SeatWon(r) || r.best > result.best) result = r;
+    any = true;
+  }
+};
 
 // Whether `harder` (a difficulty's results) is harder than `easier` (the
 // difficulty below's) over the same seeds: fewer wins, or as many won later
@@ -72,4 +90,79 @@ inline std::string LevelVerdict(const std::vector<LevelResult>& easy, const std:
   if (std::none_of(hard.begin(), hard.end(), SeatWon)) fails("HARD NEVER MET");
   else if (!Harder(medium, hard, decidedOnADate)) fails("NOT HARDER AT HARD THAN AT MEDIUM");
   return verdict.empty() ? "ok" : verdict;
+}
+
+// ---- Proposed targets ---------------------------------------------------------
+// The report's --targets: each level's easy, medium and hard targets as the
+// rule in levels.lua sets them from a run's figures, so tuning is repeated
+// the same way on a new sample. For levels whose target is a count the seat
+// raises (a day's profit, goods sold, paper wealth, days at the head of the
+// vote), not those decided on a date.
+
+// A figure a player takes in at a glance: rounded down to two significant
+// digits (5,470 is 5,400; 41,600 is 41,000; 7 is 7).
+inline float RoundDownForPlayer(float x) {
+  if (x < 1) return 0;
+  float step = 1;
+  while (x / step >= 100) step *= 10;
+  return std::floor(x / step) * step;
+}
+
+// The next such figure above x (5,400 gives 5,500).
+inline float RoundUpForPlayer(float x) {
+  float step = 1;
+  while ((x + step) / step >= 100) step *= 10;
+  return (std::floor(x / step) + 1) * step;
+}
+
+// The figure the seat reached on a seed: its best, and where it won at
+// least the target it met (it stopped there, so more is not known).
+inline float ReachedFigure(const LevelResult& r, float target) {
+  return SeatWon(r) ? std::max(r.best, target) : r.best;
+}
+
+// The seeds whose figure reaches the target.
+inline int32_t SeedsReaching(const std::vector<float>& figures, float target) {
+  return static_cast<int32_t>(std::count_if(figures.begin(), figures.end(), [target](float f) { return f >= target; }));
+}
+
+// The highest round target that at least `seeds` of the figures reach.
+inline float TargetReachedOn(std::vector<float> figures, size_t seeds) {
+  if (figures.empty() || seeds == 0) return 0;
+  std::sort(figures.begin(), figures.end(), std::greater<float>());
+  return RoundDownForPlayer(figures[std::min(seeds, figures.size()) - 1]);
+}
+
+struct ProposedTargets {
+  float target[3] = {};
+  int32_t reaching[3] = {};  // the seeds whose figure reaches each
+};
+
+// The rule: easy is reached on every seed; medium on half of them (and not
+// on every one, else it is no harder than easy: then the next round figure
+// above the lowest); hard on a quarter or more, and on fewer than medium
+// (else the next round figure above, while a quarter still reach it). A
+// player reads a higher difficulty's target as at least the one below's, so
+// none is set lower than the one below (its money and rivals make it
+// harder; the counts then say whether a quarter still reach hard's).
+// figures[d] are the seat's figures at difficulty d, one a seed.
+inline ProposedTargets ProposeTargets(const std::vector<float> (&figures)[3]) {
+  ProposedTargets p;
+  const size_t n = figures[0].size();
+  if (n == 0) return p;
+  p.target[0] = TargetReachedOn(figures[0], n);
+  p.target[1] = TargetReachedOn(figures[1], (n + 1) / 2);
+  if (SeedsReaching(figures[1], p.target[1]) >= static_cast<int32_t>(n))
+    p.target[1] = RoundUpForPlayer(*std::min_element(figures[1].begin(), figures[1].end()));
+  const size_t quarter = (n + 3) / 4;
+  p.target[2] = TargetReachedOn(figures[2], quarter);
+  for (int32_t i = 0; i < 20 && SeedsReaching(figures[2], p.target[2]) >= SeedsReaching(figures[1], p.target[1]); ++i) {
+    const float higher = RoundUpForPlayer(p.target[2]);
+    if (SeedsReaching(figures[2], higher) < static_cast<int32_t>(quarter)) break;
+    p.target[2] = higher;
+  }
+  p.target[1] = std::max(p.target[1], p.target[0]);
+  p.target[2] = std::max(p.target[2], p.target[1]);
+  for (int32_t d = 0; d < 3; ++d) p.reaching[d] = SeedsReaching(figures[d], p.target[d]);
+  return p;
 }

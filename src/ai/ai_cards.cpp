@@ -27,6 +27,10 @@ constexpr float kTakeOverFloor = 250.0f;
 constexpr float kCardCash = 800.0f;
 constexpr int32_t kImpatientHours = 24;
 constexpr int32_t kGiveUpHours = 48;
+// A dealt card the player cannot pay waits at most two days before the
+// player sells a loser to pay it: its charge is kept back from building
+// meanwhile, and one held for weeks left a player building nothing.
+constexpr int32_t kCardWaitHours = 48;
 
 // Blocks a card search may name: not the city centre's district, the
 // railroads' or the utilities'.
@@ -326,9 +330,12 @@ float HeldCardCharge(const CPlayerAI& ai) {
   return std::max(ChanceCardCharge(chance.HeldCard(), ai), 0.0f);
 }
 
+bool CardWaitedTooLong(const CPlayerAI& ai) { return ai.cardHoursWaiting >= kCardWaitHours; }
+
 void AiCardHourlyTick(CPlayerAI& ai) {
   CPlayerChance& chance = ai.Chance();
   if (ai.cardHoursHeld > 0 && ++ai.cardHoursHeld > kImpatientHours) ai.cardImpatient = true;
+  if (chance.CardState() != kCardDealt) ai.cardHoursWaiting = 0;
   if (chance.CardState() == kCardDealt) {
     // Deep in debt it leaves a new card alone until its cash recovers. Under
     // the warning it plays at once only a card that pays it: one that costs
@@ -342,7 +349,13 @@ void AiCardHourlyTick(CPlayerAI& ai) {
     // on its first buildings unable to restock and pay its rents, and in
     // the red after a slow day. A card that takes nothing never waits: with
     // its cash below the keep a held gift would only stop the next card.
-    if (HeldCardCharge(ai) > std::max(CashAboveRunningCosts(ai), 0.0f)) return;
+    // One that waits too long makes the player raise the money
+    // (`CardWaitedTooLong`).
+    if (HeldCardCharge(ai) > std::max(CashAboveRunningCosts(ai), 0.0f)) {
+      ++ai.cardHoursWaiting;
+      return;
+    }
+    ai.cardHoursWaiting = 0;
     ++ai.cardHoursHeld;
     if (chance.IsHeldCardKeepable()) {
       chance.KeepHeldCard();

@@ -53,3 +53,5 @@ void AiCardHourlyTick(CPlayerAI& ai);
 // What the newly dealt card the player holds would take from its cash (0
 // for none, a card it may keep, or one that takes no money).
 float HeldCardCharge(const CPlayerAI& ai);
+// A dealt card has waited two days for the cash to pay it.
+bool CardWaitedTooLong(const CPlayerAI& ai);

@@ -370,6 +370,10 @@ bool PlanBlockDevelopment(CPlayerAI& ai, bool commit, DevelopmentResult& result,
   return false;
 }
 
+float RunningCostPerPlace(const CBusiness& b) {
+  return b.Capacity < 1 ? 0.0f : static_cast<float>(GetBusinessRunningCost(b)) / static_cast<float>(b.Capacity);
+}
+
 void RepriceBusinesses(CPlayerAI& ai) {
   const AiDifficultyRow* row = ai.DifficultyRow();
   const float step = row ? row->priceStep : 0.0f;
@@ -386,7 +390,7 @@ void RepriceBusinesses(CPlayerAI& ai) {
     // came to the same rent every time (1.50 stayed 1.50) or lowered it
     // (2.70 fell to 2.50), and a home with empty places was let below what
     // a place costs: its homes lost money full.
-    const float u = static_cast<float>(GetBusinessRunningCost(*b)) / static_cast<float>(c);
+    const float u = RunningCostPerPlace(*b);
     if (s < c && u < rent) {
       // Empty places: down towards what a place costs to keep.
       const float lowered = std::max(rent - static_cast<float>(c - s) / static_cast<float>(c) * 5.0f, u);

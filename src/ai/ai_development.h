@@ -4,6 +4,7 @@
 // up for auction, and how it reprices its own businesses.
 #include <cstdint>
 
+class CBusiness;
 class CPlayerAI;
 
 struct DevelopmentResult {
@@ -21,6 +22,9 @@ bool CanSpend(const CPlayerAI& ai, float cost);
 // businesses (a few days of their running costs, never less than the
 // difficulty's floor): what a charge may take. Below 0 when it is short.
 float CashAboveRunningCosts(const CPlayerAI& ai);
+// What one place of a home costs to keep, cents and all: the rent review
+// lowers a home with empty places no further.
+float RunningCostPerPlace(const CBusiness& b);
 
 // Plans the plan's business on the plan's block; when committing, queues
 // the construction. True when it fits and is affordable (and, committing,

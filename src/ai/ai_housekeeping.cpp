@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "ai/ai_cards.h"
 #include "ai/ai_development.h"
 #include "ai/ai_sites.h"
 #include "ai/ai_strategy.h"
@@ -61,14 +62,20 @@ bool IsLastNightShopOfNightTrader(const CPlayerAI& ai, const CBusiness& b) {
 
 // A player whose rented-land allowance is full and whose cash is below what
 // it keeps to run its businesses can neither build nor bid: seen for weeks
-// with a bid limit of 0 while its losers ate its cash. Such a player sells
-// the business that lost most over its last whole day once it has lost for
-// a couple of days, whatever its character's patience: -1 when it is not
-// stuck or nothing qualifies.
+// with a bid limit of 0 while its losers ate its cash. So can one holding a
+// dealt card it has not been able to pay for two days: the card's charge is
+// kept back from building, and one left to wait was held 22 to 26 days.
+// Such a player sells the business that lost most over its last whole day
+// once it has lost for a couple of days, whatever its character's patience:
+// -1 when it is not stuck or nothing qualifies.
 constexpr int32_t kStuckLosingDays = 2;
 
+bool IsStuck(const CPlayerAI& ai) {
+  return (RentedLandFull(ai) && CashAboveRunningCosts(ai) <= 0.0f) || CardWaitedTooLong(ai);
+}
+
 int32_t LoserToCloseWhenStuck(const CPlayerAI& ai) {
-  if (!RentedLandFull(ai) || CashAboveRunningCosts(ai) > 0.0f) return -1;
+  if (!IsStuck(ai)) return -1;
   int32_t worst = -1;
   float worstProfit = 0.0f;
   for (const AiBusinessEntry& e : ai.ownBusinesses) {
@@ -80,6 +87,21 @@ int32_t LoserToCloseWhenStuck(const CPlayerAI& ai) {
     if (worst < 0 || profit < worstProfit) worst = e.id, worstProfit = profit;
   }
   return worst;
+}
+
+// A business that has lost money every whole day for a week with nothing
+// left that could turn it: a home nobody lives in, let already at what a
+// place costs to keep so the rent review lowers it no further, or a shop
+// that sold nothing. The character's patience, scaled for homes filling and
+// shops finding their custom, left such a home empty and losing for forty
+// days. It is pulled down rather than sold: sold, it passed to the city,
+// which closes nothing, and went on losing for good.
+constexpr int32_t kNoWayOutDays = 7;
+
+bool HasNoWayOut(const AiBusinessEntry& e, const CBusiness& b) {
+  if (e.band != 5 || e.repeats + 1 < kNoWayOutDays) return false;
+  if (b.Kind == kBusinessResidence) return b.Occupants == 0 && b.RentPerPlace <= RunningCostPerPlace(b);
+  return b.Kind == kBusinessShop && b.GetLastDaySales() == 0;
 }
 
 }  // namespace
@@ -129,9 +151,16 @@ void RunDemolitionReview(CPlayerAI& ai) {
   for (AiBusinessEntry& e : ai.ownBusinesses) {
     const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr;
     if (b == nullptr || e.band != 5) continue;
-    if (e.id != stuckLoser && (e.repeats < patience || IsLastNightShopOfNightTrader(ai, *b))) continue;
+    if (e.id != stuckLoser && IsLastNightShopOfNightTrader(ai, *b)) continue;
+    const bool hopeless = HasNoWayOut(e, *b);
+    if (e.id != stuckLoser && !hopeless && e.repeats < patience) continue;
     const int32_t block = BlockOfBusiness(*b);
     const CBuilding* building = b->GetBuilding();
+    if (hopeless && e.id != stuckLoser && building != nullptr) {
+      DropPlannedBusiness(block, b->Type);
+      AddAction_DemolishBuilding(ai, block, building->Id, building->GetRentalValue());
+      continue;
+    }
     // A stuck player sells: a demolition would cost it money it lacks.
     if ((block >= 0 && ai.ownedBlocks[block]) || e.id == stuckLoser) {
       AddAction_SellBusiness(ai, e.id, block);

@@ -748,8 +748,12 @@ void FitBusinessToDemand(CPlayerAI& ai, int32_t& size, int32_t& floors) {
   const BusinessType* row = GetBusinessType(ai.plan.businessType);
   if (row == nullptr) return;
   int64_t demand = 0;
-  for (int32_t i = 0; i < row->CommodityCount && i < kMaxTypeCommodities; ++i)
-    demand += GetCommodityResidentDemand(g_TypeCommodities[static_cast<size_t>(ai.plan.businessType)][static_cast<size_t>(i)].Commodity);
+  const std::array<int32_t, kCommodityCount> residents = GetResidentDemandByCommodity();
+  for (int32_t i = 0; i < row->CommodityCount && i < kMaxTypeCommodities; ++i) {
+    const int32_t commodity =
+        g_TypeCommodities[static_cast<size_t>(ai.plan.businessType)][static_cast<size_t>(i)].Commodity;
+    if (commodity >= 0 && commodity < kCommodityCount) demand += residents[static_cast<size_t>(commodity)];
+  }
   if (row->CommodityCount == 0 || demand <= 0) {
     size = floors = 0;
     return;

@@ -103,6 +103,7 @@ void CPlayerAI::Init() {
   nominatedBlock = -1;
   nominationLimit = 0;
   cardHoursHeld = 0;
+  cardHoursWaiting = 0;
   cardImpatient = false;
   initialised = 1;
   ResetStandardActions(*this);

@@ -260,6 +260,7 @@ class CPlayerAI : public CPlayer, public AiCharacterPlayer {
   uint8_t debugFlags[3] = {};
   int32_t raiseCashHours = 0;
   int32_t cardHoursHeld = 0;   // hours a card has been pending, 0 none
+  int32_t cardHoursWaiting = 0;  // hours a dealt card has waited for the cash to pay it
   bool cardImpatient = false;  // held a day: any target will do
   int32_t difficulty = 0;
   uint8_t disabled = 0;

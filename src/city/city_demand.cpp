@@ -151,9 +151,24 @@ int32_t GetCommodityResidentDemand(int32_t commodity) {
   return sum;
 }
 
+std::array<int32_t, kCommodityCount> GetResidentDemandByCommodity() {
+  // Every commodity in one pass over the people: the computer players ask
+  // this often, and a pass a commodity cost as much again for each.
+  std::array<int32_t, kCommodityCount> demand{};
+  std::array<float, kCommodityCount> unit{};
+  for (int32_t c = 0; c < kCommodityCount; ++c) unit[c] = GetCommodityBasePrice(c);
+  for (const CPerson& p : g_People) {
+    if (!p.InUse || GetHousingStatus(p) != 2) continue;
+    const CHousehold* h = GetHousehold(p.Household);
+    if (h == nullptr) continue;
+    for (int32_t c = 0; c < kCommodityCount; ++c)
+      if (unit[c] > 0.0f) demand[c] += std::max(0, static_cast<int32_t>(h->Want[c] / unit[c]));
+  }
+  return demand;
+}
+
 int32_t GetUnmetDemandTotal() {
-  std::array<int32_t, kCommodityCount> left{};
-  for (int32_t c = 0; c < kCommodityCount; ++c) left[c] = GetCommodityResidentDemand(c);
+  std::array<int32_t, kCommodityCount> left = GetResidentDemandByCommodity();
   for (const CBusiness& b : g_Businesses) {
     if (!b.InUse || b.Type == kTypeApartments) continue;
     int32_t supply = Supply(b);

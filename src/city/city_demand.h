@@ -12,6 +12,7 @@
 
 #include "city/blocks.h"
 #include "city/business_types.h"
+#include "city/commodities.h"
 #include "engine/core/record_visitor.h"
 
 inline constexpr int kDemandRowCount = 33;
@@ -41,6 +42,8 @@ void ModifyCWDforbusiness(int32_t business, int32_t direction);
 void AdjustCommodityDemandCount(int32_t person, int32_t flags, int32_t direction);
 int32_t GetHomelessCount();
 int32_t GetCommodityResidentDemand(int32_t commodity);
+// Each commodity's GetCommodityResidentDemand, from one pass over the people.
+std::array<int32_t, kCommodityCount> GetResidentDemandByCommodity();
 int32_t GetUnmetDemandTotal();
 void ClearCityWideDemand();
 // New game and load: an empty table (not ready), no business counts, no

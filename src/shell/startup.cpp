@@ -746,6 +746,8 @@ void ReportMissingFolders() {
 
 void InstallFatalSignalHandlers() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, OnFatalSignal);
+  // The handler writes the copy of the game kept at each game hour.
+  KeepCrashSaves(true);
 }
 
 void RunGuarded(const std::function<void()>& game) {

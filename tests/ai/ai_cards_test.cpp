@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/ai_cards.h"
+#include "ai/ai_development.h"
 #include "ai/computer_player.h"
 #include "ai_fixture.h"
 #include "engine/core/console.h"
@@ -196,6 +197,37 @@ TEST_F(AiCardsTest, BelowItsKeepAPlayerPlaysAGiftAtOnceAndHoldsAFine) {
     AtHour(9);
     EXPECT_EQ(cpu->Chance().CardState() == kCardNone, c.played);
   }
+}
+
+// A fine the player cannot pay waits, as a person leaves a card unshown, and
+// its charge is kept back from building meanwhile: a player whose losers
+// ate its cash held one 22 to 26 days and built nothing. Once the fine has
+// waited two days the demolition review sells the business that lost most,
+// long before the character's patience, to raise the money; until then it
+// sells nothing.
+TEST_F(AiCardsTest, AFineItCannotPayMakesItSellItsWorstLoserAfterTwoDays) {
+  ReviewLosersAtMidnight();
+  GiveBlock(ordinary[0], 1);
+  const int32_t worst = Business(ordinary[0], 0, 3, 2, -40.0f);
+  const int32_t other = Business(ordinary[0], 2, 3, 2, -10.0f);
+  for (const int32_t id : {worst, other}) cpu->AddBusinessToList(id, 0);
+  for (AiBusinessEntry& e : cpu->ownBusinesses) e.ageDays = 2;
+  cpu->money = 150;
+  Deal(10);  // a fine of 300
+  ASSERT_GT(HeldCardCharge(*cpu), CashAboveRunningCosts(*cpu));
+  int32_t waited = 0;
+  for (int32_t hour = 9; hour < 9 + 4 * 24 && ClosingPhase(worst) < 0; ++hour) {
+    if (hour % 24 == 0) RunMidnight();
+    if (ClosingPhase(worst) >= 0) break;
+    EXPECT_LT(ClosingPhase(other), 0);
+    AtHour(hour % 24);
+    ASSERT_EQ(cpu->Chance().CardState(), kCardDealt);
+    ++waited;
+  }
+  EXPECT_EQ(ClosingPhase(worst), AI_SELL_BUSINESS);
+  EXPECT_LT(ClosingPhase(other), 0);
+  EXPECT_GE(waited, 48);
+  EXPECT_LT(waited, 48 + 24);
 }
 
 // The AIDEBUG flag writes the computer players' card decisions to the console.

@@ -6,6 +6,8 @@
 
 #include "ai/ai_player_state.h"
 #include "ai/ai_scores.h"
+#include "ai/ai_actions.h"
+#include "ai/ai_strategy.h"
 #include "ai/business_valuation.h"
 #include "ai/computer_player.h"
 #include "ai/planned_businesses.h"
@@ -15,6 +17,7 @@
 #include "session/ai_characters.h"
 #include "session/player.h"
 #include "session/session_services.h"
+#include "session/session_state.h"
 
 inline constexpr int32_t kTwoBlockDistrict = 7;  // blocks 29 and 30
 inline constexpr int32_t kThreeBlockDistrict = 1;  // blocks 1, 0 and 6
@@ -80,6 +83,40 @@ class ComputerPlayerAiTest : public AiTest {
     if (character_) *GetAiCharacter(kCharacterRow) = *character_;
     RestoreDefaultSessionServices();
     AiTest::TearDown();
+  }
+
+  // The character's day as the game runs it: its businesses' states graded
+  // and its demolition review, both at midnight on its housekeeping
+  // timetable, with a demolition patience of twenty days.
+  void ReviewLosersAtMidnight() {
+    AiCharacter& c = *cpu->Character();
+    c.difficulty[0].bytes[10 - 7] = 20;
+    cpu->SetDifficulty(0);
+    ResetTimeTable(c, kTimetableHousekeeping);
+    LoadTimeTable(c, kTimetableHousekeeping, 0, 0, TT_BUSINESS_STATES);
+    LoadTimeTable(c, kTimetableHousekeeping, 0, 0, TT_DEMOLISH);
+  }
+  // The game's midnight: its businesses a day older, then the timetable's
+  // events of the hour, run by the player's update.
+  void RunMidnight() {
+    cpu->DayRollover();
+    DayTick() = 0;
+    for (int32_t i = 0; i < cpu->Character()->counts[kTimetableHousekeeping]; ++i) {
+      RunAiTimetables(*cpu);
+      ProcessHousekeepingTimetable(*cpu);
+    }
+    cpu->mode = kAiRunStrategy;
+    cpu->nextDecisionTick = LogicTick() + 1000;
+    cpu->actionDelay = 5;
+    cpu->Update();
+  }
+  // The sale or demolition queued for the business, or -1.
+  int32_t ClosingPhase(int32_t business) const {
+    for (const CActions& a : cpu->standard)
+      if (a.state != ACT_NOT_READY && a.item == business &&
+          (a.phase == AI_SELL_BUSINESS || a.phase == AI_DEMOLISH_BUILDING))
+        return a.phase;
+    return -1;
   }
 
   static constexpr int32_t kCharacterRow = 4;

@@ -557,6 +557,55 @@ TEST_F(ComputerPlayerTest, AStuckPlayerClosesItsWorstLoserWithinDays) {
   }
 }
 
+// A business that loses every day with nothing left that could turn it is
+// pulled down on its seventh losing day, long before the character's
+// patience: a home nobody lives in, let already at what a place costs to
+// keep, so the rent review lowers it no further, and a shop that sold
+// nothing. A landlord's empty home lost money every day for forty days;
+// sold, such a business passed to the city and lost for good. A home with a
+// tenant and a shop that sells wait for the patience.
+TEST_F(ComputerPlayerTest, ABusinessLosingWithNoWayOutIsPulledDownInAWeek) {
+  DefineShopType(3, {0});
+  g_BusinessTypes[kTypeApartments].Available = 1;
+  ReviewLosersAtMidnight();
+  GiveBlock(29, 1);
+  cpu->money = 50000;
+  const struct {
+    const char* what;
+    bool home, used;  // a tenant, or a sale every day
+    int32_t closedOn;
+  } cases[] = {{"empty home", true, false, 7}, {"home with a tenant", true, true, 0},
+               {"shop that sold nothing", false, false, 7}, {"shop that sells", false, true, 0}};
+  std::vector<int32_t> ids;
+  for (const auto& c : cases) {
+    const int32_t x = static_cast<int32_t>(ids.size()) * 2;
+    const int32_t id = c.home ? Open(kTypeApartments, 2, Place(29, x, 0, x, 0, 2, kKindResidential), true)
+                              : Open(3, 2, Place(29, x, 0, x, 0, 1), true);
+    CBusiness& b = g_Businesses[id];
+    std::fill(std::begin(b.ProfitRing), std::end(b.ProfitRing), -20.0f);
+    if (c.home) {
+      b.Capacity = 6;
+      b.RentPerPlace = RunningCostPerPlace(b);
+      if (c.used) House(NewPerson(), id);
+    } else if (c.used) {
+      for (auto& sold : b.Slots[0].SoldPerDay) sold = 3;
+    }
+    cpu->AddBusinessToList(id, 0);
+    ids.push_back(id);
+  }
+  for (AiBusinessEntry& e : cpu->ownBusinesses) e.ageDays = 2;  // every review a whole day of trade
+  int32_t closedOn[4] = {};
+  for (int32_t day = 1; day <= 10; ++day) {
+    RunMidnight();
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (closedOn[i] != 0 || ClosingPhase(ids[i]) < 0) continue;
+      closedOn[i] = day;
+      EXPECT_EQ(ClosingPhase(ids[i]), AI_DEMOLISH_BUILDING) << cases[i].what;
+    }
+  }
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(closedOn[i], cases[i].closedOn) << cases[i].what;
+}
+
 // A shop just stocked to its targets has nothing to restock this hour, but
 // a day at its expected sales empties its shelves. What the player may spend
 // leaves it six days of the shop's ground rent, utilities and a whole

@@ -81,4 +81,82 @@ TEST(LevelReportTest, TheVerdictWantsEasyWonHardMetAndEachDifficultyHarderThanTh
   for (const auto& c : cases) EXPECT_EQ(LevelVerdict(c.easy, c.medium, c.hard, false), c.verdict);
 }
 
+// The seat's tries on one seed: the first win stands and no try follows it;
+// without a win every try is played and the highest figure stands, which
+// is what the verdict and the proposed targets read.
+TEST(LevelReportTest, TheFirstWinEndsTheSeatsTriesElseTheHighestFigureStands) {
+  const LevelResult rivalFirst{false, 2, 12, 900, 0.3f}, notMet{false, -1, 30, 1400, 0.4f}, out{true, -1, 8, 700, 0},
+      won{false, 0, 20, 1200, 0.5f};
+  const struct {
+    const char* what;
+    std::vector<LevelResult> tries;
+    size_t played;
+    LevelResult stands;
+  } cases[] = {
+      {"won at once", {won, notMet, notMet}, 1, won},
+      {"won at the second", {notMet, won, rivalFirst}, 2, won},
+      {"won at the third", {rivalFirst, out, won}, 3, won},
+      {"never won: the highest figure", {rivalFirst, notMet, out}, 3, notMet},
+      {"never won, the first highest", {notMet, rivalFirst, out}, 3, notMet},
+  };
+  for (const auto& c : cases) {
+    SeatTries tries;
+    size_t played = 0;
+    for (const LevelResult& r : c.tries) {
+      if (tries.Decided()) break;
+      tries.Add(r), ++played;
+    }
+    EXPECT_EQ(played, c.played) << c.what;
+    EXPECT_EQ(tries.result.winner, c.stands.winner) << c.what;
+    EXPECT_EQ(tries.result.best, c.stands.best) << c.what;
+    EXPECT_EQ(tries.result.day, c.stands.day) << c.what;
+  }
+}
+
+// Round figures a player reads at a glance: two significant digits.
+TEST(LevelReportTest, TargetsAreRoundFigures) {
+  const struct {
+    float x, down, up;
+  } cases[] = {{5470, 5400, 5500}, {41600, 41000, 42000}, {7, 7, 8}, {99, 99, 100}, {100, 100, 110},
+               {3839, 3800, 3900}, {123456, 120000, 130000}, {0.5f, 0, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RoundDownForPlayer(c.x), c.down) << c.x;
+    EXPECT_EQ(RoundUpForPlayer(c.x), c.up) << c.x;
+  }
+}
+
+// The rule of levels.lua on eight seeds: easy reached on every seed, medium
+// on half (not all), hard on a quarter and on fewer seeds than medium, none
+// below the one below; a win counts as at least the target it met.
+TEST(LevelReportTest, ProposedTargetsFollowTheRule) {
+  const std::vector<float> figures[3] = {{2100, 3000, 2500, 4200, 2900, 3100, 2300, 2600},
+                                         {2600, 3000, 3100, 2900, 3600, 2500, 3300, 2800},
+                                         {3000, 3450, 2900, 3500, 3100, 3300, 3200, 3480}};
+  const ProposedTargets p = ProposeTargets(figures);
+  EXPECT_EQ(p.target[0], 2100);
+  EXPECT_EQ(p.target[1], 3000);
+  EXPECT_EQ(p.target[2], 3400);
+  EXPECT_EQ(p.reaching[0], 8);
+  EXPECT_EQ(p.reaching[1], 4);
+  EXPECT_EQ(p.reaching[2], 3);
+  // Every seed at medium alike: the next round figure above, met on none,
+  // rather than a medium no harder than easy.
+  const std::vector<float> flat[3] = {{5, 5, 5, 5}, {8, 8, 8, 8}, {9, 5, 5, 5}};
+  const ProposedTargets q = ProposeTargets(flat);
+  EXPECT_EQ(q.target[1], 9);
+  EXPECT_EQ(q.reaching[1], 0);
+  EXPECT_EQ(q.target[2], 9);
+  EXPECT_EQ(q.reaching[2], 1);
+  // Hard's figures below medium's target: hard asks no less than medium.
+  const std::vector<float> poorer[3] = {{50, 60, 70, 80}, {40, 45, 50, 55}, {20, 30, 41, 42}};
+  const ProposedTargets r = ProposeTargets(poorer);
+  EXPECT_EQ(r.target[0], 50);
+  EXPECT_EQ(r.target[1], 50);
+  EXPECT_EQ(r.target[2], 50);
+  EXPECT_EQ(r.reaching[1], 2);
+  EXPECT_EQ(r.reaching[2], 0);
+  EXPECT_EQ(ReachedFigure(LevelResult{false, 0, 5, 1311, 0}, 2400), 2400);
+  EXPECT_EQ(ReachedFigure(LevelResult{false, 2, 5, 1311, 0}, 2400), 1311);
+}
+
 }  // namespace

@@ -85,6 +85,7 @@ class SaveGameTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    KeepCrashSaves(false);
     ClearSaveHooks();
     SetSavePathResolver(nullptr);
     SetSaveProfileSource(nullptr);
@@ -305,6 +306,45 @@ TEST_F(SaveGameTest, BadFilesAreRejectedAndTheGameIsUntouched) {
 // own tag too, so the check cannot be turned off and a second change in the
 // data slip through. A save written before the check (none of its skipped
 // chunks) loads as it did, and a file of another version says so.
+// The crash save is kept only where a fatal signal can write it (the game
+// program's handler turns it on); built again each game hour in the same
+// two buffers, it writes the game as at its last build, byte for byte the
+// save of that moment, with the standard CRC-32 of its bytes as the check.
+TEST_F(SaveGameTest, TheCrashSaveIsKeptOnlyWhereAHandlerCanWriteItAndLoads) {
+  game_.people = {1, 2};
+  EXPECT_FALSE(PrepareCrashSave());
+  EXPECT_FALSE(WritePreparedCrashSave());
+  KeepCrashSaves(true);
+  ASSERT_TRUE(PrepareCrashSave());
+  game_.people = {3, 4, 5, 6, 7};
+  game_.events = {std::string(300, 'e')};
+  ASSERT_TRUE(PrepareCrashSave());
+  game_.people = {8};
+  game_.events = {"last hour"};
+  ASSERT_TRUE(PrepareCrashSave());  // in the first build's buffer again, shorter
+  ASSERT_TRUE(SaveGame("same.sav"));
+  game_.people = {9};  // after the last hour: not in the crash save
+  ASSERT_TRUE(WritePreparedCrashSave());
+  KeepCrashSaves(false);
+  EXPECT_FALSE(WritePreparedCrashSave());
+  const Bytes crash = ReadFile(SavePath("__crash.sav"));
+  EXPECT_EQ(crash, ReadFile(SavePath("same.sav")));
+  // The check, before the terminator, against a byte-at-a-time CRC-32.
+  ASSERT_GT(crash.size(), 4u + 20u);
+  const size_t checkAt = crash.size() - 4 - 20;
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < checkAt; ++i) {
+    crc ^= crash[i];
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  uint32_t stored = 0;
+  std::memcpy(&stored, crash.data() + checkAt + 8 + 8, 4);
+  EXPECT_EQ(stored, crc ^ 0xFFFFFFFFu);
+  ASSERT_TRUE(LoadGame("__crash.sav"));
+  EXPECT_EQ(game_.people, std::vector<int64_t>{8});
+  EXPECT_EQ(game_.events, std::vector<std::string>{"last hour"});
+}
+
 TEST_F(SaveGameTest, EveryChangedByteOfACheckedSaveIsDamage) {
   game_.people = {11, 22};
   game_.events = {"keep"};

@@ -70,18 +70,31 @@ bool IsSingleBit(int32_t type) { return type > 0 && std::has_single_bit(uint32_t
 constexpr char kCheckTag[8] = {'c', 'o', 'n', 't', 'e', 'n', 't', 's'};
 constexpr uint32_t kCheckLength = sizeof kCheckTag + 4;
 
+// Eight bytes a step through eight tables (each table k the sum of a byte
+// followed by k zero bytes): the same sum as one byte a step, in a fraction
+// of the time. The crash save is summed every game hour.
 uint32_t Crc32(std::span<const uint8_t> bytes) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
+  static const auto tables = [] {
+    std::array<std::array<uint32_t, 256>, 8> t{};
     for (uint32_t n = 0; n < 256; ++n) {
       uint32_t c = n;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
+      t[0][n] = c;
     }
+    for (uint32_t n = 0; n < 256; ++n)
+      for (size_t k = 1; k < 8; ++k) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
     return t;
   }();
   uint32_t crc = 0xFFFFFFFFu;
-  for (const uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  const uint8_t* at = bytes.data();
+  size_t left = bytes.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    const uint32_t low = crc ^ LoadLeU32(at), high = LoadLeU32(at + 4);
+    crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^ tables[4][low >> 24] ^
+          tables[3][high & 0xFF] ^ tables[2][(high >> 8) & 0xFF] ^ tables[1][(high >> 16) & 0xFF] ^
+          tables[0][high >> 24];
+  }
+  for (; left > 0; ++at, --left) crc = tables[0][(crc ^ *at) & 0xFF] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
 
@@ -241,6 +254,12 @@ void ClearSaveHooks() {
 }
 
 SaveGameFile* CurrentSaveFile() { return Registry().current; }
+
+ByteWriter& EmptyRecordChunkScratch() {
+  static ByteWriter scratch;
+  scratch.bytes.clear();
+  return scratch;
+}
 
 // ---- Writing --------------------------------------------------------------
 
@@ -550,10 +569,17 @@ struct PreparedSave {
 PreparedSave g_prepared[2];
 std::atomic<int> g_preparedSlot{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+bool g_keepCrashSaves = false;
 
 }  // namespace
 
+void KeepCrashSaves(bool keep) {
+  g_keepCrashSaves = keep;
+  if (!keep) ForgetCrashSave();
+}
+
 bool PrepareCrashSave() {
+  if (!g_keepCrashSaves) return false;
   const int ready = g_preparedSlot.load();
   PreparedSave& next = g_prepared[ready == 0 ? 1 : 0];
   SaveGameFile file;
@@ -569,11 +595,15 @@ bool PrepareCrashSave() {
     if (missing.size() == PreparedSave::kFolders || at == at.parent_path()) return false;
     missing.push_back(at.string());
   }
-  if (!BuildSaveGame(file, kSaveAll)) return false;
+  // Built in the slot's own buffer, whose room the last build left: no
+  // allocation of a save's size each game hour.
+  file.buffer.swap(next.bytes);
+  const bool built = BuildSaveGame(file, kSaveAll);
+  next.bytes.swap(file.buffer);
+  if (!built) return false;
   next.folderCount = 0;
   for (auto it = missing.rbegin(); it != missing.rend(); ++it)
     std::snprintf(next.folders[next.folderCount++], PATH_MAX, "%s", it->c_str());
-  next.bytes.swap(file.buffer);
   std::snprintf(next.path, sizeof next.path, "%s", file.path.c_str());
   std::snprintf(next.temp, sizeof next.temp, "%s", temp.c_str());
   g_preparedSlot.store(&next == &g_prepared[0] ? 0 : 1);

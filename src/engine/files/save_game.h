@@ -107,11 +107,17 @@ uint8_t* ReserveSaveChunk(int32_t type, uint32_t length);
 // decoded into a staging copy, every rule checked, before anything of the
 // file is applied; then apply gets the decoded copy.
 
+// The writer a record is encoded in, emptied with its room kept: one for
+// every chunk, so a save (built each game hour for a crash) does not grow
+// and drop a new vector for each of its thousands of records.
+ByteWriter& EmptyRecordChunkScratch();
+
 // Appends one record as a chunk of the type.
 template <class Record>
 bool WriteRecordChunk(int32_t chunkType, const Record& record) {
-  const std::vector<uint8_t> bytes = EncodeRecord(record);
-  return WriteSaveChunk(chunkType, static_cast<uint32_t>(bytes.size()), bytes.data());
+  ByteWriter& out = EmptyRecordChunkScratch();
+  EncodeRecord(record, out);
+  return WriteSaveChunk(chunkType, static_cast<uint32_t>(out.bytes.size()), out.bytes.data());
 }
 
 // Registers the load of a chunk type whose every chunk is one Record of
@@ -193,6 +199,11 @@ bool SaveGame(std::string_view name);
 // WritePreparedCrashSave, safe in a signal handler (open, write, fsync,
 // rename only), writes the kept copy as __crash.sav whole or not at all,
 // and is false when there is none or the write failed.
+// Only a program that can meet a fatal signal with that write keeps the
+// copy: InstallFatalSignalHandlers turns it on. Elsewhere (the tools, the
+// benchmarks, the tests that play games in-process) nothing could ever write
+// it, and PrepareCrashSave builds nothing and is false.
+void KeepCrashSaves(bool keep);
 bool PrepareCrashSave();
 void ForgetCrashSave();
 bool WritePreparedCrashSave();

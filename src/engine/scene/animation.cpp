@@ -1,5 +1,7 @@
 #include "engine/scene/animation.h"
 
+#include <algorithm>
+
 #include "engine/scene/entity.h"
 #include "engine/core/error.h"
 #include "engine/scene/model.h"
@@ -7,6 +9,15 @@
 namespace {
 
 EntAnimSlot g_Slots[kMaxEntAnims];
+// Every slot below this one is in use: a start takes the first free slot,
+// and with a street full of people scanning from the first slot each time
+// cost more than the step of them all.
+int32_t g_firstMaybeFree = 0;
+
+void FreeSlot(int32_t index) {
+  g_Slots[index] = EntAnimSlot{};
+  g_firstMaybeFree = std::min(g_firstMaybeFree, index);
+}
 
 constexpr float kSpinStep = 21.6f;
 constexpr float kSinkStep = 0.3f;
@@ -84,15 +95,18 @@ CRandomStream& EntAnimRandom() {
 
 void EntAnimResetPool() {
   for (EntAnimSlot& s : g_Slots) s = EntAnimSlot{};
+  g_firstMaybeFree = 0;
 }
 
 int32_t EntAnimAllocSlot() {
-  for (int32_t i = 0; i < kMaxEntAnims; ++i) {
+  for (int32_t i = g_firstMaybeFree; i < kMaxEntAnims; ++i) {
     if (g_Slots[i].inUse) continue;
     g_Slots[i] = EntAnimSlot{};
     g_Slots[i].inUse = 1;
+    g_firstMaybeFree = i + 1;
     return i;
   }
+  g_firstMaybeFree = kMaxEntAnims;
   return -1;
 }
 
@@ -150,7 +164,7 @@ void EntAnimFinish(int32_t index) {
   // The slot is free before the procedure runs: it may start a new animation.
   const EntAnimCallback done = s.done;
   const int32_t v1 = s.value1, v2 = s.value2;
-  s = EntAnimSlot{};
+  FreeSlot(index);
   if (done.two) done.two(v1, v2);
   if (done.one) done.one(v1);
 }
@@ -168,7 +182,7 @@ void EntAnimStepAll() {
     EntAnimSlot& s = g_Slots[i];
     if (!s.inUse) continue;
     if (!s.entity || s.entity->animSlot != i) {
-      s = EntAnimSlot{};  // its entity has moved on; nothing to animate
+      FreeSlot(i);  // its entity has moved on; nothing to animate
       continue;
     }
     if (Step(s)) EntAnimFinish(i);
@@ -176,6 +190,6 @@ void EntAnimStepAll() {
 }
 
 void EntAnimDetach(CEntity* entity) {
-  if (EntAnimSlot* s = SlotOf(entity)) *s = EntAnimSlot{};
+  if (EntAnimSlot* s = SlotOf(entity)) FreeSlot(static_cast<int32_t>(s - g_Slots));
   if (entity) entity->animSlot = -1;
 }
