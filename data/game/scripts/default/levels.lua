@@ -77,11 +77,13 @@ Levels = {
   { id = 200002, folder = "main_street", title = ID_SINGLE_SCENARIO_2_TITLE, desc = ID_SINGLE_SCENARIO_2_DESC,
     objective = OBJECTIVE_SALES, targets = { 1500, 2500, 3900 }, money = { 9000, 7000, 5500 },
     rivals = { { 3, 0 } }, token = 1, open = { 1, 3, 4 }, openDay = 4, population = 900 },
-  -- A low wealth target is a sprint the night trader wins on some seeds;
-  -- easy's is high enough for a steady builder to get there first, and
-  -- easy's quick rival is the slow homebody.
+  -- A low wealth target is a sprint the night trader wins on some seeds,
+  -- and easy's quick rival is the slow homebody. On the tuning seeds a
+  -- rival made easy's old 35,000 first on two of 24; the seat reaches
+  -- 30,000 on all of them, medium's 45,000 on 19 and hard's 55,000 on 14
+  -- (the check seeds: 12, 9 and 3 of 12).
   { id = 200003, folder = "harbour_lights", title = ID_SINGLE_SCENARIO_3_TITLE, desc = ID_SINGLE_SCENARIO_3_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 35000, 45000, 55000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 55000 },
     money = { 8000, 6000, 4500 }, rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 8, 1 } },
     token = 7, open = { 8, 9 }, openDay = 5,
     price = 0.8 },
