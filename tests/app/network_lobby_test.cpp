@@ -46,6 +46,10 @@ class NetworkLobbyTest : public CityrunTest {
     return WaitUntil(counted, seconds, std::to_string(count) + " times \"" + text + "\" in " + log.string(),
                      [&] { return EndOfWriter(log); });
   }
+  // The last few thousand characters of a log.
+  static std::string LastOf(const std::string& log) {
+    return log.substr(log.size() - std::min<size_t>(log.size(), 6000));
+  }
   static std::string InStep(uint32_t tick) {
     return "Sync check at tick " + std::to_string(tick) + " with player 2: in step";
   }
@@ -164,7 +168,9 @@ TEST_F(NetworkLobbyTest, AHostStartedFromTheCommandLineIsJoinedFromTheSessionLis
   // The host seats the player who came from the list by name, starts, and
   // both play in step.
   ASSERT_TRUE(WaitForText(hostLog, "Seat 2: Guest", 60)) << Read(hostLog);
-  ASSERT_TRUE(WaitForText(hostLog, InStep(200), 240)) << Read(hostLog).substr(0, 8000);
+  // Both logs' ends say where a game that never got there stopped (the host
+  // sends away a machine still loading past its deadline).
+  ASSERT_TRUE(WaitForText(hostLog, InStep(200), 240)) << LastOf(Read(hostLog)) << LastOf(Read(guestLog));
   const std::string text = Read(hostLog);
   EXPECT_EQ(text.find("out of sync"), std::string::npos);
   EXPECT_EQ(text.find("[WARNING!]"), std::string::npos) << text.substr(0, 8000);

@@ -152,10 +152,11 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
   return true;
 }
 
-// Every language the game is built in shows a loading picture of its own
-// (its tagline and "loading" in its words), found where the loading screen
-// looks for it; the tagline stands clear above the roofs and the strip the
-// progress bar grows along is dark from end to end, with no sky under it.
+// Every language the game is built in shows a splash and a loading picture
+// of its own ("presents", its tagline and "loading" in its words), found
+// where the loading screen looks for them; the tagline stands clear above
+// the roofs and the strip the progress bar grows along is dark from end to
+// end, with no sky under it.
 TEST_F(BuiltGameRootTest, EveryLanguageHasItsOwnLoadingPictureLaidOutClear) {
   std::vector<std::string> languages;
   for (const auto& entry : fs::directory_iterator(fs::path(RC_GAME_ROOT) / "language"))
@@ -168,6 +169,12 @@ TEST_F(BuiltGameRootTest, EveryLanguageHasItsOwnLoadingPictureLaidOutClear) {
     SetImageLanguage(language);
     bool loading = false;
     LoadingScreenStart(1);
+    // The studio's splash first, saying "presents" in the language's words.
+    const std::string splash = LoadingScreenPicture(0, &loading);
+    std::vector<uint8_t> splashBytes, sharedSplash;
+    ASSERT_TRUE(ReadWholeGameFile(splash, splashBytes)) << language << ": " << splash;
+    ASSERT_TRUE(ReadWholeGameFile(kSplashPicture, sharedSplash));
+    if (language != "usa") EXPECT_NE(splashBytes, sharedSplash) << language << " says \"presents\" in English";
     LoadingScreenPicture(100000, &loading);  // the splash (and the warning) long over
     const std::string picture = LoadingScreenPicture(200000, &loading);
     EXPECT_TRUE(loading) << language;

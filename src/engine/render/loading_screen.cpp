@@ -77,7 +77,14 @@ std::string LoadingScreenPicture(uint32_t elapsed, bool* isLoadingPicture) {
   // A language without a loading picture of its own shows the English one.
   if (!platform::GameFileExists(loading)) std::snprintf(loading, sizeof loading, "language\\usa\\loading.tga");
   *isLoadingPicture = false;
-  if (elapsed < 3000) return kSplashPicture;
+  if (elapsed < 3000) {
+    // The studio's splash says "presents" in the language played, where it
+    // has a splash of its own.
+    char splash[128];
+    std::snprintf(splash, sizeof splash, "language\\%.*s\\splash.tga", int(ImageLanguage().size()),
+                  ImageLanguage().data());
+    return platform::GameFileExists(splash) ? std::string(splash) : std::string(kSplashPicture);
+  }
   if (s.splashEnded < 0) s.splashEnded = elapsed;
   if (int64_t(elapsed) < s.splashEnded + 6000 && ImageLanguage() == "usa")
     return kWarningPicture;

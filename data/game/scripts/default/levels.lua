@@ -50,6 +50,17 @@ Tutorials = {
   { 100013, ID_TUTORIAL_12_TITLE, ID_TUTORIAL_12_DESC },
 }
 
+-- The targets: the level report (bench_ai_game --levels --targets, a strong
+-- computer player in the human's seat, for up to 30 game days) on the
+-- tuning seeds 5100-5123, 24 seeds never used before, sets them by one
+-- rule (ProposeTargets in bench/level_report.h): easy's target is one the
+-- seat reached on every seed; medium's one it reached on about half of
+-- them and not on all; hard's one it reached on a quarter of them or more
+-- and on fewer than medium's; each a round figure (two significant
+-- digits) and none below the one of the difficulty below. The disjoint
+-- seeds 5200-5211 then check them: won at easy on every seed, met at hard
+-- on some, each difficulty harder than the one below. Where a level's
+-- comment below names seeds 1-12 its targets predate this sample.
 Levels = {
   -- The campaign: from a corner of the city to the whole of it.
   -- The first level's rival at easy is the landlord, whose homes earn
@@ -66,18 +77,21 @@ Levels = {
   { id = 200002, folder = "main_street", title = ID_SINGLE_SCENARIO_2_TITLE, desc = ID_SINGLE_SCENARIO_2_DESC,
     objective = OBJECTIVE_SALES, targets = { 1500, 2500, 3900 }, money = { 9000, 7000, 5500 },
     rivals = { { 3, 0 } }, token = 1, open = { 1, 3, 4 }, openDay = 4, population = 900 },
-  -- A low wealth target is a sprint the night trader wins on some seeds;
-  -- easy's is high enough for a steady builder to get there first, and
-  -- easy's quick rival is the slow homebody.
+  -- A low wealth target is a sprint the night trader wins on some seeds,
+  -- and easy's quick rival is the slow homebody. On the tuning seeds a
+  -- rival made easy's old 35,000 first on two of 24; the seat reaches
+  -- 30,000 on all of them, medium's 45,000 on 19 and hard's 55,000 on 14
+  -- (the check seeds: 12, 9 and 3 of 12).
   { id = 200003, folder = "harbour_lights", title = ID_SINGLE_SCENARIO_3_TITLE, desc = ID_SINGLE_SCENARIO_3_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 35000, 45000, 55000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 55000 },
     money = { 8000, 6000, 4500 }, rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 8, 1 } },
     token = 7, open = { 8, 9 }, openDay = 5,
     price = 0.8 },
-  -- Hard's daily profit is one a seat with hard's money makes on some seeds
-  -- in a month: 5,500 was never met, the best day some 5,470.
+  -- On the tuning seeds a rival made easy's old 3,000 first on three of
+  -- 24; the seat makes 2,400 on all of them, medium's 4,500 on 21, and with
+  -- hard's money medium's 4,500 on 6 (the check seeds: 12, 9 and 2 of 12).
   { id = 200004, folder = "boom_town", title = ID_SINGLE_SCENARIO_4_TITLE, desc = ID_SINGLE_SCENARIO_4_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3000, 4500, 5400 }, money = { 8000, 6000, 5000 },
+    objective = OBJECTIVE_PROFIT, targets = { 2400, 4500, 4500 }, money = { 8000, 6000, 5000 },
     rivals = { { 8, 1 }, { 6, 0 } }, token = 3, population = 1200,
     -- Newcomers arrive every noon until the city is full.
     OnHour = function(hour)
@@ -119,8 +133,11 @@ Levels = {
   { id = 200011, folder = "rail_baron", title = ID_SINGLE_SCENARIO_11_TITLE, desc = ID_SINGLE_SCENARIO_11_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 95000, 100000 },
     money = { 16000, 12000, 9000 }, rivals = { { 4, 1, from = DIFFICULTY_MEDIUM }, { 9, 2 } }, token = 8, rail = 1.5 },
+  -- On the tuning seeds the seat makes easy's 3,000 on all 24, medium's
+  -- 5,000 on 23 (later) and hard's 6,100 on 6; 7,000 once (the check
+  -- seeds: 12, 12 and 6 of 12).
   { id = 200012, folder = "the_docks", title = ID_SINGLE_SCENARIO_12_TITLE, desc = ID_SINGLE_SCENARIO_12_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3000, 5000, 7000 }, money = { 7000, 5500, 4000 },
+    objective = OBJECTIVE_PROFIT, targets = { 3000, 5000, 6100 }, money = { 7000, 5500, 4000 },
     rivals = { { 8, 2 } }, token = 7, open = { 9, 8, 4 }, openDay = 5, population = 1000 },
   -- Easy's profit target is above what a rival's first quick shops make in
   -- a day, so the race is won by building, not by the first lucky day; the
