@@ -129,9 +129,12 @@ Levels = {
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 9000, 7000, 6000 },
     rivals = { { 2, 1 }, { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
-  -- Hard's wealth is met on some seeds in a month; 110,000 never was.
+  -- On the tuning seeds the seat reaches easy's 70,000 on all 24 and
+  -- hard's 90,000 with hard's money on 6 (a quarter): medium asks as much,
+  -- with more money (reached on 23). 95,000 at hard was met on 3 of 24 and
+  -- on 1 of the 12 check seeds; 90,000 on 12, 10 and 3 of them.
   { id = 200011, folder = "rail_baron", title = ID_SINGLE_SCENARIO_11_TITLE, desc = ID_SINGLE_SCENARIO_11_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 95000, 100000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 90000, 90000 },
     money = { 16000, 12000, 9000 }, rivals = { { 4, 1, from = DIFFICULTY_MEDIUM }, { 9, 2 } }, token = 8, rail = 1.5 },
   -- On the tuning seeds the seat makes easy's 3,000 on all 24, medium's
   -- 5,000 on 23 (later) and hard's 6,100 on 6; 7,000 once (the check
