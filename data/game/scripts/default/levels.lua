@@ -59,8 +59,9 @@ Tutorials = {
 -- and on fewer than medium's; each a round figure (two significant
 -- digits) and none below the one of the difficulty below. The disjoint
 -- seeds 5200-5211 then check them: won at easy on every seed, met at hard
--- on some, each difficulty harder than the one below. Where a level's
--- comment below names seeds 1-12 its targets predate this sample.
+-- on some, each difficulty harder than the one below. So far 200003,
+-- 200004, 200011 and 200012 are set so; the other levels' targets still
+-- come from seeds 1-6 and wait for this sample.
 Levels = {
   -- The campaign: from a corner of the city to the whole of it.
   -- The first level's rival at easy is the landlord, whose homes earn
