@@ -169,6 +169,7 @@ class CFrontEndPrompt : public CFrontEndPage {
   void Build() override {
     title = Text(10, "PROMPT_TITLE", 0, 1);
     message = Text(11, "PROMPT_MESSAGE", 0, 1);
+    message->breakLongWords = true;  // a save's path stays inside the notice
     static const MenuButtonDef kButtons[] = {{"PROMPT_BUTTON_1", 80, 148, 34, kYesText},
                                              {"PROMPT_BUTTON_2", 175, 6, 6, kNoText}};
     for (int32_t i = 0; i < 2; ++i) buttons[size_t(i)] = MenuButton(kButtons, i, 1);

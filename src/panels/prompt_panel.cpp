@@ -117,6 +117,7 @@ void CPromptPanel::InitRecord(PromptRecord& r) {
   main.SetRect(mainRect.x1, mainRect.y1, mainRect.x2, mainRect.y2);
   main.SetAlignment(4, 4, kKeepAlignmentValue);
   main.lineSpacing = 2;
+  main.breakLongWords = true;  // a warning's path stays inside the notice
   main.SetFont(0);
 }
 

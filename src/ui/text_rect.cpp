@@ -230,9 +230,11 @@ void CTextRect::Append(bool selectFont2D, Fill fill) {
   if (text == nullptr) return;
   if (selectFont2D) SelectFont2D(font);
   const bool oldWrap = text->SetWordWrap(wordWrap);
+  const bool oldBreak = text->SetBreakLongWords(breakLongWords);
   text->SetFontScale(textScale);
   CStringBank made;
   fill(*text, made, WrapWidth());
+  text->SetBreakLongWords(oldBreak);
   text->SetWordWrap(oldWrap);
   text->SetFontScale(1.0f);
   lines.AppendBank(made);

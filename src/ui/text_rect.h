@@ -138,6 +138,8 @@ class CTextRect : public CWidget {
   int32_t lineSpacing = 0;
   int32_t visibleLines = 64;
   bool wordWrap = true;
+  // A word wider than a line is broken at the line's end (a notice's path).
+  bool breakLongWords = false;
   float textScale = 1.0f;
   int32_t indent = 0;
   std::vector<uint8_t> lineColour, lineAltColour, lineFlash;

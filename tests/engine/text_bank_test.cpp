@@ -163,10 +163,14 @@ TEST_F(TextSystemTest, WordWrap) {
     text.FormatPlainToBank(bank, 0, f.plain);
     EXPECT_EQ(Lines(bank), f.lines) << f.plain;
   }
-  // A word wider than the line (a file's path) is broken where the line
-  // ends, not run past the width.
+  // A single long word runs past the width, unless long words are to be
+  // broken (a file's path in a notice): then it breaks where the line ends.
+  text.FormatPlainToBank(bank, 30, "abcdefgh ij");
+  EXPECT_EQ(Lines(bank), (std::vector<std::string>{"abcdefgh", "ij"}));
+  EXPECT_FALSE(text.SetBreakLongWords(true));
   text.FormatPlainToBank(bank, 30, "abcdefgh ij");
   EXPECT_EQ(Lines(bank), (std::vector<std::string>{"abc", "def", "gh", "ij"}));
+  EXPECT_TRUE(text.SetBreakLongWords(false));
   // Without word wrap: exactly one line, the glyphs before the one reaching W.
   EXPECT_TRUE(text.SetWordWrap(false));
   ASSERT_TRUE(text.LayoutText(bank, 45, 4));

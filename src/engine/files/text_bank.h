@@ -162,6 +162,10 @@ class CTextSystem {
   void SetFontOffset(int32_t pixels);
   void SetLetterSpacing(int32_t pixels) { letter_spacing_ = pixels; }
   bool SetWordWrap(bool on);
+  // With word wrap, a word wider than the line (a file's path in a notice)
+  // is broken where the line ends; off, it runs past the width (a number in
+  // a narrow box stays whole). Returns the old setting.
+  bool SetBreakLongWords(bool on);
   void SetCurrencyTexts(int32_t symbol_id, int32_t position_id);
   void SetKeyTextBase(int32_t id) { key_text_base_ = id; }
   void SetGlyphCallback(GlyphProc proc) { glyph_proc_ = std::move(proc); }
@@ -241,6 +245,7 @@ class CTextSystem {
   int32_t current_font_ = -1;
   int32_t current_style_ = -1;
   bool word_wrap_ = true;
+  bool break_long_words_ = false;
   int32_t letter_spacing_ = 0;
   GlyphProc glyph_proc_;
   FontProc font_proc_;

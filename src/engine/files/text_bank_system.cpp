@@ -144,6 +144,12 @@ void CTextSystem::SetFontOffset(int32_t pixels) {
   if (current_font_ >= 0) font_offsets_[current_font_] = pixels;
 }
 
+bool CTextSystem::SetBreakLongWords(bool on) {
+  const bool old = break_long_words_;
+  break_long_words_ = on;
+  return old;
+}
+
 bool CTextSystem::SetWordWrap(bool on) {
   bool old = word_wrap_;
   word_wrap_ = on;
@@ -336,8 +342,8 @@ void CTextSystem::LayoutCodes(CStringBank& bank, int32_t wrap_width,
                               std::span<const uint8_t> text) {
   const int32_t limit = wrap_width > 0 ? wrap_width : kNoWrapWidth;
   const uint8_t blank = CodeOf(' '), backslash = CodeOf('\\'), letter_n = CodeOf('n');
-  // A word wider than the line (a file's path, a name without spaces) is
-  // broken where the line ends: a blank put in there ends the line.
+  // A word wider than the line is broken where the line ends, when asked:
+  // a blank put in there ends the line.
   std::vector<uint8_t> codes(text.begin(), text.end());
   size_t count = codes.size();
   std::vector<uint32_t> starts{0};
@@ -364,7 +370,7 @@ void CTextSystem::LayoutCodes(CStringBank& bank, int32_t wrap_width,
       end_line(static_cast<size_t>(candidate));
       continue;
     }
-    if (width > limit && word_wrap_ && i > d) {
+    if (width > limit && word_wrap_ && break_long_words_ && i > d) {
       codes.insert(codes.begin() + static_cast<std::ptrdiff_t>(i), blank);
       ++count;
       end_line(i);

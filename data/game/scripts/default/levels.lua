@@ -59,8 +59,9 @@ Tutorials = {
 -- and on fewer than medium's; each a round figure (two significant
 -- digits) and none below the one of the difficulty below. The disjoint
 -- seeds 5200-5211 then check them: won at easy on every seed, met at hard
--- on some, each difficulty harder than the one below. Where a level's
--- comment below names seeds 1-12 its targets predate this sample.
+-- on some, each difficulty harder than the one below. So far 200003,
+-- 200004, 200011 and 200012 are set so; the other levels' targets still
+-- come from seeds 1-6 and wait for this sample.
 Levels = {
   -- The campaign: from a corner of the city to the whole of it.
   -- The first level's rival at easy is the landlord, whose homes earn
@@ -129,9 +130,12 @@ Levels = {
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 9000, 7000, 6000 },
     rivals = { { 2, 1 }, { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
-  -- Hard's wealth is met on some seeds in a month; 110,000 never was.
+  -- On the tuning seeds the seat reaches easy's 70,000 on all 24 and
+  -- hard's 90,000 with hard's money on 6 (a quarter): medium asks as much,
+  -- with more money (reached on 23). 95,000 at hard was met on 3 of 24 and
+  -- on 1 of the 12 check seeds; 90,000 on 12, 10 and 3 of them.
   { id = 200011, folder = "rail_baron", title = ID_SINGLE_SCENARIO_11_TITLE, desc = ID_SINGLE_SCENARIO_11_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 95000, 100000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 90000, 90000 },
     money = { 16000, 12000, 9000 }, rivals = { { 4, 1, from = DIFFICULTY_MEDIUM }, { 9, 2 } }, token = 8, rail = 1.5 },
   -- On the tuning seeds the seat makes easy's 3,000 on all 24, medium's
   -- 5,000 on 23 (later) and hard's 6,100 on 6; 7,000 once (the check
