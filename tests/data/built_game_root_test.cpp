@@ -174,7 +174,9 @@ TEST_F(BuiltGameRootTest, EveryLanguageHasItsOwnLoadingPictureLaidOutClear) {
     std::vector<uint8_t> splashBytes, sharedSplash;
     ASSERT_TRUE(ReadWholeGameFile(splash, splashBytes)) << language << ": " << splash;
     ASSERT_TRUE(ReadWholeGameFile(kSplashPicture, sharedSplash));
-    if (language != "usa") EXPECT_NE(splashBytes, sharedSplash) << language << " says \"presents\" in English";
+    if (language != "usa") {
+      EXPECT_NE(splashBytes, sharedSplash) << language << " says \"presents\" in English";
+    }
     LoadingScreenPicture(100000, &loading);  // the splash (and the warning) long over
     const std::string picture = LoadingScreenPicture(200000, &loading);
     EXPECT_TRUE(loading) << language;
