@@ -236,6 +236,14 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
     return all;
   }
   std::string Shown(int32_t page, int32_t id) { return Lines(Child<CTextRect>(page, id)); }
+  // The prompt's words within the notice's own lines, as the prompt stands
+  // before it grows.
+  void ExpectPromptWithinItsLines() {
+    CTextRect* notice = Child<CTextRect>(kPagePrompt, 11);
+    notice->Layout();
+    const UIRect room = At(kPagePrompt, "PROMPT_MESSAGE");
+    EXPECT_LE(notice->LineCount(), int32_t((room.y2 - room.y1) / float(notice->lineHeight))) << Lines(notice);
+  }
   // The save and load pages' box of the highlighted save's level description.
   CRichTextRect3* Description(int32_t page) { return Child<CRichTextRect3>(page, 44); }
   void RunTicks(int n) {
@@ -723,11 +731,7 @@ TEST_F(FrontEndSaveLoadTest, ARefusedSaveNameSaysTheSaveRuleAndKeepsWhatWasTyped
     EXPECT_EQ(rule.find("31"), std::string::npos) << rule;
     for (const char* own : {"\"autosave\"", "\"__crash\"", "\"__rec\""})
       EXPECT_NE(rule.find(own), std::string::npos) << rule;
-    CTextRect* notice = Child<CTextRect>(kPagePrompt, 11);
-    notice->Layout();
-    // Within the notice's own lines, as the prompt stands before it grows.
-    const UIRect room = At(kPagePrompt, "PROMPT_MESSAGE");
-    EXPECT_LE(notice->LineCount(), int32_t((room.y2 - room.y1) / float(notice->lineHeight))) << Lines(notice);
+    ExpectPromptWithinItsLines();
     Click(kPagePrompt, "PROMPT_BUTTON_1");
     ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
     std::string kept;
@@ -756,10 +760,7 @@ TEST_F(FrontEndSaveLoadTest, ASaveNameOfSpacesAloneIsRefusedWithWordsThatSayWhy)
     Click(kPageSaveName, "CONFIRM_OPTION1_BUTTON");
     ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
     EXPECT_EQ(Shown(kPagePrompt, 11), frontend_pages::MenuText(3956) + " ");
-    CTextRect* notice = Child<CTextRect>(kPagePrompt, 11);
-    notice->Layout();
-    const UIRect room = At(kPagePrompt, "PROMPT_MESSAGE");
-    EXPECT_LE(notice->LineCount(), int32_t((room.y2 - room.y1) / float(notice->lineHeight))) << Lines(notice);
+    ExpectPromptWithinItsLines();
     Click(kPagePrompt, "PROMPT_BUTTON_1");
     ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
     std::string kept;
