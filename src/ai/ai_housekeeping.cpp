@@ -104,6 +104,13 @@ bool HasNoWayOut(const AiBusinessEntry& e, const CBusiness& b) {
   return b.Kind == kBusinessShop && b.GetLastDaySales() == 0;
 }
 
+// Queues the building's demolition and takes its business off the block's
+// plan, so the block counts as room for a new one.
+void PullDown(CPlayerAI& ai, int32_t block, const CBusiness& b, const CBuilding& building) {
+  DropPlannedBusiness(block, b.Type);
+  AddAction_DemolishBuilding(ai, block, building.Id, building.GetRentalValue());
+}
+
 }  // namespace
 
 void RunBusinessStates(CPlayerAI& ai) {
@@ -137,9 +144,7 @@ void RunRefurbishmentReview(CPlayerAI& ai) {
     if (t != b->Type && ai.FreeCash() >= cost) {
       if (AddAction_RefurbBuilding(ai, building->Id, e.id, t, cost)) queued = true;
     } else if (!queued && t != b->Type && !IsLastNightShopOfNightTrader(ai, *b)) {
-      const int32_t block = BlockOfBusiness(*b);
-      AddAction_DemolishBuilding(ai, block, building->Id, building->GetRentalValue());
-      DropPlannedBusiness(block, b->Type);
+      PullDown(ai, BlockOfBusiness(*b), *b, *building);
     }
   }
 }
@@ -157,8 +162,7 @@ void RunDemolitionReview(CPlayerAI& ai) {
     const int32_t block = BlockOfBusiness(*b);
     const CBuilding* building = b->GetBuilding();
     if (hopeless && e.id != stuckLoser && building != nullptr) {
-      DropPlannedBusiness(block, b->Type);
-      AddAction_DemolishBuilding(ai, block, building->Id, building->GetRentalValue());
+      PullDown(ai, block, *b, *building);
       continue;
     }
     // A stuck player sells: a demolition would cost it money it lacks.
@@ -169,8 +173,7 @@ void RunDemolitionReview(CPlayerAI& ai) {
     const uint32_t r = ai.Draw();
     const float limit = static_cast<float>(CharacterOffset(ai.characterRow) * 100 + 100000) * 0.0005f;
     if (building != nullptr && static_cast<float>(r % 101) > limit) {
-      DropPlannedBusiness(block, b->Type);
-      AddAction_DemolishBuilding(ai, block, building->Id, building->GetRentalValue());
+      PullDown(ai, block, *b, *building);
     } else {
       AddAction_SellBusiness(ai, e.id, block);
     }

@@ -43,13 +43,16 @@ void AddToRow(int32_t commodity, int64_t amount) {
   r->Demand = static_cast<int32_t>(std::clamp<int64_t>(r->Demand + amount, 0, INT32_MAX));
 }
 
-// One person's demand for a commodity, in units: the household's money
-// meant for it over what one unit costs a shop.
+// The units of a commodity a household wants: its money meant for it over
+// what one unit costs a shop.
+int32_t WantedUnits(const CHousehold& h, int32_t commodity, float unit) {
+  return unit > 0.0f ? std::max(0, static_cast<int32_t>(h.Want[commodity] / unit)) : 0;
+}
+
+// One person's demand for a commodity, in units.
 int32_t ResidentDemand(const CPerson& p, int32_t commodity) {
   const CHousehold* h = GetHousehold(p.Household);
-  float unit = GetCommodityBasePrice(commodity);
-  if (h == nullptr || unit <= 0.0f) return 0;
-  return std::max(0, static_cast<int32_t>(h->Want[commodity] / unit));
+  return h ? WantedUnits(*h, commodity, GetCommodityBasePrice(commodity)) : 0;
 }
 
 // What a business supplies of each commodity its type sells.
@@ -162,7 +165,7 @@ std::array<int32_t, kCommodityCount> GetResidentDemandByCommodity() {
     const CHousehold* h = GetHousehold(p.Household);
     if (h == nullptr) continue;
     for (int32_t c = 0; c < kCommodityCount; ++c)
-      if (unit[c] > 0.0f) demand[c] += std::max(0, static_cast<int32_t>(h->Want[c] / unit[c]));
+      demand[c] += WantedUnits(*h, c, unit[c]);
   }
   return demand;
 }
