@@ -12,6 +12,9 @@
 // while prices, rents and cards change, write the same chunks.
 #include "app/cityrun_fixture.h"
 
+#include <sys/ptrace.h>
+
+#include <cerrno>
 #include <map>
 #include <set>
 #include <span>
@@ -292,6 +295,36 @@ function EVENT_Level(argument)
   return result
 end
 )";
+
+// A client whose game stands still for longer than the host waits for a
+// silent machine (its main thread held, as a level loading or a machine
+// whose processors other programs hold holds it, while the rest of the
+// program runs) keeps its seat: the host waits for it, and once it runs
+// again the two play on in step.
+TEST_F(NetworkPlayTest, AClientWhoseGameStandsStillPastTheTimeoutKeepsItsSeat) {
+  const fs::path host = MachineFolder("host");
+  const fs::path client = MachineFolder("client");
+  const fs::path hostLog = host / "run.log", clientLog = client / "run.log";
+  StartHost(host, hostLog, 2);
+  const pid_t guest = StartIn(client, clientLog.string(), JoinArgs());
+  ASSERT_TRUE(WaitForText(hostLog, InStep(200, 2), 120)) << Read(hostLog);
+  // Stops the client's main thread alone (the process's id is its id).
+  if (::ptrace(PTRACE_SEIZE, guest, nullptr, nullptr) != 0)
+    GTEST_SKIP() << "this machine lets no test hold a thread: " << std::strerror(errno);
+  ASSERT_EQ(::ptrace(PTRACE_INTERRUPT, guest, nullptr, nullptr), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(guest, &status, __WALL), guest);
+  const uint32_t held = LastCheckedTick(Read(hostLog), 2);
+  // Longer than the five seconds after which a silent machine is dropped.
+  std::this_thread::sleep_for(std::chrono::seconds(8));
+  ASSERT_EQ(::ptrace(PTRACE_DETACH, guest, nullptr, 0), 0);
+  // Checks past every snapshot the client could have sent before it stood.
+  const uint32_t later = held + kHostLead;
+  ASSERT_TRUE(WaitForText(hostLog, InStep(later, 2), 120)) << Read(hostLog).substr(0, 8000);
+  const std::string text = Read(hostLog);
+  EXPECT_EQ(text.find("has left the game"), std::string::npos) << text.substr(0, 8000);
+  EXPECT_EQ(Read(clientLog).find("[WARNING!]"), std::string::npos) << Read(clientLog).substr(0, 8000);
+}
 
 TEST_F(NetworkPlayTest, APriceChangedOnAClientTakesEffectOnBothMachinesAtOneTick) {
   const fs::path host = MachineFolder("host");

@@ -1,15 +1,19 @@
-// The ENet transport with several machines in one process, on 127.0.0.1
-// only: joining, the six-player limit, refusals, ordering, broadcasts, chat,
-// departures, oversize blocks and the session search (broadcast on the
-// loopback network). Every wait is bounded.
+// The ENet transport with several machines in one process (and one in a
+// process of its own, to be stopped), on 127.0.0.1 only: joining, the
+// six-player limit, refusals, ordering, broadcasts, chat, departures, a busy
+// machine and a stopped one, oversize blocks and the session search
+// (broadcast on the loopback network). Every wait is bounded.
 #include "platform/net/enet_transport.h"
 
 #include <enet/enet.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -96,6 +100,45 @@ class EnetTransportTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+  }
+
+  // A client in a process of its own, so that it can be stopped as a
+  // machine is (SIGSTOP): its transport answers for a busy game, not for a
+  // stopped one. It writes why its session ended to `told` and ends.
+  struct StoppableClient {
+    pid_t pid = -1;
+    int told = -1;
+    ~StoppableClient() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      ::close(told);
+    }
+  };
+  std::unique_ptr<StoppableClient> StartStoppableClient(const std::string& name) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      std::unique_ptr<NetTransport> t = platform::CreateEnetTransport();
+      if (!t->JoinSession(kLoopback, port_, name, name + " long", 1)) ::_exit(1);
+      while (::getppid() == parent) {
+        for (const NetEvent& e : t->Poll())
+          if (e.kind == NetEventKind::kSessionLost) {
+            [[maybe_unused]] const ssize_t n = ::write(fds[1], e.text.data(), e.text.size());
+            ::_exit(0);
+          }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ::_exit(1);
+    }
+    ::close(fds[1]);
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    auto client = std::make_unique<StoppableClient>();
+    client->pid = pid;
+    client->told = fds[0];
+    return client;
   }
 
   int Count(size_t machine, NetEventKind kind) const {
@@ -649,10 +692,43 @@ TEST_F(EnetTransportTest, AClientFloodingItsConnectionIsDroppedAtOnce) {
   }
 }
 
-// A client that stops (frozen, or too busy to service its connection) long
-// enough for the host to drop it hears, once it runs again, that it was
-// dropped, not that the host left; the host and the other client go on. One
-// whose host closed the session while it was stopped hears that the host left.
+// A machine whose game is busy for longer than the others wait for a silent
+// one (a level loading, a slow frame on a machine whose processors other
+// programs hold) still answers them: it stays in the session, and once it
+// polls again it has what was sent meanwhile, in order.
+TEST_F(EnetTransportTest, AClientBusyPastTheHostsLimitStaysInTheSession) {
+  NetTransport& host = Host();
+  NetTransport& busy = Join("busy");
+  NetTransport& other = Join("other");
+  ASSERT_TRUE(PumpUntil([&] { return host.PlayerCount() == 3 && busy.PlayerCount() == 3 && other.PlayerCount() == 3; }));
+  const size_t b = Index(busy);
+  // The others run for twice as long as the host waits for a silent machine
+  // (the limit is ENet's, on the clock), the busy one never polls.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  uint8_t sent = 0;
+  for (int turn = 0; std::chrono::steady_clock::now() < until; ++turn) {
+    for (size_t m = 0; m < machines_.size(); ++m)
+      if (m != b)
+        for (NetEvent& e : machines_[m]->Poll()) events_[m].push_back(std::move(e));
+    if (turn % 10 == 0 && sent < 200) {
+      host.SendToAll(&sent, 1);
+      ++sent;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(Count(0, NetEventKind::kPlayerDestroyed), 0);
+  EXPECT_EQ(host.PlayerCount(), 3);
+  ASSERT_TRUE(PumpUntil([&] { return Count(b, NetEventKind::kGame) == sent; }));
+  EXPECT_EQ(Count(b, NetEventKind::kSessionLost), 0);
+  EXPECT_TRUE(busy.InSession());
+  const std::vector<NetEvent> got = Of(b, NetEventKind::kGame);
+  for (uint8_t i = 0; i < sent; ++i) ASSERT_EQ(got[i].data, std::vector<uint8_t>{i});
+}
+
+// A client that stops (its process stopped, every thread of it) long enough
+// for the host to drop it hears, once it runs again, that it was dropped,
+// not that the host left; the host and the other client go on. One whose
+// host closed the session while it was stopped hears that the host left.
 TEST_F(EnetTransportTest, AStoppedClientHearsWhetherItWasDroppedOrTheHostLeft) {
   struct Case {
     bool hostCloses;
@@ -669,24 +745,31 @@ TEST_F(EnetTransportTest, AStoppedClientHearsWhetherItWasDroppedOrTheHostLeft) {
     events_.clear();
     SetUp();
     NetTransport& host = Host();
-    NetTransport& stopped = Join("stopped");
+    const std::unique_ptr<StoppableClient> stopped = StartStoppableClient("stopped");
     NetTransport& other = Join("other");
-    const size_t s = Index(stopped);
-    // Every machine but the stopped one runs until the host has dropped it;
-    // or the host closes its session a second into the pause, long before
-    // it would drop anyone, and the pause lasts three seconds.
+    ASSERT_TRUE(PumpUntil([&] { return host.PlayerCount() == 3; }));
+    ::kill(stopped->pid, SIGSTOP);
+    // The others run until the host has dropped it; or the host closes its
+    // session a second into the pause, long before it would drop anyone,
+    // and the pause lasts three seconds.
     bool done = false;
     for (int i = 0; i < 3000 && !done; ++i) {
       for (size_t m = 0; m < machines_.size(); ++m)
-        if (m != s && machines_[m]->InSession())
+        if (machines_[m]->InSession())
           for (NetEvent& e : machines_[m]->Poll()) events_[m].push_back(std::move(e));
       if (c.hostCloses && i == 100) host.CloseSession();
       done = c.hostCloses ? i == 300 : Count(0, NetEventKind::kPlayerDestroyed) == 1;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    ::kill(stopped->pid, SIGCONT);
     ASSERT_TRUE(done);
-    ASSERT_TRUE(PumpUntil([&] { return Count(s, NetEventKind::kSessionLost) == 1; }));
-    const std::string told = Of(s, NetEventKind::kSessionLost)[0].text;
+    std::string told;
+    ASSERT_TRUE(PumpUntil([&] {
+      char text[256];
+      const ssize_t n = ::read(stopped->told, text, sizeof text);
+      if (n > 0) told.append(text, size_t(n));
+      return n == 0;  // the client wrote what it heard and ended
+    }));
     EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
     if (c.hostCloses) continue;
     EXPECT_NE(told.find(" seconds, so the host dropped it; the network game is over."), std::string::npos) << told;

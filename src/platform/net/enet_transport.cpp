@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "platform/input.h"
@@ -58,12 +61,15 @@ constexpr uint32_t kPeerTimeoutMs = 5000;
 // take the slots real players join through.
 constexpr auto kHelloDeadline = std::chrono::milliseconds(5000);
 constexpr size_t kMaxPeersWithoutHello = kHostPeers - kNetMaxPlayers - 1;
-// A machine that goes this long without servicing its connection (stopped,
-// or busy) may be timed out by the host: the host gives up on a silent peer
-// after at least this long.
+// A machine that goes this long without servicing its connection (stopped:
+// a busy one is answered for, see AnsweringTransport) may be timed out by
+// the host: the host gives up on a silent peer after at least this long.
 constexpr auto kStallLimit = std::chrono::milliseconds(kPeerTimeoutMs / 2);
 // A connection lost within this long after such a stall was lost to it.
 constexpr auto kStallBlame = std::chrono::milliseconds(2 * kPeerTimeoutMs);
+// A connection its owner has not serviced for this long is serviced by the
+// transport's own thread (see AnsweringTransport).
+constexpr auto kAnswerEvery = std::chrono::milliseconds(100);
 
 // A client's chat reaches the others at most this often; the rest is
 // counted and the host told once the window is over. A person types far
@@ -269,6 +275,8 @@ struct Player {
   bool flooding = false;
 };
 
+// One machine's session on ENet; not thread-safe (AnsweringTransport
+// serialises every call).
 class EnetTransport final : public NetTransport {
  public:
   ~EnetTransport() override {
@@ -452,6 +460,10 @@ class EnetTransport final : public NetTransport {
   }
 
   bool InSession() const override { return inSession_; }
+  // A session whose connection has not been serviced for `since`.
+  bool Unserviced(std::chrono::steady_clock::duration since) const {
+    return host_ != nullptr && std::chrono::steady_clock::now() - lastPump_ >= since;
+  }
   bool IsHost() const override { return isHost_; }
   uint32_t LocalId() const override { return localId_; }
   uint32_t HostId() const override { return hostId_; }
@@ -1007,7 +1019,8 @@ class EnetTransport final : public NetTransport {
     }
   }
 
-  static inline EnetTransport* servicing_ = nullptr;  // the transport whose host Poll services
+  // The transport whose host this thread services.
+  static inline thread_local EnetTransport* servicing_ = nullptr;
 
   ENetHost* host_ = nullptr;
   ENetPeer* server_ = nullptr;  // client: the host
@@ -1034,9 +1047,91 @@ class EnetTransport final : public NetTransport {
   std::vector<NetEvent> events_;
 };
 
+// ENet answers the other machines (acknowledgements, pings) only while its
+// host is serviced, and they drop a machine silent for kPeerTimeoutMs. The
+// game pumps between its steps; a step that runs long (a level loading, a
+// frame on a machine whose processors other programs hold) would leave the
+// connection silent and the machine dropped though it runs on. So a thread
+// services the connection whenever its owner has not for kAnswerEvery: a
+// machine is silent only while it does not run at all. What it receives
+// waits in the event list for the owner's Poll, in arrival order; the game
+// sees nothing earlier or in another order than its own polls would give.
+class AnsweringTransport final : public NetTransport {
+ public:
+  AnsweringTransport() : answerer_([this] { Answer(); }) {}
+  ~AnsweringTransport() override {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    answerer_.join();
+  }
+
+ private:
+  // Every call holds the lock: the answering thread services between them.
+  template <typename F>
+  auto Locked(F f) const {
+    std::lock_guard lock(mutex_);
+    return f();
+  }
+
+ public:
+
+  std::vector<std::string> Connections() const override { return Locked([&] { return t_.Connections(); }); }
+  bool HostSession(const std::string& name, uint16_t port, const std::string& shortName,
+                   const std::string& longName) override {
+    return Locked([&] { return t_.HostSession(name, port, shortName, longName); });
+  }
+  bool JoinSession(const std::string& address, uint16_t port, const std::string& shortName,
+                   const std::string& longName, uint32_t version) override {
+    return Locked([&] { return t_.JoinSession(address, port, shortName, longName, version); });
+  }
+  bool EnumerateSessions(const std::string& address, uint16_t port) override {
+    return Locked([&] { return t_.EnumerateSessions(address, port); });
+  }
+  std::vector<NetSessionInfo> Sessions() const override { return Locked([&] { return t_.Sessions(); }); }
+  void StopSessionEnumeration() override { Locked([&] { t_.StopSessionEnumeration(); }); }
+  bool SendToAll(const uint8_t* data, size_t size) override { return Locked([&] { return t_.SendToAll(data, size); }); }
+  bool SendToPlayer(uint32_t id, const uint8_t* data, size_t size) override {
+    return Locked([&] { return t_.SendToPlayer(id, data, size); });
+  }
+  bool SendChat(const std::string& text, uint32_t target) override {
+    return Locked([&] { return t_.SendChat(text, target); });
+  }
+  void DisableJoining() override { Locked([&] { t_.DisableJoining(); }); }
+  void EnableJoining() override { Locked([&] { t_.EnableJoining(); }); }
+  void StartGame() override { Locked([&] { t_.StartGame(); }); }
+  void SetSessionUserValues(const int32_t words[4]) override { Locked([&] { t_.SetSessionUserValues(words); }); }
+  void DropPlayer(uint32_t id, bool timedOut) override { Locked([&] { t_.DropPlayer(id, timedOut); }); }
+  void Pump() override { Locked([&] { t_.Pump(); }); }
+  std::vector<NetEvent> Poll() override { return Locked([&] { return t_.Poll(); }); }
+  void CloseSession() override { Locked([&] { t_.CloseSession(); }); }
+  bool InSession() const override { return Locked([&] { return t_.InSession(); }); }
+  bool IsHost() const override { return Locked([&] { return t_.IsHost(); }); }
+  uint32_t LocalId() const override { return Locked([&] { return t_.LocalId(); }); }
+  uint32_t HostId() const override { return Locked([&] { return t_.HostId(); }); }
+  int32_t PlayerCount() const override { return Locked([&] { return t_.PlayerCount(); }); }
+
+ private:
+  void Answer() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+      wake_.wait_for(lock, kAnswerEvery);
+      if (!stop_ && t_.Unserviced(kAnswerEvery)) t_.Pump();
+    }
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  mutable EnetTransport t_;
+  std::thread answerer_;  // last: it starts once the rest stands
+};
+
 }  // namespace
 
-std::unique_ptr<NetTransport> CreateEnetTransport() { return std::make_unique<EnetTransport>(); }
+std::unique_ptr<NetTransport> CreateEnetTransport() { return std::make_unique<AnsweringTransport>(); }
 
 void InstallEnetTransport() { SetNetTransportFactory(CreateEnetTransport); }
 
