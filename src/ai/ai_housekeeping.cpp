@@ -95,7 +95,7 @@ int32_t LoserToCloseWhenStuck(const CPlayerAI& ai) {
 // that sold nothing. The character's patience, scaled for homes filling and
 // shops finding their custom, left such a home empty and losing for forty
 // days. It is pulled down rather than sold: sold, it passed to the city,
-// which closes nothing, and went on losing for good.
+// which keeps its homes whatever they lose and a shop for a week behind.
 constexpr int32_t kNoWayOutDays = 7;
 
 bool HasNoWayOut(const AiBusinessEntry& e, const CBusiness& b) {
