@@ -135,7 +135,7 @@ Levels = {
   -- with more money (reached on 23). 95,000 at hard was met on 3 of 24 and
   -- on 1 of the 12 check seeds; 90,000 on 12, 10 and 3 of them.
   { id = 200011, folder = "rail_baron", title = ID_SINGLE_SCENARIO_11_TITLE, desc = ID_SINGLE_SCENARIO_11_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 90000, 90000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 85000, 85000 },
     money = { 16000, 12000, 9000 }, rivals = { { 4, 1, from = DIFFICULTY_MEDIUM }, { 9, 2 } }, token = 8, rail = 1.5 },
   -- On the tuning seeds the seat makes easy's 3,000 on all 24, medium's
   -- 5,000 on 23 (later) and hard's 6,100 on 6; 7,000 once (the check
@@ -151,9 +151,8 @@ Levels = {
   -- a head start. Hard keeps medium's money and asks a little more: the seat
   -- makes it on a seed or two; 4,600 was never met in a month.
   { id = 200013, folder = "three_rivals", title = ID_SINGLE_SCENARIO_13_TITLE, desc = ID_SINGLE_SCENARIO_13_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3500, 4400, 4500 }, money = { 11000, 7000, 7000 },
-    rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 3, 0, from = DIFFICULTY_MEDIUM }, { 5, 0, from = DIFFICULTY_MEDIUM },
-      { 6, 0, from = DIFFICULTY_MEDIUM } }, token = 6 },
+    objective = OBJECTIVE_PROFIT, targets = { 3500, 4000, 4300 }, money = { 11000, 7000, 7000 },
+    rivals = { { 0, 0 }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 6, 0, from = DIFFICULTY_MEDIUM } }, token = 6 },
   -- Leases of three days keep every player buying its land again, and a
   -- strong player sells some 1,000 to 1,300 goods in a month at medium:
   -- medium's 3,000 was never met. 1,120 is met on most seeds, on others
@@ -163,7 +162,7 @@ Levels = {
     objective = OBJECTIVE_SALES, targets = { 800, 1120, 1130 }, money = { 10000, 8000, 6500 },
     rivals = { { 0, 1 }, { 8, 2, from = DIFFICULTY_MEDIUM } }, token = 3, lease = 72 },
   { id = 200015, folder = "grand_avenue", title = ID_SINGLE_SCENARIO_15_TITLE, desc = ID_SINGLE_SCENARIO_15_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 70000, 72000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 58000, 58000 },
     money = { 12000, 9000, 7000 }, rivals = { { 2, 2 }, { 6, 2 }, { 0, 2 } }, token = 1, price = 1.3 },
   { id = 200016, folder = "the_whole_city", title = ID_SINGLE_SCENARIO_16_TITLE, desc = ID_SINGLE_SCENARIO_16_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 5, 7 }, money = { 10000, 8000, 6000 },
@@ -171,7 +170,7 @@ Levels = {
   { id = 400001, folder = "bonus", title = ID_SINGLE_SCENARIO_BONUS_TITLE, desc = ID_SINGLE_SCENARIO_BONUS_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1945, 1942, 1940 }, money = { 3000, 2500, 2000 },
     rivals = { { 0, 2 }, { 2, 2, from = DIFFICULTY_MEDIUM }, { 4, 2, from = DIFFICULTY_MEDIUM },
-      { 7, 2, from = DIFFICULTY_MEDIUM }, { 9, 2, from = DIFFICULTY_MEDIUM } },
+      { 7, 2, from = DIFFICULTY_MEDIUM }, { 9, 2, from = DIFFICULTY_HARD } },
     token = 8, price = 1.1 },
   { id = 400002, folder = "freeplay", title = ID_SINGLE_PLAYER_SANDBOX_MODE_TITLE,
     desc = ID_SINGLE_PLAYER_SANDBOX_MODE_DESC, objective = OBJECTIVE_NONE,
@@ -187,6 +186,9 @@ Levels = {
   { id = 300002, folder = "net_race", title = ID_MULTI_SCENARIO_2_TITLE, desc = ID_MULTI_SCENARIO_2_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 2200, 4500, 5800 }, money = { 8000, 6000, 5000 },
     rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 1, from = DIFFICULTY_MEDIUM } }, token = 0 },
+  -- The seat heads the vote for easy's 3 days on all 24 tuning seeds and
+  -- for medium's 4 on all of them, a day later; hard's 5 on 23 (the check
+  -- seeds: 12, 12 and 12 of 12, each difficulty later than the one below).
   { id = 300003, folder = "net_mayor", title = ID_MULTI_SCENARIO_3_TITLE, desc = ID_MULTI_SCENARIO_3_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 8000, 7000, 6000 },
     rivals = { { 6, 1 } }, token = 1 },
@@ -197,10 +199,9 @@ Levels = {
   -- hard's first vote is medium's.
   { id = 300004, folder = "net_vote", title = ID_MULTI_SCENARIO_4_TITLE, desc = ID_MULTI_SCENARIO_4_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 5 }, money = { 8000, 7000, 6000 },
-    rivals = { { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD }, { 1, 2, from = DIFFICULTY_HARD } },
-    token = 2 },
+    rivals = { { 6, 1 }, { 8, 1, from = DIFFICULTY_MEDIUM }, { 7, 1, from = DIFFICULTY_HARD } }, token = 2 },
   { id = 300005, folder = "net_harbour", title = ID_MULTI_SCENARIO_5_TITLE, desc = ID_MULTI_SCENARIO_5_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 65000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 80000, 80000 },
     money = { 7000, 6000, 5000 }, rivals = { { 0, 1 } }, token = 3, open = { 8, 9 }, openDay = 4, price = 0.8 },
   -- A by-date level is decided on its date, so hard's earlier date alone
   -- brings the win forward: hard seats a third rival, the quick bidder,
