@@ -165,10 +165,10 @@ Levels = {
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 58000, 58000 },
     money = { 12000, 9000, 7000 }, rivals = { { 2, 2 }, { 6, 2 }, { 0, 2 } }, token = 1, price = 1.3 },
   { id = 200016, folder = "the_whole_city", title = ID_SINGLE_SCENARIO_16_TITLE, desc = ID_SINGLE_SCENARIO_16_DESC,
-    objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 5, 7 }, money = { 10000, 8000, 6000 },
+    objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 8 }, money = { 10000, 8000, 6000 },
     rivals = { { 0, 2 }, { 5, 2 }, { 6, 2 }, { 8, 2 } }, token = 5, population = 1200 },
   { id = 400001, folder = "bonus", title = ID_SINGLE_SCENARIO_BONUS_TITLE, desc = ID_SINGLE_SCENARIO_BONUS_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1945, 1942, 1940 }, money = { 3000, 2500, 2000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1945, 1940, 1940 }, money = { 3000, 2500, 2000 },
     rivals = { { 0, 2 }, { 2, 2, from = DIFFICULTY_MEDIUM }, { 4, 2, from = DIFFICULTY_MEDIUM },
       { 7, 2, from = DIFFICULTY_MEDIUM }, { 9, 2, from = DIFFICULTY_HARD } },
     token = 8, price = 1.1 },
@@ -192,20 +192,26 @@ Levels = {
   { id = 300003, folder = "net_mayor", title = ID_MULTI_SCENARIO_3_TITLE, desc = ID_MULTI_SCENARIO_3_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 8000, 7000, 6000 },
     rivals = { { 6, 1 } }, token = 1 },
-  -- The weakest link ends when one player is left: hard seats the
-  -- speculator and the quick bidder at its best skill as third and fourth
-  -- rivals, two more votes to survive and a rival that can outpoll the
-  -- seat. With them, a first vote on day 4 put the seat out on every seed:
-  -- hard's first vote is medium's.
+  -- The weakest link ends when one player is left: each difficulty seats
+  -- one more rival, one more vote to survive. With the same rivals, or
+  -- medium's speculator alone added, easy and medium were won on every
+  -- seed with much the same share of the vote, and hard's fourth rival, the
+  -- quick bidder at its best skill, put the seat out on most seeds with
+  -- medium's first vote: hard's first vote is easy's, a day later. On the
+  -- tuning seeds 5100-5123 the seat survives on 24, 13 and 10 of them (the
+  -- check seeds 5200-5211: 12, 7 and 2 of 12).
   { id = 300004, folder = "net_vote", title = ID_MULTI_SCENARIO_4_TITLE, desc = ID_MULTI_SCENARIO_4_DESC,
-    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 5 }, money = { 8000, 7000, 6000 },
-    rivals = { { 6, 1 }, { 8, 1, from = DIFFICULTY_MEDIUM }, { 7, 1, from = DIFFICULTY_HARD } }, token = 2 },
+    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 6 }, money = { 8000, 7000, 6000 },
+    rivals = { { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_MEDIUM }, { 1, 2, from = DIFFICULTY_HARD } }, token = 2 },
   { id = 300005, folder = "net_harbour", title = ID_MULTI_SCENARIO_5_TITLE, desc = ID_MULTI_SCENARIO_5_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 80000, 80000 },
     money = { 7000, 6000, 5000 }, rivals = { { 0, 1 } }, token = 3, open = { 8, 9 }, openDay = 4, price = 0.8 },
   -- A by-date level is decided on its date, so hard's earlier date alone
-  -- brings the win forward: hard seats a third rival, the quick bidder,
-  -- for a race the seat can lose.
+  -- brings the win forward: hard seats two more rivals, the speculator and
+  -- the quick bidder, for a race the seat can lose. On the tuning seeds
+  -- 5100-5123 the seat is the richest on easy's and medium's dates on all
+  -- 24 (with a smaller share at medium) and on hard's on 6, a rival on the
+  -- others (the check seeds 5200-5211: 12, 12 and 1 of 12).
   { id = 300006, folder = "net_decade", title = ID_MULTI_SCENARIO_6_TITLE, desc = ID_MULTI_SCENARIO_6_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1939, 1936, 1935 }, money = { 8000, 7000, 6000 },
     rivals = { { 0, 2 }, { 7, 1, from = DIFFICULTY_HARD }, { 1, 1, from = DIFFICULTY_HARD } }, token = 4 },
