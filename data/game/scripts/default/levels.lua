@@ -130,10 +130,10 @@ Levels = {
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 9000, 7000, 6000 },
     rivals = { { 2, 1 }, { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
-  -- On the tuning seeds the seat reaches easy's 70,000 on all 24 and
-  -- hard's 90,000 with hard's money on 6 (a quarter): medium asks as much,
-  -- with more money (reached on 23). 95,000 at hard was met on 3 of 24 and
-  -- on 1 of the 12 check seeds; 90,000 on 12, 10 and 3 of them.
+  -- Medium and hard ask the same wealth, hard with less money for every
+  -- player. Hard's 90,000 was reached on fewer than a quarter of the
+  -- tuning seeds; 85,000 is set from the seat's best figures there and is
+  -- still to be played on both samples.
   { id = 200011, folder = "rail_baron", title = ID_SINGLE_SCENARIO_11_TITLE, desc = ID_SINGLE_SCENARIO_11_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 85000, 85000 },
     money = { 16000, 12000, 9000 }, rivals = { { 4, 1, from = DIFFICULTY_MEDIUM }, { 9, 2 } }, token = 8, rail = 1.5 },
@@ -148,8 +148,11 @@ Levels = {
   -- tower builder's big footprints can still make it first, and the
   -- homebody, the skinflint and the night trader each made 3,500 first on
   -- some seeds, so easy's rival is the landlord alone, and easy's money is
-  -- a head start. Hard keeps medium's money and asks a little more: the seat
-  -- makes it on a seed or two; 4,600 was never met in a month.
+  -- a head start. At medium and hard the tower builder made 4,400 first on
+  -- most tuning seeds and hard was never met: the landlord stays, with the
+  -- night trader and the homebody, the three rivals. Hard keeps medium's
+  -- money and asks a little more. The targets are set from the seat's best
+  -- figures on the tuning seeds and are still to be played on both samples.
   { id = 200013, folder = "three_rivals", title = ID_SINGLE_SCENARIO_13_TITLE, desc = ID_SINGLE_SCENARIO_13_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 3500, 4000, 4300 }, money = { 11000, 7000, 7000 },
     rivals = { { 0, 0 }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 6, 0, from = DIFFICULTY_MEDIUM } }, token = 6 },
@@ -161,6 +164,10 @@ Levels = {
   { id = 200014, folder = "short_leases", title = ID_SINGLE_SCENARIO_14_TITLE, desc = ID_SINGLE_SCENARIO_14_DESC,
     objective = OBJECTIVE_SALES, targets = { 800, 1120, 1130 }, money = { 10000, 8000, 6500 },
     rivals = { { 0, 1 }, { 8, 2, from = DIFFICULTY_MEDIUM } }, token = 3, lease = 72 },
+  -- Hard's 72,000 was met on one tuning seed in 24, medium's 70,000 on
+  -- most: medium and hard ask the same wealth, hard with less money for
+  -- every player, set from the seat's best figures on the tuning seeds and
+  -- still to be played on both samples.
   { id = 200015, folder = "grand_avenue", title = ID_SINGLE_SCENARIO_15_TITLE, desc = ID_SINGLE_SCENARIO_15_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 58000, 58000 },
     money = { 12000, 9000, 7000 }, rivals = { { 2, 2 }, { 6, 2 }, { 0, 2 } }, token = 1, price = 1.3 },
@@ -203,8 +210,11 @@ Levels = {
   { id = 300004, folder = "net_vote", title = ID_MULTI_SCENARIO_4_TITLE, desc = ID_MULTI_SCENARIO_4_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 6 }, money = { 8000, 7000, 6000 },
     rivals = { { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_MEDIUM }, { 1, 2, from = DIFFICULTY_HARD } }, token = 2 },
+  -- Medium's 45,000 and hard's 65,000 were met on nearly every tuning
+  -- seed; the seat's best figures there set medium's 70,000 and hard's
+  -- 80,000, still to be played on both samples.
   { id = 300005, folder = "net_harbour", title = ID_MULTI_SCENARIO_5_TITLE, desc = ID_MULTI_SCENARIO_5_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 80000, 80000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 70000, 80000 },
     money = { 7000, 6000, 5000 }, rivals = { { 0, 1 } }, token = 3, open = { 8, 9 }, openDay = 4, price = 0.8 },
   -- A by-date level is decided on its date, so hard's earlier date alone
   -- brings the win forward: hard seats two more rivals, the speculator and
