@@ -171,6 +171,11 @@ Levels = {
   { id = 200015, folder = "grand_avenue", title = ID_SINGLE_SCENARIO_15_TITLE, desc = ID_SINGLE_SCENARIO_15_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 58000, 58000 },
     money = { 12000, 9000, 7000 }, rivals = { { 2, 2 }, { 6, 2 }, { 0, 2 } }, token = 1, price = 1.3 },
+  -- With medium's 5 days at the head of the vote a rival led first on a
+  -- tuning seed while hard's 7 were won on all 24, no harder. With
+  -- medium's 4 and hard's 8 the seat wins on all 24 tuning seeds at easy
+  -- and medium (later) and on 22 at hard, later still (the check seeds
+  -- 5200-5211: 12, 12 and 11 of 12).
   { id = 200016, folder = "the_whole_city", title = ID_SINGLE_SCENARIO_16_TITLE, desc = ID_SINGLE_SCENARIO_16_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 8 }, money = { 10000, 8000, 6000 },
     rivals = { { 0, 2 }, { 5, 2 }, { 6, 2 }, { 8, 2 } }, token = 5, population = 1200 },
