@@ -357,10 +357,12 @@ TEST_F(HostileNetworkTest, TheHonestMachinesStayInStepBesideAHostileOne) {
     hostArgs.push_back("FULLSPEED");
     joinArgs.push_back("FULLSPEED");
   }
+  // A client that finds nobody on the port gives up, and a loaded machine
+  // may start the host long after the clients: they start once it hosts.
   StartIn(folders[0], logs[0].string(), hostArgs);
+  ASSERT_TRUE(WaitForText(logs[0], "Hosting the network game", 300)) << Read(logs[0]);
   for (int i = 1; i < 3; ++i) StartIn(folders[i], logs[i].string(), joinArgs);
   // The honest clients join first: the hostile machine is player 4.
-  ASSERT_TRUE(WaitForText(logs[0], "Hosting the network game", 300)) << Read(logs[0]);
   for (int i = 1; i < 3; ++i) ASSERT_TRUE(WaitForText(logs[i], "Joining the network game", 300)) << Read(logs[i]);
   ASSERT_TRUE(WaitForPlayersInSession(3)) << Read(logs[0]);
 
@@ -454,9 +456,9 @@ TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
     logs.push_back(folders.back() / "run.log");
   }
   StartIn(folders[0], logs[0].string(), {"HOST", "PORT", port, "PLAYERS", "3", "FULLSPEED"});
+  ASSERT_TRUE(WaitForText(logs[0], "Hosting the network game", 300)) << Read(logs[0]);
   StartIn(folders[1], logs[1].string(), {"JOIN", "127.0.0.1", "PORT", port, "FULLSPEED"});
   ASSERT_TRUE(WaitForText(logs[1], "Joining the network game", 300)) << Read(logs[1]);
-  ASSERT_TRUE(WaitForText(logs[0], "Hosting the network game", 300)) << Read(logs[0]);
   // The honest client is player 2: the flooder comes once the host's session
   // holds it (on a busy machine its joining may take any time).
   ASSERT_TRUE(WaitForPlayersInSession(2)) << Read(logs[0]) << Read(logs[1]);

@@ -130,12 +130,12 @@ Levels = {
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 9000, 7000, 6000 },
     rivals = { { 2, 1 }, { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
-  -- On the tuning seeds the seat reaches easy's 70,000 on all 24 and
-  -- hard's 90,000 with hard's money on 6 (a quarter): medium asks as much,
-  -- with more money (reached on 23). 95,000 at hard was met on 3 of 24 and
-  -- on 1 of the 12 check seeds; 90,000 on 12, 10 and 3 of them.
+  -- Medium and hard ask the same wealth, hard with less money for every
+  -- player. Hard's 90,000 was reached on fewer than a quarter of the
+  -- tuning seeds; 85,000 is set from the seat's best figures there and is
+  -- still to be played on both samples.
   { id = 200011, folder = "rail_baron", title = ID_SINGLE_SCENARIO_11_TITLE, desc = ID_SINGLE_SCENARIO_11_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 90000, 90000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 85000, 85000 },
     money = { 16000, 12000, 9000 }, rivals = { { 4, 1, from = DIFFICULTY_MEDIUM }, { 9, 2 } }, token = 8, rail = 1.5 },
   -- On the tuning seeds the seat makes easy's 3,000 on all 24, medium's
   -- 5,000 on 23 (later) and hard's 6,100 on 6; 7,000 once (the check
@@ -148,12 +148,14 @@ Levels = {
   -- tower builder's big footprints can still make it first, and the
   -- homebody, the skinflint and the night trader each made 3,500 first on
   -- some seeds, so easy's rival is the landlord alone, and easy's money is
-  -- a head start. Hard keeps medium's money and asks a little more: the seat
-  -- makes it on a seed or two; 4,600 was never met in a month.
+  -- a head start. At medium and hard the tower builder made 4,400 first on
+  -- most tuning seeds and hard was never met: the landlord stays, with the
+  -- night trader and the homebody, the three rivals. Hard keeps medium's
+  -- money and asks a little more. The targets are set from the seat's best
+  -- figures on the tuning seeds and are still to be played on both samples.
   { id = 200013, folder = "three_rivals", title = ID_SINGLE_SCENARIO_13_TITLE, desc = ID_SINGLE_SCENARIO_13_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3500, 4400, 4500 }, money = { 11000, 7000, 7000 },
-    rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 3, 0, from = DIFFICULTY_MEDIUM }, { 5, 0, from = DIFFICULTY_MEDIUM },
-      { 6, 0, from = DIFFICULTY_MEDIUM } }, token = 6 },
+    objective = OBJECTIVE_PROFIT, targets = { 3500, 4000, 4300 }, money = { 11000, 7000, 7000 },
+    rivals = { { 0, 0 }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 6, 0, from = DIFFICULTY_MEDIUM } }, token = 6 },
   -- Leases of three days keep every player buying its land again, and a
   -- strong player sells some 1,000 to 1,300 goods in a month at medium:
   -- medium's 3,000 was never met. 1,120 is met on most seeds, on others
@@ -162,12 +164,25 @@ Levels = {
   { id = 200014, folder = "short_leases", title = ID_SINGLE_SCENARIO_14_TITLE, desc = ID_SINGLE_SCENARIO_14_DESC,
     objective = OBJECTIVE_SALES, targets = { 800, 1120, 1130 }, money = { 10000, 8000, 6500 },
     rivals = { { 0, 1 }, { 8, 2, from = DIFFICULTY_MEDIUM } }, token = 3, lease = 72 },
+  -- Hard's 72,000 was met on one tuning seed in 24, medium's 70,000 on
+  -- most: medium and hard ask the same wealth, hard with less money for
+  -- every player, set from the seat's best figures on the tuning seeds and
+  -- still to be played on both samples.
   { id = 200015, folder = "grand_avenue", title = ID_SINGLE_SCENARIO_15_TITLE, desc = ID_SINGLE_SCENARIO_15_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 70000, 72000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 58000, 58000 },
     money = { 12000, 9000, 7000 }, rivals = { { 2, 2 }, { 6, 2 }, { 0, 2 } }, token = 1, price = 1.3 },
+  -- With medium's 5 days at the head of the vote a rival led first on a
+  -- tuning seed while hard's 7 were won on all 24, no harder. With
+  -- medium's 4 and hard's 8 the seat wins on all 24 tuning seeds at easy
+  -- and medium (later) and on 22 at hard, later still (the check seeds
+  -- 5200-5211: 12, 12 and 11 of 12).
   { id = 200016, folder = "the_whole_city", title = ID_SINGLE_SCENARIO_16_TITLE, desc = ID_SINGLE_SCENARIO_16_DESC,
-    objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 5, 7 }, money = { 10000, 8000, 6000 },
+    objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 8 }, money = { 10000, 8000, 6000 },
     rivals = { { 0, 2 }, { 5, 2 }, { 6, 2 }, { 8, 2 } }, token = 5, population = 1200 },
+  -- Still to be set on both samples: with the all-rounder seated at hard
+  -- only, at medium's date or with medium's date moved to hard's, the seat
+  -- was the richest on more tuning seeds at hard than at medium (12 and 6
+  -- of 24), so it keeps its earlier rivals and dates.
   { id = 400001, folder = "bonus", title = ID_SINGLE_SCENARIO_BONUS_TITLE, desc = ID_SINGLE_SCENARIO_BONUS_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1945, 1942, 1940 }, money = { 3000, 2500, 2000 },
     rivals = { { 0, 2 }, { 2, 2, from = DIFFICULTY_MEDIUM }, { 4, 2, from = DIFFICULTY_MEDIUM },
@@ -187,24 +202,35 @@ Levels = {
   { id = 300002, folder = "net_race", title = ID_MULTI_SCENARIO_2_TITLE, desc = ID_MULTI_SCENARIO_2_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 2200, 4500, 5800 }, money = { 8000, 6000, 5000 },
     rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 1, from = DIFFICULTY_MEDIUM } }, token = 0 },
+  -- The seat heads the vote for easy's 3 days on all 24 tuning seeds and
+  -- for medium's 4 on all of them, a day later; hard's 5 on 23 (the check
+  -- seeds: 12, 12 and 12 of 12, each difficulty later than the one below).
   { id = 300003, folder = "net_mayor", title = ID_MULTI_SCENARIO_3_TITLE, desc = ID_MULTI_SCENARIO_3_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 8000, 7000, 6000 },
     rivals = { { 6, 1 } }, token = 1 },
-  -- The weakest link ends when one player is left: hard seats the
-  -- speculator and the quick bidder at its best skill as third and fourth
-  -- rivals, two more votes to survive and a rival that can outpoll the
-  -- seat. With them, a first vote on day 4 put the seat out on every seed:
-  -- hard's first vote is medium's.
+  -- The weakest link ends when one player is left: each difficulty seats
+  -- one more rival, one more vote to survive. With the same rivals, or
+  -- medium's speculator alone added, easy and medium were won on every
+  -- seed with much the same share of the vote, and hard's fourth rival, the
+  -- quick bidder at its best skill, put the seat out on most seeds with
+  -- medium's first vote: hard's first vote is easy's, a day later. On the
+  -- tuning seeds 5100-5123 the seat survives on 24, 13 and 10 of them (the
+  -- check seeds 5200-5211: 12, 7 and 2 of 12).
   { id = 300004, folder = "net_vote", title = ID_MULTI_SCENARIO_4_TITLE, desc = ID_MULTI_SCENARIO_4_DESC,
-    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 5 }, money = { 8000, 7000, 6000 },
-    rivals = { { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD }, { 1, 2, from = DIFFICULTY_HARD } },
-    token = 2 },
+    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 6 }, money = { 8000, 7000, 6000 },
+    rivals = { { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_MEDIUM }, { 1, 2, from = DIFFICULTY_HARD } }, token = 2 },
+  -- Medium's 45,000 and hard's 65,000 were met on nearly every tuning
+  -- seed; the seat's best figures there set medium's 70,000 and hard's
+  -- 80,000, still to be played on both samples.
   { id = 300005, folder = "net_harbour", title = ID_MULTI_SCENARIO_5_TITLE, desc = ID_MULTI_SCENARIO_5_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 65000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 70000, 80000 },
     money = { 7000, 6000, 5000 }, rivals = { { 0, 1 } }, token = 3, open = { 8, 9 }, openDay = 4, price = 0.8 },
   -- A by-date level is decided on its date, so hard's earlier date alone
-  -- brings the win forward: hard seats a third rival, the quick bidder,
-  -- for a race the seat can lose.
+  -- brings the win forward: hard seats two more rivals, the speculator and
+  -- the quick bidder, for a race the seat can lose. On the tuning seeds
+  -- 5100-5123 the seat is the richest on easy's and medium's dates on all
+  -- 24 (with a smaller share at medium) and on hard's on 6, a rival on the
+  -- others (the check seeds 5200-5211: 12, 12 and 1 of 12).
   { id = 300006, folder = "net_decade", title = ID_MULTI_SCENARIO_6_TITLE, desc = ID_MULTI_SCENARIO_6_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1939, 1936, 1935 }, money = { 8000, 7000, 6000 },
     rivals = { { 0, 2 }, { 7, 1, from = DIFFICULTY_HARD }, { 1, 1, from = DIFFICULTY_HARD } }, token = 4 },
