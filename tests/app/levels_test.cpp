@@ -143,8 +143,8 @@ TEST_F(LevelsTest, OpeningPositionsAndRulesFollowTheLevelAndTheDifficulty) {
 
   // Rivals that join from medium and from hard.
   for (int32_t d = 0; d < 3; ++d) {
-    Start(200009, d);
-    EXPECT_EQ(PlayerTable().PlayerCount(), 2 + d) << d;
+    Start(200010, d);
+    EXPECT_EQ(PlayerTable().PlayerCount(), 3 + d) << d;
     TheGame().EndGame(false, 0);
   }
 

@@ -78,21 +78,20 @@ Levels = {
   { id = 200002, folder = "main_street", title = ID_SINGLE_SCENARIO_2_TITLE, desc = ID_SINGLE_SCENARIO_2_DESC,
     objective = OBJECTIVE_SALES, targets = { 1500, 2500, 3900 }, money = { 9000, 7000, 5500 },
     rivals = { { 3, 0 } }, token = 1, open = { 1, 3, 4 }, openDay = 4, population = 900 },
-  -- A low wealth target is a sprint the night trader wins on some seeds,
-  -- and easy's quick rival is the slow homebody. On the tuning seeds a
-  -- rival made easy's old 35,000 first on two of 24; the seat reaches
-  -- 30,000 on all of them, medium's 45,000 on 19 and hard's 55,000 on 14
-  -- (the check seeds: 12, 9 and 3 of 12).
+  -- A low wealth target is a sprint the night trader wins on some seeds.
+  -- At easy the homebody and the skinflint each made 30,000 first on a
+  -- seed of the tuning sample, the skinflint even at its lowest skill, so
+  -- easy's one rival is the landlord, whose homes earn slowly.
   { id = 200003, folder = "harbour_lights", title = ID_SINGLE_SCENARIO_3_TITLE, desc = ID_SINGLE_SCENARIO_3_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 55000 },
-    money = { 8000, 6000, 4500 }, rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 8, 1 } },
+    money = { 8000, 6000, 4500 }, rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 8, 1, from = DIFFICULTY_MEDIUM } },
     token = 7, open = { 8, 9 }, openDay = 5,
     price = 0.8 },
-  -- On the tuning seeds a rival made easy's old 3,000 first on three of
-  -- 24; the seat makes 2,400 on all of them, medium's 4,500 on 21, and with
-  -- hard's money medium's 4,500 on 6 (the check seeds: 12, 9 and 2 of 12).
+  -- The homebody made easy's 2,400 first on a seed of the tuning sample
+  -- (on day 5; the seat makes 2,000 by day 3), so easy asks 2,000. Hard
+  -- asks medium's figure with less money.
   { id = 200004, folder = "boom_town", title = ID_SINGLE_SCENARIO_4_TITLE, desc = ID_SINGLE_SCENARIO_4_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 2400, 4500, 4500 }, money = { 8000, 6000, 5000 },
+    objective = OBJECTIVE_PROFIT, targets = { 2000, 4500, 4500 }, money = { 8000, 6000, 5000 },
     rivals = { { 8, 1 }, { 6, 0 } }, token = 3, population = 1200,
     -- Newcomers arrive every noon until the city is full.
     OnHour = function(hour)
@@ -115,21 +114,35 @@ Levels = {
   { id = 200007, folder = "the_vote", title = ID_SINGLE_SCENARIO_7_TITLE, desc = ID_SINGLE_SCENARIO_7_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 9000, 7000, 5000 },
     rivals = { { 0, 1 }, { 6, 1 } }, token = 2 },
-  -- Hard's rivals are medium's: its sales are met on fewer seeds only
-  -- above 3,800.
+  -- Hard's rivals are medium's, with less money.
   { id = 200008, folder = "high_society", title = ID_SINGLE_SCENARIO_8_TITLE, desc = ID_SINGLE_SCENARIO_8_DESC,
-    objective = OBJECTIVE_SALES, targets = { 1300, 3300, 4000 }, money = { 12000, 9000, 7000 },
+    objective = OBJECTIVE_SALES, targets = { 1300, 3300, 3500 }, money = { 12000, 9000, 7000 },
     rivals = { { 0, 1 }, { 7, 1, from = DIFFICULTY_MEDIUM } }, token = 4, open = { 5, 6, 7 }, openDay = 6,
     price = 1.2 },
-  -- The skinflint is the richest by an early date on some seeds: easy's
-  -- rival is the homebody, and easy's date a year later.
+  -- Whoever is richest on the date wins, so the rivals set how hard it is,
+  -- more than the date: on the tuning sample a later date won no more
+  -- often. The homebody was the richer by easy's date on three seeds, so
+  -- easy's rival is the landlord. The skinflint at its lowest skill keeps
+  -- the cash it starts with and is the richer by an early date on half the
+  -- seeds; at its next skill it builds, and seldom is: so medium seats it
+  -- at that skill, hard at the lowest. A fourth rival at hard left the seat
+  -- a win on too few seeds: the quick bidder won on nearly every one (even
+  -- at its lowest skill), and the homebody took the skinflint's lead so
+  -- that the seat won more often than at medium.
   { id = 200009, folder = "by_the_decade", title = ID_SINGLE_SCENARIO_9_TITLE, desc = ID_SINGLE_SCENARIO_9_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1939, 1937, 1936 }, money = { 9000, 7000, 6000 },
-    rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 8, 0, from = DIFFICULTY_MEDIUM }, { 5, 1, from = DIFFICULTY_MEDIUM },
-      { 1, 1, from = DIFFICULTY_HARD } }, token = 9 },
+    rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 8, 1, from = DIFFICULTY_MEDIUM, upto = DIFFICULTY_MEDIUM },
+      { 8, 0, from = DIFFICULTY_HARD }, { 5, 1, from = DIFFICULTY_MEDIUM } }, token = 9 },
+  -- A player's share of the vote counts the people housed in its homes,
+  -- so the homebody outlasts the seat at the last vote on some seeds: it
+  -- joins from medium (with it, easy's seat was voted out on three seeds
+  -- of the tuning sample, at a later first vote too, and with every rival
+  -- at its lowest skill on two). Hard's speculator is one more vote to
+  -- survive; with it a first vote on day 4 put the seat out on all but
+  -- four seeds, so hard's first vote is medium's.
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
-    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 9000, 7000, 6000 },
-    rivals = { { 2, 1 }, { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
+    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 5 }, money = { 9000, 7000, 6000 },
+    rivals = { { 2, 1 }, { 6, 1, from = DIFFICULTY_MEDIUM }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
   -- On the tuning seeds the seat reaches easy's 70,000 on all 24 and
   -- hard's 90,000 with hard's money on 6 (a quarter): medium asks as much,
   -- with more money (reached on 23). 95,000 at hard was met on 3 of 24 and
