@@ -88,10 +88,11 @@ Levels = {
     token = 7, open = { 8, 9 }, openDay = 5,
     price = 0.8 },
   -- The homebody made easy's 2,400 first on a seed of the tuning sample
-  -- (on day 5; the seat makes 2,000 by day 3), so easy asks 2,000. Hard
+  -- (on day 5; the seat makes 2,000 by day 3), so easy asks 2,000. At hard
+  -- the homebody makes a day's profit of 4,000 first on most seeds: hard
   -- asks medium's figure with less money.
   { id = 200004, folder = "boom_town", title = ID_SINGLE_SCENARIO_4_TITLE, desc = ID_SINGLE_SCENARIO_4_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 2000, 4500, 4500 }, money = { 8000, 6000, 5000 },
+    objective = OBJECTIVE_PROFIT, targets = { 2000, 4000, 4000 }, money = { 8000, 6000, 5000 },
     rivals = { { 8, 1 }, { 6, 0 } }, token = 3, population = 1200,
     -- Newcomers arrive every noon until the city is full.
     OnHour = function(hour)
@@ -134,15 +135,17 @@ Levels = {
     rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 8, 1, from = DIFFICULTY_MEDIUM, upto = DIFFICULTY_MEDIUM },
       { 8, 0, from = DIFFICULTY_HARD }, { 5, 1, from = DIFFICULTY_MEDIUM } }, token = 9 },
   -- A player's share of the vote counts the people housed in its homes,
-  -- so the homebody outlasts the seat at the last vote on some seeds: it
-  -- joins from medium (with it, easy's seat was voted out on three seeds
-  -- of the tuning sample, at a later first vote too, and with every rival
-  -- at its lowest skill on two). Hard's speculator is one more vote to
-  -- survive; with it a first vote on day 4 put the seat out on all but
-  -- four seeds, so hard's first vote is medium's.
+  -- so the homebody and the skinflint outpoll the seat on some seeds: easy
+  -- seats the shopkeeper alone, and they join from medium. With the
+  -- homebody at easy the seat was voted out on three seeds of the tuning
+  -- sample (at a later first vote too, and with every rival at its lowest
+  -- skill on two); with the skinflint on a check seed. Hard's speculator
+  -- is one more vote to survive: with it a first vote on day 4 put the
+  -- seat out on all but four seeds, so hard's first vote is medium's.
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 5 }, money = { 9000, 7000, 6000 },
-    rivals = { { 2, 1 }, { 6, 1, from = DIFFICULTY_MEDIUM }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
+    rivals = { { 2, 1 }, { 6, 1, from = DIFFICULTY_MEDIUM }, { 8, 1, from = DIFFICULTY_MEDIUM }, { 7, 1, from = DIFFICULTY_HARD } },
+    token = 0 },
   -- On the tuning seeds the seat reaches easy's 70,000 on all 24 and
   -- hard's 90,000 with hard's money on 6 (a quarter): medium asks as much,
   -- with more money (reached on 23). 95,000 at hard was met on 3 of 24 and
