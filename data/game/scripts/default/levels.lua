@@ -53,15 +53,19 @@ Tutorials = {
 -- The targets: the level report (bench_ai_game --levels --targets, a strong
 -- computer player in the human's seat, for up to 30 game days) on the
 -- tuning seeds 5100-5123, 24 seeds never used before, sets them by one
--- rule (ProposeTargets in bench/level_report.h): easy's target is one the
--- seat reached on every seed; medium's one it reached on about half of
--- them and not on all; hard's one it reached on a quarter of them or more
--- and on fewer than medium's; each a round figure (two significant
--- digits) and none below the one of the difficulty below. The disjoint
--- seeds 5200-5211 then check them: won at easy on every seed, met at hard
--- on some, each difficulty harder than the one below. So far 200003,
--- 200004, 200011 and 200012 are set so; the other levels' targets still
--- come from seeds 1-6 and wait for this sample.
+-- rule: easy's target is won on every seed; hard's is met on a quarter of
+-- them or more; each difficulty is harder than the one below (won on fewer
+-- seeds, or later, or with a smaller share of the wealth or the vote); all
+-- round figures (two significant digits), none below the one of the
+-- difficulty below. --targets proposes such targets from a run's figures
+-- (ProposeTargets in bench/level_report.h, medium's at about half the
+-- seeds). A date or a first vote day is set by hand to the same end.
+-- Where targets alone cannot do it (a rival first at easy, the seat voted
+-- out, hard no harder than medium), the level's rivals, money or dates
+-- change, as its own comment says. The disjoint seeds 5200-5211 then
+-- check them: won at easy on every seed, met at hard on some, each
+-- difficulty harder than the one below. A level's own comment gives its
+-- counts on the tuning sample, not the best figure of a seed.
 Levels = {
   -- The campaign: from a corner of the city to the whole of it.
   -- The first level's rival at easy is the landlord, whose homes earn
