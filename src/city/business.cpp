@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "city/blocks.h"
 #include "city/buildings.h"
@@ -12,6 +13,7 @@
 #include "city/city_demand.h"
 #include "city/city_services.h"
 #include "city/commodities.h"
+#include "city/construction_jobs.h"
 #include "city/households.h"
 #include "city/local_drafts.h"
 #include "city/person.h"
@@ -804,11 +806,54 @@ void SettleBusinessesDaily() {
   }
 }
 
+namespace {
+
+// The city keeps a shop of its own only while it pays: the population is
+// fixed, so every shop a player opens takes custom from the city's, and a
+// city shop that nobody ends went on losing for good (half the city's shops
+// lost money after a month of five rivals building). A shop behind over the
+// days its books hold (the profit ring) at every day's close for
+// kCityShopPatienceDays is ended; a good day now and then keeps one that
+// pays its way over the ring. Homes are kept: closing one would turn its
+// residents out.
+constexpr uint16_t kCityShopPatienceDays = 7;
+
+float RingProfit(const CBusiness& b) {
+  float sum = 0;
+  for (float day : b.ProfitRing) sum += day;
+  return sum;
+}
+
+// Counts the day just closed into the city shop's run of days behind: true
+// when the run has reached the city's patience.
+bool CityShopOutOfPatience(CBusiness& b) {
+  if (b.Owner != 0 || !b.IsShop() || !(RingProfit(b) < 0.0f)) {
+    b.CityDaysLosing = 0;
+    return false;
+  }
+  if (b.CityDaysLosing < kCityShopPatienceDays) ++b.CityDaysLosing;
+  return b.CityDaysLosing >= kCityShopPatienceDays;
+}
+
+// Closes the business and pulls its building down, as a demolition does, so
+// its lots are free for building; the building stays, empty, when no
+// demolition job is free.
+void EndCityShop(CBusiness& b) {
+  const int32_t block = b.GetBlock();
+  const int32_t building = b.Building;
+  CloseBusiness(b.Index);
+  StartDemolitionJob(block, building);
+}
+
+}  // namespace
+
 void CloseBusinessDay() {
+  std::vector<CBusiness*> ended;
   for (CBusiness& b : g_Businesses) {
     if (!b.InUse) continue;
     b.LastDayRent = b.Accounts[kLineRentReceived];
     b.ProfitRing[b.Day % kDayRing] = b.GetProfit();
+    if (CityShopOutOfPatience(b)) ended.push_back(&b);
     std::fill(std::begin(b.Accounts), std::end(b.Accounts), 0.0f);
     b.Day = static_cast<uint8_t>((b.Day + 1) % kDayRing);
     int n = b.SlotCount();
@@ -822,6 +867,7 @@ void CloseBusinessDay() {
     // The new day's first hour: closed, unless open round the clock.
     b.OpenState = b.IsResidence() ? kOpen : HourRuleState(b.OpenHour, b.CloseHour, 0);
   }
+  for (CBusiness* b : ended) EndCityShop(*b);
 }
 
 // ---- Set-up -------------------------------------------------------------------

@@ -108,7 +108,9 @@ class CBusiness {
   uint16_t OccupantsAtSettlement = 0;
   float LastDayRent = 0;
   uint16_t GroundRent = 0;
-  uint16_t Pad1 = 0;
+  // The run of whole days a shop the city holds has lost money (kept in
+  // what was a pad of the saved row, so older saves read it as 0).
+  uint16_t CityDaysLosing = 0;
   float DayTotal = 0;
   float PotentialIncome = 0;
   float Accounts[kAccountLineCount] = {};
@@ -160,7 +162,7 @@ class CBusiness {
     v.Field(OccupantsAtSettlement);
     v.Field(LastDayRent);
     v.Field(GroundRent);
-    v.Field(Pad1);
+    v.Field(CityDaysLosing);
     v.Field(DayTotal);
     v.Field(PotentialIncome);
     v.Field(Accounts);

@@ -313,6 +313,44 @@ TEST_F(EconomyLinkTest, ClockRunsTheBusinessJobsAndPaysUtilitiesToTheirBlocks) {
   EXPECT_EQ(p.GetHouseHuntCountdown(), 4);
 }
 
+// The city ends a shop of its own that has been behind over the four days
+// its books hold at every midnight for a week; one with a good day that
+// keeps it ahead over the four is kept, and so are a player's losing shop
+// and the city's homes, which are left to their owners.
+TEST_F(EconomyLinkTest, TheCityEndsItsOwnShopAfterAWeekBehind) {
+  constexpr int kPatience = 7;
+  const int32_t losing = OpenShop(0);
+  const int32_t aheadOverFourDays = EconomyTest::Open(kBakery, 0, EconomyTest::Place(13, 0, 0, 1, 1, 1));
+  const int32_t playersShop = EconomyTest::Open(kBakery, 1, EconomyTest::Place(11, 0, 0, 1, 1, 1));
+  g_BusinessTypes[kTypeApartments].Available = 1;
+  const int32_t cityHome =
+      EconomyTest::Open(kTypeApartments, 0, EconomyTest::Place(12, 0, 0, 0, 0, 1, kKindResidential));
+  // Closes one business day at the clock's midnight: every business loses
+  // 5 but the shop ahead over four days, which makes 30 on every fourth.
+  int day = 0;
+  auto closeDay = [&] {
+    for (int32_t b : {losing, aheadOverFourDays, playersShop, cityHome}) {
+      std::fill(std::begin(g_Businesses[b].Accounts), std::end(g_Businesses[b].Accounts), 0.0f);
+      g_Businesses[b].Accounts[kLineGroundRent] = b == aheadOverFourDays && day % 4 == 3 ? 30.0f : -5.0f;
+    }
+    GameClock().hour = 24;
+    RunHourlyUpdate();
+    ++day;
+  };
+
+  while (day < kPatience - 1) closeDay();
+  ASSERT_NE(GetBusinessInUse(losing), nullptr) << "ended before a whole week behind";
+  closeDay();
+  EXPECT_EQ(GetBusinessInUse(losing), nullptr);
+  EXPECT_EQ(Building().GetBusiness(), -1);
+  EXPECT_EQ(Building().Status, kStatusQueued) << "its building is pulled down to free the lots";
+
+  while (day < 4 * kPatience) closeDay();
+  EXPECT_NE(GetBusinessInUse(aheadOverFourDays), nullptr);
+  EXPECT_NE(GetBusinessInUse(playersShop), nullptr);
+  EXPECT_NE(GetBusinessInUse(cityHome), nullptr);
+}
+
 TEST_F(EconomyLinkTest, RailroadPassengersRaiseTheirRailroadsNextPayout) {
   Tweaks().railUtilIncome[1] = 1.0f;
   Tweaks().dailyFreight[1] = 100.0f;
