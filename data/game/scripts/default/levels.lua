@@ -93,8 +93,10 @@ Levels = {
     price = 0.8 },
   -- The homebody made easy's 2,400 first on a seed of the tuning sample
   -- (on day 5; the seat makes 2,000 by day 3), so easy asks 2,000. At hard
-  -- the homebody makes a day's profit of 4,000 first on most seeds: hard
-  -- asks medium's figure with less money.
+  -- the homebody makes a day's profit of 4,000 first on more than half the
+  -- seeds: hard asks medium's figure with less money. On the tuning sample
+  -- the seat makes 2,000 on all 24 seeds, medium's 4,000 on 18 and hard's
+  -- on 8 (the check: 12, 6 and 3 of 12).
   { id = 200004, folder = "boom_town", title = ID_SINGLE_SCENARIO_4_TITLE, desc = ID_SINGLE_SCENARIO_4_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 2000, 4000, 4000 }, money = { 8000, 6000, 5000 },
     rivals = { { 8, 1 }, { 6, 0 } }, token = 3, population = 1200,
@@ -102,6 +104,9 @@ Levels = {
     OnHour = function(hour)
       if hour == 12 and People.NumberInCity() < 1800 then People.Create(30) end
     end },
+  -- On the tuning sample the seat makes easy's 2,000 and medium's 3,000 on
+  -- all 24 seeds, medium's later, and hard's 4,500 on 22 (the check: 12, 12
+  -- and 11 of 12).
   { id = 200005, folder = "tight_money", title = ID_SINGLE_SCENARIO_5_TITLE, desc = ID_SINGLE_SCENARIO_5_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 2000, 3000, 4500 }, money = { 4000, 3000, 2200 },
     rivals = { { 0, 1 } }, token = 6, price = 0.75 },
@@ -116,6 +121,9 @@ Levels = {
     money = { 10000, 8000, 7000 },
     rivals = { { 6, 1, from = DIFFICULTY_MEDIUM, upto = DIFFICULTY_MEDIUM }, { 0, 1 }, { 8, 1, from = DIFFICULTY_HARD } },
     token = 5, price = 0.7, lease = 120 },
+  -- The seat heads the vote from the first count on every seed of the
+  -- tuning sample and of the check, so each difficulty asks one more day
+  -- at its head: won at all three on every seed, a day later at each.
   { id = 200007, folder = "the_vote", title = ID_SINGLE_SCENARIO_7_TITLE, desc = ID_SINGLE_SCENARIO_7_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 9000, 7000, 5000 },
     rivals = { { 0, 1 }, { 6, 1 } }, token = 2 },
@@ -127,13 +135,15 @@ Levels = {
   -- Whoever is richest on the date wins, so the rivals set how hard it is,
   -- more than the date: on the tuning sample a later date won no more
   -- often. The homebody was the richer by easy's date on three seeds, so
-  -- easy's rival is the landlord. The skinflint at its lowest skill keeps
-  -- the cash it starts with and is the richer by an early date on half the
-  -- seeds; at its next skill it builds, and seldom is: so medium seats it
-  -- at that skill, hard at the lowest. A fourth rival at hard left the seat
-  -- a win on too few seeds: the quick bidder won on nearly every one (even
-  -- at its lowest skill), and the homebody took the skinflint's lead so
-  -- that the seat won more often than at medium.
+  -- easy's rival is the landlord. The skinflint at its lowest skill was the
+  -- richer by an early date on half the seeds, at its next skill on a
+  -- tenth: so medium seats it at that skill, hard at the lowest. A fourth
+  -- rival at hard left the seat a win on too few seeds: the quick bidder
+  -- won on nearly every one (even at its lowest skill), and the homebody
+  -- took the skinflint's lead so that the seat won more often than at
+  -- medium. On the tuning sample the seat is the richest on easy's date on
+  -- all 24 seeds, on medium's on 19 and on hard's on 12 (the check: 12, 7
+  -- and 4 of 12).
   { id = 200009, folder = "by_the_decade", title = ID_SINGLE_SCENARIO_9_TITLE, desc = ID_SINGLE_SCENARIO_9_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1939, 1937, 1936 }, money = { 9000, 7000, 6000 },
     rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 8, 1, from = DIFFICULTY_MEDIUM, upto = DIFFICULTY_MEDIUM },
@@ -145,7 +155,12 @@ Levels = {
   -- sample (at a later first vote too, and with every rival at its lowest
   -- skill on two); with the skinflint on a check seed. Hard's speculator
   -- is one more vote to survive: with it a first vote on day 4 put the
-  -- seat out on all but four seeds, so hard's first vote is medium's.
+  -- seat out on all but four seeds, so hard's first vote is medium's. On
+  -- the tuning sample the seat outlasts every vote on all 24 seeds at
+  -- easy, on 18 at medium and on 7 at hard. On the check seeds it did on
+  -- 12, 12 and 3 of 12, with medium's mean share of the vote a point above
+  -- easy's: a later first vote at easy, more money or a weaker shopkeeper
+  -- lost a seed at easy or left its share lower still.
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 5 }, money = { 9000, 7000, 6000 },
     rivals = { { 2, 1 }, { 6, 1, from = DIFFICULTY_MEDIUM }, { 8, 1, from = DIFFICULTY_MEDIUM }, { 7, 1, from = DIFFICULTY_HARD } },
