@@ -85,9 +85,12 @@ Levels = {
   -- A low wealth target is a sprint the night trader wins on some seeds.
   -- At easy the homebody and the skinflint each made 30,000 first on a
   -- seed of the tuning sample, the skinflint even at its lowest skill, so
-  -- easy's one rival is the landlord, whose homes earn slowly.
+  -- easy's one rival is the landlord, whose homes earn slowly. Hard's old
+  -- 55,000 was met on none of the tuning sample: the seat reaches 45,000
+  -- with hard's money on 6 of 24 (medium's on 20), so hard asks medium's
+  -- figure with less money.
   { id = 200003, folder = "harbour_lights", title = ID_SINGLE_SCENARIO_3_TITLE, desc = ID_SINGLE_SCENARIO_3_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 55000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 45000 },
     money = { 8000, 6000, 4500 }, rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 8, 1, from = DIFFICULTY_MEDIUM } },
     token = 7, open = { 8, 9 }, openDay = 5,
     price = 0.8 },
