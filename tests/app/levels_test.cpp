@@ -142,9 +142,10 @@ TEST_F(LevelsTest, OpeningPositionsAndRulesFollowTheLevelAndTheDifficulty) {
   EXPECT_LT(target[1], target[2]);
 
   // Rivals that join from medium and from hard.
+  const int32_t players[3] = {2, 4, 5};
   for (int32_t d = 0; d < 3; ++d) {
-    Start(200009, d);
-    EXPECT_EQ(PlayerTable().PlayerCount(), 2 + d) << d;
+    Start(200010, d);
+    EXPECT_EQ(PlayerTable().PlayerCount(), players[d]) << d;
     TheGame().EndGame(false, 0);
   }
 

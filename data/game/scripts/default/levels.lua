@@ -53,15 +53,19 @@ Tutorials = {
 -- The targets: the level report (bench_ai_game --levels --targets, a strong
 -- computer player in the human's seat, for up to 30 game days) on the
 -- tuning seeds 5100-5123, 24 seeds never used before, sets them by one
--- rule (ProposeTargets in bench/level_report.h): easy's target is one the
--- seat reached on every seed; medium's one it reached on about half of
--- them and not on all; hard's one it reached on a quarter of them or more
--- and on fewer than medium's; each a round figure (two significant
--- digits) and none below the one of the difficulty below. The disjoint
--- seeds 5200-5211 then check them: won at easy on every seed, met at hard
--- on some, each difficulty harder than the one below. So far 200003,
--- 200004, 200011 and 200012 are set so; the other levels' targets still
--- come from seeds 1-6 and wait for this sample.
+-- rule: easy's target is won on every seed; hard's is met on a quarter of
+-- them or more; each difficulty is harder than the one below (won on fewer
+-- seeds, or later, or with a smaller share of the wealth or the vote); all
+-- round figures (two significant digits), none below the one of the
+-- difficulty below. --targets proposes such targets from a run's figures
+-- (ProposeTargets in bench/level_report.h, medium's at about half the
+-- seeds). A date or a first vote day is set by hand to the same end.
+-- Where targets alone cannot do it (a rival first at easy, the seat voted
+-- out, hard no harder than medium), the level's rivals, money or dates
+-- change, as its own comment says. The disjoint seeds 5200-5211 then
+-- check them: won at easy on every seed, met at hard on some, each
+-- difficulty harder than the one below. A level's own comment gives its
+-- counts on the tuning sample, not the best figure of a seed.
 Levels = {
   -- The campaign: from a corner of the city to the whole of it.
   -- The first level's rival at easy is the landlord, whose homes earn
@@ -78,26 +82,34 @@ Levels = {
   { id = 200002, folder = "main_street", title = ID_SINGLE_SCENARIO_2_TITLE, desc = ID_SINGLE_SCENARIO_2_DESC,
     objective = OBJECTIVE_SALES, targets = { 1500, 2500, 3900 }, money = { 9000, 7000, 5500 },
     rivals = { { 3, 0 } }, token = 1, open = { 1, 3, 4 }, openDay = 4, population = 900 },
-  -- A low wealth target is a sprint the night trader wins on some seeds,
-  -- and easy's quick rival is the slow homebody. On the tuning seeds a
-  -- rival made easy's old 35,000 first on two of 24; the seat reaches
-  -- 30,000 on all of them, medium's 45,000 on 19 and hard's 55,000 on 14
-  -- (the check seeds: 12, 9 and 3 of 12).
+  -- A low wealth target is a sprint the night trader wins on some seeds.
+  -- At easy the homebody and the skinflint each made 30,000 first on a
+  -- seed of the tuning sample, the skinflint even at its lowest skill, so
+  -- easy's one rival is the landlord, whose homes earn slowly. Hard's old
+  -- 55,000 was met on none of the tuning sample: the seat reaches 45,000
+  -- with hard's money on 6 of 24 (medium's on 20), so hard asks medium's
+  -- figure with less money.
   { id = 200003, folder = "harbour_lights", title = ID_SINGLE_SCENARIO_3_TITLE, desc = ID_SINGLE_SCENARIO_3_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 55000 },
-    money = { 8000, 6000, 4500 }, rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 8, 1 } },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 45000 },
+    money = { 8000, 6000, 4500 }, rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 8, 1, from = DIFFICULTY_MEDIUM } },
     token = 7, open = { 8, 9 }, openDay = 5,
     price = 0.8 },
-  -- On the tuning seeds a rival made easy's old 3,000 first on three of
-  -- 24; the seat makes 2,400 on all of them, medium's 4,500 on 21, and with
-  -- hard's money medium's 4,500 on 6 (the check seeds: 12, 9 and 2 of 12).
+  -- The homebody made easy's 2,400 first on a seed of the tuning sample
+  -- (on day 5; the seat makes 2,000 by day 3), so easy asks 2,000. At hard
+  -- the homebody makes a day's profit of 4,000 first on more than half the
+  -- seeds: hard asks medium's figure with less money. On the tuning sample
+  -- the seat makes 2,000 on all 24 seeds, medium's 4,000 on 18 and hard's
+  -- on 8 (the check: 12, 6 and 3 of 12).
   { id = 200004, folder = "boom_town", title = ID_SINGLE_SCENARIO_4_TITLE, desc = ID_SINGLE_SCENARIO_4_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 2400, 4500, 4500 }, money = { 8000, 6000, 5000 },
+    objective = OBJECTIVE_PROFIT, targets = { 2000, 4000, 4000 }, money = { 8000, 6000, 5000 },
     rivals = { { 8, 1 }, { 6, 0 } }, token = 3, population = 1200,
     -- Newcomers arrive every noon until the city is full.
     OnHour = function(hour)
       if hour == 12 and People.NumberInCity() < 1800 then People.Create(30) end
     end },
+  -- On the tuning sample the seat makes easy's 2,000 and medium's 3,000 on
+  -- all 24 seeds, medium's later, and hard's 4,500 on 22 (the check: 12, 12
+  -- and 11 of 12).
   { id = 200005, folder = "tight_money", title = ID_SINGLE_SCENARIO_5_TITLE, desc = ID_SINGLE_SCENARIO_5_DESC,
     objective = OBJECTIVE_PROFIT, targets = { 2000, 3000, 4500 }, money = { 4000, 3000, 2200 },
     rivals = { { 0, 1 } }, token = 6, price = 0.75 },
@@ -112,24 +124,50 @@ Levels = {
     money = { 10000, 8000, 7000 },
     rivals = { { 6, 1, from = DIFFICULTY_MEDIUM, upto = DIFFICULTY_MEDIUM }, { 0, 1 }, { 8, 1, from = DIFFICULTY_HARD } },
     token = 5, price = 0.7, lease = 120 },
+  -- The seat heads the vote from the first count on every seed of the
+  -- tuning sample and of the check, so each difficulty asks one more day
+  -- at its head: won at all three on every seed, a day later at each.
   { id = 200007, folder = "the_vote", title = ID_SINGLE_SCENARIO_7_TITLE, desc = ID_SINGLE_SCENARIO_7_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 5 }, money = { 9000, 7000, 5000 },
     rivals = { { 0, 1 }, { 6, 1 } }, token = 2 },
-  -- Hard's rivals are medium's: its sales are met on fewer seeds only
-  -- above 3,800.
+  -- Hard's rivals are medium's, with less money.
   { id = 200008, folder = "high_society", title = ID_SINGLE_SCENARIO_8_TITLE, desc = ID_SINGLE_SCENARIO_8_DESC,
-    objective = OBJECTIVE_SALES, targets = { 1300, 3300, 4000 }, money = { 12000, 9000, 7000 },
+    objective = OBJECTIVE_SALES, targets = { 1300, 3300, 3500 }, money = { 12000, 9000, 7000 },
     rivals = { { 0, 1 }, { 7, 1, from = DIFFICULTY_MEDIUM } }, token = 4, open = { 5, 6, 7 }, openDay = 6,
     price = 1.2 },
-  -- The skinflint is the richest by an early date on some seeds: easy's
-  -- rival is the homebody, and easy's date a year later.
+  -- Whoever is richest on the date wins, so the rivals set how hard it is,
+  -- more than the date: on the tuning sample a later date won no more
+  -- often. The homebody was the richer by easy's date on three seeds, so
+  -- easy's rival is the landlord. The skinflint at its lowest skill was the
+  -- richer by an early date on half the seeds, at its next skill on a
+  -- tenth: so medium seats it at that skill, hard at the lowest. A fourth
+  -- rival at hard left the seat a win on too few seeds: the quick bidder
+  -- won on nearly every one (even at its lowest skill), and the homebody
+  -- took the skinflint's lead so that the seat won more often than at
+  -- medium. On the tuning sample the seat is the richest on easy's date on
+  -- all 24 seeds, on medium's on 19 and on hard's on 12 (the check: 12, 7
+  -- and 4 of 12).
   { id = 200009, folder = "by_the_decade", title = ID_SINGLE_SCENARIO_9_TITLE, desc = ID_SINGLE_SCENARIO_9_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1939, 1937, 1936 }, money = { 9000, 7000, 6000 },
-    rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 8, 0, from = DIFFICULTY_MEDIUM }, { 5, 1, from = DIFFICULTY_MEDIUM },
-      { 1, 1, from = DIFFICULTY_HARD } }, token = 9 },
+    rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 8, 1, from = DIFFICULTY_MEDIUM, upto = DIFFICULTY_MEDIUM },
+      { 8, 0, from = DIFFICULTY_HARD }, { 5, 1, from = DIFFICULTY_MEDIUM } }, token = 9 },
+  -- A player's share of the vote counts the people housed in its homes,
+  -- so the homebody and the skinflint outpoll the seat on some seeds: easy
+  -- seats the shopkeeper alone, and they join from medium. With the
+  -- homebody at easy the seat was voted out on three seeds of the tuning
+  -- sample (at a later first vote too, and with every rival at its lowest
+  -- skill on two); with the skinflint on a check seed. Hard's speculator
+  -- is one more vote to survive: with it a first vote on day 4 put the
+  -- seat out on all but four seeds, so hard's first vote is medium's. On
+  -- the tuning sample the seat outlasts every vote on all 24 seeds at
+  -- easy, on 18 at medium and on 7 at hard. On the check seeds it did on
+  -- 12, 12 and 3 of 12, with medium's mean share of the vote a point above
+  -- easy's: a later first vote at easy, more money or a weaker shopkeeper
+  -- lost a seed at easy or left its share lower still.
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
-    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 4 }, money = { 9000, 7000, 6000 },
-    rivals = { { 2, 1 }, { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_HARD } }, token = 0 },
+    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 5 }, money = { 9000, 7000, 6000 },
+    rivals = { { 2, 1 }, { 6, 1, from = DIFFICULTY_MEDIUM }, { 8, 1, from = DIFFICULTY_MEDIUM }, { 7, 1, from = DIFFICULTY_HARD } },
+    token = 0 },
   -- Medium and hard ask the same wealth, hard with less money for every
   -- player. Hard's 90,000 was reached on fewer than a quarter of the
   -- tuning seeds; 85,000 is set from the seat's best figures there and is
