@@ -318,12 +318,15 @@ TEST_F(CityrunTest, FifosInPlaceOfGameFilesAreRefused) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// A fatal signal before any game runs has no game to save, so the apology
-// does not promise one.
+// The apology promises a crash save only when one was written. Here none
+// can be: the profiles folder's name is taken by a file. The game start
+// prepares a save as soon as it has a game, and on a busy machine the signal
+// may come before that or after it, so the check holds either way.
 TEST_F(CityrunTest, AFatalSignalPromisesNoCrashSave) {
   // The parameter file's line shows the game start under way, its guard
   // against fatal signals set up before it.
   Write(dir_ / "parameters" / "parameter.prm", "UNDERWAY\n");
+  Write(dir_ / "profiles", "not a folder\n");
   const fs::path log = dir_ / "crash.log";
   pid_t game = Start(log.string());
   ASSERT_TRUE(WaitForText(log, "Unrecognised command UNDERWAY")) << Read(log);
