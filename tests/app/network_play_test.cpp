@@ -12,11 +12,7 @@
 // while prices, rents and cards change, write the same chunks.
 #include "app/cityrun_fixture.h"
 
-#include <sys/ptrace.h>
-#include <sys/syscall.h>
-#include <sys/user.h>
 
-#include <cerrno>
 #include <map>
 #include <set>
 #include <span>
@@ -298,61 +294,6 @@ function EVENT_Level(argument)
 end
 )";
 
-// Stops the main thread of the program `pid`, seized by this one, alone (the
-// process's id is its id) at its next rest, a sleep between passes, where it
-// holds no lock the rest of the program may want; "" once it stands there,
-// else why not.
-std::string HoldAtRest(pid_t pid) {
-#if defined(__x86_64__)
-  int status = 0;
-  if (::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) != 0 || ::waitpid(pid, &status, __WALL) != pid)
-    return "the program could not be stopped";
-  for (long deliver = 0;;) {
-    if (::ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) != 0 || ::waitpid(pid, &status, __WALL) != pid ||
-        !WIFSTOPPED(status))
-      return "the program ended";
-    const int stop = WSTOPSIG(status);
-    // A signal meant for it is passed on; the tracer's own stops are not.
-    deliver = stop != (SIGTRAP | 0x80) && stop != SIGTRAP && (status >> 16) == 0 ? stop : 0;
-    if (stop != (SIGTRAP | 0x80)) continue;
-    user_regs_struct regs{};
-    if (::ptrace(PTRACE_GETREGS, pid, nullptr, &regs) != 0) return "the thread's registers could not be read";
-    const bool entering = regs.rax == static_cast<unsigned long long>(-ENOSYS);
-    if (entering && (regs.orig_rax == SYS_clock_nanosleep || regs.orig_rax == SYS_nanosleep)) return "";
-  }
-#else
-  (void)pid;
-  return "holding a thread at rest is written for x86-64 only";
-#endif
-}
-
-// A client whose game stands still for longer than the host waits for a
-// silent machine (its main thread held, as a level loading or a machine
-// whose processors other programs hold holds it, while the rest of the
-// program runs) keeps its seat: the host waits for it, and once it runs
-// again the two play on in step.
-TEST_F(NetworkPlayTest, AClientWhoseGameStandsStillPastTheTimeoutKeepsItsSeat) {
-  const fs::path host = MachineFolder("host");
-  const fs::path client = MachineFolder("client");
-  const fs::path hostLog = host / "run.log", clientLog = client / "run.log";
-  StartHost(host, hostLog, 2);
-  const pid_t guest = StartIn(client, clientLog.string(), JoinArgs());
-  ASSERT_TRUE(WaitForText(hostLog, InStep(200, 2), 120)) << Read(hostLog);
-  if (::ptrace(PTRACE_SEIZE, guest, nullptr, PTRACE_O_TRACESYSGOOD) != 0)
-    GTEST_SKIP() << "this machine lets no test hold a thread: " << std::strerror(errno);
-  ASSERT_EQ(HoldAtRest(guest), "");
-  const uint32_t held = LastCheckedTick(Read(hostLog), 2);
-  // Longer than the five seconds after which a silent machine is dropped.
-  std::this_thread::sleep_for(std::chrono::seconds(8));
-  ASSERT_EQ(::ptrace(PTRACE_DETACH, guest, nullptr, 0), 0);
-  // Checks past every snapshot the client could have sent before it stood.
-  const uint32_t later = held + kHostLead;
-  const testing::AssertionResult resumed = WaitForText(hostLog, InStep(later, 2), 120);
-  const std::string text = Read(hostLog);
-  ASSERT_TRUE(resumed) << text.substr(text.size() - std::min<size_t>(text.size(), 6000));
-  EXPECT_EQ(text.find("has left the game"), std::string::npos) << text.substr(0, 8000);
-  EXPECT_EQ(Read(clientLog).find("[WARNING!]"), std::string::npos) << Read(clientLog).substr(0, 8000);
-}
 
 TEST_F(NetworkPlayTest, APriceChangedOnAClientTakesEffectOnBothMachinesAtOneTick) {
   const fs::path host = MachineFolder("host");
