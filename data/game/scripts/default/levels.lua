@@ -158,14 +158,16 @@ Levels = {
   -- sample (at a later first vote too, and with every rival at its lowest
   -- skill on two); with the skinflint on a check seed. Hard's speculator
   -- is one more vote to survive: with it a first vote on day 4 put the
-  -- seat out on all but four seeds, so hard's first vote is medium's. On
-  -- the tuning sample the seat outlasts every vote on all 24 seeds at
-  -- easy, on 18 at medium and on 7 at hard. On the check seeds it did on
-  -- 12, 12 and 3 of 12, with medium's mean share of the vote a point above
-  -- easy's: a later first vote at easy, more money or a weaker shopkeeper
-  -- lost a seed at easy or left its share lower still.
+  -- seat out on all but four seeds, so hard's first vote is medium's.
+  -- With medium's money at 7,000 the seat outlasted every vote at easy and
+  -- at medium on all 12 check seeds, with a higher share of the vote at
+  -- medium (a later first vote at easy, more money or a weaker shopkeeper
+  -- lost a seed at easy or left its share lower still), so medium has
+  -- hard's money. On the tuning sample the seat outlasts every vote on all
+  -- 24 seeds at easy, on 18 at medium and on 7 at hard (the check: 12, 7
+  -- and 3 of 12).
   { id = 200010, folder = "weakest_link", title = ID_SINGLE_SCENARIO_10_TITLE, desc = ID_SINGLE_SCENARIO_10_DESC,
-    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 5 }, money = { 9000, 7000, 6000 },
+    objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 5 }, money = { 9000, 6000, 6000 },
     rivals = { { 2, 1 }, { 6, 1, from = DIFFICULTY_MEDIUM }, { 8, 1, from = DIFFICULTY_MEDIUM }, { 7, 1, from = DIFFICULTY_HARD } },
     token = 0 },
   -- Medium and hard ask the same wealth, hard with less money for every
