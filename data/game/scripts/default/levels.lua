@@ -86,9 +86,10 @@ Levels = {
   -- At easy the homebody and the skinflint each made 30,000 first on a
   -- seed of the tuning sample, the skinflint even at its lowest skill, so
   -- easy's one rival is the landlord, whose homes earn slowly. Hard's old
-  -- 55,000 was met on none of the tuning sample: the seat reaches 45,000
-  -- with hard's money on 6 of 24 (medium's on 20), so hard asks medium's
-  -- figure with less money.
+  -- 55,000 was met on none of the tuning sample, so hard asks medium's
+  -- figure with less money. On the tuning sample the seat makes easy's
+  -- 30,000 on all 24 seeds, medium's 45,000 on 20 and hard's on 6 (the
+  -- check: 12, 9 and 2 of 12).
   { id = 200003, folder = "harbour_lights", title = ID_SINGLE_SCENARIO_3_TITLE, desc = ID_SINGLE_SCENARIO_3_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 45000, 45000 },
     money = { 8000, 6000, 4500 }, rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 8, 1, from = DIFFICULTY_MEDIUM } },
