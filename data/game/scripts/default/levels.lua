@@ -72,9 +72,11 @@ Levels = {
   -- slowly: the night trader makes a day's profit of any target first on
   -- some seeds, so it joins from medium, and the homebody and the skinflint
   -- made easy's first on a seed each. Easy's money gives the seat a head
-  -- start.
+  -- start. On the tuning sample the seat makes easy's 2,400 on all 24
+  -- seeds, medium's 3,000 on 15 (the night trader first on 9) and hard's
+  -- 4,100 on 8; 4,500 on one (the check: 12, 7 and 3 of 12).
   { id = 200001, folder = "corner_shop", title = ID_SINGLE_SCENARIO_1_TITLE, desc = ID_SINGLE_SCENARIO_1_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 2400, 3000, 4500 }, money = { 11000, 7000, 5000 },
+    objective = OBJECTIVE_PROFIT, targets = { 2400, 3000, 4100 }, money = { 11000, 7000, 5000 },
     rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM } }, token = 0, open = { 1, 2 },
     openDay = 3, population = 700 },
   -- Hard's sales are met on a seed in a month; 4,000 never was (the best
