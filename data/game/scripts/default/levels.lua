@@ -119,11 +119,12 @@ Levels = {
   -- The homebody gathers wealth fast on cheap land: even at its weakest it
   -- reached easy's target first on a seed, so it stays out at easy, and at
   -- hard the skinflint takes its seat. That leaves hard's rivals weaker than
-  -- medium's, so hard asks more wealth with less money: up to 33,000 the
-  -- seat won as often or more at hard than at medium; 34,000 is met on a
-  -- seed, later, and 35,000 never was.
+  -- medium's, so hard asks more wealth with less money. On the tuning
+  -- sample the seat makes easy's 25,000 on all 24 seeds, medium's 27,000
+  -- on 12 (30,000 on 8) and hard's 28,000 on 7 (34,000 on none; the check:
+  -- 12, 8 and 1 of 12).
   { id = 200006, folder = "land_rush", title = ID_SINGLE_SCENARIO_6_TITLE, desc = ID_SINGLE_SCENARIO_6_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 25000, 30000, 34000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 25000, 27000, 28000 },
     money = { 10000, 8000, 7000 },
     rivals = { { 6, 1, from = DIFFICULTY_MEDIUM, upto = DIFFICULTY_MEDIUM }, { 0, 1 }, { 8, 1, from = DIFFICULTY_HARD } },
     token = 5, price = 0.7, lease = 120 },
