@@ -175,11 +175,14 @@ Levels = {
     rivals = { { 2, 1 }, { 6, 1, from = DIFFICULTY_MEDIUM }, { 8, 1, from = DIFFICULTY_MEDIUM }, { 7, 1, from = DIFFICULTY_HARD } },
     token = 0 },
   -- Medium and hard ask the same wealth, hard with less money for every
-  -- player. Hard's 90,000 was reached on fewer than a quarter of the
-  -- tuning seeds; 85,000 is set from the seat's best figures there and is
-  -- still to be played on both samples.
+  -- player. Hard's figures lie far below medium's (85,000 is made at
+  -- medium on 19 of 24 seeds, at hard on none), and 10,500 at hard left
+  -- them lower still on the seeds it was played, so both ask what hard
+  -- makes on a quarter of the seeds. On the tuning sample the seat
+  -- makes easy's 70,000 on all 24 seeds, 73,000 at medium on 22 and at hard
+  -- on 6 (the check: 12, 10 and 2 of 12).
   { id = 200011, folder = "rail_baron", title = ID_SINGLE_SCENARIO_11_TITLE, desc = ID_SINGLE_SCENARIO_11_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 85000, 85000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 73000, 73000 },
     money = { 16000, 12000, 9000 }, rivals = { { 4, 1, from = DIFFICULTY_MEDIUM }, { 9, 2 } }, token = 8, rail = 1.5 },
   -- On the tuning seeds the seat makes easy's 3,000 on all 24, medium's
   -- 5,000 on 23 (later) and hard's 6,100 on 6; 7,000 once (the check
