@@ -79,10 +79,11 @@ Levels = {
     objective = OBJECTIVE_PROFIT, targets = { 2400, 3000, 4100 }, money = { 11000, 7000, 5000 },
     rivals = { { 0, 0, upto = DIFFICULTY_EASY }, { 5, 0, from = DIFFICULTY_MEDIUM } }, token = 0, open = { 1, 2 },
     openDay = 3, population = 700 },
-  -- Hard's sales are met on a seed in a month; 4,000 never was (the best
-  -- some 3,990).
+  -- On the tuning sample the seat sells easy's 1,500 on all 24 seeds,
+  -- medium's 2,500 on 23 (later) and hard's 3,800 on 6 (the check: 12, 12
+  -- and 8 of 12).
   { id = 200002, folder = "main_street", title = ID_SINGLE_SCENARIO_2_TITLE, desc = ID_SINGLE_SCENARIO_2_DESC,
-    objective = OBJECTIVE_SALES, targets = { 1500, 2500, 3900 }, money = { 9000, 7000, 5500 },
+    objective = OBJECTIVE_SALES, targets = { 1500, 2500, 3800 }, money = { 9000, 7000, 5500 },
     rivals = { { 3, 0 } }, token = 1, open = { 1, 3, 4 }, openDay = 4, population = 900 },
   -- A low wealth target is a sprint the night trader wins on some seeds.
   -- At easy the homebody and the skinflint each made 30,000 first on a
