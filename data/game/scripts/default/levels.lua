@@ -195,12 +195,13 @@ Levels = {
     objective = OBJECTIVE_PROFIT, targets = { 3500, 4000, 4300 }, money = { 11000, 7000, 7000 },
     rivals = { { 0, 0 }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 6, 0, from = DIFFICULTY_MEDIUM } }, token = 6 },
   -- Leases of three days keep every player buying its land again, and a
-  -- strong player sells some 1,000 to 1,300 goods in a month at medium:
-  -- medium's 3,000 was never met. 1,120 is met on most seeds, on others
-  -- first by the rival that joins at medium; hard, with less money, sells
-  -- no more: its 1,130 is met on a seed or two, later, and 1,210 never was.
+  -- strong player sells some 1,000 to 1,100 goods in a month at medium and
+  -- hard. On the tuning seeds 5100-5123 the seat sells easy's 800 on all 24
+  -- (by day 9 to 15), medium's 1,000 on 22 (later; the skinflint, who joins
+  -- at medium, first on the others) and hard's 1,000, with less money, on 9
+  -- (the check seeds 5200-5211: 12, 12 and 4 of 12).
   { id = 200014, folder = "short_leases", title = ID_SINGLE_SCENARIO_14_TITLE, desc = ID_SINGLE_SCENARIO_14_DESC,
-    objective = OBJECTIVE_SALES, targets = { 800, 1120, 1130 }, money = { 10000, 8000, 6500 },
+    objective = OBJECTIVE_SALES, targets = { 800, 1000, 1000 }, money = { 10000, 8000, 6500 },
     rivals = { { 0, 1 }, { 8, 2, from = DIFFICULTY_MEDIUM } }, token = 3, lease = 72 },
   -- Hard's 72,000 was met on one tuning seed in 24, medium's 70,000 on
   -- most: medium and hard ask the same wealth, hard with less money for
