@@ -218,10 +218,12 @@ Levels = {
   { id = 200016, folder = "the_whole_city", title = ID_SINGLE_SCENARIO_16_TITLE, desc = ID_SINGLE_SCENARIO_16_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 8 }, money = { 10000, 8000, 6000 },
     rivals = { { 0, 2 }, { 5, 2 }, { 6, 2 }, { 8, 2 } }, token = 5, population = 1200 },
-  -- Still to be set on both samples: with the all-rounder seated at hard
-  -- only, at medium's date or with medium's date moved to hard's, the seat
-  -- was the richest on more tuning seeds at hard than at medium (12 and 6
-  -- of 24), so it keeps its earlier rivals and dates.
+  -- Easy races the landlord alone; from medium the shopkeeper, the
+  -- prestige seeker, the speculator and the all-rounder join, and hard's
+  -- earlier date comes with less money. On the tuning seeds 5100-5123 the
+  -- seat is the richest on easy's date on all 24, on medium's on 14 and on
+  -- hard's on 12, a rival (most often the shopkeeper) on the others (the
+  -- check seeds 5200-5211: 12, 4 and 3 of 12).
   { id = 400001, folder = "bonus", title = ID_SINGLE_SCENARIO_BONUS_TITLE, desc = ID_SINGLE_SCENARIO_BONUS_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1945, 1942, 1940 }, money = { 3000, 2500, 2000 },
     rivals = { { 0, 2 }, { 2, 2, from = DIFFICULTY_MEDIUM }, { 4, 2, from = DIFFICULTY_MEDIUM },
