@@ -239,9 +239,12 @@ Levels = {
   { id = 300001, folder = "freeplay", title = ID_MULTI_SCENARIO_1_TITLE, desc = ID_MULTI_SCENARIO_1_DESC,
     rivals = {}, token = 0 },
   -- As on the first level, the night trader can make easy's day's profit
-  -- first: easy's rival is the homebody.
+  -- first: easy's rival is the homebody. On the tuning seeds 5100-5123 the
+  -- seat makes easy's 2,200 on all 24 (by day 4), medium's 4,500 on 19
+  -- (later) and hard's 4,800, with less money, on 7; 5,800 never (the check
+  -- seeds 5200-5211: 12, 11 and 3 of 12).
   { id = 300002, folder = "net_race", title = ID_MULTI_SCENARIO_2_TITLE, desc = ID_MULTI_SCENARIO_2_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 2200, 4500, 5800 }, money = { 8000, 6000, 5000 },
+    objective = OBJECTIVE_PROFIT, targets = { 2200, 4500, 4800 }, money = { 8000, 6000, 5000 },
     rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 1, from = DIFFICULTY_MEDIUM } }, token = 0 },
   -- The seat heads the vote for easy's 3 days on all 24 tuning seeds and
   -- for medium's 4 on all of them, a day later; hard's 5 on 23 (the check
