@@ -175,11 +175,12 @@ Levels = {
   { id = 200011, folder = "rail_baron", title = ID_SINGLE_SCENARIO_11_TITLE, desc = ID_SINGLE_SCENARIO_11_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 85000, 85000 },
     money = { 16000, 12000, 9000 }, rivals = { { 4, 1, from = DIFFICULTY_MEDIUM }, { 9, 2 } }, token = 8, rail = 1.5 },
-  -- On the tuning seeds the seat makes easy's 3,000 on all 24, medium's
-  -- 5,000 on 23 (later) and hard's 6,100 on 6; 7,000 once (the check
-  -- seeds: 12, 12 and 6 of 12).
+  -- On the tuning seeds 5100-5123 the seat makes easy's 3,000 on all 24
+  -- (by day 4 to 7), medium's 5,000 on all 24 (later) and hard's 5,500, with
+  -- less money, on 6; 6,100 once (the check seeds 5200-5211: 12, 12 and 6
+  -- of 12).
   { id = 200012, folder = "the_docks", title = ID_SINGLE_SCENARIO_12_TITLE, desc = ID_SINGLE_SCENARIO_12_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3000, 5000, 6100 }, money = { 7000, 5500, 4000 },
+    objective = OBJECTIVE_PROFIT, targets = { 3000, 5000, 5500 }, money = { 7000, 5500, 4000 },
     rivals = { { 8, 2 } }, token = 7, open = { 9, 8, 4 }, openDay = 5, population = 1000 },
   -- Easy's profit target is above what a rival's first quick shops make in
   -- a day, so the race is won by building, not by the first lucky day; the
