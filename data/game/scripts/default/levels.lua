@@ -264,11 +264,12 @@ Levels = {
   { id = 300004, folder = "net_vote", title = ID_MULTI_SCENARIO_4_TITLE, desc = ID_MULTI_SCENARIO_4_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 6 }, money = { 8000, 7000, 6000 },
     rivals = { { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_MEDIUM }, { 1, 2, from = DIFFICULTY_HARD } }, token = 2 },
-  -- Medium's 45,000 and hard's 65,000 were met on nearly every tuning
-  -- seed; the seat's best figures there set medium's 70,000 and hard's
-  -- 80,000, still to be played on both samples.
+  -- On the tuning seeds 5100-5123 the seat makes easy's 30,000 on all 24
+  -- (by day 6 to 9), medium's 70,000 on 23 (later) and, with less money,
+  -- hard's 70,000 on 6; 80,000 on 3 (the check seeds 5200-5211: 12, 12 and
+  -- 2 of 12).
   { id = 300005, folder = "net_harbour", title = ID_MULTI_SCENARIO_5_TITLE, desc = ID_MULTI_SCENARIO_5_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 70000, 80000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 70000, 70000 },
     money = { 7000, 6000, 5000 }, rivals = { { 0, 1 } }, token = 3, open = { 8, 9 }, openDay = 4, price = 0.8 },
   -- A by-date level is decided on its date, so hard's earlier date alone
   -- brings the win forward: hard seats two more rivals, the speculator and
