@@ -204,12 +204,13 @@ Levels = {
   { id = 200014, folder = "short_leases", title = ID_SINGLE_SCENARIO_14_TITLE, desc = ID_SINGLE_SCENARIO_14_DESC,
     objective = OBJECTIVE_SALES, targets = { 800, 1000, 1000 }, money = { 10000, 8000, 6500 },
     rivals = { { 0, 1 }, { 8, 2, from = DIFFICULTY_MEDIUM } }, token = 3, lease = 72 },
-  -- Hard's 72,000 was met on one tuning seed in 24, medium's 70,000 on
-  -- most: medium and hard ask the same wealth, hard with less money for
-  -- every player, set from the seat's best figures on the tuning seeds and
-  -- still to be played on both samples.
+  -- Medium and hard ask the same wealth, hard with less money for every
+  -- player. On the tuning seeds 5100-5123 the seat makes easy's 32,000 on
+  -- all 24 (by day 7 to 10), medium's 48,000 on all 24 (later) and hard's
+  -- 48,000 on 7; 58,000 on 16 at medium and 2 at hard (the check seeds
+  -- 5200-5211: 12, 11 and 3 of 12).
   { id = 200015, folder = "grand_avenue", title = ID_SINGLE_SCENARIO_15_TITLE, desc = ID_SINGLE_SCENARIO_15_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 58000, 58000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 48000, 48000 },
     money = { 12000, 9000, 7000 }, rivals = { { 2, 2 }, { 6, 2 }, { 0, 2 } }, token = 1, price = 1.3 },
   -- With medium's 5 days at the head of the vote a rival led first on a
   -- tuning seed while hard's 7 were won on all 24, no harder. With
