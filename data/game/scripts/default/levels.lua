@@ -185,15 +185,18 @@ Levels = {
   -- Easy's profit target is above what a rival's first quick shops make in
   -- a day, so the race is won by building, not by the first lucky day; the
   -- tower builder's big footprints can still make it first, and the
-  -- homebody, the skinflint and the night trader each made 3,500 first on
+  -- homebody, the skinflint and the night trader each made it first on
   -- some seeds, so easy's rival is the landlord alone, and easy's money is
-  -- a head start. At medium and hard the tower builder made 4,400 first on
-  -- most tuning seeds and hard was never met: the landlord stays, with the
-  -- night trader and the homebody, the three rivals. Hard keeps medium's
-  -- money and asks a little more. The targets are set from the seat's best
-  -- figures on the tuning seeds and are still to be played on both samples.
+  -- a head start. At medium and hard the landlord stays, with the night
+  -- trader and the homebody, the three rivals, and a strong seat makes a
+  -- day's profit of some 3,000 to 4,000 in a month: every difficulty asks
+  -- the same 3,400, medium with less money than easy and hard at dearer
+  -- land. On the tuning seeds 5100-5123 the seat makes it on all 24 at easy
+  -- (by day 3 to 8), on 14 at medium and on 8 at hard; 4,300 once at hard,
+  -- where the homebody made it first on a seed (the check seeds 5200-5211:
+  -- 12, 8 and 5 of 12).
   { id = 200013, folder = "three_rivals", title = ID_SINGLE_SCENARIO_13_TITLE, desc = ID_SINGLE_SCENARIO_13_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3500, 4000, 4300 }, money = { 11000, 7000, 7000 },
+    objective = OBJECTIVE_PROFIT, targets = { 3400, 3400, 3400 }, money = { 11000, 7000, 7000 },
     rivals = { { 0, 0 }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 6, 0, from = DIFFICULTY_MEDIUM } }, token = 6 },
   -- Leases of three days keep every player buying its land again, and a
   -- strong player sells some 1,000 to 1,100 goods in a month at medium and
