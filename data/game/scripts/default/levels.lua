@@ -185,39 +185,45 @@ Levels = {
   { id = 200011, folder = "rail_baron", title = ID_SINGLE_SCENARIO_11_TITLE, desc = ID_SINGLE_SCENARIO_11_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 70000, 73000, 73000 },
     money = { 16000, 12000, 9000 }, rivals = { { 4, 1, from = DIFFICULTY_MEDIUM }, { 9, 2 } }, token = 8, rail = 1.5 },
-  -- On the tuning seeds the seat makes easy's 3,000 on all 24, medium's
-  -- 5,000 on 23 (later) and hard's 6,100 on 6; 7,000 once (the check
-  -- seeds: 12, 12 and 6 of 12).
+  -- On the tuning seeds 5100-5123 the seat makes easy's 3,000 on all 24
+  -- (by day 4 to 7), medium's 5,000 on all 24 (later) and hard's 5,500, with
+  -- less money, on 6; 6,100 once (the check seeds 5200-5211: 12, 12 and 6
+  -- of 12).
   { id = 200012, folder = "the_docks", title = ID_SINGLE_SCENARIO_12_TITLE, desc = ID_SINGLE_SCENARIO_12_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3000, 5000, 6100 }, money = { 7000, 5500, 4000 },
+    objective = OBJECTIVE_PROFIT, targets = { 3000, 5000, 5500 }, money = { 7000, 5500, 4000 },
     rivals = { { 8, 2 } }, token = 7, open = { 9, 8, 4 }, openDay = 5, population = 1000 },
   -- Easy's profit target is above what a rival's first quick shops make in
   -- a day, so the race is won by building, not by the first lucky day; the
   -- tower builder's big footprints can still make it first, and the
-  -- homebody, the skinflint and the night trader each made 3,500 first on
+  -- homebody, the skinflint and the night trader each made it first on
   -- some seeds, so easy's rival is the landlord alone, and easy's money is
-  -- a head start. At medium and hard the tower builder made 4,400 first on
-  -- most tuning seeds and hard was never met: the landlord stays, with the
-  -- night trader and the homebody, the three rivals. Hard keeps medium's
-  -- money and asks a little more. The targets are set from the seat's best
-  -- figures on the tuning seeds and are still to be played on both samples.
+  -- a head start. At medium and hard the landlord stays, with the night
+  -- trader and the homebody, the three rivals, and a strong seat makes a
+  -- day's profit of some 3,000 to 4,000 in a month: every difficulty asks
+  -- the same 3,400, medium with less money than easy and hard at dearer
+  -- land. On the tuning seeds 5100-5123 the seat makes it on all 24 at easy
+  -- (by day 3 to 8), on 14 at medium and on 8 at hard; 4,300 once at hard,
+  -- where the homebody made it first on a seed (the check seeds 5200-5211:
+  -- 12, 8 and 5 of 12).
   { id = 200013, folder = "three_rivals", title = ID_SINGLE_SCENARIO_13_TITLE, desc = ID_SINGLE_SCENARIO_13_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 3500, 4000, 4300 }, money = { 11000, 7000, 7000 },
+    objective = OBJECTIVE_PROFIT, targets = { 3400, 3400, 3400 }, money = { 11000, 7000, 7000 },
     rivals = { { 0, 0 }, { 5, 0, from = DIFFICULTY_MEDIUM }, { 6, 0, from = DIFFICULTY_MEDIUM } }, token = 6 },
   -- Leases of three days keep every player buying its land again, and a
-  -- strong player sells some 1,000 to 1,300 goods in a month at medium:
-  -- medium's 3,000 was never met. 1,120 is met on most seeds, on others
-  -- first by the rival that joins at medium; hard, with less money, sells
-  -- no more: its 1,130 is met on a seed or two, later, and 1,210 never was.
+  -- strong player sells some 1,000 to 1,100 goods in a month at medium and
+  -- hard. On the tuning seeds 5100-5123 the seat sells easy's 800 on all 24
+  -- (by day 9 to 15), medium's 1,000 on 22 (later; the skinflint, who joins
+  -- at medium, first on the others) and hard's 1,000, with less money, on 9
+  -- (the check seeds 5200-5211: 12, 12 and 4 of 12).
   { id = 200014, folder = "short_leases", title = ID_SINGLE_SCENARIO_14_TITLE, desc = ID_SINGLE_SCENARIO_14_DESC,
-    objective = OBJECTIVE_SALES, targets = { 800, 1120, 1130 }, money = { 10000, 8000, 6500 },
+    objective = OBJECTIVE_SALES, targets = { 800, 1000, 1000 }, money = { 10000, 8000, 6500 },
     rivals = { { 0, 1 }, { 8, 2, from = DIFFICULTY_MEDIUM } }, token = 3, lease = 72 },
-  -- Hard's 72,000 was met on one tuning seed in 24, medium's 70,000 on
-  -- most: medium and hard ask the same wealth, hard with less money for
-  -- every player, set from the seat's best figures on the tuning seeds and
-  -- still to be played on both samples.
+  -- Medium and hard ask the same wealth, hard with less money for every
+  -- player. On the tuning seeds 5100-5123 the seat makes easy's 32,000 on
+  -- all 24 (by day 7 to 10), medium's 48,000 on all 24 (later) and hard's
+  -- 48,000 on 7; 58,000 on 16 at medium and 2 at hard (the check seeds
+  -- 5200-5211: 12, 11 and 3 of 12).
   { id = 200015, folder = "grand_avenue", title = ID_SINGLE_SCENARIO_15_TITLE, desc = ID_SINGLE_SCENARIO_15_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 58000, 58000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 32000, 48000, 48000 },
     money = { 12000, 9000, 7000 }, rivals = { { 2, 2 }, { 6, 2 }, { 0, 2 } }, token = 1, price = 1.3 },
   -- With medium's 5 days at the head of the vote a rival led first on a
   -- tuning seed while hard's 7 were won on all 24, no harder. With
@@ -227,10 +233,12 @@ Levels = {
   { id = 200016, folder = "the_whole_city", title = ID_SINGLE_SCENARIO_16_TITLE, desc = ID_SINGLE_SCENARIO_16_DESC,
     objective = OBJECTIVE_FIRST_TO_BE_MAYOR, targets = { 3, 4, 8 }, money = { 10000, 8000, 6000 },
     rivals = { { 0, 2 }, { 5, 2 }, { 6, 2 }, { 8, 2 } }, token = 5, population = 1200 },
-  -- Still to be set on both samples: with the all-rounder seated at hard
-  -- only, at medium's date or with medium's date moved to hard's, the seat
-  -- was the richest on more tuning seeds at hard than at medium (12 and 6
-  -- of 24), so it keeps its earlier rivals and dates.
+  -- Easy races the landlord alone; from medium the shopkeeper, the
+  -- prestige seeker, the speculator and the all-rounder join, and hard's
+  -- earlier date comes with less money. On the tuning seeds 5100-5123 the
+  -- seat is the richest on easy's date on all 24, on medium's on 14 and on
+  -- hard's on 12, a rival (most often the shopkeeper) on the others (the
+  -- check seeds 5200-5211: 12, 4 and 3 of 12).
   { id = 400001, folder = "bonus", title = ID_SINGLE_SCENARIO_BONUS_TITLE, desc = ID_SINGLE_SCENARIO_BONUS_DESC,
     objective = OBJECTIVE_PAPERWEALTH_BY_DATE, targets = { 1945, 1942, 1940 }, money = { 3000, 2500, 2000 },
     rivals = { { 0, 2 }, { 2, 2, from = DIFFICULTY_MEDIUM }, { 4, 2, from = DIFFICULTY_MEDIUM },
@@ -246,9 +254,12 @@ Levels = {
   { id = 300001, folder = "freeplay", title = ID_MULTI_SCENARIO_1_TITLE, desc = ID_MULTI_SCENARIO_1_DESC,
     rivals = {}, token = 0 },
   -- As on the first level, the night trader can make easy's day's profit
-  -- first: easy's rival is the homebody.
+  -- first: easy's rival is the homebody. On the tuning seeds 5100-5123 the
+  -- seat makes easy's 2,200 on all 24 (by day 4), medium's 4,500 on 19
+  -- (later) and hard's 4,800, with less money, on 7; 5,800 never (the check
+  -- seeds 5200-5211: 12, 11 and 3 of 12).
   { id = 300002, folder = "net_race", title = ID_MULTI_SCENARIO_2_TITLE, desc = ID_MULTI_SCENARIO_2_DESC,
-    objective = OBJECTIVE_PROFIT, targets = { 2200, 4500, 5800 }, money = { 8000, 6000, 5000 },
+    objective = OBJECTIVE_PROFIT, targets = { 2200, 4500, 4800 }, money = { 8000, 6000, 5000 },
     rivals = { { 6, 0, upto = DIFFICULTY_EASY }, { 5, 1, from = DIFFICULTY_MEDIUM } }, token = 0 },
   -- The seat heads the vote for easy's 3 days on all 24 tuning seeds and
   -- for medium's 4 on all of them, a day later; hard's 5 on 23 (the check
@@ -267,11 +278,12 @@ Levels = {
   { id = 300004, folder = "net_vote", title = ID_MULTI_SCENARIO_4_TITLE, desc = ID_MULTI_SCENARIO_4_DESC,
     objective = OBJECTIVE_WEAKEST_LINK, targets = { 6, 5, 6 }, money = { 8000, 7000, 6000 },
     rivals = { { 6, 1 }, { 8, 1 }, { 7, 1, from = DIFFICULTY_MEDIUM }, { 1, 2, from = DIFFICULTY_HARD } }, token = 2 },
-  -- Medium's 45,000 and hard's 65,000 were met on nearly every tuning
-  -- seed; the seat's best figures there set medium's 70,000 and hard's
-  -- 80,000, still to be played on both samples.
+  -- On the tuning seeds 5100-5123 the seat makes easy's 30,000 on all 24
+  -- (by day 6 to 9), medium's 70,000 on 23 (later) and, with less money,
+  -- hard's 70,000 on 6; 80,000 on 3 (the check seeds 5200-5211: 12, 12 and
+  -- 2 of 12).
   { id = 300005, folder = "net_harbour", title = ID_MULTI_SCENARIO_5_TITLE, desc = ID_MULTI_SCENARIO_5_DESC,
-    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 70000, 80000 },
+    objective = OBJECTIVE_PAPERWEALTH_BY_AMOUNT, targets = { 30000, 70000, 70000 },
     money = { 7000, 6000, 5000 }, rivals = { { 0, 1 } }, token = 3, open = { 8, 9 }, openDay = 4, price = 0.8 },
   -- A by-date level is decided on its date, so hard's earlier date alone
   -- brings the win forward: hard seats two more rivals, the speculator and
