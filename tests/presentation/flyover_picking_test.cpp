@@ -39,21 +39,15 @@ namespace fs = std::filesystem;
 constexpr int32_t kAims = 20;
 
 // The city under the pointer is looked for ten times a second, every fifth
-// interface tick (fifty a second), against the last frame drawn. Headless,
-// frames are drawn a few times a second, rarer when the machine is busy:
-// a hover is given up only when the game has gone on both ways, the look
-// repeated several times and new frames drawn, however long that takes.
+// interface tick (fifty a second), against the last frame drawn: once that
+// many ticks have passed since the pointer moved, it has been looked for.
+// Headless, frames are drawn a few times a second, rarer when the machine is
+// busy, so an aim is judged by the game's own steps, not by time.
 constexpr uint32_t kTicksPerLook = 5;
-constexpr uint32_t kLooks = 5;
-constexpr uint32_t kFramesDrawn = 2;
 
 class FlyoverProgram : public TestGameProgram {
  private:
   void AfterGameFrame() override {
-    // The pointer is put on what the frame just drawn shows: the picking
-    // reads that frame, and the camera is where it drew it from.
-    const bool justDrawn = FramesDrawn() != seenFrames_;
-    seenFrames_ = FramesDrawn();
     if (!RunState().gameRunning || Session().gameState != kGameStateRunning) return;
     if (!sawFlyover_) {
       if (g_CameraState.mode != kCamFlybyPath) return;
@@ -65,27 +59,25 @@ class FlyoverProgram : public TestGameProgram {
       case Step::kAim:
         if (g_CameraState.mode != kCamFlybyPath)
           return Finish(clicking_ ? "the fly-over ended before the click" : "the fly-over ended before the aims");
-        // A click is aimed again at once, on the frame last drawn.
-        if ((justDrawn || clicking_) && AimAtABlock()) step_ = Step::kHover, since_ = now, aimFrames_ = FramesDrawn();
+        if (AimAtABlock()) step_ = Step::kHover, since_ = now, aimFrames_ = FramesDrawn();
         break;
       case Step::kHover: {
-        // Only once the city has been looked at with the pointer there: until
-        // then an earlier aim's find is still the one hovered. The block, or
-        // a passer-by in front of it, nearer the camera.
-        const bool looked = now - since_ > kTicksPerLook;
-        const bool found = looked && (clicking_ ? HoveredBlock() && FramesDrawn() == aimFrames_ : HoveredObject() != nullptr);
-        // A click wants a block under the pointer in the frame it is picked
-        // against (a click on a passer-by would select it instead): without a
-        // block there, or with a newer frame drawn, another aim at once.
-        const bool again = clicking_ && looked;
-        if (!found && !again && !GaveUp(now)) break;
+        // Only once the city has been looked for with the pointer there:
+        // until then an earlier aim's find is still the one hovered.
+        if (now - since_ <= kTicksPerLook) break;
+        // The block, or a passer-by in front of it, nearer the camera; a
+        // click wants the block itself (on a passer-by it would select him).
+        const bool found = clicking_ ? HoveredBlock() : HoveredObject() != nullptr;
+        // The aim's frame is gone (the camera flew on before the look): the
+        // look says nothing of that aim, another is made. A click is picked
+        // against the frame its hover was found in.
+        const bool stale = FramesDrawn() != aimFrames_;
         step_ = Step::kAim;
-        if (!clicking_) {
+        if (clicking_) {
+          if (found && !stale) platform::GetInputMessageSink()->OnMouseButtons(platform::kMouseLeft), step_ = Step::kRelease;
+        } else if (found || !stale) {
           hovered_ += found ? 1 : 0;
           clicking_ = ++aims_ == kAims;
-        } else if (found) {
-          platform::GetInputMessageSink()->OnMouseButtons(platform::kMouseLeft);
-          step_ = Step::kRelease;
         }
         break;
       }
@@ -106,10 +98,6 @@ class FlyoverProgram : public TestGameProgram {
   static bool HoveredBlock() {
     const CEntity* e = HoveredObject();
     return e && e->objectKind == kPickBlock;
-  }
-
-  bool GaveUp(uint32_t now) const {
-    return now - since_ > kLooks * kTicksPerLook && FramesDrawn() - aimFrames_ >= kFramesDrawn;
   }
 
   // The Return key answers the level's message, as a player's click on its
@@ -158,7 +146,7 @@ class FlyoverProgram : public TestGameProgram {
   // is clicked and selected.
   enum class Step { kAim, kHover, kRelease } step_ = Step::kAim;
   bool sawFlyover_ = false, returnDown_ = false, clicking_ = false;
-  uint32_t since_ = 0, seenFrames_ = 0, aimFrames_ = 0;
+  uint32_t since_ = 0, aimFrames_ = 0;
   int32_t aims_ = 0, hovered_ = 0, next_ = 0;
 };
 
