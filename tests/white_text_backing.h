@@ -51,6 +51,16 @@ inline uint32_t* DrawnBySoftware(CSoftwareRenderer& soft, const std::function<vo
   return pixels;
 }
 
+// What `draw` gives the interface's renderer (its batched glyphs flushed
+// too), handed to `recorder` in its place.
+inline void DrawnInto(CRenderer& recorder, const std::function<void()>& draw) {
+  CRenderer* before = Ui().renderer;
+  Ui().renderer = &recorder;
+  draw();
+  FlushGlyphBatches();
+  Ui().renderer = before;
+}
+
 // The interface's flat and shaded rectangles, in the order drawn.
 class RectRecorder : public RecordingRenderer {
  public:

@@ -98,12 +98,7 @@ class GameTest : public InProcessGameTest {
       fs::create_directory_symlink(fs::path(RC_GAME_ROOT) / folder, dir_ / folder);
     ASSERT_TRUE(LoadInterfaceImages(640));
     ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
-    ASSERT_TRUE(LoadHudLayouts());
-    ASSERT_TRUE(LoadAuctionLayouts());
-    InstallHudPanels();
-    CreateHudPanelSets();
-    FillDefaultPlayerSetup();
-    TheGame().NewGame(&FreePlayLevel());
+    ASSERT_NO_FATAL_FAILURE(StartFreePlayWithHudPanels());
   }
 };
 

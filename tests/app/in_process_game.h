@@ -33,6 +33,7 @@
 #include "session/session_services.h"
 #include "session/session_state.h"
 #include "ui/game_requests.h"
+#include "ui/interface_assets.h"
 
 // The program fixes its random streams' order in Game::Prepare, before
 // anything draws; a test process does the same once, before its first test,
@@ -88,6 +89,17 @@ class InProcessGameTest : public ::testing::Test {
     TheGame().StartSimulation();
     GamePauseState().AddReason(0);  // as the game's start leaves it
     ASSERT_TRUE(TheGame().RunStartupFiles());
+  }
+
+  // The HUD's panels as the program sets them up (its interface images and
+  // fonts already loaded), then a new free-play game.
+  void StartFreePlayWithHudPanels() {
+    ASSERT_TRUE(LoadHudLayouts());
+    ASSERT_TRUE(LoadAuctionLayouts());
+    InstallHudPanels();
+    CreateHudPanelSets();
+    FillDefaultPlayerSetup();
+    TheGame().NewGame(&FreePlayLevel());
   }
 
   // The program's own end of the simulation (the game root's one reset, the

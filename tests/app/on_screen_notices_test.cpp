@@ -210,13 +210,7 @@ TEST_F(OnScreenNoticesTest, ASaveThatCannotBeDeletedIsSaidSo) {
 // notice (the path broken where the line ends), its words clear of the OK
 // button, and the block names of the plan view kept off the whole notice.
 TEST_F(OnScreenNoticesTest, ALongWarningOverTheCityShowsWholeInsideItsNotice) {
-  // The HUD's panels as the program sets them up.
-  ASSERT_TRUE(LoadHudLayouts());
-  ASSERT_TRUE(LoadAuctionLayouts());
-  InstallHudPanels();
-  CreateHudPanelSets();
-  FillDefaultPlayerSetup();
-  TheGame().NewGame(&FreePlayLevel());
+  ASSERT_NO_FATAL_FAILURE(StartFreePlayWithHudPanels());  // the HUD as the program sets it up
   ASSERT_TRUE(RunState().gameRunning);
   ASSERT_EQ(GetScreenMode(), kScreenCity);
   // As the game shows it at 640 x 480 and at 1024 x 768 (its fonts baked

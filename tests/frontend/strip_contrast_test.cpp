@@ -62,11 +62,7 @@ class StripContrastTest : public FrontEndPagesTest {
   // The open pages' rectangles as the hardware renderer is given them.
   std::vector<RectRecorder::Rect> DrawnRects() {
     RectRecorder recorder;
-    CRenderer* before = Ui().renderer;
-    Ui().renderer = &recorder;
-    FrontEndScreens().Draw();
-    FlushGlyphBatches();
-    Ui().renderer = before;
+    DrawnInto(recorder, [] { FrontEndScreens().Draw(); });
     return recorder.rects;
   }
 
@@ -560,11 +556,7 @@ TEST_F(StripContrastTest, SeeThroughRectanglesLookTheSameOnBothRenderers) {
       uint32_t* pixels = ::DrawnBySoftware(soft_, draw);
       ASSERT_NE(pixels, nullptr);
       Recorder recorder;
-      CRenderer* before = Ui().renderer;
-      Ui().renderer = &recorder;
-      draw();
-      FlushGlyphBatches();
-      Ui().renderer = before;
+      DrawnInto(recorder, draw);
       auto textured = [&](float x, float y) {
         for (const UIRect& r : recorder.textured)
           if (x >= r.x1 - 2 && x < r.x2 + 2 && y >= r.y1 - 2 && y < r.y2 + 2) return true;
@@ -667,11 +659,7 @@ TEST_F(StripContrastTest, TheCreditsReadOverALightCityOnBothRenderers) {
     uint32_t* pixels = ::DrawnBySoftware(soft_, draw);
     ASSERT_NE(pixels, nullptr);
     RectRecorder recorder;
-    CRenderer* before = Ui().renderer;
-    Ui().renderer = &recorder;
-    draw();
-    FlushGlyphBatches();
-    Ui().renderer = before;
+    DrawnInto(recorder, draw);
     for (const CutSceneDrawing::Text& t : scene.Drawing().texts) {
       SelectFont2D(t.font);
       TextRect size;
