@@ -105,6 +105,10 @@ class PanelsTest : public ::testing::Test {
     for (CPanelManager* set : {static_cast<CPanelManager*>(&GamePanels()), static_cast<CPanelManager*>(&AuctionPanels())}) {
       set->CloseAll();
       set->modalCount = 0;
+      // A panel closed by the last test may still be sliding away, drawn and
+      // taking the mouse over this test's panels: it ends its way out first.
+      for (CPanel* p : set->Panels())
+        for (int step = 0; p->animating && step < 1000; ++step) p->StepAnimation();
     }
     ResetHudPanels();
     FollowScreenMode(kScreenCity);
