@@ -260,9 +260,22 @@ class ShotProgram : public TestGameProgram {
   // message may lie (left out of the picture with the interface, it still
   // takes the pointer): true once the pick task has the block hovered and
   // its pulse is in the dark half.
+  // Someone may stand on the paving at the pointer, held there with the
+  // logic: once the pick has looked since the pointer moved (it looks every
+  // fifth interface tick) and found anything but the block, the pointer
+  // moves on to the next spot of the paving.
   bool LowBlockHoveredInADarkPhase() {
-    if (platform::InputMessageSink* sink = platform::GetInputMessageSink()) sink->OnPointerMoved(380, 370);
-    if (HoveredObject() != BlockBaseEntities().GetEntity(lowBlock)) return false;
+    static constexpr int32_t kSpots[][2] = {{380, 370}, {300, 372}, {460, 372}, {250, 364},
+                                            {510, 364}, {340, 358}, {420, 358}};
+    constexpr uint32_t kTicksPerLook = 5;
+    const uint32_t now = RunState().interfaceTicks;
+    if (!pointed_) pointed_ = true, pointedAt_ = now;
+    const CEntity* hovered = HoveredObject();
+    if (hovered != nullptr && hovered != BlockBaseEntities().GetEntity(lowBlock) && now - pointedAt_ > kTicksPerLook)
+      spot_ = (spot_ + 1) % std::size(kSpots), pointedAt_ = now;
+    if (platform::InputMessageSink* sink = platform::GetInputMessageSink())
+      sink->OnPointerMoved(kSpots[spot_][0], kSpots[spot_][1]);
+    if (hovered != BlockBaseEntities().GetEntity(lowBlock)) return false;
     return (HoverPulseColour(0xFFFFFFFFu, HoverPulsePhase()) & 0xFFu) < 200;
   }
 
@@ -306,6 +319,9 @@ class ShotProgram : public TestGameProgram {
   bool selected_ = false;
   bool placed_ = false;
   int32_t pausedFrames_ = 0;
+  bool pointed_ = false;
+  uint32_t pointedAt_ = 0;
+  size_t spot_ = 0;
   std::set<int32_t> beaconLevels_;  // the first beacon's brightness, frame by frame
 };
 
