@@ -262,8 +262,8 @@ class ShotProgram : public TestGameProgram {
   // its pulse is in the dark half.
   // Someone may stand on the paving at the pointer, held there with the
   // logic: once the pick has looked since the pointer moved (it looks every
-  // fifth interface tick) and found anything but the block, the pointer
-  // moves on to the next spot of the paving.
+  // fifth interface tick) and not found the block, the pointer moves on to
+  // the next spot of the paving.
   bool LowBlockHoveredInADarkPhase() {
     static constexpr int32_t kSpots[][2] = {{380, 370}, {300, 372}, {460, 372}, {250, 364},
                                             {510, 364}, {340, 358}, {420, 358}};
@@ -271,11 +271,11 @@ class ShotProgram : public TestGameProgram {
     const uint32_t now = RunState().interfaceTicks;
     if (!pointed_) pointed_ = true, pointedAt_ = now;
     const CEntity* hovered = HoveredObject();
-    if (hovered != nullptr && hovered != BlockBaseEntities().GetEntity(lowBlock) && now - pointedAt_ > kTicksPerLook)
-      spot_ = (spot_ + 1) % std::size(kSpots), pointedAt_ = now;
+    const bool onBlock = hovered == BlockBaseEntities().GetEntity(lowBlock);
+    if (!onBlock && now - pointedAt_ > kTicksPerLook) spot_ = (spot_ + 1) % std::size(kSpots), pointedAt_ = now;
     if (platform::InputMessageSink* sink = platform::GetInputMessageSink())
       sink->OnPointerMoved(kSpots[spot_][0], kSpots[spot_][1]);
-    if (hovered != BlockBaseEntities().GetEntity(lowBlock)) return false;
+    if (!onBlock) return false;
     return (HoverPulseColour(0xFFFFFFFFu, HoverPulsePhase()) & 0xFFu) < 200;
   }
 
