@@ -38,12 +38,9 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kAims = 20;
 
-// The city under the pointer is looked for ten times a second, every fifth
-// interface tick (fifty a second), against the last frame drawn: once that
-// many ticks have passed since the pointer moved, it has been looked for.
 // Headless, frames are drawn a few times a second, rarer when the machine is
-// busy, so an aim is judged by the game's own steps, not by time.
-constexpr uint32_t kTicksPerLook = 5;
+// busy, so an aim is judged by the game's own steps (kTicksPerPickLook), not
+// by time.
 
 class FlyoverProgram : public TestGameProgram {
  private:
@@ -64,7 +61,7 @@ class FlyoverProgram : public TestGameProgram {
       case Step::kHover: {
         // Only once the city has been looked for with the pointer there:
         // until then an earlier aim's find is still the one hovered.
-        if (now - since_ <= kTicksPerLook) break;
+        if (now - since_ <= kTicksPerPickLook) break;
         // The block, or a passer-by in front of it, nearer the camera; a
         // click wants the block itself (on a passer-by it would select him).
         const bool found = clicking_ ? HoveredBlock() : HoveredObject() != nullptr;

@@ -267,12 +267,11 @@ class ShotProgram : public TestGameProgram {
   bool LowBlockHoveredInADarkPhase() {
     static constexpr int32_t kSpots[][2] = {{380, 370}, {300, 372}, {460, 372}, {250, 364},
                                             {510, 364}, {340, 358}, {420, 358}};
-    constexpr uint32_t kTicksPerLook = 5;
     const uint32_t now = RunState().interfaceTicks;
     if (!pointed_) pointed_ = true, pointedAt_ = now;
     const CEntity* hovered = HoveredObject();
     const bool onBlock = hovered == BlockBaseEntities().GetEntity(lowBlock);
-    if (!onBlock && now - pointedAt_ > kTicksPerLook) spot_ = (spot_ + 1) % std::size(kSpots), pointedAt_ = now;
+    if (!onBlock && now - pointedAt_ > kTicksPerPickLook) spot_ = (spot_ + 1) % std::size(kSpots), pointedAt_ = now;
     if (platform::InputMessageSink* sink = platform::GetInputMessageSink())
       sink->OnPointerMoved(kSpots[spot_][0], kSpots[spot_][1]);
     if (!onBlock) return false;

@@ -20,6 +20,11 @@
 #include "shell/startup.h"
 #include "started_programs.h"
 
+// The city under the pointer is looked for every fifth interface tick, against
+// the last frame drawn: once more ticks than that have passed since the
+// pointer moved, it has been looked for there.
+inline constexpr uint32_t kTicksPerPickLook = 5;
+
 class TestGameProgram : public ShellProgram {
  public:
   void Run() override {
