@@ -469,7 +469,8 @@ namespace {
 bool HasAHomeNobodyLivesIn(const CPlayerAI& ai) {
   for (const AiBusinessEntry& e : ai.ownBusinesses) {
     const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr;
-    if (b != nullptr && b->IsResidence() && b->Occupants == 0 && e.daysUnlet > 0) return true;
+    // A hotel is for the homeless, and stands empty while there are none.
+    if (b != nullptr && b->Type == kTypeApartments && b->Occupants == 0 && e.daysUnlet > 0) return true;
   }
   return false;
 }

@@ -849,13 +849,18 @@ TEST_F(AiPlanningTest, ABuilderOfHomesBuildsNoMoreWhileOneOfItsHomesStandsEmpty)
     cpu->plan.businessType = -1;
     return ChooseNextBusinessForChosenBlock(*cpu) && cpu->plan.businessType == kCentreMarkerType;
   };
+  // A hotel houses the homeless, and stands empty while there are none.
+  g_BusinessTypes[kTypeHotel].Kind = kBusinessResidence;
+  g_BusinessTypes[kTypeHotel].Available = 1;
+  const int32_t hotel = Open(kTypeHotel, 2, Place(kBlock, 6, 6, 6, 6, 2, kKindResidential), true);
+  cpu->AddBusinessToList(hotel, 0);
   EXPECT_TRUE(buildsHomes()) << "opened today, no whole day yet";
   RunMidnight();
   RunMidnight();  // its first whole day, and nobody came
   EXPECT_FALSE(buildsHomes()) << "empty over its last whole day";
   CPerson& tenant = NewPerson();
   House(tenant, home);
-  EXPECT_TRUE(buildsHomes()) << "a tenant moved in";
+  EXPECT_TRUE(buildsHomes()) << "a tenant moved in, the hotel still empty";
   tenant.LeaveHome();
   EXPECT_FALSE(buildsHomes()) << "empty again";
 }
