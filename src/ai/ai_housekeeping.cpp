@@ -90,9 +90,11 @@ int32_t LoserToCloseWhenStuck(const CPlayerAI& ai) {
 }
 
 // A business that has lost money every whole day for a week with nothing
-// left that could turn it: a home nobody lives in, let already at what a
-// place costs to keep so the rent review lowers it no further, or a shop
-// that sold nothing. The character's patience, scaled for homes filling and
+// left that could turn it: a home nobody has lived in all that week, let
+// already at what a place costs to keep so the rent review lowers it no
+// further, or a shop that sold nothing. Residents move between homes every
+// few days, so a home found empty at the review may have been let all week:
+// judged on that hour alone, homes five places in six let were pulled down. The character's patience, scaled for homes filling and
 // shops finding their custom, left such a home empty and losing for forty
 // days. It is pulled down rather than sold: sold, it passed to the city,
 // which keeps its homes whatever they lose and a shop for a week behind.
@@ -100,7 +102,8 @@ constexpr int32_t kNoWayOutDays = 7;
 
 bool HasNoWayOut(const AiBusinessEntry& e, const CBusiness& b) {
   if (e.band != 5 || e.repeats + 1 < kNoWayOutDays) return false;
-  if (b.Kind == kBusinessResidence) return b.Occupants == 0 && b.RentPerPlace <= RunningCostPerPlace(b);
+  if (b.Kind == kBusinessResidence)
+    return b.Occupants == 0 && e.daysUnlet >= kNoWayOutDays && b.RentPerPlace <= RunningCostPerPlace(b);
   return b.Kind == kBusinessShop && b.GetLastDaySales() == 0;
 }
 
@@ -119,7 +122,9 @@ void RunBusinessStates(CPlayerAI& ai) {
     if (b == nullptr || b->Type == kLandscapeType) continue;
     // Its first midnight closes the day it opened: the day before its
     // second is its first whole day.
-    const int32_t band = BusinessStateBand(GetScoreForBusinessState(*b, e.ageDays >= 2));
+    const bool wholeDay = e.ageDays >= 2;
+    const int32_t band = BusinessStateBand(GetScoreForBusinessState(*b, wholeDay));
+    e.daysUnlet = b->IsResidence() && wholeDay && b->LastDayRent <= 0.0f ? e.daysUnlet + 1 : 0;
     if (band == e.band) {
       ++e.repeats;
     } else {

@@ -458,8 +458,28 @@ bool BuildsOnlyHomesOn(CPlayerAI& ai, int32_t block) {
   return !fits;
 }
 
+namespace {
+
+// One of the player's homes stood empty over its last whole day and has
+// nobody in it now. The city's people are all housed, and a new home is
+// filled only from the others: while one of its homes finds nobody, another
+// built beside it would stand empty as well. A landlord built home after
+// home that nobody moved into, pulled each down a week later, and sold its
+// let homes to pay for the next.
+bool HasAHomeNobodyLivesIn(const CPlayerAI& ai) {
+  for (const AiBusinessEntry& e : ai.ownBusinesses) {
+    const CBusiness* b = e.inUse ? GetBusinessInUse(e.id) : nullptr;
+    // A hotel is for the homeless, and stands empty while there are none.
+    if (b != nullptr && b->Type == kTypeApartments && b->Occupants == 0 && e.daysUnlet > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int32_t GetNextBusinessForDayOrNightCentre(CPlayerAI& ai) {
-  if ((PrefersHomesNow(ai) || (ShouldBuildDayOrNightCentre(ai) && LikesHomesNow(ai))) && HomesFit(ai))
+  if (!HasAHomeNobodyLivesIn(ai) && (PrefersHomesNow(ai) || (ShouldBuildDayOrNightCentre(ai) && LikesHomesNow(ai))) &&
+      HomesFit(ai))
     return kCentreMarkerType;
   if (!LikesShops(ai) || ShopsFillTheirShare(ai)) return -1;
   bool noNightTrade = false;

@@ -127,6 +127,10 @@ struct AiBusinessEntry {
   int32_t ageDays = 0;
   int32_t band = 0;
   int32_t repeats = 0;
+  // A home's whole days in a row, since its first, that took no rent: its
+  // residents come and go, and one seen empty for an hour may have been let
+  // all week.
+  int32_t daysUnlet = 0;
   int32_t a = 0;
   int32_t b = -1;
 };

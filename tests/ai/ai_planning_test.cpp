@@ -3,8 +3,9 @@
 // next, the block chooser, the strategy choice by the clock and the update
 // count, the raise-cash limit, the landscaping draw and the development
 // planner's give-up when every footprint is too dear, and the night trader's
-// day trade and its last night shop, and the own block a builder of homes
-// chooses once its shops fill their share.
+// day trade and its last night shop, the own block a builder of homes
+// chooses once its shops fill their share, and the homes it holds back while
+// one of its homes stands empty.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "city/buildings.h"
 #include "city/business.h"
 #include "city/local_drafts.h"
+#include "city/person.h"
 #include "session/auction.h"
 #include "session/game_clock.h"
 #include "session/goals.h"
@@ -83,6 +85,19 @@ class AiPlanningTest : public ComputerPlayerAiTest {
   void OwnBlock(int32_t block) {
     GiveBlock(block, 1);
     g_Blocks[block].BuildingRights = kRightsGranted;
+  }
+  // Homes of six to twelve lots, and a character that builds them on six.
+  void DefineHomes() {
+    BusinessType& homes = g_BusinessTypes[kCentreMarkerType];
+    homes.Kind = kBusinessResidence;
+    homes.Available = 1;
+    homes.MinArea = 6;
+    homes.MaxArea = 12;
+    homes.MinHeight = 1;
+    homes.MaxHeight = 4;
+    homes.ClosingTime = 24;
+    for (AiFootprintRow& row : cpu->Character()->footprints)
+      row.preferences[0] = row.preferences[1] = row.preferences[2] = 6;
   }
 };
 
@@ -786,16 +801,8 @@ namespace {
 TEST_F(AiPlanningTest, APlayerThatOpensNoMoreShopsChoosesAnOwnBlockWithRoomForHomes) {
   constexpr int32_t kShopsOnly = kBlock + 1;  // the higher block is tried first
   constexpr int32_t kElsewhere = 20;
-  BusinessType& homes = g_BusinessTypes[kCentreMarkerType];
-  homes.Kind = kBusinessResidence;
-  homes.Available = 1;
-  homes.MinArea = 6;
-  homes.MaxArea = 12;
-  homes.MinHeight = 1;
-  homes.MaxHeight = 4;
-  homes.ClosingTime = 24;
+  DefineHomes();
   AiCharacter& c = *cpu->Character();
-  for (AiFootprintRow& row : c.footprints) row.preferences[0] = row.preferences[1] = row.preferences[2] = 6;
   c.businessLimit = 6;
   c.traits[1] = 1;  // shops take one in ten of the limit: one shop
   c.traits[2] = 9;
@@ -815,6 +822,47 @@ TEST_F(AiPlanningTest, APlayerThatOpensNoMoreShopsChoosesAnOwnBlockWithRoomForHo
     EXPECT_EQ(cpu->plan.chosenBlock, shopsFilled ? kBlock : kShopsOnly) << "shops filled: " << shopsFilled;
     EXPECT_EQ(cpu->Random().GetState(), stream) << "shops filled: " << shopsFilled;
   }
+}
+
+// The city's people are all housed, so a new home fills only from the
+// others. A builder of homes with a home that stood empty over its last
+// whole day, and nobody in it now, builds no more homes until one moves in:
+// a landlord built home after home that nobody moved into, pulled each down
+// a week later and sold its let homes to pay for the next. A home just
+// opened has had no whole day yet, and one with a tenant is no sign.
+TEST_F(AiPlanningTest, ABuilderOfHomesBuildsNoMoreWhileOneOfItsHomesStandsEmpty) {
+  DefineHomes();
+  AiCharacter& c = *cpu->Character();
+  c.businessLimit = 12;
+  c.traits[1] = 0;  // no shops: homes or nothing
+  c.traits[2] = 10;
+  ReviewLosersAtMidnight();
+  cpu->money = 50000;
+  OwnBlock(kBlock);
+  const int32_t home = Open(kCentreMarkerType, 2, Place(kBlock, 0, 0, 0, 0, 2, kKindResidential), true);
+  g_Businesses[home].Capacity = 6;
+  cpu->AddBusinessToList(home, 0);
+  auto buildsHomes = [&] {
+    GameClock().hour = 10;
+    cpu->plan.chosenBlock = kBlock;
+    cpu->plan.tactic = 0;
+    cpu->plan.businessType = -1;
+    return ChooseNextBusinessForChosenBlock(*cpu) && cpu->plan.businessType == kCentreMarkerType;
+  };
+  // A hotel houses the homeless, and stands empty while there are none.
+  g_BusinessTypes[kTypeHotel].Kind = kBusinessResidence;
+  g_BusinessTypes[kTypeHotel].Available = 1;
+  const int32_t hotel = Open(kTypeHotel, 2, Place(kBlock, 6, 6, 6, 6, 2, kKindResidential), true);
+  cpu->AddBusinessToList(hotel, 0);
+  EXPECT_TRUE(buildsHomes()) << "opened today, no whole day yet";
+  RunMidnight();
+  RunMidnight();  // its first whole day, and nobody came
+  EXPECT_FALSE(buildsHomes()) << "empty over its last whole day";
+  CPerson& tenant = NewPerson();
+  House(tenant, home);
+  EXPECT_TRUE(buildsHomes()) << "a tenant moved in, the hotel still empty";
+  tenant.LeaveHome();
+  EXPECT_FALSE(buildsHomes()) << "empty again";
 }
 
 }  // namespace

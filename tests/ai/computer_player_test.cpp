@@ -3,6 +3,7 @@
 // messages and its give-up rule.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "city/buildings.h"
 #include "city/business.h"
 #include "city/construction_jobs.h"
+#include "city/person.h"
 #include "engine/core/play_warning.h"
 #include "session/game_clock.h"
 #include "session/auction.h"
@@ -559,43 +561,61 @@ TEST_F(ComputerPlayerTest, AStuckPlayerClosesItsWorstLoserWithinDays) {
 
 // A business that loses every day with nothing left that could turn it is
 // pulled down on its seventh losing day, long before the character's
-// patience: a home nobody lives in, let already at what a place costs to
-// keep, so the rent review lowers it no further, and a shop that sold
-// nothing. A landlord's empty home lost money every day for forty days;
-// sold, such a business passed to the city and lost for good. A home with a
-// tenant and a shop that sells wait for the patience.
+// patience: a home nobody has lived in all week, let already at what a
+// place costs to keep, so the rent review lowers it no further, and a shop
+// that sold nothing. A landlord's empty home lost money every day for forty
+// days; sold, such a business passed to the city and lost for good. A home
+// with a tenant and a shop that sells wait for the patience, and so does a
+// home let all week whose tenant moved out on the day of the review:
+// residents move between homes every few days, and such homes, let five
+// places in six, were pulled down on the hour they stood empty.
 TEST_F(ComputerPlayerTest, ABusinessLosingWithNoWayOutIsPulledDownInAWeek) {
   DefineShopType(3, {0});
   g_BusinessTypes[kTypeApartments].Available = 1;
   ReviewLosersAtMidnight();
   GiveBlock(29, 1);
   cpu->money = 50000;
+  constexpr int32_t kStays = 99;
   const struct {
     const char* what;
-    bool home, used;  // a tenant, or a sale every day
+    bool home, used;     // a tenant, or a sale every day
+    int32_t tenantLeft;  // the day a home's tenant moves out before midnight
     int32_t closedOn;
-  } cases[] = {{"empty home", true, false, 7}, {"home with a tenant", true, true, 0},
-               {"shop that sold nothing", false, false, 7}, {"shop that sells", false, true, 0}};
+  } cases[] = {{"empty home", true, false, 0, 7},
+               {"home with a tenant", true, true, kStays, 0},
+               {"home its tenant left on the seventh day", true, true, 7, 0},
+               {"shop that sold nothing", false, false, 0, 7},
+               {"shop that sells", false, true, 0, 0}};
   std::vector<int32_t> ids;
+  std::vector<CPerson*> tenants;
   for (const auto& c : cases) {
     const int32_t x = static_cast<int32_t>(ids.size()) * 2;
     const int32_t id = c.home ? Open(kTypeApartments, 2, Place(29, x, 0, x, 0, 2, kKindResidential), true)
                               : Open(3, 2, Place(29, x, 0, x, 0, 1), true);
     CBusiness& b = g_Businesses[id];
     std::fill(std::begin(b.ProfitRing), std::end(b.ProfitRing), -20.0f);
+    CPerson* tenant = nullptr;
     if (c.home) {
       b.Capacity = 6;
       b.RentPerPlace = RunningCostPerPlace(b);
-      if (c.used) House(NewPerson(), id);
+      if (c.used) tenant = &NewPerson(), House(*tenant, id);
     } else if (c.used) {
       for (auto& sold : b.Slots[0].SoldPerDay) sold = 3;
     }
     cpu->AddBusinessToList(id, 0);
     ids.push_back(id);
+    tenants.push_back(tenant);
   }
   for (AiBusinessEntry& e : cpu->ownBusinesses) e.ageDays = 2;  // every review a whole day of trade
-  int32_t closedOn[4] = {};
+  int32_t closedOn[std::size(cases)] = {};
   for (int32_t day = 1; day <= 10; ++day) {
+    for (size_t i = 0; i < ids.size(); ++i) {
+      CBusiness& b = g_Businesses[ids[i]];
+      if (!cases[i].home || !b.InUse) continue;
+      if (day == cases[i].tenantLeft) tenants[i]->LeaveHome();
+      // The midnight settlement's rent, from those living there then.
+      b.LastDayRent = static_cast<float>(b.Occupants) * b.RentPerPlace;
+    }
     RunMidnight();
     for (size_t i = 0; i < ids.size(); ++i) {
       if (closedOn[i] != 0 || ClosingPhase(ids[i]) < 0) continue;
