@@ -21,6 +21,7 @@
 #include "city/city_demand.h"
 #include "engine/core/error.h"
 #include "session/auction.h"
+#include "session/session_state.h"
 
 namespace {
 
@@ -428,16 +429,22 @@ bool CompletesDistrict(const CPlayerAI& ai, int32_t block) {
 }
 
 // What a block is worth to a player at its business limit: the railroads,
-// the utilities and a district's last block their score; any other block its
-// lease price, which it adds to paper wealth, and the ground rent the other
-// players' businesses on it pay in ten days. A full score would have it
-// outbid every builder for land it cannot use.
+// the utilities and a district's last block their score; any other block the
+// ground rent the other players' businesses on it pay while the lease runs,
+// and, only where leases never run out, its lease price, which it adds to
+// paper wealth for good. A lease that runs out gives the block back to the
+// city for nothing: valued at its lease price as well, the richest player at
+// its limit outbid every builder for land it could not use and let it go ten
+// days later, the price lost. A full score would have it outbid them all.
 int32_t WorthAtBusinessLimit(const CPlayerAI& ai, int32_t block, int32_t score) {
-  constexpr int32_t kRentDays = 10;
+  constexpr int32_t kRentDaysWithoutLeaseEnd = 10;
   if (IsRailroadOrUtilityBlock(block) || CompletesDistrict(ai, block)) return score;
+  const int32_t leaseHours = Tweaks().blockLeaseLength;
+  const int32_t rent = GetRivalsGroundRentForBlock(block, ai.index);
+  if (leaseHours > 0) return std::min(score, rent * leaseHours / 24);
   const CBlock* b = GetBlock(block);
   const int32_t lease = b ? static_cast<int32_t>(b->GetLeasePrice()) : 0;
-  return std::min(score, lease + kRentDays * GetRivalsGroundRentForBlock(block, ai.index));
+  return std::min(score, lease + kRentDaysWithoutLeaseEnd * rent);
 }
 
 // Leases run out, and a player whose blocks have all gone back to the city

@@ -295,9 +295,11 @@ TEST_F(AiPlanningTest, AtItsBusinessLimitAPlayerConsolidates) {
 }
 
 // At its business limit a player still bids for a block that earns without
-// a business of its own, up to its lease price and ten days of the ground
-// rent the others' businesses on it pay (its score at most); a bare block
-// only up to its lease price, what it adds to paper wealth.
+// a business of its own, for the ground rent the others' businesses on it
+// pay while its lease runs (its score at most). Where leases run out the
+// block goes back to the city for nothing, so its lease price is no worth:
+// a bare block is worth no bid. Where they never run out the lease price
+// stays in paper wealth and counts, with ten days of the rent.
 TEST_F(AiPlanningTest, AtItsBusinessLimitABlockThatEarnsIsStillWorthABid) {
   constexpr int32_t kAuctioned = 0;  // a district of three, none of them its
   GetAiScores().blk2_1left_city_owned = 200;
@@ -307,30 +309,34 @@ TEST_F(AiPlanningTest, AtItsBusinessLimitABlockThatEarnsIsStillWorthABid) {
   cpu->money = 20000;
   ASSERT_GE(Open(kDayShop, 2, Place(kBlock, 0, 0, 1, 1, 1), true), 0);  // its one business
   const float lease = g_Blocks[kAuctioned].GetLeasePrice();
+  const GameTweaks saved = Tweaks();
   for (const bool rented : {false, true}) {
     SCOPED_TRACE(rented ? "the human's shop pays ground rent" : "bare");
     GiveBlock(kAuctioned, -1);
     if (rented) {
       ASSERT_GE(Open(kDayShop, 1, Place(kAuctioned, 0, 0, 1, 1, 1), true), 0);
     }
-    ASSERT_EQ(GetRivalsGroundRentForBlock(kAuctioned, cpu->index) > 0, rented);
-    float valuation[2] = {};
-    for (const int32_t limit : {10, 1}) {
-      cpu->Character()->businessLimit = limit;
-      ASSERT_TRUE(StartAuction(kAuctioned, 0, 100));
-      cpu->auctionConsidered = false;
-      cpu->OnGameEvent(0, nullptr);
-      valuation[limit == 1] = cpu->own.valuation;
-      EndAuction();
-    }
-    ASSERT_TRUE(AtBusinessLimit(*cpu));
-    ASSERT_GT(valuation[0], lease) << "worth a bid below the limit";
     const int32_t rent = GetRivalsGroundRentForBlock(kAuctioned, cpu->index);
-    EXPECT_EQ(valuation[1], std::min(valuation[0], lease + 10.0f * static_cast<float>(rent)));
-    if (rented) {
-      EXPECT_GT(valuation[1], lease);
+    ASSERT_EQ(rent > 0, rented);
+    for (const int32_t leaseHours : {0, 240}) {
+      SCOPED_TRACE(leaseHours ? "leases run out after ten days" : "leases never run out");
+      Tweaks().blockLeaseLength = leaseHours;
+      float valuation[2] = {};
+      for (const int32_t limit : {10, 1}) {
+        cpu->Character()->businessLimit = limit;
+        ASSERT_TRUE(StartAuction(kAuctioned, 0, 100));
+        cpu->auctionConsidered = false;
+        cpu->OnGameEvent(0, nullptr);
+        valuation[limit == 1] = cpu->own.valuation;
+        EndAuction();
+      }
+      ASSERT_TRUE(AtBusinessLimit(*cpu));
+      ASSERT_GT(valuation[0], lease) << "worth a bid below the limit";
+      const float earned = 10.0f * static_cast<float>(rent);
+      EXPECT_EQ(valuation[1], std::min(valuation[0], leaseHours ? earned : lease + earned));
     }
   }
+  Tweaks() = saved;
 }
 
 // A player whose rented-land allowance is used up and that owns no block
