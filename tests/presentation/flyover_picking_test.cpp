@@ -62,16 +62,18 @@ class FlyoverProgram : public TestGameProgram {
         // Only once the city has been looked for with the pointer there:
         // until then an earlier aim's find is still the one hovered.
         if (now - since_ <= kTicksPerPickLook) break;
-        // The block, or a passer-by in front of it, nearer the camera; a
-        // click wants the block itself (on a passer-by it would select him).
-        const bool found = clicking_ ? HoveredBlock() : HoveredObject() != nullptr;
-        // The aim's frame is gone (the camera flew on before the look): the
-        // look says nothing of that aim, another is made. A click is picked
-        // against the frame its hover was found in.
+        // The block itself: someone in the street is hovered only where he
+        // is drawn nearer than the block's buildings, seldom at its middle.
+        const bool found = HoveredBlock();
+        // The aim's frame is gone (the camera flew on before the look) and
+        // the block was not found: the look says nothing of that aim,
+        // another is made.
         const bool stale = FramesDrawn() != aimFrames_;
         step_ = Step::kAim;
         if (clicking_) {
-          if (found && !stale) platform::GetInputMessageSink()->OnMouseButtons(platform::kMouseLeft), step_ = Step::kRelease;
+          // The click is picked against the frame drawn when it is read, on
+          // a fast machine a newer one: one that takes nothing is made again.
+          if (found) platform::GetInputMessageSink()->OnMouseButtons(platform::kMouseLeft), step_ = Step::kRelease;
         } else if (found || !stale) {
           hovered_ += found ? 1 : 0;
           clicking_ = ++aims_ == kAims;

@@ -231,6 +231,7 @@ class ShotProgram : public TestGameProgram {
     }
     if (placed_) HoldLogicAtTick(levelTick_ + ShotTick());
     if (!PulsingLights().empty()) beaconLevels_.insert(PulsingLights()[0].brightness);
+    if (scene == Scene::LowOverBlock && placed_ && shot_ < 2) PointAtThePanels();
     if (LogicTick() < levelTick_ + ShotTick()) return;  // three game seconds unless asked
     if (scene == Scene::LowOverBlock && shot_ >= 2 && !LowBlockHoveredInADarkPhase()) return;
     if (scene == Scene::Paused) {
@@ -253,6 +254,14 @@ class ShotProgram : public TestGameProgram {
       return;
     }
     RunState().quit = true;
+  }
+
+  // The still shots want nothing hovered: the pointer rests on the cash
+  // list at the left (left out of the picture with the interface, it still
+  // takes the pointer), not on the screen's corner, where a building of the
+  // view is drawn and so hovered.
+  static void PointAtThePanels() {
+    if (platform::InputMessageSink* sink = platform::GetInputMessageSink()) sink->OnPointerMoved(80, 300);
   }
 
   // The pointer on the low view's block, on the paving in front of its

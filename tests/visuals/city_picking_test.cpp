@@ -6,6 +6,9 @@
 
 #include "city/blocks.h"
 #include "city/buildings.h"
+#include "city/city_entities.h"
+#include "city/people.h"
+#include "engine/core/run_state.h"
 #include "engine/core/maths.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/entity.h"
@@ -14,6 +17,7 @@
 #include "presentation_fixture.h"
 #include "ui/cursors.h"
 #include "visuals/camera/city_picking.h"
+#include "visuals/overlay/frame_draw.h"
 #include "visuals/overlay/interface_task.h"
 
 namespace {
@@ -239,15 +243,7 @@ namespace {
 // A block base: an 82 x 82 slab, 0.3 high, drawn through the frame's view.
 TEST_F(PickingTest, TheBlockUnderTheMouseIsHovered) {
   ModSysCreate();
-  const Vec3 p[8] = {{-41, 0, -41}, {41, 0, -41}, {41, 0.3f, -41}, {-41, 0.3f, -41},
-                     {-41, 0, 41},  {41, 0, 41},  {41, 0.3f, 41},  {-41, 0.3f, 41}};
-  const TexCoord uv[8] = {};
-  ModelLodSet slab{};
-  slab.handles[0] = ModSysCreateSelfBuiltModel(1, 8, p, uv, nullptr);
-  slab.count = 1;
-  ModSysAddQuad(0, 1, 2, 3);
-  ModSysEndPrimitive(slab.handles[0], 0, 0, 0);
-  ModSysCalcBounds(slab.handles[0]);
+  ModelLodSet slab = BoxModel({-41, 0, -41}, {41, 0.3f, 41});
   CEntity base;
   base.SetModel(&slab);
   base.position = {0, 0, 40};
@@ -261,6 +257,80 @@ TEST_F(PickingTest, TheBlockUnderTheMouseIsHovered) {
   PickSetMousePosition(int32_t(at.x), int32_t(at.y));
   float depth = 99999.0f;
   EXPECT_TRUE(PickTestEntity(base.viewBounds, &depth));
+  ModSysDestroy();
+}
+
+}  // namespace
+
+namespace {
+
+// The pick task hovers what the last frame drew nearest under the pointer:
+// the block's tower, not someone walking behind it; someone in front of the
+// tower; and someone whose model changed after the frame (he stopped
+// walking) only where he was drawn, not over the whole view.
+TEST_F(PickingTest, TheNearestThingDrawnUnderThePointerIsHovered) {
+  ModSysCreate();
+  ModelLodSet slab = BoxModel({-41, 0, -41}, {41, 0.3f, 41});
+  ModelLodSet walking = BoxModel({-1, 0, -1}, {1, 4, 1});
+  // A figure's own box lies about its feet: in view space, at the eye.
+  ModelLodSet standing = BoxModel({-1, -1, 0.5f}, {1, 1, 1.5f});
+  CEntityHouse& bases = BlockBaseEntities();
+  ASSERT_TRUE(bases.Allocate(1));
+  CEntity* base = bases.AddModel(&slab, {0, 0, 40}, 0, kEntityKindBlockBase, 0);
+  ASSERT_NE(base, nullptr);
+  CBuilding tower;  // x -1..9, z 29..39, 100 high, between the eye and the middle of the view
+  Lot(tower, 4, 3);
+  g_Blocks[0].FirstBuilding = &tower;
+  const CEntity savedPerson = g_PersonEntities[0];
+  const int32_t savedCount = g_PeopleCount;
+  const int32_t savedMode = GetScreenMode();
+  const float savedFar = g_CullDistances[kCullFar];
+  g_CullDistances[kCullFar] = 3000;  // the whole view drawn
+  g_PeopleCount = 1;
+  SetScreenMode(kScreenCity);
+  RunState().gameRunning = true;
+  const Mat43& view = PublishedViewMatrix();
+  struct Case {
+    const char* what;
+    Vec3 standsAt, pointerAt;
+    bool stopsAfterTheFrame, personHovered;
+  } cases[] = {
+      {"behind the tower, the ray through both", {0, 0, 57}, {0, 0, 60}, false, false},
+      {"in front of the tower", {0, 0, 26.5f}, {0, 3.9f, 27.4f}, false, true},
+      {"stopped after the frame, the pointer on the tower", {25, 0, 10}, {0, 0, 60}, true, false},
+      {"stopped after the frame, the pointer where he was drawn", {25, 0, 10}, {25, 2, 10}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEntity& person = g_PersonEntities[0];
+    person.Reset();
+    person.SetModel(&walking);
+    person.objectKind = kPickPerson;
+    person.index = 0;
+    person.position = c.standsAt;
+    person.flags |= kEntVisible;
+    base->Transform(view);  // the frame
+    person.Transform(view);
+    if (c.stopsAfterTheFrame) person.SetModel(&standing);
+    Vec3 eye;
+    MatTransformPoints(view, &c.pointerAt, &eye, 1);
+    ScreenPoint at;
+    ProjectPoints(&eye, &at, 1);
+    g_InputState.uiCursorX = int32_t(std::lround(at.x)), g_InputState.uiCursorY = int32_t(std::lround(at.y));
+    RunPickTask();
+    if (c.personHovered) {
+      EXPECT_EQ(HoveredObject(), &person);
+    } else {
+      EXPECT_EQ(HoveredObject(), base);
+      EXPECT_EQ(g_HoveredBuilding, &tower);
+    }
+  }
+  RunState().gameRunning = false;
+  SetScreenMode(savedMode);
+  g_PersonEntities[0] = savedPerson;
+  g_PeopleCount = savedCount;
+  g_CullDistances[kCullFar] = savedFar;
+  bases.Release();
   ModSysDestroy();
 }
 

@@ -9,7 +9,9 @@
 
 #include "engine/core/memory.h"
 #include "engine/game_root_fixture.h"
+#include "engine/core/maths.h"
 #include "engine/input/input_device.h"
+#include "engine/scene/model.h"
 #include "engine/scene/texture.h"
 
 class PresentationTest : public GameRootTest {
@@ -62,3 +64,18 @@ class PresentationTest : public GameRootTest {
   std::deque<std::vector<uint32_t>> pixels_;
   std::deque<CTexture> textures_;
 };
+
+// A box model from lo to hi with one quad on its bottom face: what picking
+// and culling read of it is its bounds. Made in the current model system.
+inline ModelLodSet BoxModel(Vec3 lo, Vec3 hi) {
+  const Vec3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+                     {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+  const TexCoord uv[8] = {};
+  ModelLodSet set{};
+  set.handles[0] = ModSysCreateSelfBuiltModel(1, 8, p, uv, nullptr);
+  set.count = 1;
+  ModSysAddQuad(0, 1, 5, 4);
+  ModSysEndPrimitive(set.handles[0], 0, 0, 0);
+  ModSysCalcBounds(set.handles[0]);
+  return set;
+}

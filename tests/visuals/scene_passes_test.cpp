@@ -351,15 +351,7 @@ TEST_F(ScenePassTest, BlocksArePickedAfterEitherRenderersPasses) {
   Mat43 view;
   MatLookAt(0, 200, -100, 0, 0, 40, 0, 1, 0, view);
   PublishViewMatrix(view);
-  const Vec3 p[8] = {{-41, 0, -41}, {41, 0, -41}, {41, 0.3f, -41}, {-41, 0.3f, -41},
-                     {-41, 0, 41},  {41, 0, 41},  {41, 0.3f, 41},  {-41, 0.3f, 41}};
-  const TexCoord uv[8] = {};
-  ModelLodSet slab{};
-  slab.handles[0] = ModSysCreateSelfBuiltModel(1, 8, p, uv, nullptr);
-  slab.count = 1;
-  ModSysAddQuad(0, 1, 2, 3);
-  ModSysEndPrimitive(slab.handles[0], 0, 0, 0);
-  ModSysCalcBounds(slab.handles[0]);
+  ModelLodSet slab = BoxModel({-41, 0, -41}, {41, 0.3f, 41});
   CEntityHouse& bases = BlockBaseEntities();
   ASSERT_TRUE(bases.Allocate(1));
   CEntity* base = bases.AddModel(&slab, {0, 0, 40}, 0, kEntityKindBlockBase, 0);

@@ -54,7 +54,11 @@ void CEntity::SetModel(ModelLodSet* set) {
     return;
   }
   model = set;
-  viewBounds = level0->bounds;
+  // An entity drawn in the last frame keeps the view bounds it was drawn
+  // with until its next transform: the picking reads them as view space,
+  // and the new model's own bounds sit at the eye there, in front of
+  // everything under the mouse.
+  if (!(flags & kEntInView)) viewBounds = level0->bounds;
 }
 
 uint8_t CEntity::Transform(const Mat43& viewMatrix) {

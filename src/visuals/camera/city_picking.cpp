@@ -78,11 +78,32 @@ bool BuildingViewBounds(const CBuilding& b, Bounds& out) {
   return EntClipBounds(PublishedViewMatrix(), world, out) != kClipOutside;
 }
 
+bool DrawnLastFrame(const CEntity& e) {
+  return (e.flags & (kEntVisible | kEntInView)) == (kEntVisible | kEntInView) && e.model;
+}
+
 void PickIn(CEntity* entities, int32_t count, CEntity*& best, float& depth) {
   for (int32_t i = 0; i < count; ++i) {
     CEntity& e = entities[i];
-    if ((e.flags & (kEntVisible | kEntInView)) != (kEntVisible | kEntInView) || !e.model) continue;
+    if (DrawnLastFrame(e) && PickTestEntity(e.viewBounds, &depth)) best = &e;
+  }
+}
+
+// A block is hit where its base or, in the city view, one of its standing
+// buildings lies under the mouse, at the nearer of them: someone walking
+// behind a building is hidden by it, as the frame draws him.
+void PickBlocks(bool withBuildings, CEntity*& best, float& depth) {
+  CEntityHouse& blocks = BlockBaseEntities();
+  for (int32_t i = 0; i < blocks.count; ++i) {
+    CEntity& e = blocks.entities[i];
+    if (!DrawnLastFrame(e)) continue;
     if (PickTestEntity(e.viewBounds, &depth)) best = &e;
+    CBlock* block = withBuildings ? BlockOf(&e) : nullptr;
+    for (CBuilding* b = block ? block->FirstBuilding : nullptr; b; b = b->Next) {
+      Bounds view{};
+      if (b->InUse && b->Status != kStatusDemolished && BuildingViewBounds(*b, view) && PickTestEntity(view, &depth))
+        best = &e;
+    }
   }
 }
 
@@ -160,8 +181,8 @@ void PickMouseFromInterface(int32_t uiX, int32_t uiY) {
 CEntity* PickHoveredObject() {
   CEntity* best = nullptr;
   float depth = kFarDepth;
-  CEntityHouse& blocks = BlockBaseEntities();
-  PickIn(blocks.entities, blocks.count, best, depth);
+  // The plan view draws no buildings standing, nor anyone in the streets.
+  PickBlocks(GetScreenMode() == kScreenCity, best, depth);
   if (GetScreenMode() == kScreenCity) {
     PickIn(g_PersonEntities.data(), int32_t(std::min<size_t>(size_t(std::max(g_PeopleCount, 0)), g_PersonEntities.size())),
            best, depth);
