@@ -94,10 +94,11 @@ int32_t LoserToCloseWhenStuck(const CPlayerAI& ai) {
 // already at what a place costs to keep so the rent review lowers it no
 // further, or a shop that sold nothing. Residents move between homes every
 // few days, so a home found empty at the review may have been let all week:
-// judged on that hour alone, homes five places in six let were pulled down. The character's patience, scaled for homes filling and
-// shops finding their custom, left such a home empty and losing for forty
-// days. It is pulled down rather than sold: sold, it passed to the city,
-// which keeps its homes whatever they lose and a shop for a week behind.
+// judged on that hour alone, homes five places in six let were pulled down.
+// The character's patience, scaled for homes filling and shops finding their
+// custom, left such a home empty and losing for forty days. It is pulled
+// down rather than sold: sold, it passed to the city, which keeps its homes
+// whatever they lose and a shop for a week behind.
 constexpr int32_t kNoWayOutDays = 7;
 
 bool HasNoWayOut(const AiBusinessEntry& e, const CBusiness& b) {

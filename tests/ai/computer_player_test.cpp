@@ -598,7 +598,10 @@ TEST_F(ComputerPlayerTest, ABusinessLosingWithNoWayOutIsPulledDownInAWeek) {
     if (c.home) {
       b.Capacity = 6;
       b.RentPerPlace = RunningCostPerPlace(b);
-      if (c.used) tenant = &NewPerson(), House(*tenant, id);
+      if (c.used) {
+        tenant = &NewPerson();
+        House(*tenant, id);
+      }
     } else if (c.used) {
       for (auto& sold : b.Slots[0].SoldPerDay) sold = 3;
     }
