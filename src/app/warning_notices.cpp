@@ -34,9 +34,17 @@ bool Known(const std::deque<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+// A warning names the game's files by their game names, with backslashes,
+// which the text layout shows as blanks (to it they mark line feeds): on
+// screen a file is named as this system writes it.
+std::string ForTheScreen(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
 bool TakeWarning(const char* text) {
   WarningNotices& n = Notices();
-  const std::string warning = text;
+  const std::string warning = ForTheScreen(text);
   if (!Known(n.shown, warning) && !Known(n.waiting, warning) && n.waiting.size() < kMostWaiting)
     n.waiting.push_back(warning);
   return true;

@@ -32,6 +32,7 @@
 #include "ui/draw_2d.h"
 #include "ui/edit_box.h"
 #include "ui/list_box.h"
+#include "ui/prompt_keys.h"
 #include "ui/rich_text.h"
 #include "ui/scroll_bar.h"
 #include "ui/text_rect.h"
@@ -173,6 +174,9 @@ class CFrontEndPrompt : public CFrontEndPage {
     static const MenuButtonDef kButtons[] = {{"PROMPT_BUTTON_1", 80, 148, 34, kYesText},
                                              {"PROMPT_BUTTON_2", 175, 6, 6, kNoText}};
     for (int32_t i = 0; i < 2; ++i) buttons[size_t(i)] = MenuButton(kButtons, i, 1);
+    // Over every page, whichever opens after it: a page drawn over an open
+    // question would hide what waits for an answer.
+    staysInFront = true;
   }
   void Setup(int32_t titleText, int32_t messageText, int32_t count, std::function<void(int32_t)> cb,
              const std::vector<std::string>& names) {
@@ -185,6 +189,7 @@ class CFrontEndPrompt : public CFrontEndPage {
     buttons[1]->SetLabelId(kNoText);
     buttons[1]->visible = count > 1;
     answer = std::move(cb);
+    firstFrame = true;
   }
   // How much taller than its layout the prompt is for its message.
   float Growth() const { return growth; }
@@ -194,13 +199,28 @@ class CFrontEndPrompt : public CFrontEndPage {
     DrawBand(backing, 0xEE000A28, 0xEE000A28);
     Band("PROMPT_TITLE", 0xFF6E04AB, 0x806E04AB);
   }
+  // The mouse is on the prompt wherever it is drawn, however tall its
+  // message made it: a click on the lower part of a grown prompt's button
+  // is the button's, and none goes through to the page beneath.
+  bool ContainsMouse() override {
+    if (!open && !animating) return CPanel::ContainsMouse();
+    UIRect r = bounds;
+    r.y2 += growth;
+    return IsMouseOverRect(r, LayoutEntity());
+  }
   int32_t OnEvent(int32_t type, int32_t id, int32_t) override {
+    if (type == kMsgFrameTick) {
+      // The key that led to the question (Return in a name box) is not
+      // its answer.
+      if (firstFrame) {
+        firstFrame = false;
+        return 0;
+      }
+      if (const int32_t key = PromptKeyAnswer(); key >= 0) Answer(key);
+      return 0;
+    }
     if (type != kNotifyClicked) return 0;
-    Screens().PopModal(this);
-    Close();
-    auto cb = std::move(answer);
-    answer = nullptr;
-    if (cb) cb(id);
+    Answer(id);
     return 1;
   }
   CTextRect* title = nullptr;
@@ -209,6 +229,13 @@ class CFrontEndPrompt : public CFrontEndPage {
   std::function<void(int32_t)> answer;
 
  private:
+  void Answer(int32_t button) {
+    Screens().PopModal(this);
+    Close();
+    auto cb = std::move(answer);
+    answer = nullptr;
+    if (cb) cb(button);
+  }
   // A message longer than its element's lines (a long save name, a failed
   // load's reason in a wordier language) makes the prompt taller, the
   // buttons moving down, so that every line of it is read; at most so many
@@ -217,7 +244,11 @@ class CFrontEndPrompt : public CFrontEndPage {
     constexpr int32_t kMostExtraLines = 6;
     const UIRect m = ElementRect("PROMPT_MESSAGE");
     message->SetRect(m.x1, m.y1, m.x2, m.y2);
+    // The rows that fit, counted in the message's own line height once it
+    // is laid out: until its first layout the text holds a default height,
+    // in which the run's first notice would seem to fit.
     message->Layout();
+    message->FitVisibleLines();
     const int32_t extra = std::clamp(message->LineCount() - message->visibleLines, 0, kMostExtraLines);
     growth = float(extra * message->lineHeight);
     message->SetRect(m.x1, m.y1, m.x2, m.y2 + growth);
@@ -229,6 +260,7 @@ class CFrontEndPrompt : public CFrontEndPage {
     }
   }
   float growth = 0.0f;
+  bool firstFrame = false;
 };
 
 // ---- The game-type page under the title logo ----------------------------------------

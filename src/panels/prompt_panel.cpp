@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/console.h"
-#include "engine/input/input_device.h"
 #include "engine/render/renderer.h"
 #include "panels/panel_drawing.h"
 #include "panels/panel_links.h"
-#include "platform/input.h"
 #include "script/interface_bindings.h"
 #include "session/scenarios.h"
 #include "session/session_state.h"
@@ -17,6 +14,7 @@
 #include "ui/draw_2d.h"
 #include "ui/interface_controls.h"
 #include "ui/panel_manager.h"
+#include "ui/prompt_keys.h"
 #include "ui/ui_services.h"
 #include "visuals/overlay/tutor_figure.h"
 
@@ -358,10 +356,9 @@ int32_t CPromptPanel::OnEvent(int32_t type, int32_t a, int32_t) {
     firstFrame = false;
     return 0;
   }
-  // Keys typed into the console are not answers.
-  if (IsConsoleOpen()) return 0;
-  if (KeyPressed(platform::key::kReturn)) Answer(head.defaultButton, true);
-  else if (KeyPressed(platform::key::kBackspace)) Answer(1, true);
+  const int32_t key = PromptKeyAnswer();
+  if (key == 0) Answer(head.defaultButton, true);
+  else if (key == 1) Answer(1, true);
   return 0;
 }
 

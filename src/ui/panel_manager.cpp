@@ -146,7 +146,9 @@ void CPanelManager::ProcessInput() {
   modalPresent = false;
   CPanel* modalPanel = nullptr;
   for (CPanel* p : Panels()) {
-    if (p->modal) {
+    // The front one of several modal panels (a notice over a name entry)
+    // is the one that waits for the player.
+    if (p->modal && modalPanel == nullptr) {
       modalPresent = true;
       modalPanel = p;
     }
@@ -173,6 +175,9 @@ void CPanelManager::ProcessInput() {
   // The box takes every character waiting: after a slow frame several come
   // at once, and one a pass would leave the rest to pile up and be cut.
   auto& chars = Ui().chars;
+  // A box behind a modal panel takes nothing typed while that waits: the
+  // Return that answers a notice does not also send the name box under it.
+  if (focusedEditBox && modalPanel && !focusedEditBox->IsOwnedBy(modalPanel)) chars.clear();
   while (focusedEditBox && focusedEditBox->visible && !chars.empty()) {
     const size_t waiting = chars.size();
     focusedEditBox->HandleMessage(kMsgCharacter, 0, 0);

@@ -1,0 +1,247 @@
+// The menus' notices and questions answered as a player answers them: the
+// pointer, the mouse button and the keys go in through the window's input
+// messages, and each frame is the game's interface step with the end of its
+// frame (the requests it made, the next warning waiting). A notice answers
+// its OK wherever the OK is drawn, however tall its message made it, and to
+// Return and Backspace, over a new player's name box and over the menus; no
+// click on it reaches the page beneath.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/front_end_wiring.h"
+#include "app/game_parts.h"
+#include "app/warning_notices.h"
+#include "engine/core/error.h"
+#include "engine/core/system_settings.h"
+#include "engine/input/input_device.h"
+#include "engine/recording_renderer.h"
+#include "engine/scene/texture.h"
+#include "frontend/front_end.h"
+#include "in_process_game.h"
+#include "input_hand.h"
+#include "platform/input.h"
+#include "script/profiles.h"
+#include "ui/buttons.h"
+#include "ui/edit_box.h"
+#include "ui/interface_assets.h"
+#include "ui/text_rect.h"
+#include "ui/ui_services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextureRenderer : public RecordingRenderer {
+ public:
+  CTextureSystem* GetTextureSystem() override { return TheTextureSystem(); }
+};
+
+class NoticeAnswersTest : public InProcessGameTest {
+ protected:
+  void SetUp() override {
+    OpenGameRoot("notice_answers", {"scripts", "parameters", "gamedata", "language", "gamedata2/frontend",
+                                    "gamedata2/GenericTextures", "gamedata2/GenericTextures640",
+                                    "gamedata2/font640", "gamedata2/font1024", "gamedata2/paths"});
+    fs::create_directories(dir_ / "max");
+    fs::remove_all(dir_ / "profiles" / "p");  // a fresh game folder: no player yet
+  }
+  // The game's start as the program makes it with a window: warnings go to
+  // the game's notices from before the start-up files, then the first
+  // screen.
+  void Start() {
+    OpenGame();
+    PlayerProfile() = CPlayerProfile{};
+    g_StartupOptions.frontEnd = true;
+    Ui() = UiServices{};
+    Ui().renderer = &renderer_;
+    ASSERT_TRUE(LoadInterfaceImages(640));
+    ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+    LoadFrontEnd();
+    AttachFrontEnd();
+    CreateGameInputDevice();
+    OpenInputDevices();
+    RunState().appActive = true;
+    ShowWarningsInGame();
+    StartSimulation();
+    RunState().startupFinished = true;
+    TheGame().StartFirstScreen();
+    Step();
+  }
+  void TearDown() override {
+    ReleaseInputDevices();
+    StopShowingWarningsInGame();
+    ResetFrontEnd();
+    PlayerProfile() = CPlayerProfile{};
+    g_StartupOptions.frontEnd = false;
+    CloseGame();
+  }
+  // A line of a parameter file that a command cannot run (a byte above 0x7F).
+  void SpoilALineOf(const char* file) {
+    std::ofstream(dir_ / "parameters" / file, std::ios::app) << "\nPEOPLESPEED CHILD 0.35 \xFC\n";
+  }
+
+  static void Step() {
+    Game::InterfaceTask();
+    TheGame().DrainGameRequests();
+    ShowWaitingWarning();
+  }
+  static CFrontEndScreens& Fe() { return FrontEndScreens(); }
+  static bool NoticeOpen() { return Fe().IsOpen(kPagePrompt); }
+  template <class T>
+  static T* Child(int32_t page, int32_t id) {
+    for (CWidget* w = Fe().Page(page)->firstChild; w; w = w->nextSibling)
+      if (w->id == id)
+        if (T* t = dynamic_cast<T*>(w)) return t;
+    return nullptr;
+  }
+  // The notice's message as drawn, its lines joined by spaces.
+  static std::string Message() {
+    std::string all;
+    const CTextRect* t = Child<CTextRect>(kPagePrompt, 11);
+    for (int32_t line = 0; t && line < t->LineCount(); ++line) all += t->LineText(line) + " ";
+    return all;
+  }
+  // Every line of the message is drawn, none under the OK.
+  static void ExpectTheWholeMessageShown() {
+    CTextRect* t = Child<CTextRect>(kPagePrompt, 11);
+    ASSERT_NE(t, nullptr);
+    t->Layout();
+    EXPECT_LE(t->LineCount(), t->visibleLines) << Message();
+    const UIRect text = MovedRect(t->Rect(), t->OwnerModel());
+    EXPECT_LE(text.y1 + float(t->LineCount() * t->lineHeight), DrawnOk().y1) << Message();
+  }
+  // The notice's OK where the screen shows it.
+  static UIRect DrawnOk() {
+    const CIconButton* ok = Child<CIconButton>(kPagePrompt, 0);
+    return MovedRect(ok->Rect(), ok->OwnerModel());
+  }
+  static platform::HeadlessInputSource* Keys() {
+    CInputDevice* device = TheInputDevice();
+    return device ? dynamic_cast<platform::HeadlessInputSource*>(device->Source()) : nullptr;
+  }
+  // A key as the keyboard gives it: down, its character typed, up again.
+  void Press(uint8_t key, char typed) {
+    ASSERT_NE(Keys(), nullptr);
+    Keys()->PressKey(key);
+    InputHand::Sink()->OnChar(uint8_t(typed));
+    Step();
+    Keys()->ReleaseKey(key);
+    Step();
+  }
+  void PressReturn() { Press(platform::key::kReturn, '\r'); }
+  void PressBackspace() { Press(platform::key::kBackspace, '\b'); }
+  std::string Typed() {
+    std::string typed;
+    if (const CEditBox* box = Child<CEditBox>(kPageNewProfile, 3)) box->GetText(typed);
+    return typed;
+  }
+
+  TextureRenderer renderer_;
+  InputHand hand_{Step};
+};
+
+// A new player's first start with a line of parameter.prm and one of
+// timetable.prm that cannot run: each notice comes over the name box, shows
+// its whole message and names its file as the system writes it; the first
+// is answered by Return, the next by a click low on its OK, a third by
+// Backspace. Nothing typed or clicked for a notice reaches the name box,
+// which then makes the player as ever.
+TEST_F(NoticeAnswersTest, StartUpNoticesOverANewPlayersNameBoxAnswerTheKeysAndTheirOk) {
+  SpoilALineOf("parameter.prm");
+  SpoilALineOf("timetable.prm");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(Fe().IsOpen(kPageNewProfile));
+  ASSERT_TRUE(NoticeOpen());
+
+  for (const char* file : {"parameter.prm", "timetable.prm"}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(NoticeOpen());
+    const std::string said = Message();
+    EXPECT_NE(said.find("parameters/" + std::string(file) + ": line "), std::string::npos) << said;
+    EXPECT_NE(said.find("the other lines ran."), std::string::npos) << said;
+    ExpectTheWholeMessageShown();
+    hand_.Type("abc");
+    if (std::string(file) == "parameter.prm") {
+      PressReturn();
+    } else {
+      const UIRect ok = DrawnOk();
+      hand_.ClickAt((ok.x1 + ok.x2) / 2, ok.y2 - 2);
+    }
+    Step();
+    EXPECT_TRUE(Fe().IsOpen(kPageNewProfile));
+    EXPECT_EQ(Typed(), "");
+  }
+  ASSERT_FALSE(NoticeOpen());
+
+  ReportErrorF(1, "A third warning at the start.");
+  Step();
+  ASSERT_TRUE(NoticeOpen());
+  Step();  // up for a frame before the key goes down
+  PressBackspace();
+  EXPECT_FALSE(NoticeOpen());
+  EXPECT_TRUE(Fe().IsOpen(kPageNewProfile));
+
+  hand_.Type("Ada\r");
+  EXPECT_FALSE(Fe().IsOpen(kPageNewProfile));
+  EXPECT_TRUE(Fe().IsOpen(kPageMainMenu));
+  EXPECT_STREQ(PlayerProfile().name, "Ada");
+}
+
+// Notices of every growth over the main menu, with the fonts of a 640 and a
+// 1024 wide screen: a click on any row of the OK as drawn answers it, a
+// click on the notice below its OK does nothing and reaches no page
+// beneath, and Return and Backspace answer it too.
+TEST_F(NoticeAnswersTest, NoticesOfEveryGrowthAnswerTheirWholeOkAndTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  Fe().Page(kPageNewProfile)->Close();
+  EnterFrontEnd();
+  ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+
+  enum class Answer { kTop, kMiddle, kBottom, kLeft, kRight, kReturn, kBackspace };
+  const Answer answers[] = {Answer::kTop,   Answer::kMiddle, Answer::kBottom,   Answer::kLeft,
+                            Answer::kRight, Answer::kReturn, Answer::kBackspace};
+  // Up to the tallest a notice grows, and one longer still.
+  const int32_t sentences[] = {1, 2, 4, 6, 12};
+  int32_t asked = 0;
+  for (const int32_t width : {640, 1024}) {
+    ASSERT_TRUE(LoadInterfaceFonts("usa", width));
+    for (const int32_t n : sentences) {
+      for (const Answer answer : answers) {
+        SCOPED_TRACE("width " + std::to_string(width) + ", " + std::to_string(n) + " sentences, answer " +
+                     std::to_string(int(answer)));
+        std::string text = "Notice " + std::to_string(++asked) + ".";
+        for (int32_t s = 0; s < n; ++s) text += " This sentence makes the notice one line longer or so.";
+        ReportErrorF(1, "%s", text.c_str());
+        Step();
+        ASSERT_TRUE(NoticeOpen());
+        if (n <= 6) ExpectTheWholeMessageShown();
+        const UIRect ok = DrawnOk();
+        const float middleX = (ok.x1 + ok.x2) / 2, middleY = (ok.y1 + ok.y2) / 2;
+        // Under the OK, still on the notice: nothing happens.
+        hand_.ClickAt(middleX, ok.y2 + 2);
+        ASSERT_TRUE(NoticeOpen());
+        switch (answer) {
+          case Answer::kTop: hand_.ClickAt(middleX, ok.y1 + 2); break;
+          case Answer::kMiddle: hand_.ClickAt(middleX, middleY); break;
+          case Answer::kBottom: hand_.ClickAt(middleX, ok.y2 - 2); break;
+          case Answer::kLeft: hand_.ClickAt(ok.x1 + 3, ok.y2 - 3); break;
+          case Answer::kRight: hand_.ClickAt(ok.x2 - 3, ok.y2 - 3); break;
+          case Answer::kReturn: PressReturn(); break;
+          case Answer::kBackspace: PressBackspace(); break;
+        }
+        EXPECT_FALSE(NoticeOpen());
+        // No click went through to the menu: it is as it was.
+        EXPECT_TRUE(Fe().IsOpen(kPageMainMenu));
+        for (int32_t page : {kPageLogin, kPageTutorials, kPageTitle, kPageNetworkSessions, kPageLoad, kPageOptions})
+          EXPECT_FALSE(Fe().IsOpen(page)) << page;
+        // A notice left open is closed on its OK's top edge, for the next.
+        if (NoticeOpen()) hand_.ClickAt(middleX, ok.y1 + 2);
+        ASSERT_FALSE(NoticeOpen());
+      }
+    }
+  }
+}
+
+}  // namespace
