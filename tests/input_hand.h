@@ -55,6 +55,18 @@ class InputHand {
     for (char c : text) Sink()->OnChar(uint8_t(c));
     step_();
   }
+  // A key pressed and let go `presses` times between two frames (quick
+  // presses, or a slow frame), then a frame more.
+  void Presses(uint8_t code, int32_t presses) {
+    platform::HeadlessInputSource* keys = Keys();
+    if (keys == nullptr) return;
+    for (int32_t press = 0; press < presses; ++press) {
+      keys->PressKey(code);
+      keys->ReleaseKey(code);
+    }
+    step_();
+    step_();
+  }
   // A key pressed in one frame and let go in the next.
   void Key(uint8_t code) {
     platform::HeadlessInputSource* keys = Keys();

@@ -804,31 +804,47 @@ std::string ConsoleSaveFile(const std::string& name, bool loading) {
   return SaveFileName(name);
 }
 
-// The word is there: the console names a missing one. Replies name the
-// save as the player did.
+// Why the console's SAVEGAME cannot give a save the name, by the save
+// page's rule; null when it can.
+const char* ConsoleSaveNameFault(const std::string& fileName) {
+  const std::string_view typed = std::string_view(fileName).substr(0, fileName.size() - 4);  // ".sav" is there
+  switch (CheckSaveName(typed)) {
+    case SaveNameCheck::kNameOk: return nullptr;
+    case SaveNameCheck::kNameTooLong: return "the name is too long";
+    case SaveNameCheck::kNameDotOrSpaceAtAnEnd:
+      return "a save may not take that name: it cannot start or end with a dot or a space";
+    default:
+      return "a save may not take that name: it holds a character a file name cannot, or it is the game's own "
+             "(autosave, __crash, __rec)";
+  }
+}
+
+// The name is the rest of the line, spaces and all, as the save page lets a
+// player type it (the console names a missing one). Replies name the save
+// as the player did.
 int LoadGameCommand(const char* rest) {
-  std::string word;
-  if (!ReadConsoleWord(rest, word)) return 0;
-  const std::string name = ConsoleSaveFile(word, true);
+  std::string typed;
+  if (!ReadConsoleRestOfLine(rest, typed)) return 0;
+  const std::string name = ConsoleSaveFile(typed, true);
   if (Session().networkSession)
-    ConsolePrintF(kConsoleError, "Error. File %s could not be loaded: %s", word.c_str(), kNoLoadInNetworkGame);
+    ConsolePrintF(kConsoleError, "Error. File %s could not be loaded: %s", typed.c_str(), kNoLoadInNetworkGame);
   else if (TheGame().Load(name))
-    ConsolePrintF(kConsoleReply, "File %s loaded successfully", word.c_str());
+    ConsolePrintF(kConsoleReply, "File %s loaded successfully", typed.c_str());
   else
-    ConsolePrintF(kConsoleError, "Error. File %s could not be loaded", word.c_str());
+    ConsolePrintF(kConsoleError, "Error. File %s could not be loaded", typed.c_str());
   return 0;
 }
 
 int SaveGameCommand(const char* rest) {
-  std::string word;
-  if (!ReadConsoleWord(rest, word)) return 0;
-  const std::string name = ConsoleSaveFile(word, false);
-  if (!PlayerSaveName(name))
-    ConsolePrintF(kConsoleError, "Error. File %s could not be saved: a save may not take that name", word.c_str());
+  std::string typed;
+  if (!ReadConsoleRestOfLine(rest, typed)) return 0;
+  const std::string name = ConsoleSaveFile(typed, false);
+  if (const char* fault = ConsoleSaveNameFault(name))
+    ConsolePrintF(kConsoleError, "Error. File %s could not be saved: %s; nothing changed", typed.c_str(), fault);
   else if (TheGame().Save(name))
-    ConsolePrintF(kConsoleReply, "File %s saved successfully", word.c_str());
+    ConsolePrintF(kConsoleReply, "File %s saved successfully", typed.c_str());
   else
-    ConsolePrintF(kConsoleError, "Error. File %s could not be saved", word.c_str());
+    ConsolePrintF(kConsoleError, "Error. File %s could not be saved", typed.c_str());
   return 0;
 }
 

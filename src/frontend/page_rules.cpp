@@ -129,6 +129,7 @@ NameAnswer AnswerSaveName(std::string_view typed, SaveSlotList& saves) {
   switch (CheckSaveName(typed)) {
     case SaveNameCheck::kNameEmpty: return NameAnswer::kKeepEditing;
     case SaveNameCheck::kNameBlank:
+    case SaveNameCheck::kNameDotOrSpaceAtAnEnd:
     case SaveNameCheck::kNameNotPlain:
     case SaveNameCheck::kNameTooLong: return NameAnswer::kRefuse;
     case SaveNameCheck::kNameOk: break;

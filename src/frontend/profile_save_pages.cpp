@@ -32,6 +32,8 @@ namespace {
 // Notices of a failed save or load, and of a name that cannot be used.
 constexpr int32_t kBadNameTitle = 1797, kBadSaveNameText = 3952;  // the latter names the length with %s
 constexpr int32_t kBlankSaveNameText = 3956;  // spaces alone: the rule's text would not say what is wrong
+// A dot or a space at an end: the player names' rule, in its words.
+constexpr int32_t kEdgeSaveNameText = 3957;
 // The save-name box's limit: with the longest profile name the save's path
 // stays within what a save may take.
 constexpr int32_t kSaveNameMaxLength = 60;
@@ -67,11 +69,6 @@ std::string WordsCutToWidth(const std::string& text, int32_t font, int32_t width
     start = end + 1;
   }
   return out;
-}
-
-// A save's name as the list shows it: without ".sav".
-std::string ShownSaveName(const std::string& fileName) {
-  return fileName.ends_with(".sav") ? fileName.substr(0, fileName.size() - 4) : fileName;
 }
 
 // ---- The login page ------------------------------------------------------------------
@@ -460,8 +457,10 @@ class CSaveNameScreen : public CNameEntryPage {
         break;
       case NameAnswer::kRefuse:
         Close();
-        if (CheckSaveName(typed) == SaveNameCheck::kNameBlank)
+        if (const SaveNameCheck check = CheckSaveName(typed); check == SaveNameCheck::kNameBlank)
           Screens().Ask(kBadNameTitle, kBlankSaveNameText, 1, [this, typed](int32_t) { OpenAgain(typed); });
+        else if (check == SaveNameCheck::kNameDotOrSpaceAtAnEnd)
+          Screens().Ask(kBadNameTitle, kEdgeSaveNameText, 1, [this, typed](int32_t) { OpenAgain(typed); });
         else
           Screens().Ask(kBadNameTitle, kBadSaveNameText, 1, [this, typed](int32_t) { OpenAgain(typed); }, 0.0f,
                         {std::to_string(kSaveNameMaxLength)});

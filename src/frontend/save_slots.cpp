@@ -68,7 +68,8 @@ std::string FormatSaveTime(const std::tm& local, std::string_view language) {
 SaveNameCheck CheckSaveName(std::string_view typed) {
   if (typed.empty()) return SaveNameCheck::kNameEmpty;
   if (typed.find_first_not_of(' ') == std::string_view::npos) return SaveNameCheck::kNameBlank;
-  if (typed == "." || typed == ".." || typed.find_first_of("/\\:*?\"<>|") != std::string_view::npos ||
+  if (platform::HasDotOrSpaceAtAnEnd(typed)) return SaveNameCheck::kNameDotOrSpaceAtAnEnd;
+  if (typed.find_first_of("/\\:*?\"<>|") != std::string_view::npos ||
       std::any_of(typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) < 32; })) {
     return SaveNameCheck::kNameNotPlain;
   }
@@ -78,6 +79,14 @@ SaveNameCheck CheckSaveName(std::string_view typed) {
 }
 
 std::string SaveFileName(std::string_view typed) { return std::string(typed) + std::string(kSaveExtension); }
+
+std::string ShownSaveName(std::string_view fileName) {
+  const std::string_view name =
+      HasSaveExtension(fileName) ? fileName.substr(0, fileName.size() - kSaveExtension.size()) : fileName;
+  // A save named before the pages refused a dot or a space at either end
+  // would read like its neighbour without them: it shows its whole file name.
+  return std::string(platform::HasDotOrSpaceAtAnEnd(name) ? fileName : name);
+}
 
 void SaveSlotList::Clear() {
   slots_.clear();
@@ -92,7 +101,7 @@ void SaveSlotList::Fill() {
     if (!it->is_regular_file(typeError)) continue;
     const std::string name = it->path().filename().string();
     if (!HasSaveExtension(name)) continue;
-    SaveSlot slot{name, name.substr(0, name.size() - kSaveExtension.size()), {}};
+    SaveSlot slot{name, ShownSaveName(name), {}};
     // Hour, minute and date all from the one local time of the last write.
     struct stat info {};
     std::tm local{};
@@ -156,8 +165,7 @@ std::optional<SaveInfo> ReadSaveInfo(std::string_view fileName) {
   GameGoal() = runningGoal;
   if (!read) return std::nullopt;
   SaveInfo info;
-  info.shownName = std::string(fileName.substr(0, HasSaveExtension(fileName) ? fileName.size() - kSaveExtension.size()
-                                                                             : fileName.size()));
+  info.shownName = ShownSaveName(fileName);
   info.scenario = ScenarioManager().FindById(header.scenarioId);
   info.year = header.year;
   info.money = header.money;

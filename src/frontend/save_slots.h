@@ -37,11 +37,16 @@ struct SaveInfo {
 
 // Why a save name cannot be used (kNameOk: it can).
 // kNameBlank: spaces alone, which would list as a row with no name.
-enum class SaveNameCheck { kNameOk, kNameEmpty, kNameBlank, kNameNotPlain, kNameTooLong };
+// kNameDotOrSpaceAtAnEnd: it would list like the name without them.
+enum class SaveNameCheck { kNameOk, kNameEmpty, kNameBlank, kNameDotOrSpaceAtAnEnd, kNameNotPlain, kNameTooLong };
 // Checks a name typed for a new save (without ".sav").
 SaveNameCheck CheckSaveName(std::string_view typed);
 // The file name of a typed save name.
 std::string SaveFileName(std::string_view typed);
+// How the pages name a save file: without ".sav", unless the name starts or
+// ends with a dot or a space (made before such names were refused), which
+// shows whole so that it never reads like another save's.
+std::string ShownSaveName(std::string_view fileName);
 // True for a name ending in ".sav" (any case) with something before it: the
 // saves the pages list.
 bool HasSaveExtension(std::string_view name);

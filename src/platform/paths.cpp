@@ -241,4 +241,9 @@ bool GameFileExists(std::string_view game_name) { return Exists(ResolveGamePath(
 
 bool SameGameName(std::string_view a, std::string_view b) { return EqualNoCase(a, b); }
 
+bool HasDotOrSpaceAtAnEnd(std::string_view name) {
+  const auto edge = [](char c) { return c == '.' || c == ' '; };
+  return !name.empty() && (edge(name.front()) || edge(name.back()));
+}
+
 }  // namespace platform

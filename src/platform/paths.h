@@ -99,4 +99,10 @@ bool GameFileExists(std::string_view game_name);
 // as one name.
 bool SameGameName(std::string_view a, std::string_view b);
 
+// True when a name the player gives a file or folder (a player, a save)
+// starts or ends with a dot or a space. Such a name reads in a list like
+// the one without them, and a name starting with a dot is hidden; so the
+// pages refuse it, with one rule and the same words for every kind of name.
+bool HasDotOrSpaceAtAnEnd(std::string_view name);
+
 }  // namespace platform

@@ -171,9 +171,7 @@ bool IsPlainFolderName(std::string_view name) {
 }
 
 bool IsValidProfileName(std::string_view name) {
-  if (!IsPlainFolderName(name) || name.size() > kProfileNameMax) return false;
-  auto edge = [](char c) { return c == '.' || c == ' '; };
-  return !edge(name.front()) && !edge(name.back());
+  return IsPlainFolderName(name) && name.size() <= kProfileNameMax && !platform::HasDotOrSpaceAtAnEnd(name);
 }
 
 void CPlayerProfile::SetDefaults() {

@@ -120,8 +120,29 @@ bool UpperEquals(std::string_view token, std::string_view keyword) {
 
 std::string MessageText(int32_t id) { return GetStartupMessage(id); }
 
+// A crash save written after the marker was made: the run the marker
+// stands for ended in a crash (the crash handler writes it in the player's
+// folder, or in the profiles folder when no player was chosen).
+bool CrashSavedSinceTheMarker() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_time_type marker = fs::last_write_time(platform::ResolveGamePath(kSafeModeMarkerName), error);
+  if (error) return false;
+  const fs::path profiles = platform::ResolveGamePath("profiles");
+  auto newer = [&](const fs::path& folder) {
+    std::error_code e;
+    const fs::path save = folder / std::string(kCrashSaveName);
+    return fs::is_regular_file(save, e) && fs::last_write_time(save, e) >= marker && !e;
+  };
+  if (newer(profiles)) return true;
+  for (fs::directory_iterator it(profiles, error), end; !error && it != end; it.increment(error))
+    if (it->is_directory(error) && newer(it->path())) return true;
+  return false;
+}
+
 int DefaultSafeModeDialog() {
   std::string text = MessageText(36) + "\n\n" + MessageText(37);
+  if (CrashSavedSinceTheMarker()) text = MessageText(kCrashSavedMessage) + "\n\n" + text;
   std::string labels[3] = {MessageText(38), MessageText(39), MessageText(40)};
   std::string_view views[3] = {labels[0], labels[1], labels[2]};
   int choice = platform::ShowChoiceBox(MessageText(35), text, views, 2);
@@ -363,6 +384,11 @@ void ApplySafeModeSettings(bool software) {
 void OfferSafeMode() {
   auto& dialog = Shell().safeModeDialog;
   int choice = dialog ? dialog() : DefaultSafeModeDialog();
+  // The marker now stands for this run: a crash save of the last one is not
+  // told of again after this run ends uncleanly without a crash.
+  std::error_code ignored;
+  std::filesystem::last_write_time(platform::ResolveGamePath(kSafeModeMarkerName),
+                                   std::filesystem::file_time_type::clock::now(), ignored);
   if (choice == 1 || choice == 2) {
     ApplySafeModeSettings(choice == 1);
     WriteConfigFile();

@@ -265,6 +265,24 @@ const MessageRow kMessages[kStartupMessageCount] = {
               "etsimään kotia, työtä tai kauppaa."},
     /* 46 */ {"Display", "Écran", "Bildschirm", "Beeldscherm", "Pantalla", "Skärm", "Skjerm", "Skærm",
               "Näyttö"},
+    /* 47 */ {"The last run ended in a crash. The game it was playing was saved as __crash.sav: choose "
+              "\"__crash\" on the Load Game page to play on from there.",
+              "La dernière partie s'est terminée par un plantage. Le jeu en cours a été sauvegardé sous "
+              "__crash.sav : choisissez « __crash » dans la page Charger une partie pour reprendre de là.",
+              "Der letzte Lauf endete mit einem Absturz. Das laufende Spiel wurde als __crash.sav gespeichert: "
+              "Wählen Sie \"__crash\" auf der Seite Spiel laden, um von dort weiterzuspielen.",
+              "De vorige keer is het spel vastgelopen. Het lopende spel is opgeslagen als __crash.sav: kies "
+              "\"__crash\" op de pagina Spel laden om vanaf daar verder te spelen.",
+              "La última sesión terminó con un fallo. La partida en curso se guardó como __crash.sav: elija "
+              "\"__crash\" en la página Cargar partida para seguir desde ahí.",
+              "Förra körningen slutade med en krasch. Spelet som pågick sparades som __crash.sav: välj "
+              "\"__crash\" på sidan Ladda spel för att spela vidare därifrån.",
+              "Forrige kjøring endte med et krasj. Spillet som pågikk ble lagret som __crash.sav: velg "
+              "\"__crash\" på siden Last inn spill for å spille videre derfra.",
+              "Sidste kørsel endte med et nedbrud. Det igangværende spil blev gemt som __crash.sav: vælg "
+              "\"__crash\" på siden Indlæs spil for at spille videre derfra.",
+              "Edellinen käyttökerta päättyi kaatumiseen. Käynnissä ollut peli tallennettiin nimellä "
+              "__crash.sav: valitse \"__crash\" Lataa peli -sivulla jatkaaksesi siitä."},
 };
 
 #undef SAME9

@@ -162,17 +162,22 @@ int32_t CListBox::KeyTarget(int32_t step, bool page) const {
 
 void CListBox::TakeKeys() {
   namespace key = platform::key;
-  int32_t step = 0;
-  bool page = false;
-  // Home and End go to the end items that can be selected.
-  int32_t end = -1;
-  if (KeyPressed(key::kUp)) step = -1;
-  else if (KeyPressed(key::kDown)) step = 1;
-  else if (KeyPressed(key::kPageUp)) step = -1, page = true;
-  else if (KeyPressed(key::kPageDown)) step = 1, page = true;
-  else if (KeyPressed(key::kHome)) step = -1, end = 0;
-  else if (KeyPressed(key::kEnd)) step = 1, end = count - 1;
-  if (step == 0 || count == 0) return;
+  struct KeyMove {
+    uint8_t code;
+    int32_t step;
+    bool page, end;
+  };
+  static constexpr KeyMove kMoves[] = {
+      {key::kUp, -1, false, false},    {key::kDown, 1, false, false}, {key::kPageUp, -1, true, false},
+      {key::kPageDown, 1, true, false}, {key::kHome, -1, false, true}, {key::kEnd, 1, false, true},
+  };
+  for (const KeyMove& move : kMoves)
+    for (int32_t press = KeyPresses(move.code); press > 0; --press)
+      MoveByKey(move.step, move.page, move.end ? (move.step < 0 ? 0 : count - 1) : -1);
+}
+
+void CListBox::MoveByKey(int32_t step, bool page, int32_t end) {
+  if (count == 0) return;
   // A key at either end moves nothing but still shows the choice.
   const int32_t item = end >= 0 ? Selectable(end, -step) : KeyTarget(step, page);
   if (item >= 0 && item != selected) Select(item);

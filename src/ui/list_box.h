@@ -52,7 +52,8 @@ class CListBox : public CWidget {
   // Up and Down move the selection by an item, Page Up and Page Down by a
   // page of lines, Home and End to the first and last item that can be
   // selected; the new selection is told to the parent as a click is and
-  // scrolled into view.
+  // scrolled into view. Every press of the frame moves it (a slow frame
+  // hands several over at once).
   void TakeKeys();
   // The first line drawn: the text's first line, kept where a full page
   // shows (a list filled again with fewer lines stays on its last page).
@@ -88,6 +89,9 @@ class CListBox : public CWidget {
   int32_t Selectable(int32_t item, int32_t step) const;
   // The item a key moving by `step` (by a page when `page`) selects; -1 for none.
   int32_t KeyTarget(int32_t step, bool page) const;
+  // One key's move: by `step` (a page when `page`), or to `end` when it is
+  // an item (Home, End).
+  void MoveByKey(int32_t step, bool page, int32_t end);
   // A press or a held button on the list: the first of one press picks the
   // item drawn under the mouse.
   void TakePress();

@@ -84,4 +84,34 @@ TEST_F(CityrunConfigMessagesTest, AWholeSaveNamedInConfigLoadsOnceTheGameHasStar
   EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
 }
 
+// A save's name in a SAVEGAME or LOADGAME line is the rest of the line, as
+// the save page lets a player type it with spaces: each line saves or loads
+// the save it names, and a name the save page refuses is refused with why.
+TEST_F(CityrunConfigMessagesTest, SaveAndLoadLinesTakeTheWholeNameTheyWrite) {
+  Write(dir_ / "config.cfg",
+        "SysSetup api D3D\n"
+        "WHEN TICK 5 SAVEGAME one\n"
+        "WHEN TICK 5 SAVEGAME save 001\n"
+        "WHEN TICK 5 SAVEGAME   my  city 2  \n"
+        "WHEN TICK 5 SAVEGAME dotted.\n"
+        "WHEN TICK 6 SAVEGAME done\n");
+  const std::string saved = RunUntil("save", "File done saved successfully");
+  for (const char* said : {"File one saved successfully", "File save 001 saved successfully",
+                           "File my  city 2 saved successfully",
+                           "File dotted. could not be saved: a save may not take that name: it cannot start or end "
+                           "with a dot or a space; nothing changed"})
+    EXPECT_EQ(Count(saved, said), 1u) << said << "\n" << saved;
+  for (const char* file : {"one.sav", "save 001.sav", "my  city 2.sav"}) EXPECT_TRUE(fs::exists(Saves() / file)) << file;
+  for (const char* file : {"save.sav", "my.sav", "dotted..sav"}) EXPECT_FALSE(fs::exists(Saves() / file)) << file;
+
+  // Beside "save.sav" (here a damaged one), "save 002" loads itself.
+  fs::copy_file(Saves() / "save 001.sav", Saves() / "save 002.sav");
+  Write(Saves() / "save.sav", "not a save");
+  Write(dir_ / "config.cfg", "SysSetup api D3D\nLOADGAME save 002\nWHEN TICK 5 LOADGAME one\n");
+  const std::string loaded = RunUntil("load", "File one loaded successfully");
+  EXPECT_EQ(Count(loaded, "File save 002 loaded successfully"), 1u) << loaded;
+  EXPECT_EQ(loaded.find("File save loaded"), std::string::npos) << loaded;
+  EXPECT_EQ(loaded.find("could not be loaded"), std::string::npos) << loaded;
+}
+
 }  // namespace

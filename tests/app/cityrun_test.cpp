@@ -38,6 +38,7 @@ TEST_F(CityrunTest, AnUncleanEndLeavesTheMarkerAndTheNextStartOffersSafeMode) {
 
   pid_t next = Start((dir_ / "next.log").string());
   EXPECT_TRUE(WaitForText(dir_ / "next.log", "[Safe Mode]"));
+  EXPECT_EQ(Read(dir_ / "next.log").find("ended in a crash"), std::string::npos);  // a kill is no crash
   ::kill(next, SIGINT);
   int status = 0;
   ASSERT_TRUE(WaitAtMost(next, 120, status)) << "the interrupt was lost: " << Read(dir_ / "next.log");
@@ -379,12 +380,16 @@ TEST_F(CityrunTest, AFatalSignalInAGameLeavesTheApologyTheMarkerAndACrashSave) {
     for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "profiles"))
       EXPECT_NE(e.path().filename().string().front(), '.') << e.path();  // no temporary left
   }
-  // The last one loads.
-  fs::remove(dir_ / "ZKS.txt");
+  // The next start says the last run crashed and names its save, in the
+  // safe-mode question; the save loads.
   Write(dir_ / "config.cfg", "STARTLEVEL 200005 0\nWHEN TICK 50 LOADGAME __crash.sav\n");
   const fs::path log = dir_ / "load.log";
   pid_t game = Start(log.string(), "FULLSPEED");
   ASSERT_TRUE(WaitForText(log, "File __crash.sav loaded successfully", 300)) << Read(log);
+  EXPECT_NE(Read(log).find("[Safe Mode] The last run ended in a crash. The game it was playing was saved as "
+                           "__crash.sav"),
+            std::string::npos)
+      << Read(log);
   ::kill(game, SIGTERM);
   Wait(game);
 }

@@ -716,7 +716,7 @@ TEST_F(FrontEndSaveLoadTest, ARefusedSaveNameSaysTheSaveRuleAndKeepsWhatWasTyped
   StartSandbox();
   OpenSavePage();
   const char* languages[] = {"usa", "ger", "dan", "spa", "f", "fin", "hol", "nor", "swe"};
-  const char* typedNames[] = {".hidden", "__rec", "autosave", "__crash", "AutoSave", "__CRASH", "autosave", "__crash", "autosave"};
+  const char* typedNames[] = {"a:b", "__rec", "autosave", "__crash", "AutoSave", "__CRASH", "autosave", "__crash", "autosave"};
   for (size_t i = 0; i < std::size(typedNames); ++i) {
     const char* typed = typedNames[i];
     SCOPED_TRACE(std::string(typed) + " in " + languages[i]);
@@ -1295,6 +1295,113 @@ TEST_F(FrontEndSaveLoadTest, ASaveNameTypedInAnotherCaseAsksBeforeReplacing) {
   HandClick(kPagePrompt, "PROMPT_BUTTON_1");
   EXPECT_NE(fs::last_write_time(last), fs::file_time_type{});
   EXPECT_EQ(FolderNames(folder), files);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A name with a dot or a space at either end would list like the name
+// without it: the save page refuses it with the player names' words, and
+// writes nothing. Saves of such names made before are listed by their whole
+// file name, so no two rows read alike, and each loads and deletes.
+TEST_F(FrontEndSaveLoadTest, ASaveNameWithADotOrSpaceAtAnEndIsRefusedAndOldOnesStayApart) {
+  OpenInputPath();
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  SandboxSavedFromTheSavePage("zz_last");
+  const fs::path folder = dir_ / "profiles/Ada";
+  HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
+  HandClick(kPageInGameMenu, "MAIN_BUTT03");
+  ASSERT_TRUE(Fe().IsOpen(kPageSave));
+  const std::vector<std::string> files = FolderNames(folder);
+  for (const char* typed : {"zz_last ", " zz_last", "zz_last.", "zz_last..", "  zz_last  ", ".hidden", "zz ."}) {
+    SCOPED_TRACE(std::string("\"") + typed + "\"");
+    HandClick(kPageSave, "SAVE_NEW_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
+    hand_.Type(std::string(typed) + "\r");
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    EXPECT_EQ(Shown(kPagePrompt, 10), frontend_pages::MenuText(1797) + " ");
+    EXPECT_EQ(Shown(kPagePrompt, 11), frontend_pages::MenuText(3957) + " ");
+    EXPECT_NE(frontend_pages::MenuText(3957).find("cannot start or end with a dot or a space"), std::string::npos);
+    ExpectPromptWithinItsLines();
+    HandClick(kPagePrompt, "PROMPT_BUTTON_1");
+    ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
+    HandClick(kPageSaveName, "CONFIRM_OPTION3_BUTTON");
+    EXPECT_EQ(FolderNames(folder), files);
+  }
+  // A space inside a name is a name like any other.
+  HandClick(kPageSave, "SAVE_NEW_BUTTON");
+  hand_.Type("zz last\r");
+  EXPECT_TRUE(fs::exists(folder / "zz last.sav"));
+
+  // Made before the rule: each row and question names its own file.
+  for (const char* old : {"zz_last .sav", " zz_last.sav", "zz_last..sav"})
+    fs::copy_file(folder / "zz_last.sav", folder / old);
+  HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
+  HandClick(kPageInGameMenu, "MAIN_BUTT03");
+  CListBox* list = Child<CListBox>(kPageSave, 17);
+  ASSERT_EQ(list->count, 5);
+  std::vector<std::string> rows;
+  for (int32_t item = 0; item < list->count; ++item) rows.push_back(list->text.LineText(list->FirstLineOf(item)));
+  for (size_t a = 0; a < rows.size(); ++a)
+    for (size_t b = a + 1; b < rows.size(); ++b) EXPECT_NE(rows[a], rows[b]);
+  // A row by its text (a space in front may be drawn or not).
+  const auto row = [&](std::string_view shown) {
+    for (int32_t item = 0; item < list->count; ++item) {
+      const std::string line = list->text.LineText(list->FirstLineOf(item));
+      if (line == shown || line == shown.substr(shown.find_first_not_of(' '))) return item;
+    }
+    return -1;
+  };
+  ASSERT_GE(row("zz_last .sav"), 0);
+  HandClickRow(list, row("zz_last .sav"));
+  HandClick(kPageSave, "SAVE_DELETE_BUTTON");
+  ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+  EXPECT_NE(Shown(kPagePrompt, 11).find("\"zz_last .sav\""), std::string::npos) << Shown(kPagePrompt, 11);
+  HandClick(kPagePrompt, "PROMPT_BUTTON_1");
+  EXPECT_FALSE(fs::exists(folder / "zz_last .sav"));
+  EXPECT_TRUE(fs::exists(folder / "zz_last.sav"));
+  // The one with a space in front loads from the load page.
+  HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
+  HandClick(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
+  HandClick(kPagePrompt, "PROMPT_BUTTON_1");
+  HandClick(kPageMainMenu, "MAIN_BUTT05");
+  ASSERT_TRUE(Fe().IsOpen(kPageLoad));
+  list = Child<CListBox>(kPageLoad, 16);
+  ASSERT_EQ(list->count, 4);
+  ASSERT_GE(row(" zz_last.sav"), 0);
+  HandClickRow(list, row(" zz_last.sav"));
+  HandClick(kPageLoad, "LOAD_LOAD_BUTTON");
+  EXPECT_TRUE(RunState().gameRunning);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// Every press of a list's keys moves it, however many come in one frame
+// (quick presses, or a slow frame): one, two and six Down presses, and as
+// many Page Down presses, between two frames.
+TEST_F(FrontEndSaveLoadTest, EveryKeyPressOfAFrameMovesTheList) {
+  OpenInputPath();
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  SandboxSavedFromTheSavePage("save 001");
+  CopiesOfTheSave("save 001.sav", "save %03d.sav", 141);
+  HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
+  HandClick(kPageInGameMenu, "MAIN_BUTT03");
+  CListBox* list = Child<CListBox>(kPageSave, 17);
+  ASSERT_EQ(list->count, 141);
+  HandOver(list);
+  for (int32_t presses : {1, 2, 6}) {
+    SCOPED_TRACE(presses);
+    hand_.Key(platform::key::kHome);
+    ASSERT_EQ(list->selected, 0);
+    hand_.Presses(platform::key::kDown, presses);
+    EXPECT_EQ(list->selected, presses);
+    EXPECT_TRUE(InView(list, list->selected));
+    // A page at a time: the same as that many pages pressed apart.
+    hand_.Key(platform::key::kHome);
+    for (int32_t press = 0; press < presses; ++press) hand_.Key(platform::key::kPageDown);
+    const int32_t paged = list->selected;
+    ASSERT_GT(paged, presses);
+    hand_.Key(platform::key::kHome);
+    hand_.Presses(platform::key::kPageDown, presses);
+    EXPECT_EQ(list->selected, paged);
+  }
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 

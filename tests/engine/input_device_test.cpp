@@ -173,6 +173,33 @@ TEST_F(InputDeviceTest, AKeyTappedWithinOnePollIsPressedForThatPoll) {
   EXPECT_FALSE(KeyDown(key::kEscape));
 }
 
+// Quick presses of a key between two polls each count: the interface
+// takes every one (a list moves a row a press), also for a key that was
+// down at the poll before.
+TEST_F(InputDeviceTest, EveryPressOfAKeyBetweenTwoPollsCounts) {
+  for (int32_t presses : {1, 2, 6}) {
+    SCOPED_TRACE(presses);
+    for (int32_t press = 0; press < presses; ++press) {
+      src->PressKey(key::kDown);
+      src->ReleaseKey(key::kDown);
+    }
+    Poll();
+    EXPECT_EQ(KeyPresses(key::kDown), presses);
+    Poll();
+    EXPECT_EQ(KeyPresses(key::kDown), 0);
+  }
+  src->PressKey(key::kDown);
+  Poll();
+  EXPECT_EQ(KeyPresses(key::kDown), 1);
+  Poll();
+  EXPECT_EQ(KeyPresses(key::kDown), 0);  // held: no more presses
+  src->ReleaseKey(key::kDown);
+  src->PressKey(key::kDown);
+  src->ReleaseKey(key::kDown);
+  Poll();
+  EXPECT_EQ(KeyPresses(key::kDown), 1);
+}
+
 // After a slow frame a click's press and release come between two polls:
 // the button is down for the first poll and up from the next, so the
 // interface sees the whole click.

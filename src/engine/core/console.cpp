@@ -262,6 +262,16 @@ bool ReadConsoleWord(const char*& cursor, std::string& word) {
   return !word.empty();
 }
 
+bool ReadConsoleRestOfLine(const char*& cursor, std::string& text) {
+  while (IsWordSkip(*cursor)) ++cursor;
+  const char* start = cursor;
+  while (*cursor != '\0' && *cursor != '\n') ++cursor;
+  const char* end = cursor;
+  while (end > start && IsWordSkip(end[-1])) --end;
+  text.assign(start, end);
+  return !text.empty();
+}
+
 int32_t ConsoleWordToInt(const std::string& word) {
   const long long v = std::strtoll(word.c_str(), nullptr, 10);
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();

@@ -133,6 +133,7 @@ void CInputDevice::PollMouse() {
 void CInputDevice::PollKeyboard() {
   InputState& g = g_InputState;
   std::memcpy(g.previousKeys, g.keys, sizeof g.keys);
+  std::memset(g.keyPresses, 0, sizeof g.keyPresses);
   eventCount_ = 0;
   if (!buffered_[kInputKeyboard]) {
     if (!source_ || !source_->ReadKeyTable(std::span<uint8_t, 256>(g.keys))) InputErrorHook(-1);
@@ -165,9 +166,13 @@ void CInputDevice::ApplyKeyEvents() {
     if (releaseAtNextPoll_[code]) g.keys[code] = 0;
   releaseAtNextPoll_.fill(0);
   std::array<bool, 256> pressedNow{};
+  std::array<bool, 256> held{};  // as the hand left the key so far
+  for (size_t code = 0; code < held.size(); ++code) held[code] = (g.keys[code] & 0x80) != 0;
   for (int32_t i = 0; i < eventCount_; ++i) {
     const size_t code = eventData_[i].key & 0xFF;
     const bool down = (eventData_[i].data & 0x80) != 0;
+    if (down && !held[code] && g.keyPresses[code] < 0xFF) ++g.keyPresses[code];
+    held[code] = down;
     if (down) {
       g.keys[code] = 0x80;
       pressedNow[code] = true;

@@ -5,6 +5,7 @@
 // position and the buttons from the window messages; records every input
 // event of a stretch of play with a snapshot of the camera, and plays such a
 // recording back in place of the real devices.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,9 @@ struct InputState {
   int32_t screenCursorX, screenCursorY;  // pointer x second scale pair
   int32_t uiCursorX, uiCursorY;          // pointer x first scale pair
   int32_t pollCounter;                   // keyboard polls since recording/playback began
+  // By scan code: how many times the key went down in this poll (a slow
+  // frame hands several presses of one key over together).
+  uint8_t keyPresses[256];
 };
 
 extern InputState g_InputState;
@@ -47,6 +51,13 @@ inline bool KeyDown(uint8_t code) { return (g_InputState.keys[code] & 0x80) != 0
 // Down in this poll and up in the one before.
 inline bool KeyPressed(uint8_t code) {
   return KeyDown(code) && (g_InputState.previousKeys[code] & 0x80) == 0;
+}
+
+// Presses of a key in this poll: each one counts, however quick. A key
+// seen down now and up before is one press at least (a poll that reads the
+// key table, or a state set by hand).
+inline int32_t KeyPresses(uint8_t code) {
+  return KeyPressed(code) ? std::max<int32_t>(g_InputState.keyPresses[code], 1) : g_InputState.keyPresses[code];
 }
 
 inline constexpr int32_t kInputMouse = 0;
