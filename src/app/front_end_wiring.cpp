@@ -66,6 +66,7 @@ class GameFrontEndNetwork : public FrontEndNetwork {
   bool HostSession(const std::string& name) override { return TheNetworkGame().HostFromMenus(name); }
   void SetSessionUserValues(const int32_t words[4]) override { TheNetworkGame().SetSessionUserValues(words); }
   void EnableJoining(bool on) override { TheNetworkGame().EnableJoining(on); }
+  void LimitPlayers(int32_t count) override { TheNetworkGame().LimitPlayers(count); }
   void StartGame() override { TheNetworkGame().StartGame(); }
   void RefusePlayer(int32_t id) override { TheNetworkGame().RefusePlayer(id); }
   void EndSession() override { TheNetworkGame().End(); }
@@ -83,6 +84,7 @@ RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, JoinSession);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, HostSession);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, SetSessionUserValues);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, EnableJoining);
+RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, LimitPlayers);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, StartGame);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, RefusePlayer);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, EndSession);

@@ -19,6 +19,7 @@
 #include "session/scenarios.h"
 #include "session/net_log.h"
 #include "session/ready_barrier.h"
+#include "session/seat_names.h"
 #include "session/session_state.h"
 #include "session/tick_driver.h"
 
@@ -73,6 +74,9 @@ bool NetworkGame::OpenWith(std::unique_ptr<platform::NetTransport> transport, co
   computers_ = std::max(options.computers, 0);
   menus_ = false;
   StartSession(std::move(transport), options.hostSession);
+  // The machines the host waits for, and no more: a join that comes with
+  // them, before the poll has seen that they are in, is refused as full.
+  if (s.host) transport_->LimitPlayers(expectedPlayers_);
   if (s.host) OnDirectPlayPlayerCreated(s.localDirectPlayId, name, PlayerProfile().PreferredCharacter);
   PublishGathering();
   ConsolePrintF(kConsoleReply, "%s the network game on port %d", s.host ? "Hosting" : "Joining", options.port);
@@ -165,6 +169,10 @@ void NetworkGame::EnableJoining(bool on) {
   if (!transport_) return;
   if (on) transport_->EnableJoining();
   else transport_->DisableJoining();
+}
+
+void NetworkGame::LimitPlayers(int32_t count) {
+  if (transport_) transport_->LimitPlayers(count);
 }
 
 void NetworkGame::StartGame() {
@@ -269,6 +277,9 @@ void NetworkGame::StartWhenGathered() {
   started_ = true;
   transport_->StartGame();
   SeatComputerPlayers(computers_);
+  // A computer may be called as a person who joined is: every seat's name
+  // goes out as the seat rule gives it, which each client applies again.
+  SeatSetupRowNames(PlayerTable());
   LobbySetupMsg setup;
   CPlayerTable& table = PlayerTable();
   for (int i = 0; i < kMaxPlayers; ++i) {

@@ -37,6 +37,9 @@ class NetworkGame final : public SessionNetworkServices {
   bool JoinFromMenus(int32_t index);
   void SetSessionUserValues(const int32_t words[4]);
   void EnableJoining(bool on);
+  // Host: at most `count` players, the host included; a join beyond them
+  // is refused as full the moment it comes.
+  void LimitPlayers(int32_t count);
   // Host: joining closes for good; searches hear that the game plays.
   void StartGame();
   void RefusePlayer(int32_t id);

@@ -1,6 +1,9 @@
 #include "frontend/lobby_rules.h"
 
 #include <cstdio>
+#include <vector>
+
+#include "session/seat_names.h"
 
 namespace {
 
@@ -87,11 +90,29 @@ int32_t LobbySlots::Toggle(int32_t slot, const std::string& computerLabel) {
   return s.kind;
 }
 
+std::string LobbySlots::SeatNameFor(int32_t slot, const std::string& name) const {
+  std::vector<std::string> held;
+  for (int32_t i = 0; i < kSetupRows; ++i)
+    if (i != slot && slots[size_t(i)].Used()) held.push_back(slots[size_t(i)].name);
+  return SeatName(name, held);
+}
+
+void LobbySlots::SeatAllNames() {
+  std::array<std::string, kSetupRows> names;
+  std::array<bool, kSetupRows> used{};
+  for (size_t i = 0; i < names.size(); ++i) {
+    names[i] = slots[i].name;
+    used[i] = slots[i].Used();
+  }
+  SeatNames(names, used);
+  for (size_t i = 0; i < names.size(); ++i) slots[i].name = names[i];
+}
+
 int32_t LobbySlots::Join(int32_t id, const std::string& name) {
   for (int32_t i = 0; i < kSetupRows; ++i) {
     LobbySlot& s = slots[size_t(i)];
     if (s.kind != kSlotOpen) continue;
-    s = LobbySlot{kSlotHuman, 0, id, 0, name.substr(0, 31)};
+    s = LobbySlot{kSlotHuman, 0, id, 0, SeatNameFor(i, name)};
     // Token 0 stepped up to the next one nobody else holds.
     if (Held(0, i)) CycleToken(i, 1);
     ResolveTokenClashes();
@@ -134,6 +155,13 @@ int32_t LobbySlots::MaxPlayers() const {
   int32_t n = kSetupRows;
   for (const LobbySlot& s : slots)
     if (s.kind == kSlotClosed) --n;
+  return n;
+}
+
+int32_t LobbySlots::PeopleSeats() const {
+  int32_t n = 0;
+  for (const LobbySlot& s : slots)
+    if (s.kind == kSlotHuman || s.kind == kSlotOpen) ++n;
   return n;
 }
 

@@ -55,8 +55,15 @@ class LobbySlots {
   // the new kind; a human's machine must be told it has been dropped.
   int32_t Toggle(int32_t slot, const std::string& computerLabel);
   // A player who joined: the first open slot, its token the next free one
-  // after 0; -1 when no slot is open (the join is refused).
+  // after 0, its name as the seat rule gives it against the others'; -1
+  // when no slot is open (the join is refused).
   int32_t Join(int32_t id, const std::string& name);
+  // The name a used slot shows for `name` from another machine: the seat
+  // rule against the other used slots' names.
+  std::string SeatNameFor(int32_t slot, const std::string& name) const;
+  // Every used slot's name by the seat rule, in slot order (a name the
+  // host gave itself or a computer's token name may repeat another).
+  void SeatAllNames();
   // The slot a player leaves opens again; false when no slot holds the id.
   bool Leave(int32_t id);
   // START's checks: every used slot has a token, a name and a ready mark.
@@ -67,6 +74,8 @@ class LobbySlots {
   // Published with the session: current players and the maximum.
   int32_t MaxPlayers() const;
   int32_t CurrentPlayers() const;
+  // The people the session may hold: the human slots and the open ones.
+  int32_t PeopleSeats() const;
   // Host or single: the local slot is always ready.
   void ForceLocalReady();
 };

@@ -15,12 +15,12 @@
 #include "engine/core/error.h"
 #include "frontend/front_end_page.h"
 #include "frontend/level_marks.h"
-#include "platform/input.h"
 #include "session/chat_log.h"
 #include "session/game_messages.h"
 #include "session/goals.h"
 #include "session/player.h"
 #include "session/scenarios.h"
+#include "session/seat_names.h"
 #include "session/session_state.h"
 #include "ui/edit_box.h"
 #include "ui/game_requests.h"
@@ -552,6 +552,9 @@ class CNetworkChatScreen : public CFrontEndPage {
   void PublishSession() {
     const int32_t current = lobby.CurrentPlayers(), maximum = lobby.MaxPlayers();
     FrontEndNet().EnableJoining(current < maximum);
+    // The transport refuses at once a join with no slot for it, though
+    // several come before the lobby hears of the first.
+    FrontEndNet().LimitPlayers(lobby.PeopleSeats());
     const ScenarioEntry* e = ScenarioManager().Current();
     const int32_t words[4] = {e ? e->id : 0, ScenarioManager().Difficulty(), e ? int32_t(e->goalValue) : 0,
                               (maximum << 16) | current};
@@ -583,7 +586,8 @@ class CNetworkChatScreen : public CFrontEndPage {
     slot.token = kind == kSlotHuman || kind == kSlotComputer ? token : -1;
     slot.id = id;
     slot.ready = ready;
-    slot.name = name.substr(0, 31);
+    // Whatever machine the name came from, it is seated by the one rule.
+    slot.name = slot.Used() ? lobby.SeatNameFor(s, name) : "";
     lobby.localSlot = LocalSlot();
     LobbySlot& local = lobby.slots[size_t(std::max(lobby.localSlot, 0))];
     if (lobby.localSlot >= 0 && local.Used() && local.token < 0) {
@@ -604,6 +608,7 @@ class CNetworkChatScreen : public CFrontEndPage {
     if (lobby.hostOrSingle) {
       lobby.ResolveTokenClashes();
       NameComputersByToken();
+      lobby.SeatAllNames();
       UpdateAfterChange();
       LobbySetupMsg m;
       for (int32_t i = 0; i < kSetupRows; ++i) {
@@ -885,13 +890,32 @@ bool NetworkLobbyOpen() { return Lobby().open; }
 
 void LobbyTakeSetup(const LobbySetupMsg& m) {
   if (!NetworkLobbyOpen()) return;
+  // The list's names are seated as a whole first, so that no slot is
+  // numbered against a name the list itself takes away.
+  std::array<std::string, kSetupRows> names;
+  std::array<bool, kSetupRows> used{};
+  for (int32_t s = 0; s < kSetupRows; ++s) {
+    names[size_t(s)] = NameOf(m.names[s]);
+    used[size_t(s)] = m.kinds[s] == kSlotHuman || m.kinds[s] == kSlotComputer;
+  }
+  SeatNames(names, used);
+  LobbySlots& slots = Lobby().lobby;
+  for (int32_t s = 0; s < kSetupRows; ++s) slots.slots[size_t(s)].name = names[size_t(s)];
   for (int32_t s = 0; s < kSetupRows; ++s)
-    Lobby().SetPlayerSlot(s, m.directPlayId[s], NameOf(m.names[s]), m.tokens[s], m.kinds[s], m.ready[s]);
+    Lobby().SetPlayerSlot(s, m.directPlayId[s], names[size_t(s)], m.tokens[s], m.kinds[s], m.ready[s]);
 }
 
 void LobbyTakeSlot(const LobbySlotMsg& m) {
   if (!NetworkLobbyOpen()) return;
-  Lobby().SetPlayerSlot(m.slot.value, m.directPlayId, NameOf(m.name), m.token, m.kind, m.value);
+  CNetworkChatScreen& lobby = Lobby();
+  const std::string sent = NameOf(m.name);
+  lobby.SetPlayerSlot(m.slot.value, m.directPlayId, sent, m.token, m.kind, m.value);
+  // The other machines took the slot as it was sent: when the host seated
+  // it under another name, they hear which.
+  if (m.slot.value < 0 || m.slot.value >= kSetupRows) return;
+  const LobbySlot& slot = lobby.lobby.slots[size_t(m.slot.value)];
+  if (lobby.lobby.hostOrSingle && Session().networkSession && slot.Used() && slot.name != sent)
+    lobby.SendPlayerSetup(0);
 }
 
 void LobbyCycleTokenAndSend(int32_t slot, int32_t step) {
@@ -905,7 +929,7 @@ void LobbyCycleTokenAndSend(int32_t slot, int32_t step) {
 void LobbyPlayerJoined(int32_t id, const std::string& name) {
   if (!NetworkLobbyOpen() || !Lobby().lobby.hostOrSingle) return;
   CNetworkChatScreen& lobby = Lobby();
-  if (lobby.lobby.Join(id, platform::PlayerNameAsShown(name)) < 0) {
+  if (lobby.lobby.Join(id, name) < 0) {
     FrontEndNet().RefusePlayer(id);
     return;
   }

@@ -37,6 +37,9 @@ class FrontEndNetwork {
   virtual bool HostSession(const std::string& /*name*/) { return false; }
   virtual void SetSessionUserValues(const int32_t /*words*/[4]) {}
   virtual void EnableJoining(bool /*on*/) {}
+  // Host: at most this many players (itself included) in the session; a
+  // join beyond them is refused as full.
+  virtual void LimitPlayers(int32_t /*count*/) {}
   // Host: the game begins; searches hear that it plays.
   virtual void StartGame() {}
   // Host: a player who joined with no slot open is sent away.

@@ -93,6 +93,10 @@ class NetTransport {
   // hears that the session plays.
   virtual void StartGame() = 0;
   virtual void SetSessionUserValues(const int32_t words[4]) = 0;
+  // Host only: at most `count` players (the host included, 1 to 6; 6 until
+  // set). A hello beyond them is refused as full when it comes, whenever
+  // the game next looks at who has joined.
+  virtual void LimitPlayers(int32_t /*count*/) {}
   // Host only: sends a player away as a full session would refuse it, or
   // (timedOut) telling it the others stopped waiting for it.
   virtual void DropPlayer(uint32_t /*id*/, bool /*timedOut*/ = false) {}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "session/net_log.h"
 #include "session/player.h"
 #include "session/session_services.h"
 #include "session/session_state.h"
@@ -48,7 +49,13 @@ void CChatLog::Age() {
     if (--lines_[i].life <= 0 && i == oldest_) oldest_ = (oldest_ + 1) % kChatSlots;
 }
 
+// A line is shown under its speaker's seat; one from a machine with no seat
+// here is dropped, never put under another player's name.
 void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text) {
   const int32_t slot = PlayerTable().SlotOfDirectPlayId(fromDirectPlayId);
-  ChatLog().AddLine(slot >= 0 ? slot : 0, text);
+  if (slot < 0) {
+    NetLogF(0, "A chat line from a machine with no seat (peer %d) was dropped.", fromDirectPlayId);
+    return;
+  }
+  ChatLog().AddLine(slot, text);
 }

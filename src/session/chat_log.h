@@ -51,5 +51,5 @@ class CChatLog {
 
 CChatLog& ChatLog();
 // The transport's chat callback: the line of the player with that
-// DirectPlay id (slot 0 when none has it).
+// DirectPlay id (dropped, with a line on the console, when none has it).
 void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text);

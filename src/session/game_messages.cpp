@@ -18,7 +18,6 @@
 #include "city/construction_jobs.h"
 #include "engine/core/console.h"
 #include "engine/core/error.h"
-#include "platform/input.h"
 #include "session/ai_characters.h"
 #include "session/auction.h"
 #include "session/chance_cards.h"
@@ -31,6 +30,7 @@
 #include "session/player_data.h"
 #include "session/ready_barrier.h"
 #include "session/scenarios.h"
+#include "session/seat_names.h"
 #include "session/session_services.h"
 #include "session/tutorial.h"
 #include "engine/core/run_state.h"
@@ -108,12 +108,12 @@ void ApplyLobbySetup(const LobbySetupMsg& m) {
     row.kind = m.kinds[i] == 0 ? kPlayerHuman : m.kinds[i] == 1 ? kPlayerComputer : kPlayerEmpty;
     row.character = m.tokens[i];
     row.directPlayId = m.directPlayId[i];
-    // The host's names are another machine's bytes too.
-    const std::string shown =
-        platform::PrintableRemoteText(std::string_view(m.names[i], strnlen(m.names[i], sizeof m.names[i])));
-    std::snprintf(row.name, sizeof row.name, "%s", shown.c_str());
+    std::copy(std::begin(m.names[i]), std::end(m.names[i]) - 1, row.name);
     if (m.directPlayId[i] > 0 && m.directPlayId[i] == s.localDirectPlayId) s.localSlot = i;
   }
+  // The host's names are another machine's bytes too: seated by the rule
+  // every machine applies (an honest host's come out as they went in).
+  SeatSetupRowNames(table);
   Services().game->LobbySetup(m);
 }
 

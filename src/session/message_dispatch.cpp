@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "city/blocks.h"
 #include "city/buildings.h"
@@ -11,7 +12,6 @@
 #include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "engine/scene/asset_table.h"
-#include "platform/input.h"
 #include "session/city_seller.h"
 #include "session/event_queue.h"
 #include "session/game_events.h"
@@ -19,6 +19,7 @@
 #include "session/net_log.h"
 #include "session/player.h"
 #include "session/ready_barrier.h"
+#include "session/seat_names.h"
 #include "session/session_services.h"
 #include "session/tick_driver.h"
 
@@ -244,25 +245,15 @@ void ForgetHeldClientMessages() {
 
 namespace {
 
-bool SetupNameHeld(CPlayerTable& table, std::string_view name) {
-  for (int row = 0; row < kMaxPlayers; ++row)
-    if (table.SetupRow(row).kind != kPlayerEmpty && name == table.SetupRow(row).name) return true;
-  return false;
-}
-
-// The name as shown, cut to a row, or with " 2", " 3" ... after it when
-// another row shows it: a control byte or a blank makes no second name.
+// The name as the seat rule gives it, against the names of the rows held.
 void GiveSetupName(CPlayerTable& table, std::string_view name, PlayerSetupRow& r) {
-  constexpr size_t kRoom = sizeof r.name - 1;
-  const std::string shown = platform::PlayerNameAsShown(name);
-  const std::string base = platform::PlayerNameAsShown(std::string_view(shown).substr(0, std::min(shown.size(), kRoom)));
-  std::string chosen = base;
-  for (int n = 2; SetupNameHeld(table, chosen) && n <= kMaxPlayers + 1; ++n) {
-    const std::string tail = " " + std::to_string(n);
-    chosen = base.substr(0, std::min(base.size(), kRoom - tail.size())) + tail;
-  }
+  std::vector<std::string> held;
+  for (int row = 0; row < kMaxPlayers; ++row)
+    if (const PlayerSetupRow& other = table.SetupRow(row); other.kind != kPlayerEmpty)
+      held.emplace_back(other.name, strnlen(other.name, sizeof other.name));
+  const std::string chosen = SeatName(name, held);
   std::fill(std::begin(r.name), std::end(r.name), '\0');
-  chosen.copy(r.name, std::min(chosen.size(), kRoom));
+  chosen.copy(r.name, std::min(chosen.size(), sizeof r.name - 1));
 }
 
 }  // namespace

@@ -45,8 +45,12 @@ class FakeNetwork : public FrontEndNetwork {
     ++joins;
     return false;
   }
+  void LimitPlayers(int32_t count) override { limit = count; }
+  void RefusePlayer(int32_t id) override { refused.push_back(id); }
   std::vector<FoundSession> found;
   int joins = 0;
+  int32_t limit = 0;
+  std::vector<int32_t> refused;
 };
 
 // Each level's objective as its script would set it.
@@ -438,6 +442,53 @@ TEST_F(NetworkPagesTest, ANetworkSlotToggleCyclesThroughClosed) {
   EXPECT_EQ(lobby.MaxPlayers(), 5);
   // The host's own slot never toggles.
   EXPECT_EQ(lobby.Toggle(0, "Computer"), -1);
+}
+
+// The host's lobby seats every name another machine gives, by a join or by
+// its slot, under the one rule: printable, distinct from the host's own and
+// every other seat's, and the set-up rows follow. The transport hears at
+// once how many people the slots still hold, and a join past them is sent
+// away.
+TEST_F(NetworkPagesTest, TheHostsLobbySeatsEveryNameFromOutsideByOneRule) {
+  Session().networkSession = true;
+  Session().host = true;
+  Open(kPageNetworkHost);
+  Click(kPageNetworkHost, "NETWORK_HOST_OK_BUTTON");
+  ASSERT_TRUE(NetworkLobbyOpen());
+  EXPECT_EQ(net_.limit, 6);
+  LobbyPlayerJoined(2, "Alice");
+  LobbyPlayerJoined(3, "\x01" "Bob\x9b");
+  LobbyPlayerJoined(4, "");
+  auto names = [] {
+    std::vector<std::string> shown;
+    for (const LobbySlot& s : NetworkLobbySlots().slots)
+      if (s.Used()) shown.push_back(s.name);
+    return shown;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Alice 2", "Bob", "Player"}));
+  auto rename = [](int32_t slot, const char* name) {
+    LobbySlotMsg m{PlayerIndex{slot}};
+    std::snprintf(m.name, sizeof m.name, "%s", name);
+    m.kind = kSlotHuman;
+    m.token = int8_t(NetworkLobbySlots().slots[size_t(slot)].token);
+    m.directPlayId = slot + 1;
+    m.value = 1;
+    LobbyTakeSlot(m);
+  };
+  rename(1, "Alice\nconsole: Seat 1: Alice,");
+  rename(3, "Bob");
+  rename(2, "\x1b[2J\x85");
+  const std::vector<std::string> seated{"Alice", "Aliceconsole: Seat 1: Alice,", "[2J", "Bob 2"};
+  EXPECT_EQ(names(), seated);
+  for (int32_t row = 0; row < 4; ++row) EXPECT_EQ(PlayerTable().SetupRow(row).name, seated[size_t(row)]) << row;
+
+  // Two computers leave room for no one more.
+  Click(kPageNetworkLobby, "NETWORK_CHAT_TOGGLE_P5");
+  EXPECT_EQ(net_.limit, 5);
+  Click(kPageNetworkLobby, "NETWORK_CHAT_TOGGLE_P6");
+  EXPECT_EQ(net_.limit, 4);
+  LobbyPlayerJoined(9, "Late");
+  EXPECT_EQ(net_.refused, std::vector<int32_t>{9});
 }
 
 TEST_F(NetworkPagesTest, AClientMarkedReadyCannotStepItsToken) {

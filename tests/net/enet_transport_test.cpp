@@ -189,6 +189,44 @@ TEST_F(EnetTransportTest, SixPlayersJoinTheSeventhIsRefusedAndEveryoneHearsOfEac
   EXPECT_EQ(host.PlayerCount(), 6);
 }
 
+// A host asked for n players takes n whatever the moment the others come:
+// of five joins sent together, n - 1 are welcomed and each other machine is
+// told the session is full, the host saying whom it refused and why.
+TEST_F(EnetTransportTest, AHostTakesTheCountItWasAskedForOfJoinsThatComeTogether) {
+  for (int32_t count = 2; count <= 6; ++count) {
+    machines_.clear();
+    events_.clear();
+    port_ = static_cast<uint16_t>(30000 + (port_ - 30000 + 7) % 20000);
+    NetTransport& host = Host();
+    host.LimitPlayers(count);
+    std::vector<NetTransport*> joiners;
+    for (int i = 0; i < 5; ++i) {
+      joiners.push_back(&Add());
+      ASSERT_TRUE(joiners.back()->JoinSession(kLoopback, port_, "J" + std::to_string(i), "", 1));
+    }
+    auto settled = [&] {
+      for (NetTransport* j : joiners)
+        if (!j->InSession() && Count(Index(*j), NetEventKind::kSessionLost) == 0) return false;
+      return true;
+    };
+    ASSERT_TRUE(PumpUntil(settled)) << "players " << count;
+    int welcomed = 0;
+    for (NetTransport* j : joiners) {
+      if (j->InSession()) {
+        ++welcomed;
+        continue;
+      }
+      EXPECT_EQ(Of(Index(*j), NetEventKind::kSessionLost)[0].text, "The session is full.");
+    }
+    EXPECT_EQ(welcomed, count - 1) << "players " << count;
+    EXPECT_EQ(host.PlayerCount(), count);
+    int said = 0;
+    for (const NetEvent& e : Of(0, NetEventKind::kWarning))
+      said += e.text.starts_with("Refused a machine's join (\"J") && e.text.ends_with("): the session is full.");
+    EXPECT_EQ(said, 6 - count) << "players " << count;
+  }
+}
+
 TEST_F(EnetTransportTest, JoiningDisabledIsRefusedAndDiscoveryShowsTheSession) {
   NetTransport& host = Host();
   const int32_t words[4] = {1, 2, 3, 4};

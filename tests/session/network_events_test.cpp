@@ -167,6 +167,33 @@ TEST_F(NetworkEventsTest, ClientTakesTheHostsSetUpAndFindsItsSlot) {
   EXPECT_EQ(t.Local()->index, 2);
 }
 
+// A host's list is another machine's bytes: the client seats its names by
+// the rule the host applies (the same names an honest host sent), and a
+// chat line from a machine with no seat is not shown under another's.
+TEST_F(NetworkEventsTest, AClientSeatsTheHostsNamesByTheRuleAndDropsAChatWithNoSeat) {
+  Session().host = false;
+  Session().localDirectPlayId = 9;
+  LobbySetupMsg setup;
+  const char* names[6] = {"Tester", "Tester\nconsole: Seat 1: X", "Tester", "\x9b" "2J", "", "gone"};
+  const int8_t kinds[6] = {0, 0, 0, 1, 0, 2};
+  for (int i = 0; i < 6; ++i) {
+    setup.directPlayId[i] = i == 5 ? -1 : i + 5;
+    setup.kinds[i] = kinds[i];
+    setup.tokens[i] = kinds[i] == 2 ? -1 : int8_t(i);
+    std::snprintf(setup.names[i], sizeof setup.names[i], "%s", names[i]);
+  }
+  OnDirectPlayGameMessage(EncodeMessage(setup).Bytes(), 1);
+  const char* seated[6] = {"Tester", "Testerconsole: Seat 1: X", "Tester 2", "2J", "Player", ""};
+  for (int i = 0; i < 6; ++i) EXPECT_STREQ(PlayerTable().SetupRow(i).name, seated[i]) << i;
+
+  ChatLog().Clear();
+  OnDirectPlayChatMessage(6, "from a seat");
+  OnDirectPlayChatMessage(77, "from nowhere");
+  ASSERT_EQ(ChatLog().LiveCount(), 1);
+  EXPECT_EQ(ChatLog().Line(0).player, 1);
+  EXPECT_STREQ(ChatLog().Line(0).text, "from a seat");
+}
+
 TEST_F(NetworkEventsTest, ALostSessionEndsTheNetworkGame) {
   OnDirectPlaySessionLost();
   EXPECT_TRUE(Session().sessionLost);

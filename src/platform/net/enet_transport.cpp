@@ -397,6 +397,7 @@ class EnetTransport final : public NetTransport {
     Player* p = isHost_ ? Find(id) : nullptr;
     if (p == nullptr || p->peer == nullptr) return;
     const uint8_t why = timedOut ? kRefuseTimedOut : kRefuseFull;
+    if (!timedOut) Warn(RefusedJoinText(p->shortName.empty() ? p->longName : p->shortName, p->peer, why));
     Send(p->peer, std::vector<uint8_t>{kRefuse, why});
     enet_peer_disconnect_later(p->peer, why);
   }
@@ -405,6 +406,7 @@ class EnetTransport final : public NetTransport {
   void EnableJoining() override { joinDisabled_ = started_; }
   void StartGame() override { joinDisabled_ = started_ = true; }
   void SetSessionUserValues(const int32_t words[4]) override { std::copy(words, words + 4, user_); }
+  void LimitPlayers(int32_t count) override { limit_ = std::clamp(count, 1, kNetMaxPlayers); }
 
   // Reads the socket dry (within a bound): junk sent to the port must not
   // crowd the players' packets out of the system's receive buffer. ENet
@@ -454,6 +456,7 @@ class EnetTransport final : public NetTransport {
     inSession_ = isHost_ = false;
     localId_ = hostId_ = 0;
     joinDisabled_ = started_ = false;
+    limit_ = kNetMaxPlayers;
     players_.clear();
     withoutHello_.clear();
     lastPump_ = stallEnded_ = {};
@@ -637,6 +640,12 @@ class EnetTransport final : public NetTransport {
                                     : "it is not this game, or its hello was malformed.";
   }
 
+  // The host's line about a join it refuses: who, from where, and why.
+  std::string RefusedJoinText(const std::string& name, const ENetPeer* peer, uint8_t why) const {
+    return "Refused a machine's join (" + (name.empty() ? std::string("no name") : "\"" + name + "\"") + " from " +
+           AddressText(peer->address) + "): " + HostRefusalText(why);
+  }
+
   static std::string AddressText(const ENetAddress& address) {
     char text[64] = "an unknown address";
     enet_address_get_host_ip(&address, text, sizeof text);
@@ -765,11 +774,10 @@ class EnetTransport final : public NetTransport {
       refuse = kRefuseWrongGame;
     else if (joinDisabled_)
       refuse = kRefuseDisabled;
-    else if (players_.size() >= static_cast<size_t>(kNetMaxPlayers))
+    else if (players_.size() >= static_cast<size_t>(limit_))
       refuse = kRefuseFull;
     if (refuse != 0) {
-      Warn("Refused a machine's join (" + (shortName.empty() ? std::string("no name") : "\"" + shortName + "\"") +
-           " from " + AddressText(peer->address) + "): " + HostRefusalText(refuse));
+      Warn(RefusedJoinText(shortName.empty() ? longName : shortName, peer, refuse));
       Send(peer, std::vector<uint8_t>{kRefuse, refuse});
       enet_peer_disconnect_later(peer, refuse);
       return;
@@ -977,7 +985,7 @@ class EnetTransport final : public NetTransport {
     w.Name(sessionName_);
     w.U32(instance_);
     w.U32(static_cast<uint32_t>(players_.size()));
-    w.U32(kNetMaxPlayers);
+    w.U32(static_cast<uint32_t>(std::max<size_t>(size_t(limit_), players_.size())));
     w.U8(started_ ? kJoiningStarted : joinDisabled_ ? kJoiningDisabled : kJoiningOpen);
     for (int32_t word : user_) w.U32(static_cast<uint32_t>(word));
     return w.b;
@@ -1029,6 +1037,7 @@ class EnetTransport final : public NetTransport {
   bool isHost_ = false;
   bool joinDisabled_ = false;
   bool started_ = false;
+  int32_t limit_ = kNetMaxPlayers;  // host: the most players it takes
   uint32_t localId_ = 0, hostId_ = 0, nextId_ = kFirstClientId;
   uint32_t instance_ = 0;
   uint32_t joinVersion_ = 0;
@@ -1103,6 +1112,7 @@ class AnsweringTransport final : public NetTransport {
   void EnableJoining() override { Locked([&] { t_.EnableJoining(); }); }
   void StartGame() override { Locked([&] { t_.StartGame(); }); }
   void SetSessionUserValues(const int32_t words[4]) override { Locked([&] { t_.SetSessionUserValues(words); }); }
+  void LimitPlayers(int32_t count) override { Locked([&] { t_.LimitPlayers(count); }); }
   void DropPlayer(uint32_t id, bool timedOut) override { Locked([&] { t_.DropPlayer(id, timedOut); }); }
   void Pump() override { Locked([&] { t_.Pump(); }); }
   std::vector<NetEvent> Poll() override { return Locked([&] { return t_.Poll(); }); }

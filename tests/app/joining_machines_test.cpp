@@ -1,0 +1,411 @@
+// Machines that join a cityrun host as a hostile one would, from a small
+// ENet client of the test's own, on 127.0.0.1: names made to deceive, sent
+// in the hello and, in the menus' lobby, as the machine's own slot, are
+// seated on every machine under the one name rule (printable, distinct from
+// the host's and every other seat's, at most 31 bytes); and joins that come
+// all at once find exactly the seats the host was asked for, the rest
+// refused and named, on the command line's road and the lobby's.
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+#include "app/cityrun_fixture.h"
+#include "platform/net/enet_transport.h"
+#include "raw_enet_send.h"
+#include "session/game_messages.h"
+#include "session_follower.h"
+
+namespace {
+
+// A machine on raw ENet: its hello carries the name's bytes as they are;
+// it keeps the host's lobby list and answers the ready check as a client
+// must, and sends its own slot and chat when told to.
+class RawGuest {
+ public:
+  RawGuest(uint16_t port, std::string name) : host_(enet_host_create(nullptr, 1, 1, 0, 0)), name_(std::move(name)) {
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = port;
+    peer_ = enet_host_connect(host_, &to, 1, 0);
+  }
+  ~RawGuest() { enet_host_destroy(host_); }
+
+  bool Connected() const { return connected_; }
+  bool Seated() const { return id_ != 0; }
+  bool Gone() const { return gone_; }
+  uint8_t Refusal() const { return refusal_; }
+  int32_t Slot() const { return follower_.slot; }
+  uint32_t Id() const { return id_; }
+  // The names of the host's last list, slot by slot ("" for an unused one).
+  const std::vector<std::string>& Names() const { return names_; }
+
+  // The hello waits for SayHello when `held`.
+  void HoldHello() { held_ = true; }
+  void SayHello() {
+    held_ = false;
+    std::vector<uint8_t> hello{1, 0x31, 0x56, 0x43, 0x52, 1, 0, 0, 0};
+    hello.resize(hello.size() + 64, 0);
+    std::memcpy(hello.data() + 9, name_.data(), std::min<size_t>(name_.size(), 31));
+    SendRawPacket(peer_, hello);
+    enet_host_flush(host_);
+  }
+
+  void Step() {
+    ENetEvent ev;
+    while (!gone_ && enet_host_service(host_, &ev, 0) > 0) {
+      if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        connected_ = true;
+        if (!held_) SayHello();
+      } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        Take(ev.packet->data, ev.packet->dataLength);
+        enet_packet_destroy(ev.packet);
+      } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        gone_ = true;
+        if (refusal_ == 0) refusal_ = static_cast<uint8_t>(ev.data);
+      }
+    }
+  }
+
+  // Its own slot under `name`, human, with its token and the ready mark.
+  void SendSlot(const std::string& name, int32_t ready) {
+    LobbySlotMsg m{PlayerIndex{follower_.slot}};
+    std::memcpy(m.name, name.data(), std::min<size_t>(name.size(), sizeof m.name - 1));
+    m.token = token_;
+    m.kind = 0;
+    m.directPlayId = static_cast<int32_t>(id_);
+    m.value = ready;
+    Block(EncodeMessage(m).Bytes());
+  }
+  void Chat(const std::string& text) {
+    std::vector<uint8_t> chat{5, 0, 0, 0, 0, 0, 0, 0, 0};
+    chat.insert(chat.end(), text.begin(), text.end());
+    SendRawPacket(peer_, chat);
+  }
+
+ private:
+  void Block(std::span<const uint8_t> payload) {
+    std::vector<uint8_t> block{4, 0, 0, 0, 0, 0, 0, 0, 0};
+    block.insert(block.end(), payload.begin(), payload.end());
+    SendRawPacket(peer_, block);
+  }
+  void Take(const uint8_t* d, size_t n) {
+    if (n >= 5 && d[0] == 2) std::memcpy(&id_, d + 1, 4);
+    if (n >= 2 && d[0] == 3) refusal_ = d[1];
+    if (n <= 9 || d[0] != 4) return;
+    const std::vector<uint8_t> bytes(d + 9, d + n);
+    CNetMessage m;
+    LobbySetupMsg list;
+    if (m.Parse(bytes) && DecodeMessage(m, list)) {
+      names_.clear();
+      for (int i = 0; i < kMaxPlayers; ++i) {
+        const bool used = list.kinds[i] == 0 || list.kinds[i] == 1;
+        names_.push_back(used ? std::string(list.names[i], strnlen(list.names[i], sizeof list.names[i])) : "");
+        if (list.directPlayId[i] == static_cast<int32_t>(id_) && id_ != 0) token_ = list.tokens[i];
+      }
+    }
+    if (auto answer = follower_.Take(bytes, id_)) Block(answer->Bytes());
+  }
+
+  ENetHost* host_;
+  std::string name_;
+  ENetPeer* peer_ = nullptr;
+  bool connected_ = false, held_ = false, gone_ = false;
+  uint8_t refusal_ = 0;
+  uint32_t id_ = 0;
+  int8_t token_ = -1;
+  std::vector<std::string> names_;
+  SessionFollower follower_;
+};
+
+class JoiningMachinesTest : public CityrunTest {
+ protected:
+  std::string Port() const { return std::to_string(NetworkPort()); }
+  // A machine whose menus run the script (a profile named first).
+  fs::path MenuMachine(const std::string& name, const std::string& script) {
+    const fs::path folder = MachineFolder(name);
+    std::ofstream(folder / "parameters" / "parameter.prm", std::ios::app) << "\n" << script;
+    return folder;
+  }
+  // Steps the raw machines until `done()` holds, while the program writing
+  // `log` runs, for at most `seconds` that the programs had.
+  testing::AssertionResult StepUntil(const std::vector<RawGuest*>& machines, const std::function<bool()>& done,
+                                     int seconds, const std::string& what, const fs::path& log) {
+    auto stepped = [&] {
+      for (int i = 0; i < 5; ++i) {
+        if (done()) return true;
+        for (RawGuest* m : machines) m->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      return done();
+    };
+    return WaitUntil(stepped, seconds, what, [&] { return EndOfWriter(log); });
+  }
+  // What follows `start` on each line of the log that begins with it, up to
+  // `end` (the whole rest when the line holds no `end`).
+  static std::vector<std::string> LinesAfter(const std::string& log, const std::string& start, const std::string& end) {
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with(start)) found.push_back(line.substr(start.size(), line.find(end, start.size()) - start.size()));
+    return found;
+  }
+  // The six seats a machine's console names, each on exactly one line of
+  // its own: a name that forged a seat's line would make two.
+  static std::vector<std::string> Seats(const std::string& log, const std::string& which) {
+    std::vector<std::string> seats;
+    for (int i = 1; i <= 6; ++i) {
+      const std::vector<std::string> lines = LinesAfter(log, "console: Seat " + std::to_string(i) + ": ", ", token ");
+      EXPECT_EQ(lines.size(), 1u) << which << ": seat " << i << " " << ::testing::PrintToString(lines);
+      seats.push_back(lines.empty() ? "(none)" : lines[0]);
+    }
+    return seats;
+  }
+  // The session on this machine's port holds `players`, or its published
+  // fourth value is `user4` (when not 0).
+  testing::AssertionResult WaitForSession(uint16_t port, int32_t players, int32_t user4, const std::string& what) {
+    const std::unique_ptr<platform::NetTransport> looker = platform::CreateEnetTransport();
+    auto found = [&] {
+      for (const platform::NetSessionInfo& s : looker->Sessions())
+        if (s.port == port && s.players >= players && (user4 == 0 || s.user[3] == user4)) return true;
+      looker->EnumerateSessions("127.0.0.1", port);
+      looker->Poll();
+      return false;
+    };
+    return WaitUntil(found, 300, what);
+  }
+  // Nothing of the control bytes the names carried reached the log.
+  static void ExpectNoControlBytes(const std::string& log, const std::string& which) {
+    for (const char c : {'\x01', '\x07', '\x1b', '\x7f', '\x85', '\x9b'})
+      EXPECT_EQ(log.find(c), std::string::npos) << which << ": byte " << int(static_cast<unsigned char>(c));
+  }
+};
+
+const std::string kZ31(31, 'Z');
+
+// The command line's road: the names come in the hellos. The host and the
+// honest guest, both "Player" (no profile), seat every machine alike.
+TEST_F(JoiningMachinesTest, NamesInTheHelloAreSeatedByOneRuleOnTheCommandLinesRoad) {
+  struct Joiner {
+    std::string sent, seated;
+  };
+  const Joiner joiners[] = {
+      {"Eve\n\x9b" "console: Seat 1: Eve\x1b[2J", "Eveconsole: Seat 1: Eve[2J"},
+      {"", "Player 3"},
+      {kZ31, kZ31},
+      {kZ31, kZ31.substr(0, 29) + " 2"},
+  };
+  const fs::path host = MachineFolder("host"), guest = MachineFolder("guest");
+  const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
+  StartIn(host, hostLog.string(), {"HOST", "PORT", Port(), "PLAYERS", "6", "FULLSPEED"});
+  ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
+  StartIn(guest, guestLog.string(), {"JOIN", "127.0.0.1", "PORT", Port(), "FULLSPEED"});
+  // Each after the one before is seated, the honest guest first.
+  ASSERT_TRUE(WaitForSession(NetworkPort(), 2, 0, "the guest's seat")) << Read(guestLog);
+  std::vector<std::unique_ptr<RawGuest>> raw;
+  std::vector<RawGuest*> machines;
+  for (const Joiner& j : joiners) {
+    raw.push_back(std::make_unique<RawGuest>(NetworkPort(), j.sent));
+    machines.push_back(raw.back().get());
+    ASSERT_TRUE(StepUntil(machines, [&] { return machines.back()->Seated(); }, 120, "a raw machine's seat", hostLog))
+        << Read(hostLog);
+  }
+  auto seatedEverywhere = [&] {
+    return CountOf(Read(hostLog), "Seat 6: ") > 0 && CountOf(Read(guestLog), "Seat 6: ") > 0;
+  };
+  ASSERT_TRUE(StepUntil(machines, seatedEverywhere, 300, "the seats on both machines", hostLog))
+      << Read(hostLog) << Read(guestLog);
+  std::vector<std::string> expected{"Player", "Player 2"};
+  for (const Joiner& j : joiners) expected.push_back(j.seated);
+  for (const fs::path& log : {hostLog, guestLog}) {
+    const std::string text = Read(log);
+    EXPECT_EQ(Seats(text, log.string()), expected) << text.substr(0, 6000);
+    ExpectNoControlBytes(text, log.string());
+  }
+  // The raw machines were told the same seats in the host's list.
+  EXPECT_EQ(raw.back()->Names(), expected);
+}
+
+// The menus' road: a host "Tester" and an honest guest "Guest" meet four
+// raw machines in the lobby, which join under one name and then send their
+// own slot under another. Every machine shows the same seats, the lobby's
+// chat goes under the seat's name, and the host's console holds no line a
+// name forged.
+constexpr const char* kHostScript = R"(MENU TYPE Tester
+MENU CLICK MAIN_BUTT04
+MENU CLICK NETWORK_HOST_BUTTON
+MENU CLICK NETWORK_HOST_OK_BUTTON
+MENU LOBBY 6
+MENU CLICK NETWORK_CHAT_START_BUTTON
+)";
+
+constexpr const char* kGuestScript = R"(MENU TYPE Guest
+MENU CLICK MAIN_BUTT04
+MENU CLICK NETWORK_SESSION_LIST 0
+MENU CLICK NETWORK_JOIN_BUTTON
+MENU CLICK NETWORK_CHAT_CHECKBOX_P%L
+)";
+
+TEST_F(JoiningMachinesTest, NamesInTheHelloAndTheSlotAreSeatedByOneRuleInTheLobby) {
+  struct Joiner {
+    std::string hello, joined, slot, seated;
+  };
+  const Joiner joiners[] = {
+      {"Tester", "Tester 2", "Tester\nconsole: Seat 1: Tester,", "Testerconsole: Seat 1: Tester,"},
+      {"\x01" "Ann\x9b\x85", "Ann", "Guest", "Guest 2"},
+      {"", "Player", "Tester", "Tester 2"},
+      {kZ31, kZ31, "Guest\x1b", "Guest 3"},
+  };
+  const fs::path host = MenuMachine("host", kHostScript), guest = MenuMachine("guest", kGuestScript);
+  const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
+  StartIn(host, hostLog.string(), {"FRONTEND", "FULLSPEED", "PORT", Port()});
+  ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
+  StartIn(guest, guestLog.string(), {"FRONTEND", "FULLSPEED", "PORT", Port()});
+  ASSERT_TRUE(WaitForSession(NetworkPort(), 2, 0, "the guest's seat")) << Read(guestLog) << Read(hostLog);
+
+  std::vector<std::unique_ptr<RawGuest>> raw;
+  std::vector<RawGuest*> machines;
+  std::vector<std::string> joined{"Tester", "Guest"};
+  for (const Joiner& j : joiners) {
+    raw.push_back(std::make_unique<RawGuest>(NetworkPort(), j.hello));
+    machines.push_back(raw.back().get());
+    joined.push_back(j.joined);
+    // Seated where the joins came, under the name the rule gives.
+    auto listed = [&] {
+      const std::vector<std::string>& names = machines.back()->Names();
+      return machines.back()->Slot() >= 0 && names.size() == 6 && names[joined.size() - 1] == joined.back();
+    };
+    EXPECT_TRUE(StepUntil(machines, listed, 120, "the seat of \"" + j.joined + "\"", hostLog))
+        << ::testing::PrintToString(machines.back()->Names());
+  }
+  // Each sends its own slot under its second name, one after the other.
+  std::vector<std::string> seated{"Tester", "Guest"};
+  for (size_t i = 0; i < raw.size(); ++i) {
+    raw[i]->SendSlot(joiners[i].slot, 0);
+    seated.push_back(joiners[i].seated);
+    auto heard = [&] { return raw[i]->Names().size() > i + 2 && raw[i]->Names()[i + 2] == joiners[i].seated; };
+    EXPECT_TRUE(StepUntil(machines, heard, 120, "the slot of \"" + joiners[i].seated + "\"", hostLog))
+        << ::testing::PrintToString(raw[i]->Names());
+  }
+  // Each says something under its seat, then is ready; the host starts.
+  for (size_t i = 0; i < raw.size(); ++i) raw[i]->Chat("hi from " + std::to_string(i + 3) + "\nconsole: Seat 1: X");
+  auto chatted = [&] { return CountOf(Read(hostLog), "Lobby chat: ") >= raw.size(); };
+  EXPECT_TRUE(StepUntil(machines, chatted, 120, "the chat on the host", hostLog)) << Read(hostLog);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i]->SendSlot(joiners[i].slot, 1);
+  auto seatedEverywhere = [&] {
+    return CountOf(Read(hostLog), "Seat 6: ") > 0 && CountOf(Read(guestLog), "Seat 6: ") > 0;
+  };
+  ASSERT_TRUE(StepUntil(machines, seatedEverywhere, 300, "the seats on both machines", hostLog))
+      << Read(hostLog) << Read(guestLog);
+
+  const std::string hostText = Read(hostLog), guestText = Read(guestLog);
+  std::vector<std::string> slots;
+  for (int i = 1; i <= 6; ++i) {
+    const std::vector<std::string> lines = LinesAfter(hostText, "console: Lobby slot " + std::to_string(i) + ": ", ", human");
+    slots.push_back(lines.size() == 1 ? lines[0] : ::testing::PrintToString(lines));
+  }
+  EXPECT_EQ(slots, seated) << hostText.substr(0, 6000);
+  EXPECT_EQ(Seats(hostText, "host"), seated);
+  EXPECT_EQ(Seats(guestText, "guest"), seated);
+  ExpectNoControlBytes(hostText, "host");
+  ExpectNoControlBytes(guestText, "guest");
+  // The host's lobby shows each line under its speaker's seat.
+  std::vector<std::string> speakers;
+  for (const std::string& rest : LinesAfter(hostText, "console: Lobby chat: ", "\n"))
+    if (const size_t at = rest.find(": hi from "); at != std::string::npos) speakers.push_back(rest.substr(0, at));
+  std::sort(speakers.begin(), speakers.end());
+  std::vector<std::string> raws(seated.begin() + 2, seated.end());
+  std::sort(raws.begin(), raws.end());
+  EXPECT_EQ(speakers, raws) << hostText.substr(0, 6000);
+  EXPECT_EQ(raw.back()->Names(), seated);
+}
+
+// Five joins at once against a host asked for n machines: n - 1 are
+// seated, each other is refused as full and the host names it; the
+// computers asked for sit in the seats left. The lobby's road too: a host
+// whose lobby holds three computers takes two of five.
+TEST_F(JoiningMachinesTest, JoinsThatComeTogetherFindExactlyTheSeatsAskedFor) {
+  struct Host {
+    int players, computers;
+    fs::path log;
+    uint16_t port;
+    std::vector<std::unique_ptr<RawGuest>> raw;
+  };
+  std::vector<Host> hosts;
+  for (int players = 2; players <= 6; ++players) hosts.push_back(Host{players, 6 - players, {}, FreeUdpPort(), {}});
+  for (Host& h : hosts) {
+    const fs::path folder = MachineFolder("host" + std::to_string(h.players));
+    h.log = folder / "run.log";
+    StartIn(folder, h.log.string(),
+            {"HOST", "PORT", std::to_string(h.port), "PLAYERS", std::to_string(h.players), "COMPUTERS",
+             std::to_string(h.computers)});
+  }
+  // The lobby's host: slots 4 to 6 made computers leave room for two more.
+  const fs::path lobby = MenuMachine("lobby", R"(MENU TYPE Tester
+MENU CLICK MAIN_BUTT04
+MENU CLICK NETWORK_HOST_BUTTON
+MENU CLICK NETWORK_HOST_OK_BUTTON
+MENU CLICK NETWORK_CHAT_TOGGLE_P4
+MENU CLICK NETWORK_CHAT_TOGGLE_P5
+MENU CLICK NETWORK_CHAT_TOGGLE_P6
+)");
+  const fs::path lobbyLog = lobby / "run.log";
+  StartIn(lobby, lobbyLog.string(), {"FRONTEND", "PORT", Port()});
+  hosts.push_back(Host{3, 3, lobbyLog, NetworkPort(), {}});
+
+  for (Host& h : hosts) ASSERT_TRUE(WaitForText(h.log, "Hosting the network game", 300)) << Read(h.log);
+  // The lobby's host says what it holds in the session's description.
+  ASSERT_TRUE(WaitForSession(NetworkPort(), 1, (6 << 16) | 4, "the lobby's three computers")) << Read(lobbyLog);
+
+  // Every raw machine connects first, then all five say hello at once.
+  std::vector<RawGuest*> all;
+  for (Host& h : hosts)
+    for (int i = 0; i < 5; ++i) {
+      h.raw.push_back(std::make_unique<RawGuest>(h.port, "J" + std::to_string(i + 1)));
+      h.raw.back()->HoldHello();
+      all.push_back(h.raw.back().get());
+    }
+  auto connected = [&] { return std::all_of(all.begin(), all.end(), [](RawGuest* g) { return g->Connected(); }); };
+  ASSERT_TRUE(StepUntil(all, connected, 120, "every raw machine's connection", lobbyLog));
+  for (Host& h : hosts)
+    for (auto& g : h.raw) g->SayHello();
+  auto settled = [&] {
+    for (Host& h : hosts) {
+      int seated = 0, refused = 0;
+      for (auto& g : h.raw) seated += g->Seated() && !g->Gone(), refused += g->Refusal() != 0;
+      if (seated != h.players - 1 || refused != 6 - h.players) return false;
+    }
+    return true;
+  };
+  auto told = [&] {
+    for (Host& h : hosts)
+      if (CountOf(Read(h.log), "): the session is full.") < size_t(6 - h.players)) return false;
+    return settled();
+  };
+  EXPECT_TRUE(StepUntil(all, told, 300, "the seats and refusals", lobbyLog));
+  for (Host& h : hosts) {
+    const std::string text = Read(h.log);
+    int seated = 0;
+    for (auto& g : h.raw) {
+      seated += g->Seated() && !g->Gone();
+      if (!g->Seated()) {
+        EXPECT_EQ(g->Refusal(), 1) << h.log << ": refused, but not as full";
+      }
+    }
+    EXPECT_EQ(seated, h.players - 1) << h.log << "\n" << text.substr(0, 6000);
+    EXPECT_EQ(CountOf(text, "Refused a machine's join (\"J"), size_t(6 - h.players)) << h.log;
+  }
+  // The command line's hosts start with their humans and computers seated.
+  for (size_t i = 0; i + 1 < hosts.size(); ++i) {
+    Host& h = hosts[i];
+    ASSERT_TRUE(StepUntil(all, [&] { return CountOf(Read(h.log), "Seat 6: ") > 0; }, 300, "the seats", h.log))
+        << Read(h.log);
+    const std::string text = Read(h.log);
+    EXPECT_EQ(CountOf(text, ": Computer "), size_t(h.computers)) << h.log << "\n" << text.substr(0, 6000);
+    EXPECT_EQ(CountOf(text, ": J"), size_t(h.players - 1)) << h.log;
+  }
+}
+
+}  // namespace
