@@ -172,12 +172,12 @@ void CPanelManager::ProcessInput() {
     DropTooltipWidget();
   }
   SendListKeys(modalPanel);
-  // The box takes every character waiting: after a slow frame several come
-  // at once, and one a pass would leave the rest to pile up and be cut.
   auto& chars = Ui().chars;
   // A box behind a modal panel takes nothing typed while that waits: the
   // Return that answers a notice does not also send the name box under it.
   if (focusedEditBox && modalPanel && !focusedEditBox->IsOwnedBy(modalPanel)) chars.clear();
+  // The box takes every character waiting: after a slow frame several come
+  // at once, and one a pass would leave the rest to pile up and be cut.
   while (focusedEditBox && focusedEditBox->visible && !chars.empty()) {
     const size_t waiting = chars.size();
     focusedEditBox->HandleMessage(kMsgCharacter, 0, 0);
