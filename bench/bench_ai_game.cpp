@@ -3,7 +3,7 @@
 // the standings each game day, the winner, and the computer players' share
 // of the tick time (measured round their work with the AI work hook).
 //   bench_ai_game [--players N | --characters A,B,...] [--seed S] [--days D] [--level-objective]
-//   bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID,...] [--jobs N] [--targets]
+//   bench_ai_game --levels [--seed S | --seeds S1,A..B,...] [--days D] [--level ID,...] [--jobs N] [--targets]
 //   bench_ai_game --rows FILE [--level ID] [--days D] [--targets]
 // Without --days it plays until the game is decided or the decades end; the
 // objective is the richest on paper in the last year of the decades, or with
@@ -22,10 +22,15 @@
 // (two game days of six players per iteration, reporting the AI's share;
 // and the build of the crash save of such a game).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,7 +42,9 @@
 #include <vector>
 #include <variant>
 
+#include "character_goals.h"
 #include "level_report.h"
+#include "number_list.h"
 
 #include "ai/ai_profile.h"
 #include "ai/business_valuation.h"
@@ -190,6 +197,53 @@ void (*g_dayHook)() = nullptr;
 // Whether the play's objective has been met.
 bool g_decided = false;
 
+// ---- Stopping a report ---------------------------------------------------------
+// A level report stopped (SIGTERM, SIGINT, or SIGKILL, which nothing can
+// catch) takes its workers with it: each worker asks the system for SIGTERM
+// when its parent dies, the parent passes SIGTERM and SIGINT on to them and
+// waits for them, and a worker that is told to stop leaves its play and
+// removes its scratch root: no worker plays on for hours under init.
+volatile sig_atomic_t g_stopSignal = 0;
+constexpr int32_t kMaxJobs = 64;
+// The running workers (0 a free place); changed only with the stop signals
+// blocked, so the handler sees every worker that has been started.
+volatile pid_t g_workerPids[kMaxJobs] = {};
+
+void OnStopSignal(int signal) {
+  if (g_stopSignal == 0) g_stopSignal = signal;
+  for (pid_t pid : g_workerPids)
+    if (pid > 0) ::kill(pid, SIGTERM);
+}
+
+// The handlers. The parent's wait for a worker returns at the signal (no
+// SA_RESTART); a worker's calls go on (a copy of its scratch root broken
+// off would leave the root behind), and its play sees the signal.
+void CatchStopSignals(bool interruptCalls) {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  action.sa_flags = interruptCalls ? 0 : SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT}) ::sigaction(signal, &action, nullptr);
+}
+
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
+// In a worker after fork: SIGTERM when the report dies, whichever way, and
+// the signals the parent blocked for the fork open again. False when the
+// parent is already gone (it died before the request could see it).
+bool EndWithParent(pid_t parent) {
+  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) return false;
+  const sigset_t stops = StopSignals();
+  ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+  return true;
+}
+
 // What each player held at the last hour's turn: a put-out is announced
 // after its holdings have gone back to the city.
 Holdings g_holdings[kMaxPlayers];
@@ -246,9 +300,9 @@ struct Pacing {
   int32_t mostBusinesses[kMaxPlayers] = {};
   int32_t mostHomeless = 0, lastHour = -1;
   int32_t lastSerial = 0;
-  // The homes each seat ran at the end of each third of the play, where a
-  // landlord's growth shows.
-  int32_t homesByThird[kMaxPlayers][3] = {};
+  // What each seat ran at each day's end until the game was decided, where
+  // the characters' traits show (character_goals.h).
+  SeatRecord seats[kMaxPlayers];
   bool wasRunning = false;
   uint32_t lastDayTick = 0;
 
@@ -256,14 +310,23 @@ struct Pacing {
 
   void Start() { *this = Pacing{}, lastSerial = AuctionSerial(), lastDayTick = DayTick(); }
 
-  void NoteDay(int32_t day, int32_t dayLimit) {
-    for (int32_t third = 0; third < 3; ++third) {
-      if (day != (third + 1) * dayLimit / 3) continue;
-      for (int32_t slot = 0; slot < kMaxPlayers; ++slot) {
-        int32_t homes = 0;
-        for (const CBusiness& b : g_Businesses) homes += b.InUse && b.Owner == slot + 1 && b.Type == kTypeApartments;
-        homesByThird[slot][third] = homes;
+  void NoteDay() {
+    for (int32_t slot = 0; slot < kMaxPlayers; ++slot) {
+      const CPlayerAI* ai = ComputerPlayer(slot);
+      if (ai == nullptr) continue;
+      SeatDay day;
+      int32_t buildings = 0, floors = 0;
+      for (const CBusiness& b : g_Businesses) {
+        if (!b.InUse || b.Owner != slot + 1) continue;
+        day.homes += b.Type == kTypeApartments;
+        day.nightShops += b.Kind == kBusinessShop && !IsDayBusiness(b.Type);
+        if (const CBuilding* building = b.GetBuilding()) ++buildings, floors += building->Floors;
       }
+      day.businesses = GetNumBusinessesOwned(slot);
+      day.meanFloors = buildings ? static_cast<double>(floors) / buildings : 0.0;
+      day.wealth = PlayerData().GetPaperWealthForPlayer(slot);
+      seats[slot].character = ai->characterRow;
+      seats[slot].days.push_back(day);
     }
   }
 
@@ -317,7 +380,7 @@ Outcome Play(int32_t dayLimit, bool print) {
   // A game held up for good (an auction room nobody can close) stops after
   // twice the ticks its days should take.
   const int64_t iterationLimit = static_cast<int64_t>(dayLimit) * 24 * 625 * 2;
-  for (int64_t i = 0; o.winner < 0 && o.days < dayLimit && RunState().gameRunning; ++i) {
+  for (int64_t i = 0; o.winner < 0 && o.days < dayLimit && RunState().gameRunning && g_stopSignal == 0; ++i) {
     if (i > iterationLimit) {
       std::printf("the game stopped advancing on day %d\n", o.days);
       break;
@@ -343,7 +406,9 @@ Outcome Play(int32_t dayLimit, bool print) {
     if (GameClock().dayCounter == lastDay) continue;
     lastDay = GameClock().dayCounter;
     ++o.days;
-    if (print) g_pacing.NoteDay(o.days, dayLimit);
+    // The day the game was decided ended with the others' holdings taken
+    // back: the records stop at the day before.
+    if (print && o.winner < 0) g_pacing.NoteDay();
     if (g_dayHook) g_dayHook();
     if (!print) continue;
     std::printf("day %3d (%d%d) ", o.days, GameClock().decade, GameClock().yearInDecade);
@@ -402,59 +467,44 @@ void PrintCharacterFigures() {
 }
 
 // One line a character, the figures its trait should show in: businesses
-// (now and at most), homes at each third of the play, night shops, mean
-// floors, auctions won of its bids and its share of all won, the share of
-// the city's hours it spent waiting for a strategy and those it consolidated
-// because no block it may build on had room, and its paper wealth.
-// Below it, whether the characters kept playing and showed their traits:
-// the landlord's homes grew from the first third to the last, the night owl
-// runs night shops and at least three businesses, the tower builder's mean
-// floors stand above everyone else's, nobody won more than 40% of the
-// auctions and nobody waited for a strategy more than half the time.
+// (at the last day's end before the game was decided, and at most), homes
+// at each third of the days played, night shops, mean floors, auctions won
+// of its bids and its share of all won, the share of the city's hours it
+// spent waiting for a strategy and those it consolidated because no block
+// it may build on had room, and its paper wealth. Below it, whether the
+// characters kept playing and showed their traits (character_goals.h),
+// nobody won more than 40% of the auctions and nobody waited for a
+// strategy more than half the time.
 void PrintCharacterTable() {
   int32_t wonByAll = 0;
   for (int32_t slot = 0; slot < kMaxPlayers; ++slot)
     if (const CPlayerAI* ai = ComputerPlayer(slot)) wonByAll += ai->tally.auctionsWon;
-  struct Shown {
-    bool landlordSeen = false, landlordGrows = true, owlSeen = false, owlTrades = true, towersSeen = false;
-    bool fairAuctions = true, busy = true;
-    double towersFloors = 0, othersFloors = 0;
-  } shown;
+  bool fairAuctions = true, busy = true;
+  std::vector<SeatRecord> seats;
   std::printf("  character    businesses (most)  homes by thirds  night shops  floors  auctions won/bid (share)  "
               "waiting  no room  wealth\n");
   for (int32_t slot = 0; slot < kMaxPlayers; ++slot) {
     const CPlayerAI* ai = ComputerPlayer(slot);
     if (ai == nullptr) continue;
-    int32_t night = 0, buildings = 0, floors = 0;
-    for (const CBusiness& b : g_Businesses) {
-      if (!b.InUse || b.Owner != slot + 1) continue;
-      night += b.Kind == kBusinessShop && !IsDayBusiness(b.Type);
-      if (const CBuilding* building = b.GetBuilding()) ++buildings, floors += building->Floors;
-    }
-    const int32_t* h = g_pacing.homesByThird[slot];
-    const double meanFloors = buildings ? static_cast<double>(floors) / buildings : 0.0;
+    const SeatRecord& seat = g_pacing.seats[slot];
+    seats.push_back(seat);
+    const SeatDay last = seat.Last();
+    const std::array<int32_t, 3> h = HomesByThirds(seat.days);
     const double share = wonByAll ? 100.0 * ai->tally.auctionsWon / wonByAll : 0.0;
     const double waiting = g_pacing.cityTicks ? 100.0 * g_pacing.waitingTicks[slot] / g_pacing.cityTicks : 0.0;
     const double noRoom = g_pacing.cityTicks ? 100.0 * g_pacing.noRoomTicks[slot] / g_pacing.cityTicks : 0.0;
-    switch (ai->characterRow) {
-      case 0: shown.landlordSeen = true, shown.landlordGrows &= h[2] > h[0]; break;
-      case 5: shown.owlSeen = true, shown.owlTrades &= night > 0 && GetNumBusinessesOwned(slot) >= 3; break;
-      case 3: shown.towersSeen = true, shown.towersFloors = meanFloors; break;
-      default: shown.othersFloors = std::max(shown.othersFloors, meanFloors); break;
-    }
-    shown.fairAuctions &= share <= 40.0;
-    shown.busy &= waiting <= 50.0;
+    fairAuctions &= share <= 40.0;
+    busy &= waiting <= 50.0;
     std::printf("  %-11s  %10d (%2d)  %5d %3d %3d  %11d  %6.1f  %8d/%-4d (%3.0f%%)  %6.0f%%  %6.0f%%  %.0f\n",
-                CharacterName(ai->characterRow), GetNumBusinessesOwned(slot), g_pacing.mostBusinesses[slot], h[0],
-                h[1], h[2], night, meanFloors, ai->tally.auctionsWon, ai->tally.bids, share, waiting,
-                noRoom, PlayerData().GetPaperWealthForPlayer(slot));
+                CharacterName(ai->characterRow), last.businesses, g_pacing.mostBusinesses[slot], h[0], h[1], h[2],
+                last.nightShops, last.meanFloors, ai->tally.auctionsWon, ai->tally.bids, share, waiting, noRoom,
+                last.wealth);
   }
-  auto verdict = [](bool seen, bool held) { return !seen ? "not in play" : held ? "yes" : "NO"; };
+  const TraitVerdicts traits = JudgeTraits(seats);
   std::printf("  landlord's homes grow: %s; night owl runs night shops and 3 businesses: %s; towers tallest: %s; "
               "no share of the auctions above 40%%: %s; nobody waits over half the time: %s\n",
-              verdict(shown.landlordSeen, shown.landlordGrows), verdict(shown.owlSeen, shown.owlTrades),
-              verdict(shown.towersSeen, shown.towersFloors > shown.othersFloors), verdict(true, shown.fairAuctions),
-              verdict(true, shown.busy));
+              TraitWord(traits.landlordGrows), TraitWord(traits.owlTrades), TraitWord(traits.towersTallest),
+              fairAuctions ? "yes" : "NO", busy ? "yes" : "NO");
 }
 
 void PrintStandings(const Outcome& o) {
@@ -644,17 +694,9 @@ LevelResult PlayLevel(const LevelEntry& level, int32_t difficulty, uint32_t seed
   return r;
 }
 
-// One level on one seed at one difficulty: the seat's tries, the first win
-// standing (SeatTries).
-struct LevelRow {
-  int32_t id = 0, objective = 0, rivals = 0, warnings = 0;
-  float targets[3] = {};
-  LevelResult results[3];
-};
-
 LevelResult PlayLevelAt(int32_t id, int32_t d, uint32_t seed, int32_t days) {
   SeatTries tries;
-  for (int32_t n = 0; n < kSeatTries && !tries.Decided(); ++n) {
+  for (int32_t n = 0; n < kSeatTries && !tries.Decided() && g_stopSignal == 0; ++n) {
     const LevelEntry* level = FindKnownLevel(id);
     if (level == nullptr) break;
     tries.Add(PlayLevel(*level, d, seed, days, n));
@@ -677,37 +719,18 @@ void ReadLevelSetting(LevelRow& row) {
   }
 }
 
-// A worker's result travels as one line: id, seed, difficulty, objective,
-// rivals, warnings, the three targets, then the difficulty's result: its
-// kind (W won, R a rival won first, O the seat out, N not met), day,
-// winner, best figure and share of the players' wealth.
+// A worker's result, one line on its output (RowLine).
 void WriteRow(const LevelRow& row, uint32_t seed, int32_t d) {
-  const LevelResult& r = row.results[d];
-  const char kind = r.seatOut ? 'O' : r.winner == 0 ? 'W' : r.winner > 0 ? 'R' : 'N';
-  std::printf("ROW %d %u %d %d %d %d %.0f %.0f %.0f %c %d %d %.0f %.4f\n", row.id, seed, d, row.objective, row.rivals,
-              row.warnings, row.targets[0], row.targets[1], row.targets[2], kind, r.day, r.winner, r.best, r.share);
+  std::fputs(RowLine(row, seed, d).c_str(), stdout);
   std::fflush(stdout);
-}
-
-// A worker's line into the row's fields and the result of its difficulty.
-bool ReadRow(const char* line, LevelRow& row, uint32_t& seed, int32_t& d) {
-  LevelResult r;
-  char kind = 0;
-  int32_t warnings = 0;
-  if (std::sscanf(line, "ROW %d %u %d %d %d %d %f %f %f %c %d %d %f %f", &row.id, &seed, &d, &row.objective,
-                  &row.rivals, &warnings, &row.targets[0], &row.targets[1], &row.targets[2], &kind, &r.day, &r.winner,
-                  &r.best, &r.share) != 14 ||
-      d < 0 || d > 2)
-    return false;
-  r.seatOut = kind == 'O';
-  row.results[d] = r;
-  row.warnings += warnings;
-  return true;
 }
 
 // The level report's worker: one level on one seed at one difficulty,
 // printed as a line.
+// Told to stop, it writes no row (its play was cut short) and ends once
+// its scratch root is gone.
 int RunLevelRow(int32_t id, uint32_t seed, int32_t d, int32_t days) {
+  CatchStopSignals(false);
   ScratchRoot root;
   StartEngine();
   if (!RunFrontEndScripts() || FindKnownLevel(id) == nullptr || d < 0 || d > 2) return 1;
@@ -715,6 +738,7 @@ int RunLevelRow(int32_t id, uint32_t seed, int32_t d, int32_t days) {
   row.id = id;
   ReadLevelSetting(row);
   if (row.objective != OBJECTIVE_NONE) row.results[d] = PlayLevelAt(id, d, seed, days);
+  if (g_stopSignal != 0) return 128 + g_stopSignal;
   row.warnings = g_warnings;
   WriteRow(row, seed, d);
   for (const std::string& text : g_warningTexts) std::fprintf(stderr, "level %d: warning: %s\n", id, text.c_str());
@@ -771,30 +795,52 @@ ReportRows RunWorkers(const std::vector<int32_t>& ids, const std::vector<uint32_
   std::vector<Running> running;
   size_t next = 0;
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  while (next < queue.size() || !running.empty()) {
-    while (next < queue.size() && static_cast<int32_t>(running.size()) < jobs) {
+  const pid_t parent = ::getpid();
+  const sigset_t stops = StopSignals();
+  CatchStopSignals(true);
+  while ((next < queue.size() && g_stopSignal == 0) || !running.empty()) {
+    while (next < queue.size() && static_cast<int32_t>(running.size()) < jobs && g_stopSignal == 0) {
       const Job job = queue[next++];
       int pipeFds[2];
-      if (::pipe(pipeFds) != 0) break;
+      if (::pipe2(pipeFds, O_CLOEXEC) != 0) break;
+      // Blocked until the worker is in g_workerPids: a stop in between
+      // would miss it.
+      ::sigprocmask(SIG_BLOCK, &stops, nullptr);
       const pid_t pid = ::fork();
       if (pid == 0) {
+        if (!EndWithParent(parent)) ::_exit(126);
         ::dup2(pipeFds[1], 1);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
         const std::string id = std::to_string(job.id), seed = std::to_string(job.seed), d = std::to_string(days),
                           difficulty = std::to_string(job.difficulty);
         ::execl(self.c_str(), self.c_str(), "--level-row", id.c_str(), "--seed", seed.c_str(), "--days", d.c_str(),
                 "--difficulty", difficulty.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
       }
+      if (pid > 0)
+        for (volatile pid_t& place : g_workerPids)
+          if (place == 0) {
+            place = pid;
+            break;
+          }
+      ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
       ::close(pipeFds[1]);
+      if (pid < 0) {
+        ::close(pipeFds[0]);
+        break;
+      }
       running.push_back({pid, ::fdopen(pipeFds[0], "r"), job});
     }
     if (running.empty()) break;
     // Read whichever worker finishes first; a worker's row is one short
-    // line, so it never waits on a full pipe.
+    // line, so it never waits on a full pipe. A stop signal ends the wait
+    // (the workers are told, and each one's end is waited for in turn).
     int status = 0;
     const pid_t done = ::wait(&status);
+    if (done < 0) continue;
+    ::sigprocmask(SIG_BLOCK, &stops, nullptr);
+    for (volatile pid_t& place : g_workerPids)
+      if (place == done) place = 0;
+    ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
     auto it = std::find_if(running.begin(), running.end(), [done](const Running& r) { return r.pid == done; });
     if (it == running.end()) continue;
     char line[512];
@@ -802,13 +848,22 @@ ReportRows RunWorkers(const std::vector<int32_t>& ids, const std::vector<uint32_
     while (std::fgets(line, sizeof line, it->out) != nullptr)
       if (AddRowLine(rows, line)) read = true, std::fputs(line, stderr);
     std::fclose(it->out);
-    if (!read)
+    if (!read && g_stopSignal == 0)
       std::printf("level %d, seed %u, %s: the worker failed (status %d)\n", it->job.id, it->job.seed,
                   DifficultyName(it->job.difficulty), status);
     std::fflush(stdout);
-    std::fprintf(stderr, "level %d, seed %u, %s played (%zu of %zu)\n", it->job.id, it->job.seed,
-                 DifficultyName(it->job.difficulty), ++played, queue.size());
+    if (read || g_stopSignal == 0)
+      std::fprintf(stderr, "level %d, seed %u, %s played (%zu of %zu)\n", it->job.id, it->job.seed,
+                   DifficultyName(it->job.difficulty), ++played, queue.size());
     running.erase(it);
+  }
+  if (const int signal = g_stopSignal; signal != 0) {
+    // Every worker has ended: the report ends as the signal asked.
+    std::printf("the report was stopped (signal %d) after %zu of %zu plays; its workers have ended\n", signal,
+                played, queue.size());
+    std::fflush(stdout);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
   }
   return rows;
 }
@@ -823,21 +878,6 @@ const char* ObjectiveName(int32_t kind) {
     case OBJECTIVE_SALES: return "sales";
     default: return "free";
   }
-}
-
-// One seed's result in a cell: the day won; a rival's win (r2@14); the seat
-// out (x@9); or not met, with the seat's best figure in brackets. A by-date
-// level's win or loss adds the seat's share of the players' wealth (14:52%),
-// a level decided by the vote its share of the vote.
-std::string ResultText(const LevelResult& r, bool withShare) {
-  char text[32];
-  if (r.seatOut) std::snprintf(text, sizeof text, "x@%d", r.day);
-  else if (r.winner == 0) std::snprintf(text, sizeof text, "%d", r.day);
-  else if (r.winner > 0) std::snprintf(text, sizeof text, "r%d@%d", r.winner, r.day);
-  else std::snprintf(text, sizeof text, "(%.0f)", r.best);
-  std::string cell = text;
-  if (withShare && !r.seatOut && r.winner >= 0) cell += ":" + std::to_string(std::lround(100.0f * r.share)) + "%";
-  return cell;
 }
 
 // Below a level's line (--targets): the seeds the seat won at each
@@ -964,7 +1004,7 @@ int RunLevelReport(std::vector<uint32_t> seeds, int32_t days, const std::vector<
 constexpr const char* kUsage =
     "Usage:\n"
     "  bench_ai_game [--players N | --characters A,B,...] [--seed S] [--days D] [--level-objective]\n"
-    "  bench_ai_game --levels [--seed S | --seeds S1,S2,...] [--days D] [--level ID,...] [--jobs N] [--targets]\n"
+    "  bench_ai_game --levels [--seed S | --seeds S1,A..B,...] [--days D] [--level ID,...] [--jobs N] [--targets]\n"
     "  bench_ai_game --rows FILE [--level ID] [--days D] [--targets]\n"
     "  bench_ai_game --benchmark_... (Google Benchmark's own options)\n"
     "Without --days one game of six computer players (N, 1 to 6) runs until it is decided or the decades end.\n"
@@ -974,7 +1014,7 @@ constexpr const char* kUsage =
     "  --days D             play D game days\n"
     "  --level-objective    keep the level's own objective\n"
     "  --levels             the level report (30 game days a level when --days is not given)\n"
-    "  --seeds S1,S2,...    the report's seeds\n"
+    "  --seeds S1,A..B,...  the report's seeds: seeds and ranges of them (8101..8112 is twelve), by commas\n"
     "  --level ID[,ID...]   the report's levels only, played in this order\n"
     "  --jobs N             levels played at a time\n"
     "  --rows FILE          judge the rows of an earlier run (its error stream) instead of playing\n"
@@ -984,6 +1024,13 @@ constexpr const char* kUsage =
     "The report's seat tries up to three strong characters in turn: a cell shows the day the first that won\n"
     "did (a later try might have won sooner; it is not played), or the highest figure of all the tries.\n"
     "The levels' scripts and data are CITYRUN_ROOT's when it is set, else the build's game folder.\n";
+
+// A list option's value read whole, or its error said with the usage.
+bool ReadList(const char* option, const char* text, const NumberListRules& rules, std::vector<uint32_t>& out) {
+  const std::optional<std::string> error = ParseNumberList(text, rules, out);
+  if (error) std::fprintf(stderr, "bench_ai_game: %s: %s\n%s", option, error->c_str(), kUsage);
+  return !error;
+}
 
 int RunOnce(int argc, char** argv) {
   int32_t players = 6, days = kDecadeDays * kDecades;
@@ -1001,35 +1048,29 @@ int RunOnce(int argc, char** argv) {
     else if (hasValue && std::strcmp(argv[i], "--rows") == 0) levels = true, rowsFile = argv[++i];
     else if (hasValue && std::strcmp(argv[i], "--characters") == 0) {
       // A comma-separated list of character rows, one a seat.
-      g_characters.clear();
-      for (char* c = argv[++i]; *c != '\0' && g_characters.size() < 6;) {
-        g_characters.push_back(std::clamp(static_cast<int32_t>(std::strtol(c, &c, 10)), 0, kAiCharacterRows - 1));
-        if (*c == ',') ++c;
-        else break;
-      }
+      std::vector<uint32_t> rows;
+      if (!ReadList("--characters", argv[++i], {"character row", 0, kAiCharacterRows - 1, false, 6}, rows)) return 2;
+      g_characters.assign(rows.begin(), rows.end());
       players = static_cast<int32_t>(g_characters.size());
     }
     else if (hasValue && std::strcmp(argv[i], "--level") == 0) {
       // One level id, or a comma-separated list played in its order.
-      for (char* c = argv[++i]; *c != '\0';) {
-        onlyLevels.push_back(static_cast<int32_t>(std::strtol(c, &c, 10)));
-        if (*c == ',') ++c;
-        else break;
-      }
+      std::vector<uint32_t> ids;
+      if (!ReadList("--level", argv[++i], {"level id", 1, INT32_MAX}, ids)) return 2;
+      onlyLevels.assign(ids.begin(), ids.end());
     }
     else if (hasValue && std::strcmp(argv[i], "--level-row") == 0) levelRow = std::atoi(argv[++i]);
     else if (hasValue && std::strcmp(argv[i], "--difficulty") == 0) difficulty = std::atoi(argv[++i]);
     else if (hasValue && std::strcmp(argv[i], "--jobs") == 0) jobs = std::clamp(std::atoi(argv[++i]), 1, 64);
     else if (hasValue && std::strcmp(argv[i], "--seeds") == 0) {
-      // A comma-separated list of seeds.
-      for (char* c = argv[++i]; *c != '\0';) {
-        seeds.push_back(static_cast<uint32_t>(std::strtoul(c, &c, 10)));
-        if (*c == ',') ++c;
-        else break;
-      }
+      if (!ReadList("--seeds", argv[++i], {"seed", 0, UINT32_MAX, true}, seeds)) return 2;
     }
     else if (hasValue && std::strcmp(argv[i], "--players") == 0) players = std::clamp(std::atoi(argv[++i]), 1, 6);
-    else if (hasValue && std::strcmp(argv[i], "--seed") == 0) seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (hasValue && std::strcmp(argv[i], "--seed") == 0) {
+      std::vector<uint32_t> one;
+      if (!ReadList("--seed", argv[++i], {"seed", 0, UINT32_MAX, false, 1}, one)) return 2;
+      seed = one.front();
+    }
     else if (hasValue && std::strcmp(argv[i], "--days") == 0) days = levelDays = std::max(std::atoi(argv[++i]), 1);
     else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);

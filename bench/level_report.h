@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +54,63 @@ struct SeatTries {
     any = true;
   }
 };
+
+// One level on one seed at one difficulty: the seat's tries, the first win
+// standing (SeatTries).
+struct LevelRow {
+  int32_t id = 0, objective = 0, rivals = 0, warnings = 0;
+  float targets[3] = {};
+  LevelResult results[3];
+};
+
+// A worker's result travels as one line: id, seed, difficulty, objective,
+// rivals, warnings, the three targets, then the difficulty's result: its
+// kind (W won, R a rival won first, O the seat out, N not met), day,
+// winner, best figure and share of the players' wealth. The best figure
+// goes whole (as many digits as a float holds): rounded, a figure just
+// under the target read as reaching it.
+inline std::string RowLine(const LevelRow& row, uint32_t seed, int32_t d) {
+  const LevelResult& r = row.results[d];
+  const char kind = r.seatOut ? 'O' : r.winner == 0 ? 'W' : r.winner > 0 ? 'R' : 'N';
+  char line[256];
+  std::snprintf(line, sizeof line, "ROW %d %u %d %d %d %d %.0f %.0f %.0f %c %d %d %.9g %.4f\n", row.id, seed, d,
+                row.objective, row.rivals, row.warnings, row.targets[0], row.targets[1], row.targets[2], kind, r.day,
+                r.winner, r.best, r.share);
+  return line;
+}
+
+// A worker's line into the row's fields and the result of its difficulty.
+inline bool ReadRow(const char* line, LevelRow& row, uint32_t& seed, int32_t& d) {
+  LevelResult r;
+  char kind = 0;
+  int32_t warnings = 0;
+  if (std::sscanf(line, "ROW %d %u %d %d %d %d %f %f %f %c %d %d %f %f", &row.id, &seed, &d, &row.objective,
+                  &row.rivals, &warnings, &row.targets[0], &row.targets[1], &row.targets[2], &kind, &r.day, &r.winner,
+                  &r.best, &r.share) != 14 ||
+      d < 0 || d > 2)
+    return false;
+  r.seatOut = kind == 'O';
+  row.results[d] = r;
+  row.warnings += warnings;
+  return true;
+}
+
+// One seed's result in a cell: the day won; a rival's win (r2@14); the seat
+// out (x@9); or not met, with the seat's best figure in brackets, rounded
+// down, so that a figure short of the target never reads as the target
+// itself. A by-date level's win or loss adds the seat's share of the
+// players' wealth (14:52%), a level decided by the vote its share of the
+// vote.
+inline std::string ResultText(const LevelResult& r, bool withShare) {
+  char text[32];
+  if (r.seatOut) std::snprintf(text, sizeof text, "x@%d", r.day);
+  else if (r.winner == 0) std::snprintf(text, sizeof text, "%d", r.day);
+  else if (r.winner > 0) std::snprintf(text, sizeof text, "r%d@%d", r.winner, r.day);
+  else std::snprintf(text, sizeof text, "(%.0f)", std::floor(r.best));
+  std::string cell = text;
+  if (withShare && !r.seatOut && r.winner >= 0) cell += ":" + std::to_string(std::lround(100.0f * r.share)) + "%";
+  return cell;
+}
 
 // Whether `harder` (a difficulty's results) is harder than `easier` (the
 // difficulty below's) over the same seeds: fewer wins, or as many won later

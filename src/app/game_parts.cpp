@@ -171,7 +171,7 @@ void PrepareModels() {
 
 void ReadGameParameterFiles() {
   ReadParameterFile("parameters\\parameter.prm");
-  constexpr const char* kTimetables = "parameters\\timetable.prm";
+  constexpr const char* kTimetables = platform::kTimetablesFile;
   ReadParameterFile(kTimetables);
   // A file cut short or emptied gives a lifeless city, as a missing one
   // does (which the start names): say so. Only the timetables give people

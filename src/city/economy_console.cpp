@@ -7,8 +7,10 @@
 #include "city/economy.h"
 #include "city/population_classes.h"
 #include "city/timetables.h"
+#include "engine/core/command_script.h"
 #include "engine/core/console.h"
 #include "engine/core/maths.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -179,4 +181,12 @@ void RegisterEconomyConsoleCommands() {
   SetConsoleCommandHandler("PROXIMITYSCORE", ProximityScoreCommand);
   SetConsoleCommandHandler("BLOCKRENTSCORE", BlockRentScoreCommand);
   SetConsoleCommandHandler("APARTMENTRENTADJUST", ApartmentRentAdjustCommand);
+}
+
+std::string ClassesWithoutADayInTimetableText(std::string text) {
+  ResetTimetables();
+  if (FindConsoleCommand("TIMETABLE") < 0) RegisterConsoleCommands();
+  RegisterEconomyConsoleCommands();
+  RunCommandScript(std::move(text), platform::kTimetablesFile);
+  return ClassesWithoutADay();
 }

@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "city/economy.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
@@ -44,14 +47,31 @@ bool Inside(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in.good() && !in.eof()) return std::nullopt;
+  return text;
+}
+
 // The first file every game folder holds that the source lacks (or holds
-// empty), said as the game names it; nothing when it has them all.
+// empty), said as the game names it; nothing when it has them all. The
+// timetables are checked as the game checks them when it reads them: a file
+// of blank lines is not empty by its size, yet its people would never leave
+// the street.
 std::optional<std::string> MissingGameFile(const fs::path& source) {
   for (const platform::GameDataFile& file : platform::kGameDataFiles) {
     const std::string path = platform::ResolveGamePath(source.string() + "/" + file.name);
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::string(file.name) + " is missing";
     if (fs::file_size(path, ec) == 0 || ec) return std::string(file.name) + " is empty";
+    if (std::string_view(file.name) != platform::kTimetablesFile) continue;
+    const std::optional<std::string> text = ReadWhole(path);
+    if (!text) return std::string(file.name) + " cannot be read";
+    const std::string classes = ClassesWithoutADayInTimetableText(*text);
+    if (!classes.empty())
+      return std::string(file.name) + " gives no day to the people of " + classes +
+             ": they would never leave the street";
   }
   return std::nullopt;
 }
@@ -226,6 +246,9 @@ bool InstallGame(const std::string& source, const std::string& target,
     error = "Cannot put the game files in place in " + to.string() + ": " + std::strerror(failed);
     return false;
   }
+  // A killed install's settings temporaries go first, as a copied file's do.
+  platform::RemoveStaleTemporaries(to.string(),
+                                   [](std::string_view name) { return name == platform::kSettingsFileName; });
   std::string why;
   if (!platform::ReplaceFileWhole((to / platform::kSettingsFileName).string(), *settings, &why)) {
     error = "Cannot write the settings in " + to.string() + ": " + why;

@@ -84,10 +84,11 @@ struct GameDataFile {
   const char* name;
   bool neededToStart;
 };
+inline constexpr const char* kTimetablesFile = "parameters\\timetable.prm";
 inline constexpr GameDataFile kGameDataFiles[] = {
     {"parameters\\parameter.prm", true},
     {"scripts\\gamestart\\hub.lua", true},
-    {"parameters\\timetable.prm", false},
+    {kTimetablesFile, false},
 };
 
 // True when the name resolves to an existing file or folder.

@@ -731,8 +731,11 @@ void SettleGameRoot() {
 void RemoveCutShortWrites() {
   namespace fs = std::filesystem;
   auto any = [](std::string_view) { return true; };
-  int removed = platform::RemoveStaleTemporaries(platform::ResolveGamePath(""),
-                                                 [](std::string_view name) { return name == kConfigFileName; });
+  // In the game's own folder: config.cfg's, and settings.ini's that an
+  // installer killed while it wrote them left.
+  int removed = platform::RemoveStaleTemporaries(platform::ResolveGamePath(""), [](std::string_view name) {
+    return name == kConfigFileName || name == platform::kSettingsFileName;
+  });
   // The profiles' folders hold only what the game writes: saves,
   // recordings and the profiles' scripts.
   const std::string profiles = platform::ResolveGamePath("profiles");

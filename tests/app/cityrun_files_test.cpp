@@ -106,8 +106,9 @@ TEST_F(CityrunFilesTest, SavesAndTheGamesOwnFilesNeverTakeEachOthersNames) {
   EXPECT_EQ(second.find("did not run"), std::string::npos) << second;
 }
 
-// A write cut short (the game killed while it saves) leaves its hidden
-// temporary; the next start removes those of the game's own files, by their
+// A write cut short (the game killed while it saves, an installer killed
+// while it writes the settings) leaves its hidden temporary; the next start
+// removes those of the game's own files, by their
 // whole form, and nothing else: a player's own hidden files stay. A save that fails again and again (the daily autosave on a
 // full disk; a folder stands in its place here) is shown once, then logged
 // with its count.
@@ -115,8 +116,9 @@ TEST_F(CityrunFilesTest, CutShortWritesAreClearedAndARepeatedSaveFailureIsShownO
   GameWithProfile();
   const fs::path bob = dir_ / "profiles" / "bob";
   const std::string bytes(4000, 's');
+  // The last: what an installer killed while it wrote the settings left.
   const fs::path stale[] = {bob / ".cyc.cityrun-9rpIFf", dir_ / "profiles" / ".memory.lua.cityrun-AbC123",
-                            dir_ / ".config.cfg.cityrun-Zz09Aa"};
+                            dir_ / ".config.cfg.cityrun-Zz09Aa", dir_ / ".settings.ini.cityrun-Qw3rTy"};
   // The player's own hidden files, beside the game's or in its folders.
   const fs::path kept[] = {bob / "cyc",
                            dir_ / ".notes.backup",
@@ -129,7 +131,7 @@ TEST_F(CityrunFilesTest, CutShortWritesAreClearedAndARepeatedSaveFailureIsShownO
   fs::create_directories(bob / "autosave.sav");
 
   const std::string log = RunUntil("autosave", "(3 times in a row)", 240, "FULLSPEED");
-  EXPECT_EQ(Count(log, "Removed 3 unfinished files"), 1u) << log;
+  EXPECT_EQ(Count(log, "Removed 4 unfinished files"), 1u) << log;
   for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
   for (const fs::path& p : kept) EXPECT_EQ(Read(p), bytes) << p;
   EXPECT_EQ(Count(log, "[WARNING!] Error occurred whilst writing the save game "), 1u) << log;

@@ -251,6 +251,28 @@ TEST_F(LevelsTest, ALevelOpensWithItsMessageAndItsButton) {
   EXPECT_FALSE(prompts[0].noTimeout);
 }
 
+// Every level opens with its own box: the title and words it is listed
+// with. The sandbox and the open city share a folder and its hub; the open
+// city opened with the sandbox's box.
+TEST_F(LevelsTest, EveryLevelOpensWithItsOwnTitleAndWords) {
+  for (int32_t id : PlayableLevels()) {
+    SCOPED_TRACE(id);
+    Start(id, id % 3);
+    ASSERT_TRUE(RunState().gameRunning);
+    for (int i = 0; i < 5; ++i) RunLogicTicks();
+    std::vector<ScriptPromptEvent> prompts;
+    for (const GameEvent& e : TakeGameEvents())
+      if (const auto* p = std::get_if<ScriptPromptEvent>(&e))
+        if (p->action == kScriptPromptOpen) prompts.push_back(*p);
+    ASSERT_FALSE(prompts.empty());
+    // The front end lists a level by its texts' ids.
+    const ScenarioEntry* level = ScenarioManager().FindById(id);
+    EXPECT_EQ(std::to_string(prompts[0].lines[0].textId), level->name);
+    EXPECT_EQ(std::to_string(prompts[0].lines[1].textId), level->description);
+    if (RunState().gameRunning) TheGame().EndGame(false, 0);
+  }
+}
+
 TEST_F(LevelsTest, ATutorialOpensAloneOnItsLesson) {
   Start(100003, 0);
   ASSERT_TRUE(RunState().gameRunning);

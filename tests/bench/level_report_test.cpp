@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 namespace {
 
 // Paper wealth counts the cash: the holdings besides it are paper - cash.
@@ -157,6 +160,34 @@ TEST(LevelReportTest, ProposedTargetsFollowTheRule) {
   EXPECT_EQ(r.reaching[2], 0);
   EXPECT_EQ(ReachedFigure(LevelResult{false, 0, 5, 1311, 0}, 2400), 2400);
   EXPECT_EQ(ReachedFigure(LevelResult{false, 2, 5, 1311, 0}, 2400), 1311);
+}
+
+// A seat short of its target by a fraction: its row, read back as the
+// report reads its workers' rows, keeps it short, and its cell does not
+// read as the target (a figure of 4,099.6 was "(4100)" against 4,100).
+TEST(LevelReportTest, AFigureJustShortOfTheTargetStaysShortInTheRowAndTheCell) {
+  for (const float best : {4099.6f, 4099.99f, 2399.5f}) {
+    SCOPED_TRACE(best);
+    const float target = std::ceil(best);
+    LevelRow row;
+    row.id = 200001, row.objective = 3, row.rivals = 2;
+    row.targets[0] = row.targets[1] = row.targets[2] = target;
+    row.results[2] = LevelResult{false, -1, 30, best, 0.25f};
+    LevelRow read;
+    uint32_t seed = 0;
+    int32_t d = -1;
+    ASSERT_TRUE(ReadRow(RowLine(row, 8110, 2).c_str(), read, seed, d));
+    EXPECT_EQ(seed, 8110u);
+    EXPECT_EQ(d, 2);
+    EXPECT_EQ(read.results[2].best, best);
+    EXPECT_EQ(SeedsReaching({ReachedFigure(read.results[2], target)}, target), 0);
+    const std::string cell = ResultText(read.results[2], false);
+    ASSERT_EQ(cell.front(), '(');
+    EXPECT_LT(std::stof(cell.substr(1)), target) << cell;
+  }
+  // A whole figure, met or not, reads as it is.
+  EXPECT_EQ(ResultText(LevelResult{false, -1, 30, 4100, 0}, false), "(4100)");
+  EXPECT_EQ(ResultText(LevelResult{false, 0, 12, 4100, 0.5f}, true), "12:50%");
 }
 
 }  // namespace

@@ -35,13 +35,16 @@ std::optional<std::string> Setting(const fs::path& folder, std::string_view name
   return platform::FindSettingInText(ReadAll(folder / "settings.ini"), name);
 }
 
-// The files a game folder is known by, each with a line: a medium without
-// them installs nothing.
+// The game's own timetables: people with a day for every class.
+std::string GameTimetables() { return ReadAll(fs::path(RC_GAME_ROOT) / "parameters" / "timetable.prm"); }
+
+// The files a game folder is known by, each with a line (the timetables
+// the game's own): a medium without them installs nothing.
 void WriteGameDataFiles(const TempDir& medium) {
   for (const platform::GameDataFile& file : platform::kGameDataFiles) {
     std::string name = file.name;
     std::replace(name.begin(), name.end(), '\\', '/');
-    medium.Write(name, "\n");
+    medium.Write(name, file.name == std::string_view(platform::kTimetablesFile) ? GameTimetables() : "\n");
   }
 }
 
@@ -112,6 +115,58 @@ TEST(InstallGame, RefusesAMediumWithoutTheGamesFiles) {
       EXPECT_EQ(Tree(home / "game"), before);
     }
   }
+}
+
+// Timetables that are not empty by their size, yet give some people no day
+// (the game would warn that they never leave the street), are refused as
+// the game reads them: nothing is installed.
+TEST(InstallGame, RefusesTimetablesThatGiveSomePeopleNoDay) {
+  const std::string dayForAll = GameTimetables();
+  ASSERT_NE(dayForAll.find("\nADD_DAILY_OBJECTIVE"), std::string::npos);
+  const struct {
+    const char* what;
+    std::string text;
+    const char* classes;
+  } cases[] = {
+      {"a newline", "\n", "ADULT"},
+      {"blank lines and a comment", "\r\n  \n// the timetables\n", "ADULT"},
+      {"timetables without daily objectives", "TIMETABLE 0 HOUR1 SLEEP\nTIMETABLE 0 HOUR2 STROLL\n", "ADULT"},
+      {"only the adults' list", dayForAll.substr(0, dayForAll.find("\nADD_DAILY_OBJECTIVE") + 1) +
+                                    "ADD_DAILY_OBJECTIVE ADULT 0\n", "UNHOUSED, SENIOR_CITIZENS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir medium, home;
+    WriteGameDataFiles(medium);
+    medium.Write("parameters/timetable.prm", c.text);
+    std::string error;
+    EXPECT_FALSE(InstallGame(medium.path(), home / "fresh", "usa", error));
+    EXPECT_NE(error.find("parameters\\timetable.prm gives no day to the people of"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.classes), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(home / "fresh"));
+  }
+  TempDir medium, home;
+  WriteGameDataFiles(medium);
+  std::string error;
+  EXPECT_TRUE(InstallGame(medium.path(), home / "game", "usa", error)) << error;
+}
+
+// An install killed while it wrote the settings leaves the settings'
+// temporaries; the next install removes them (and no other hidden file).
+TEST(InstallGame, AKilledInstallsSettingsTemporariesGoWithTheNextInstall) {
+  TempDir medium, home;
+  WriteGameDataFiles(medium);
+  const fs::path game = home / "game";
+  const std::string left[] = {".settings.ini.cityrun-AbC123", ".settings.ini.cityrun-x9Y8z7"};
+  const std::string kept[] = {".notes.backup", ".settings.ini.cityrun-abc", ".readme.txt.cityrun-AbCdEf"};
+  home.Write("game/" + left[0], "");
+  home.Write("game/" + left[1], "Language=ger\nPath=/half");
+  for (const std::string& name : kept) home.Write("game/" + name, "the player's own");
+  std::string error;
+  ASSERT_TRUE(InstallGame(medium.path(), game.string(), "usa", error)) << error;
+  for (const std::string& name : left) EXPECT_FALSE(fs::exists(game / name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(ReadAll(game / name), "the player's own") << name;
+  EXPECT_EQ(Setting(game, "Language"), "usa");
 }
 
 // A write that fails as on a full disk after some of the game is written.

@@ -313,11 +313,13 @@ function FindLevel(id)
   return nil
 end
 
--- The open city plays the sandbox's row, so it is free play too: no
--- objective in its description nor a goal on the host page.
+-- The open city plays by the sandbox's rules, so it is free play too: no
+-- objective in its description nor a goal on the host page. It opens with
+-- its own title and words.
 do
   local open, sandbox = FindLevel(300001), FindLevel(400002)
   open.objective, open.targets, open.money = sandbox.objective, sandbox.targets, sandbox.money
+  open.standard, open.flyby = sandbox.standard, sandbox.flyby
 end
 
 -- The front end's list: tutorials share one folder and tell their lesson by
@@ -331,6 +333,10 @@ function RegisterLevels()
   for i = 1, #Levels do
     local l = Levels[i]
     Frontend.RegisterLevel(l.id, l.folder, l.title, l.desc)
+    -- The sandbox and the open city share the free-play folder: its hub
+    -- tells them apart by the number stored with the id, as the tutorials'
+    -- does.
+    if l.folder == "freeplay" then Frontend.RegisterLevel_Id(l.id, l.folder, l.id, 0) end
   end
 end
 
