@@ -251,7 +251,7 @@ void NetworkGame::Handle(const platform::NetEvent& e) {
       OnDirectPlaySessionLost();
       break;
     case platform::NetEventKind::kWarning:
-      OnDirectPlayWarning(from, e.text, e.dropped);
+      OnDirectPlayWarning(from, e.text, e.dropped, e.refusedJoin);
       break;
   }
 }

@@ -37,6 +37,7 @@ struct NetEvent {
   std::vector<uint8_t> data;  // kGame: the block
   std::string text;           // kChat: the text; kSessionLost, kWarning: why
   bool dropped = false;       // kWarning: the player is dropped for it (the line is always shown)
+  bool refusedJoin = false;   // kWarning: it names a machine whose join the host refused
   std::string shortName, longName;  // kPlayerCreated
 };
 

@@ -294,13 +294,15 @@ void OnDirectPlayPlayerDestroyed(int32_t id) {
   Post(RemovePlayerMsg{PlayerIndex{number - 1}});
 }
 
-void OnDirectPlayWarning(int32_t id, std::string_view text, bool dropped) {
+void OnDirectPlayWarning(int32_t id, std::string_view text, bool dropped, bool refusedJoin) {
   const int32_t number = PlayerNumberOfDirectPlayId(id);
   std::string line(text.substr(0, 400));
   if (number > 0) line += " (player " + std::to_string(number) + ", peer " + std::to_string(id) + ")";
   const int32_t peer = std::max(number, 0);
   if (dropped)
     NetLogAlwaysF(peer, "%s", line.c_str());
+  else if (refusedJoin)
+    NetLogRefusedJoinF("%s", line.c_str());
   else
     NetLogF(peer, "%s", line.c_str());
 }

@@ -15,6 +15,7 @@ std::array<LogBudget, 8> budgets = [] {
   const LogBudget one(kNetLogLinesPerSecond, std::chrono::seconds(1));
   return std::array<LogBudget, 8>{one, one, one, one, one, one, one, one};
 }();
+LogBudget refusedJoins(kNetLogRefusedJoinsPerSecond, std::chrono::seconds(1));
 int32_t totalPrinted = 0;
 int32_t totalLeftOut = 0;
 
@@ -57,8 +58,17 @@ void TellLeftOut(size_t peer, int32_t leftOut) {
 
 }  // namespace
 
+namespace {
+
+void TellJoinsLeftOut(int32_t leftOut) {
+  if (leftOut > 0) ConsolePrintF(kConsoleError, "(%d more refused joins left out)", leftOut);
+}
+
+}  // namespace
+
 void FlushNetLog() {
   for (size_t peer = 0; peer < budgets.size(); ++peer) TellLeftOut(peer, budgets[peer].TakeLeftOutOfPastWindow());
+  TellJoinsLeftOut(refusedJoins.TakeLeftOutOfPastWindow());
 }
 
 void ResetNetLog() {
@@ -66,6 +76,8 @@ void ResetNetLog() {
   for (size_t peer = 0; peer < budgets.size(); ++peer) TellLeftOut(peer, budgets[peer].TakeLeftOut());
   const LogBudget whole(kNetLogLinesPerSecond, std::chrono::seconds(1));
   budgets.fill(whole);
+  TellJoinsLeftOut(refusedJoins.TakeLeftOut());
+  refusedJoins = LogBudget(kNetLogRefusedJoinsPerSecond, std::chrono::seconds(1));
 }
 
 namespace {
@@ -95,6 +107,18 @@ bool NetLogF(int32_t peer, const char* format, ...) {
   va_list args;
   va_start(args, format);
   PrintLine(b, format, args);
+  va_end(args);
+  return true;
+}
+
+bool NetLogRefusedJoinF(const char* format, ...) {
+  if (!refusedJoins.Take()) {
+    ++totalLeftOut;
+    return false;
+  }
+  va_list args;
+  va_start(args, format);
+  PrintLine(refusedJoins, format, args);
   va_end(args);
   return true;
 }

@@ -10,6 +10,9 @@
 #include <cstdint>
 
 inline constexpr int kNetLogLinesPerSecond = 3;
+// Joins the host refused, named each: as many a second as machines can come
+// at once beyond a session's count (a flood of joins is still bounded).
+inline constexpr int kNetLogRefusedJoinsPerSecond = 8;
 
 // At most `lines` lines in each `window`; what it leaves out is counted.
 class LogBudget {
@@ -42,6 +45,9 @@ bool NetLogF(int32_t peer, const char* format, ...) __attribute__((format(printf
 // The same, printed whatever the peer's budget has left and without using
 // it up: a line that comes once per machine, such as why it was dropped.
 void NetLogAlwaysF(int32_t peer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A line about a machine whose join the host refused, under the refused
+// joins' own rate. False when it was left out.
+bool NetLogRefusedJoinF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Tells, for every peer whose second is over, how many of its lines were
 // left out (the network poll calls it).
 void FlushNetLog();

@@ -190,5 +190,8 @@ void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text);
 // (0: none): a console line under that player's rate of lines, as the
 // game's own refusals are, since a peer can make the transport warn for
 // every packet it sends. The line why a player was dropped comes once and
-// is always printed (`dropped`).
-void OnDirectPlayWarning(int32_t fromDirectPlayId, std::string_view text, bool dropped = false);
+// is always printed (`dropped`). A join the host refused (`refusedJoin`)
+// is named under a rate of its own, room for every machine of a session
+// that comes at once.
+void OnDirectPlayWarning(int32_t fromDirectPlayId, std::string_view text, bool dropped = false,
+                         bool refusedJoin = false);

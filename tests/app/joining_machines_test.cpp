@@ -41,6 +41,8 @@ class RawGuest {
   uint32_t Id() const { return id_; }
   // The names of the host's last list, slot by slot ("" for an unused one).
   const std::vector<std::string>& Names() const { return names_; }
+  // How many of its own slot's messages the host has passed back to it.
+  int SlotEchoes() const { return echoes_; }
 
   // The hello waits for SayHello when `held`.
   void HoldHello() { held_ = true; }
@@ -98,6 +100,8 @@ class RawGuest {
     const std::vector<uint8_t> bytes(d + 9, d + n);
     CNetMessage m;
     LobbySetupMsg list;
+    LobbySlotMsg slot;
+    if (m.Parse(bytes) && DecodeMessage(m, slot) && slot.slot.value == follower_.slot) ++echoes_;
     if (m.Parse(bytes) && DecodeMessage(m, list)) {
       names_.clear();
       for (int i = 0; i < kMaxPlayers; ++i) {
@@ -116,6 +120,7 @@ class RawGuest {
   uint8_t refusal_ = 0;
   uint32_t id_ = 0;
   int8_t token_ = -1;
+  int echoes_ = 0;
   std::vector<std::string> names_;
   SessionFollower follower_;
 };
@@ -213,9 +218,10 @@ TEST_F(JoiningMachinesTest, NamesInTheHelloAreSeatedByOneRuleOnTheCommandLinesRo
         << Read(hostLog);
   }
   auto seatedEverywhere = [&] {
-    return CountOf(Read(hostLog), "Seat 6: ") > 0 && CountOf(Read(guestLog), "Seat 6: ") > 0;
+    return CountOf(Read(hostLog), "Seat 6: ") > 0 && CountOf(Read(guestLog), "Seat 6: ") > 0 &&
+           raw.back()->Names().size() == 6;
   };
-  ASSERT_TRUE(StepUntil(machines, seatedEverywhere, 300, "the seats on both machines", hostLog))
+  ASSERT_TRUE(StepUntil(machines, seatedEverywhere, 300, "the seats on every machine", hostLog))
       << Read(hostLog) << Read(guestLog);
   std::vector<std::string> expected{"Player", "Player 2"};
   for (const Joiner& j : joiners) expected.push_back(j.seated);
@@ -285,20 +291,24 @@ TEST_F(JoiningMachinesTest, NamesInTheHelloAndTheSlotAreSeatedByOneRuleInTheLobb
   for (size_t i = 0; i < raw.size(); ++i) {
     raw[i]->SendSlot(joiners[i].slot, 0);
     seated.push_back(joiners[i].seated);
-    auto heard = [&] { return raw[i]->Names().size() > i + 2 && raw[i]->Names()[i + 2] == joiners[i].seated; };
-    EXPECT_TRUE(StepUntil(machines, heard, 120, "the slot of \"" + joiners[i].seated + "\"", hostLog))
-        << ::testing::PrintToString(raw[i]->Names());
+    auto passed = [&] { return raw[i]->SlotEchoes() > 0; };
+    EXPECT_TRUE(StepUntil(machines, passed, 120, "the slot of \"" + joiners[i].seated + "\"", hostLog));
   }
   // Each says something under its seat, then is ready; the host starts.
   for (size_t i = 0; i < raw.size(); ++i) raw[i]->Chat("hi from " + std::to_string(i + 3) + "\nconsole: Seat 1: X");
   auto chatted = [&] { return CountOf(Read(hostLog), "Lobby chat: ") >= raw.size(); };
   EXPECT_TRUE(StepUntil(machines, chatted, 120, "the chat on the host", hostLog)) << Read(hostLog);
   for (size_t i = 0; i < raw.size(); ++i) raw[i]->SendSlot(joiners[i].slot, 1);
+  // The host's console names the rows it starts from as lobby slots, a
+  // client's as seats.
   auto seatedEverywhere = [&] {
-    return CountOf(Read(hostLog), "Seat 6: ") > 0 && CountOf(Read(guestLog), "Seat 6: ") > 0;
+    return CountOf(Read(hostLog), "Lobby slot 6: ") > 0 && CountOf(Read(guestLog), "Seat 6: ") > 0;
   };
   ASSERT_TRUE(StepUntil(machines, seatedEverywhere, 300, "the seats on both machines", hostLog))
       << Read(hostLog) << Read(guestLog);
+  // The raw machines hear the seats in the host's last list.
+  EXPECT_TRUE(StepUntil(machines, [&] { return raw.back()->Names() == seated; }, 60, "the host's last list", hostLog))
+      << ::testing::PrintToString(raw.back()->Names());
 
   const std::string hostText = Read(hostLog), guestText = Read(guestLog);
   std::vector<std::string> slots;
@@ -307,7 +317,6 @@ TEST_F(JoiningMachinesTest, NamesInTheHelloAndTheSlotAreSeatedByOneRuleInTheLobb
     slots.push_back(lines.size() == 1 ? lines[0] : ::testing::PrintToString(lines));
   }
   EXPECT_EQ(slots, seated) << hostText.substr(0, 6000);
-  EXPECT_EQ(Seats(hostText, "host"), seated);
   EXPECT_EQ(Seats(guestText, "guest"), seated);
   ExpectNoControlBytes(hostText, "host");
   ExpectNoControlBytes(guestText, "guest");
@@ -319,7 +328,6 @@ TEST_F(JoiningMachinesTest, NamesInTheHelloAndTheSlotAreSeatedByOneRuleInTheLobb
   std::vector<std::string> raws(seated.begin() + 2, seated.end());
   std::sort(raws.begin(), raws.end());
   EXPECT_EQ(speakers, raws) << hostText.substr(0, 6000);
-  EXPECT_EQ(raw.back()->Names(), seated);
 }
 
 // Five joins at once against a host asked for n machines: n - 1 are
@@ -374,14 +382,14 @@ MENU CLICK NETWORK_CHAT_TOGGLE_P6
   auto settled = [&] {
     for (Host& h : hosts) {
       int seated = 0, refused = 0;
-      for (auto& g : h.raw) seated += g->Seated() && !g->Gone(), refused += g->Refusal() != 0;
+      for (auto& g : h.raw) seated += g->Seated(), refused += !g->Seated() && g->Refusal() != 0;
       if (seated != h.players - 1 || refused != 6 - h.players) return false;
     }
     return true;
   };
   auto told = [&] {
     for (Host& h : hosts)
-      if (CountOf(Read(h.log), "): the session is full.") < size_t(6 - h.players)) return false;
+      if (CountOf(Read(h.log), "Refused a machine's join (\"J") < size_t(6 - h.players)) return false;
     return settled();
   };
   EXPECT_TRUE(StepUntil(all, told, 300, "the seats and refusals", lobbyLog));
@@ -389,13 +397,16 @@ MENU CLICK NETWORK_CHAT_TOGGLE_P6
     const std::string text = Read(h.log);
     int seated = 0;
     for (auto& g : h.raw) {
-      seated += g->Seated() && !g->Gone();
+      seated += g->Seated();  // welcomed (a game may send it away later)
+      // Full, or (for a hello that came once the game was under way)
+      // started: either way told why.
       if (!g->Seated()) {
-        EXPECT_EQ(g->Refusal(), 1) << h.log << ": refused, but not as full";
+        EXPECT_TRUE(g->Refusal() == 1 || g->Refusal() == 2) << h.log << ": refused " << int(g->Refusal());
       }
     }
     EXPECT_EQ(seated, h.players - 1) << h.log << "\n" << text.substr(0, 6000);
-    EXPECT_EQ(CountOf(text, "Refused a machine's join (\"J"), size_t(6 - h.players)) << h.log;
+    EXPECT_EQ(CountOf(text, "Refused a machine's join (\"J"), size_t(6 - h.players)) << h.log << "\n" << text.substr(0, 6000);
+    EXPECT_EQ(CountOf(text, "more refused joins left out"), 0u) << h.log;
   }
   // The command line's hosts start with their humans and computers seated.
   for (size_t i = 0; i + 1 < hosts.size(); ++i) {

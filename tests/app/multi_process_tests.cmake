@@ -4,6 +4,7 @@
 set_tests_properties("NetworkPlayTest.FourMachinesRunInStep"
                      "TwoAndFourMachines/NetworkSavesTest.EveryMachinesSaveOfATickHoldsTheHostsChunks/4"
                      "HostileNetworkTest.TheHonestMachinesStayInStepBesideAHostileOne"
+                     "JoiningMachinesTest.JoinsThatComeTogetherFindExactlyTheSeatsAskedFor"
                      PROPERTIES PROCESSORS 4)
 set_tests_properties("NetworkPlayTest.ADifferingClientIsReportedBySubsystemAndTheGameGoesOn"
                      "NetworkPlayTest.APriceChangedOnAClientTakesEffectOnBothMachinesAtOneTick"
@@ -11,4 +12,6 @@ set_tests_properties("NetworkPlayTest.ADifferingClientIsReportedBySubsystemAndTh
                      "TwoAndFourMachines/NetworkSavesTest.EveryMachinesSaveOfATickHoldsTheHostsChunks/2"
                      "NetworkLobbyTest.TwoMachinesMeetInTheLobbyAndPlayADayInStep"
                      "NetworkEndTest.QuittingANetworkGameLeavesASinglePlayerMachine"
+                     "JoiningMachinesTest.NamesInTheHelloAreSeatedByOneRuleOnTheCommandLinesRoad"
+                     "JoiningMachinesTest.NamesInTheHelloAndTheSlotAreSeatedByOneRuleInTheLobby"
                      PROPERTIES PROCESSORS 2)

@@ -397,7 +397,7 @@ class EnetTransport final : public NetTransport {
     Player* p = isHost_ ? Find(id) : nullptr;
     if (p == nullptr || p->peer == nullptr) return;
     const uint8_t why = timedOut ? kRefuseTimedOut : kRefuseFull;
-    if (!timedOut) Warn(RefusedJoinText(p->shortName.empty() ? p->longName : p->shortName, p->peer, why));
+    if (!timedOut) WarnRefusedJoin(RefusedJoinText(p->shortName.empty() ? p->longName : p->shortName, p->peer, why));
     Send(p->peer, std::vector<uint8_t>{kRefuse, why});
     enet_peer_disconnect_later(p->peer, why);
   }
@@ -530,6 +530,11 @@ class EnetTransport final : public NetTransport {
     e.text = std::move(text);
     e.dropped = dropped;
     Event(std::move(e));
+  }
+
+  void WarnRefusedJoin(std::string text) {
+    Warn(std::move(text));
+    events_.back().refusedJoin = true;
   }
 
   // Client: a pump long after the last one means this machine did not
@@ -777,7 +782,7 @@ class EnetTransport final : public NetTransport {
     else if (players_.size() >= static_cast<size_t>(limit_))
       refuse = kRefuseFull;
     if (refuse != 0) {
-      Warn(RefusedJoinText(shortName.empty() ? longName : shortName, peer, refuse));
+      WarnRefusedJoin(RefusedJoinText(shortName.empty() ? longName : shortName, peer, refuse));
       Send(peer, std::vector<uint8_t>{kRefuse, refuse});
       enet_peer_disconnect_later(peer, refuse);
       return;
