@@ -1338,10 +1338,15 @@ TEST_F(FrontEndSaveLoadTest, ASaveNameWithADotOrSpaceAtAnEndIsRefusedAndOldOnesS
   HandClick(kPageInGameMenu, "MAIN_BUTT03");
   CListBox* list = Child<CListBox>(kPageSave, 17);
   ASSERT_EQ(list->count, 5);
+  // As a player reads them: spaces at a row's ends are not seen.
   std::vector<std::string> rows;
-  for (int32_t item = 0; item < list->count; ++item) rows.push_back(list->text.LineText(list->FirstLineOf(item)));
+  for (int32_t item = 0; item < list->count; ++item) {
+    const std::string line = list->text.LineText(list->FirstLineOf(item));
+    const size_t first = line.find_first_not_of(' '), last = line.find_last_not_of(' ');
+    rows.push_back(first == std::string::npos ? "" : line.substr(first, last - first + 1));
+  }
   for (size_t a = 0; a < rows.size(); ++a)
-    for (size_t b = a + 1; b < rows.size(); ++b) EXPECT_NE(rows[a], rows[b]);
+    for (size_t b = a + 1; b < rows.size(); ++b) EXPECT_NE(rows[a], rows[b]) << "rows " << a << " and " << b;
   // A row by its text (a space in front may be drawn or not).
   const auto row = [&](std::string_view shown) {
     for (int32_t item = 0; item < list->count; ++item) {
