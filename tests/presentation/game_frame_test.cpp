@@ -161,7 +161,7 @@ class ShotProgram : public TestGameProgram {
           {{-700, 60, -700}, 0.9f, -0.05f},     // from the sea past the quay into the city
           {{-162, 5, -152}, 3.55f, -0.3f},      // over a pavement, at a bench
           {{-53, 30, 14}, 1.5707964f, -0.69f},  // over the lawn by the town hall, as the menus orbit it
-          {{-700, 120, -150}, 3.1415927f, -0.1f}};  // high over the shore, out to sea
+          {{300, 120, -150}, 3.1415927f, -0.08f}};  // high over the city, over the coast out to sea
       const size_t view = scene == Scene::SeaThenLawn ? (shot_ == 0 ? 4 : 3)
                                                       : size_t(int(scene) - int(Scene::SeaInTheEvening));
       const View& v = kViews[view];
