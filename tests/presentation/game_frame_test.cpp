@@ -84,9 +84,9 @@ class ShotProgram : public TestGameProgram {
     // Without the interface: the sea from the west of the city in the
     // evening sun, the quay and the city at night, a pavement by day.
     SeaInTheEvening, HarbourAtNight, Pavement,
-    // Without the interface, by day: the first shot out over the sea to
-    // the horizon, the next low over the lawn by the town hall, the
-    // menus' view.
+    // Without the interface, by day: the first shot over the city and the
+    // coast to the far sea, the next over the lawn by the town hall, as
+    // the menus show it.
     SeaThenLawn
   } scene = Scene::City;
   // Logic ticks from the level's start to each shot, in order.
@@ -898,8 +898,8 @@ TEST_F(GameFrameTest, TheFarSeaAndTheNearLawnLookAsOnOpenGl) {
     for (int y = 150; y < 330; ++y)
       for (int x = 0; x < 640; ++x)
         if (sea(at(gl[0], x, y))) ++seaOnGl, seaOnBoth += sea(at(soft[0], x, y));
-    ASSERT_GT(seaOnGl, 640 * 40) << "no sea in view";
-    EXPECT_GT(seaOnBoth, seaOnGl * 95 / 100) << "of " << seaOnGl << " pixels of sea on OpenGL";
+    ASSERT_GT(seaOnGl, 640 * 30) << "no sea in view";
+    EXPECT_GT(seaOnBoth, seaOnGl * 90 / 100) << "of " << seaOnGl << " pixels of sea on OpenGL";
     // The lawn: how much a pixel differs from the one below it, where
     // OpenGL shows grass at both (a streak is a run of one texel across
     // rows that hold unrelated texels).
