@@ -15,7 +15,7 @@ constexpr int kHeight = 480;
 
 struct Target {
   std::vector<uint16_t> colour = std::vector<uint16_t>(kWidth * kHeight);
-  std::vector<uint16_t> depth = std::vector<uint16_t>(kWidth * kHeight);
+  std::vector<uint32_t> depth = std::vector<uint32_t>(kWidth * kHeight);
   std::vector<std::vector<uint16_t>> levels;
   SoftTexture texture{};
 

@@ -23,7 +23,7 @@ class RasterTarget : public ::testing::Test {
   }
 
   uint16_t& At(int x, int y) { return colour[y * kWidth + x]; }
-  uint16_t& DepthAt(int x, int y) { return depth[y * kWidth + x]; }
+  uint32_t& DepthAt(int x, int y) { return depth[y * kWidth + x]; }
 
   static void SetTriangle(RasterVertex a, RasterVertex b, RasterVertex c) {
     g_RasterVertices.v[0] = a;
@@ -66,7 +66,7 @@ class RasterTarget : public ::testing::Test {
   }
 
   std::vector<uint16_t> colour;
-  std::vector<uint16_t> depth;
+  std::vector<uint32_t> depth;
 };
 
 struct TestTexture {

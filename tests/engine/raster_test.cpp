@@ -111,26 +111,29 @@ TEST_F(RasterFill, DepthOrderEqualPassesNearerWinsFartherLeavesBoth) {
     float second;
     uint16_t colour;
     uint16_t depth;
-  } cases[] = {{0.25f, 0x001F, 0x3FFF}, {0.4f, 0x001F, 0x6665}, {0.1f, 0xF800, 0x3FFF}};
+  } cases[] = {{0.25f, 0x001F, 0x3FFF}, {0.4f, 0x001F, 0x6665}, {0.1f, 0xF800, 0x3FFF},
+               // Farther by less than a 16-bit step, as the far sea lies over
+               // the land under it: still behind.
+               {0.2499985f, 0xF800, 0x3FFF}};
   for (const auto& c : cases) {
     SetUp();
     Rect([&] { FillTexturedDepth(red.texture, 0); }, 4, 4, 20, 20, 0, 0, 1, 1, 0.25f);
     Rect([&] { FillTexturedDepth(blue.texture, 0); }, 4, 4, 20, 20, 0, 0, 1, 1, c.second);
     EXPECT_EQ(At(10, 10), c.colour) << c.second;
-    EXPECT_NEAR(DepthAt(10, 10), c.depth, 1) << c.second;
+    EXPECT_NEAR(DepthAt(10, 10) >> 16, c.depth, 1) << c.second;
   }
 }
 
-TEST_F(RasterFill, DepthKeysStoreAsTheUpperHalfOfTheAccumulator) {
+TEST_F(RasterFill, DepthKeysStoreTheWholeAccumulator) {
   g_RasterVertices.FlatColour = 0xFFFFFFFF;
   Rect([] { FillFlatDepth(); }, 0, 0, 8, 8, 0, 0, 1, 1, 0.5f);
-  EXPECT_EQ(DepthAt(3, 3), 0x7FFF);
+  EXPECT_EQ(DepthAt(3, 3), 0x7FFF0000u);
   EXPECT_EQ(At(3, 3), 0xFFFF);
   SetUp();
   DepthAt(3, 3) = 0;
   g_RasterVertices.FlatColour = 0xFF0000FF;
   Rect([] { FillFlatDepth(); }, 0, 0, 8, 8, 0, 0, 1, 1, 0.0f);
-  EXPECT_EQ(DepthAt(3, 3), 0);
+  EXPECT_EQ(DepthAt(3, 3), 0u);
   EXPECT_EQ(At(3, 3), 0x001F);  // a stored 0 lets any depth pass
 }
 
@@ -162,8 +165,8 @@ TEST_F(RasterFill, KeyBitsOnBothFormats) {
     Rect([&] { FillTexturedDepthKeyed(tex.texture, 0); }, 0, 0, 8, 8, 0, 0, 1, 1, 0.25f);
     EXPECT_EQ(At(2, 2), c.depthKeyed);
     EXPECT_EQ(At(3, 2), 0x1234);
-    EXPECT_EQ(DepthAt(3, 2), 0);  // transparent: depth left too
-    EXPECT_NE(DepthAt(2, 2), 0);
+    EXPECT_EQ(DepthAt(3, 2), 0u);  // transparent: depth left too
+    EXPECT_NE(DepthAt(2, 2), 0u);
 
     for (uint16_t& p : colour) p = 0x1234;
     g_RasterVertices.SilhouetteColour = 0xFFFFFFFF;

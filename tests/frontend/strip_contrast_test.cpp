@@ -5,6 +5,7 @@
 // corner's colour by its alpha over what was drawn before, and over a white
 // city, the brightest it can show, where nothing was); and a coloured text
 // comes out in its colour on both.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "engine/files/file_bytes.h"
 #include "engine/files/texture_file.h"
 #include "engine/render/soft_renderer.h"
+#include "platform/sdl/sdl_present.h"
 #include "platform/surface.h"
 #include "frontend/front_end_page.h"
 #include "frontend/level_marks.h"
@@ -243,9 +245,52 @@ struct ShownFrame {
   uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
+// A window of the game's on SDL's off-screen display, with the presenter
+// the program gives its windows; what it shows is read back from it.
+class GameWindow {
+ public:
+  GameWindow(int32_t width, int32_t height) : width_(width), height_(height) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    video_ = true;
+    window_ = SDL_CreateWindow("Rentopia Civano", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+    if (!window_) return;
+    const platform::PresenterFactory before = platform::SetPresenterFactory(nullptr);
+    platform::InstallSdlPresenter();
+    presenter_ = platform::CreateFramePresenter(window_);
+    platform::SetPresenterFactory(before);
+  }
+  ~GameWindow() {
+    presenter_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  // The frame presented, as the window then shows it; empty when it could
+  // not be shown.
+  ShownFrame Show(const platform::Surface16& frame) {
+    ShownFrame out{width_, height_, {}};
+    SDL_Renderer* renderer = window_ ? SDL_GetRenderer(window_) : nullptr;
+    if (!presenter_ || !presenter_->Present(frame) || !renderer) return out;
+    out.pixels.resize(size_t(width_) * size_t(height_));
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), width_ * 4) != 0)
+      out.pixels.clear();
+    for (uint32_t& p : out.pixels) p |= 0xFF000000u;
+    return out;
+  }
+
+ private:
+  int32_t width_, height_;
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<platform::FramePresenter> presenter_;
+};
+
 // The software renderer's frame (read back, bottom row first, 0x00BBGGRR)
-// as a window of width x height shows it, through the program's stretch.
-ShownFrame ShownInWindow(const uint32_t* readBack, int32_t width, int32_t height) {
+// as the game's window shows it.
+ShownFrame ShownInWindow(const uint32_t* readBack, GameWindow& window) {
   platform::Surface16 frame(kSoftWidth, kSoftHeight, platform::PixelLayout::Rgb565);
   uint16_t* texels = nullptr;
   int32_t pitch = 0;
@@ -258,9 +303,7 @@ ShownFrame ShownInWindow(const uint32_t* readBack, int32_t width, int32_t height
       }
     frame.Unlock();
   }
-  ShownFrame out{width, height, {}};
-  platform::StretchFrame(frame, width, height, out.pixels);
-  return out;
+  return window.Show(frame);
 }
 
 double Luminance(uint32_t c) { return ContrastRatio(c, 0xFF000000u); }
@@ -385,8 +428,8 @@ class BakedStrokes {
 // Every enabled label of every page, in each state it can be in (a
 // button normal, under the mouse, pressed; a list's selected row and the
 // row under the mouse), measured as drawn on both renderers at 640 x 480
-// and 1024 x 768: on the software renderer from its frame as the window
-// shows it (stretched to 1024 x 768 by the program's own stretch), the
+// and 1024 x 768: on the software renderer from its frame as the game's
+// window shows it (through the program's presenter, stretched there), the
 // ink's median colour against what lies just behind it; on the hardware
 // renderer the text's colour at the coverage of the strokes baked for that
 // screen size against the blend of the rectangles behind it (over the
@@ -402,6 +445,7 @@ TEST_F(StripContrastTest, EveryLabelReadsAsDrawnInEveryStateOnBothRenderersAtBot
   EnterFrontEnd();
   const BakedStrokes strokes640(640), strokes1024(1024);
   ASSERT_TRUE(strokes640.Loaded() && strokes1024.Loaded());
+  GameWindow window640(640, 480), window1024(1024, 768);
   std::ostringstream table;
   table << "| label | state | software 640 | software 1024 | hardware 640 | hardware 1024 |\n|---|---|---|---|---|---|\n";
   int32_t rows = 0;
@@ -414,7 +458,8 @@ TEST_F(StripContrastTest, EveryLabelReadsAsDrawnInEveryStateOnBothRenderersAtBot
     const std::vector<RectRecorder::Rect> rects = DrawnRects();
     double ratios[4] = {99, 99, 99, 99};
     for (const int32_t width : {640, 1024}) {
-      const ShownFrame f = ShownInWindow(pixels, width, width * 3 / 4);
+      const ShownFrame f = ShownInWindow(pixels, width == 640 ? window640 : window1024);
+      ASSERT_EQ(f.pixels.size(), size_t(width) * size_t(width * 3 / 4)) << "the window at " << width << " shows nothing";
       const InkAndRing ink = MeasureInk(f, r, colour);
       ASSERT_GT(ink.inkPixels, 10) << what << " " << state << ": no text drawn at " << width;
       const float s = float(width) / 640.0f;

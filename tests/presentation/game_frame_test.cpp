@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <set>
 #include <thread>
@@ -82,7 +83,11 @@ class ShotProgram : public TestGameProgram {
     DistrictGround,
     // Without the interface: the sea from the west of the city in the
     // evening sun, the quay and the city at night, a pavement by day.
-    SeaInTheEvening, HarbourAtNight, Pavement
+    SeaInTheEvening, HarbourAtNight, Pavement,
+    // Without the interface, by day: the first shot over the city and the
+    // coast to the far sea, the next over the lawn by the town hall, as
+    // the menus show it.
+    SeaThenLawn
   } scene = Scene::City;
   // Logic ticks from the level's start to each shot, in order.
   std::vector<uint32_t> shotTicks = {75};
@@ -125,6 +130,7 @@ class ShotProgram : public TestGameProgram {
       if (scene == Scene::SeaInTheEvening) GameClock().hour = 18;
       if (scene == Scene::HarbourAtNight) GameClock().hour = 22;
       if (scene == Scene::Pavement) GameClock().hour = 11;
+      if (scene == Scene::SeaThenLawn) GameClock().hour = 12;
       if (scene == Scene::Plan || scene == Scene::PlanAtNight) {
         TogglePlanView();
         c.eye = c.targetEye;  // the camera at its place over the board
@@ -153,8 +159,12 @@ class ShotProgram : public TestGameProgram {
       static constexpr View kViews[] = {
           {{-380, 70, 0}, 3.1415927f, -0.12f},  // out to sea, towards the setting sun
           {{-700, 60, -700}, 0.9f, -0.05f},     // from the sea past the quay into the city
-          {{-162, 5, -152}, 3.55f, -0.3f}};     // over a pavement, at a bench
-      const View& v = kViews[int(scene) - int(Scene::SeaInTheEvening)];
+          {{-162, 5, -152}, 3.55f, -0.3f},      // over a pavement, at a bench
+          {{-53, 30, 14}, 1.5707964f, -0.69f},  // over the lawn by the town hall, as the menus orbit it
+          {{300, 120, -150}, 3.1415927f, -0.08f}};  // high over the city, over the coast out to sea
+      const size_t view = scene == Scene::SeaThenLawn ? (shot_ == 0 ? 4 : 3)
+                                                      : size_t(int(scene) - int(Scene::SeaInTheEvening));
+      const View& v = kViews[view];
       CameraState& c = g_CameraState;
       CamSetMode(0);
       c.eye = c.targetEye = c.drawnEye = v.eye;
@@ -337,14 +347,19 @@ class ShotProgram : public TestGameProgram {
 // runs, writes a screenshot after some game seconds and quits.
 // Headless, the hardware renderer draws into the recording device; the
 // triangles of the last frame are written to "triangles.txt" instead.
+// The screen the game is set to: its size and colour depth.
+struct Screen {
+  int32_t width = 640, height = 480, bitDepth = 16;
+};
+
 [[noreturn]] void RunGameAndShoot(const fs::path& dir, const char* api, bool headless,
-                                  ShotProgram::Scene scene, std::vector<uint32_t> shotTicks) {
+                                  ShotProgram::Scene scene, std::vector<uint32_t> shotTicks, Screen screen) {
   EndWithTheTest();
   if (::chdir(dir.c_str()) != 0) ::_exit(120);
   if (!std::freopen("out.log", "w", stderr)) ::_exit(121);
-  std::ofstream(dir / "config.cfg") << "SysSetup api " << api
-                                    << "\nSysSetup Window 1\nSysSetup width 640\n"
-                                       "SysSetup height 480\nSysSetup NoMovie 1\n";
+  std::ofstream(dir / "config.cfg") << "SysSetup api " << api << "\nSysSetup Window 1\nSysSetup width " << screen.width
+                                    << "\nSysSetup height " << screen.height << "\nSysSetup bitdepth " << screen.bitDepth
+                                    << "\nSysSetup NoMovie 1\n";
   if (!headless) {
     ::unsetenv("CITYRUN_HEADLESS");
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -385,12 +400,12 @@ class GameFrameTest : public ::testing::Test {
   }
   // One game, a shot at each of the ticks after the level's start.
   std::vector<std::vector<uint8_t>> Frames(const char* api, bool headless, ShotProgram::Scene scene,
-                                           const std::vector<uint32_t>& shotTicks) {
+                                           const std::vector<uint32_t>& shotTicks, Screen screen = {}) {
     for (size_t i = 0; i < shotTicks.size(); ++i) fs::remove(dir_ / ShotName(i));  // an earlier run's
     fs::remove(dir_ / "effects.txt");
     fs::remove(dir_ / "started.txt");
     const pid_t pid = ::fork();
-    if (pid == 0) RunGameAndShoot(dir_, api, headless, scene, shotTicks);
+    if (pid == 0) RunGameAndShoot(dir_, api, headless, scene, shotTicks, screen);
     int status = 0;
     const bool ended = AwaitTestGame(pid, dir_, status);
     log_ = Read(dir_ / "out.log");
@@ -404,12 +419,30 @@ class GameFrameTest : public ::testing::Test {
                           std::to_string(int(scene)) + "_" + std::to_string(shotTicks[i]) + "_" +
                           std::to_string(i) + ".tga",
                       std::ios::binary) << file;
-      if (file.size() == 18 + 640 * 480 * 4)
-        shots.emplace_back(file.begin() + 18, file.end());
-      else
-        shots.emplace_back();
+      shots.push_back(At640By480(file));
     }
     return shots;
+  }
+  // A screenshot's texels (B, G, R, A), bottom row first, at 640 x 480:
+  // a larger one's pixels averaged over the window's pixels each covers.
+  // Empty when it is no screenshot.
+  static std::vector<uint8_t> At640By480(const std::string& file) {
+    if (file.size() < 18) return {};
+    const int w = uint8_t(file[12]) | uint8_t(file[13]) << 8, h = uint8_t(file[14]) | uint8_t(file[15]) << 8;
+    if (w < 640 || h < 480 || file.size() != 18 + size_t(w) * size_t(h) * 4) return {};
+    std::vector<uint8_t> out(640 * 480 * 4);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const int x0 = x * w / 640, x1 = std::max(x0 + 1, (x + 1) * w / 640);
+        const int y0 = y * h / 480, y1 = std::max(y0 + 1, (y + 1) * h / 480);
+        for (int k = 0; k < 4; ++k) {
+          int sum = 0;
+          for (int sy = y0; sy < y1; ++sy)
+            for (int sx = x0; sx < x1; ++sx) sum += uint8_t(file[18 + 4 * (size_t(sy) * size_t(w) + size_t(sx)) + size_t(k)]);
+          out[4 * (size_t(y) * 640 + size_t(x)) + size_t(k)] = uint8_t(sum / ((x1 - x0) * (y1 - y0)));
+        }
+      }
+    return out;
   }
   static std::string ShotName(size_t i) {
     char name[32];
@@ -840,6 +873,54 @@ TEST_F(GameFrameTest, TheEveningSeaGlittersOnBothRenderers) {
     // The sea lies across rows 190 to 285; the sun sets to the right.
     const int sparkles = Count(t, 190, 285, 330, 640, [](int r, int g, int b) { return std::min({r, g, b}) > 200; });
     EXPECT_GT(sparkles, 10) << api;
+  }
+}
+
+// The software renderer draws the far sea and the lawn under the eye as
+// OpenGL does, at both screen sizes and colour depths: the sea whole out to
+// the horizon, with no stripes of the land under it, and the grass as fine
+// as OpenGL's, with no long streaks. Both renderers see the same view, so
+// the places OpenGL shows sea, and lawn, are compared pixel by pixel.
+TEST_F(GameFrameTest, TheFarSeaAndTheNearLawnLookAsOnOpenGl) {
+  auto sea = [](const uint8_t* p) { return p[0] > p[2] + 40 && p[0] > p[1]; };    // B G R
+  auto lawn = [](const uint8_t* p) { return p[1] > p[2] && p[1] > p[0] + 10; };  // green over red and blue
+  auto at = [](const std::vector<uint8_t>& t, int x, int y) { return t.data() + 4 * (size_t(479 - y) * 640 + size_t(x)); };
+  for (const Screen screen : {Screen{640, 480, 16}, Screen{640, 480, 32}, Screen{1024, 768, 16}, Screen{1024, 768, 32}}) {
+    const std::string setting =
+        std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(screen.bitDepth);
+    SCOPED_TRACE(setting);
+    const std::vector<std::vector<uint8_t>> gl = Frames("D3D", false, ShotProgram::Scene::SeaThenLawn, {75, 150}, screen);
+    const std::vector<std::vector<uint8_t>> soft =
+        Frames("Software", false, ShotProgram::Scene::SeaThenLawn, {75, 150}, screen);
+    ASSERT_FALSE(gl[0].empty() || gl[1].empty() || soft[0].empty() || soft[1].empty()) << log_;
+    // The sea: below the horizon, where OpenGL shows it.
+    int seaOnGl = 0, seaOnBoth = 0;
+    for (int y = 150; y < 330; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (sea(at(gl[0], x, y))) ++seaOnGl, seaOnBoth += sea(at(soft[0], x, y));
+    ASSERT_GT(seaOnGl, 640 * 30) << "no sea in view";
+    EXPECT_GT(seaOnBoth, seaOnGl * 90 / 100) << "of " << seaOnGl << " pixels of sea on OpenGL";
+    // The lawn: how much a pixel differs from the one below it, where
+    // OpenGL shows grass at both (a streak is a run of one texel across
+    // rows that hold unrelated texels).
+    auto rowStep = [&](const std::vector<uint8_t>& t, int& pixels) {
+      double sum = 0;
+      pixels = 0;
+      for (int y = 240; y < 479; ++y)
+        for (int x = 0; x < 640; ++x) {
+          if (!lawn(at(gl[1], x, y)) || !lawn(at(gl[1], x, y + 1))) continue;
+          for (int k = 0; k < 3; ++k) sum += std::abs(int(at(t, x, y)[k]) - int(at(t, x, y + 1)[k]));
+          ++pixels;
+        }
+      return pixels ? sum / pixels : 0.0;
+    };
+    int lawnPixels = 0;
+    const double glStep = rowStep(gl[1], lawnPixels), softStep = rowStep(soft[1], lawnPixels);
+    ASSERT_GT(lawnPixels, 640 * 60) << "no lawn in view";
+    EXPECT_LT(softStep, glStep * 1.6 + 4) << "grass from row to row on the software renderer, against " << glStep
+                                          << " on OpenGL";
+    std::cout << setting << ": sea " << seaOnBoth << " of " << seaOnGl << ", lawn row step " << softStep << " against "
+              << glStep << "\n";
   }
 }
 

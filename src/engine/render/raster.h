@@ -69,7 +69,7 @@ struct ClipRectangle {
 
 // The render target. The fillers only read these.
 extern uint16_t* ColourRows[kRasterMaxRows];
-extern uint16_t* DepthRows[kRasterMaxRows];
+extern uint32_t* DepthRows[kRasterMaxRows];
 extern int32_t RowPitch;  // colour row length in pixels
 extern uint8_t PixelIs565;
 // The key bit of the current format's transparent pages.
@@ -82,7 +82,7 @@ extern const int8_t MipLevelTable[256];
 // Points the colour rows at a target of `rows` rows of `pitchPixels` pixels
 // and sets RowPitch. Rows beyond kRasterMaxRows are not addressable.
 void RasterSetColourTarget(uint16_t* pixels, int32_t pitchPixels, int32_t width, int32_t rows);
-void RasterSetDepthTarget(uint16_t* depth, int32_t pitchPixels, int32_t rows);
+void RasterSetDepthTarget(uint32_t* depth, int32_t pitchPixels, int32_t rows);
 // Sets ClipRect, cut to the colour target set last.
 void RasterSetClip(int32_t left, int32_t top, int32_t right, int32_t bottom);
 

@@ -9,7 +9,7 @@
 #include "engine/render/raster.h"
 
 uint16_t* ColourRows[kRasterMaxRows];
-uint16_t* DepthRows[kRasterMaxRows];
+uint32_t* DepthRows[kRasterMaxRows];
 int32_t RowPitch = 640;
 uint8_t PixelIs565 = 1;
 ClipRectangle ClipRect = {0, 0, 640, 480};
@@ -31,8 +31,10 @@ namespace {
 int32_t g_TargetWidth = 640;
 int32_t g_TargetRows = 480;
 
-// 65535 x 65536: depth keys in [0, 0.5] become the upper half of a 32-bit
-// accumulator in [0, 0x7FFF].
+// 65535 x 65536: depth keys in [0, 0.5] become a 32-bit accumulator in
+// [0, 0x7FFF8000], stored whole. Sixteen bits of it were too few for the
+// far city: the sea a tenth of a unit over the land under it came out in
+// stripes of both where they met in one stored value.
 constexpr float kDepthScale = 4294836224.0f;
 
 enum class Fill { Textured, TexturedKeyed, TexturedDepth, TexturedDepthKeyed, Silhouette, Flat,
@@ -83,11 +85,10 @@ void DrawSpan(const SpanState& s, int32_t row, int32_t x0, int32_t count, uint32
   if constexpr (K == Fill::Flat) {
     std::fill_n(p, count, s.colour);
   } else if constexpr (K == Fill::FlatDepth) {
-    uint16_t* d = DepthRows[row] + x0;
+    uint32_t* d = DepthRows[row] + x0;
     for (int32_t i = 0; i < count; ++i, z += s.dz) {
-      uint16_t nz = uint16_t(z >> 16);
-      if (nz >= d[i]) {
-        d[i] = nz;
+      if (z >= d[i]) {
+        d[i] = z;
         p[i] = s.colour;
       }
     }
@@ -105,22 +106,20 @@ void DrawSpan(const SpanState& s, int32_t row, int32_t x0, int32_t count, uint32
         if (tex[TexelIndex(s, u, v)] >= s.key) p[i] = s.colour;
       }
     } else if constexpr (K == Fill::TexturedDepth) {
-      uint16_t* d = DepthRows[row] + x0;
+      uint32_t* d = DepthRows[row] + x0;
       for (int32_t i = 0; i < count; ++i, u += s.du, v += s.dv, z += s.dz) {
-        uint16_t nz = uint16_t(z >> 16);
-        if (nz >= d[i]) {
-          d[i] = nz;
+        if (z >= d[i]) {
+          d[i] = z;
           p[i] = Shade<T>(s, tex[TexelIndex(s, u, v)]);
         }
       }
     } else {  // TexturedDepthKeyed
-      uint16_t* d = DepthRows[row] + x0;
+      uint32_t* d = DepthRows[row] + x0;
       for (int32_t i = 0; i < count; ++i, u += s.du, v += s.dv, z += s.dz) {
-        uint16_t nz = uint16_t(z >> 16);
-        if (nz >= d[i]) {
+        if (z >= d[i]) {
           uint16_t t = tex[TexelIndex(s, u, v)];
           if (t & s.key) {
-            d[i] = nz;
+            d[i] = z;
             p[i] = Shade<T>(s, t);
           }
         }
@@ -210,9 +209,15 @@ void FillAffine(const SoftTexture* texture, bool clip) {
     dvdy = (b * dv1 + a * dv2) * k;
     du = RasterRound(dudx * 65536.0f);
     dv = RasterRound(dvdx * 65536.0f);
-    uint32_t magnitude = (du < 0 ? 0u - uint32_t(du) : uint32_t(du)) +
-                         (dv < 0 ? 0u - uint32_t(dv) : uint32_t(dv));
-    level = std::min<int32_t>(MipLevelTable[(magnitude >> 17) & 255], texture->MaxLevel);
+    // The level for the faster of the two screen directions: a ground seen
+    // at a slant moves many texels from row to row and few along a row, and
+    // a level taken along the row alone showed it in streaks.
+    auto size = [](float along, float across) {
+      const float s = (std::fabs(along) + std::fabs(across)) * 65536.0f;
+      return s < 4294967040.0f ? uint32_t(s) : 0xFFFFFF00u;
+    };
+    uint32_t magnitude = std::max(size(dudx, dvdx), size(dudy, dvdy));
+    level = std::min<int32_t>(MipLevelTable[std::min<uint32_t>(magnitude >> 17, 255)], texture->MaxLevel);
     level = std::max(level, 0);
     const SoftTextureLevel& lv = texture->Levels[level];
     span.texels = lv.Texels;
@@ -318,7 +323,7 @@ void RasterSetColourTarget(uint16_t* pixels, int32_t pitchPixels, int32_t width,
   g_TargetRows = rows;
 }
 
-void RasterSetDepthTarget(uint16_t* depth, int32_t pitchPixels, int32_t rows) {
+void RasterSetDepthTarget(uint32_t* depth, int32_t pitchPixels, int32_t rows) {
   rows = std::clamp(rows, 0, kRasterMaxRows);
   for (int32_t r = 0; r < rows; ++r) DepthRows[r] = depth + std::ptrdiff_t(r) * pitchPixels;
 }

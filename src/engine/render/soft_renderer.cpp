@@ -108,7 +108,7 @@ bool CSoftwareRenderer::Open(void* window, void* deviceContext, RendererSettings
   ReleaseBuffers();
   const uint32_t bytes = uint32_t(kSoftWidth) * kSoftHeight * 2;
   colour_ = static_cast<uint16_t*>(MEM_ALLOC(bytes));
-  depth_ = static_cast<uint16_t*>(MEM_ALLOC(bytes));
+  depth_ = static_cast<uint32_t*>(MEM_ALLOC(2 * bytes));
   if (!colour_ || !depth_) {
     ReleaseBuffers();
     display_.Close();
@@ -117,7 +117,7 @@ bool CSoftwareRenderer::Open(void* window, void* deviceContext, RendererSettings
     return false;
   }
   std::memset(colour_, 0, bytes);
-  std::memset(depth_, 0, bytes);
+  std::memset(depth_, 0, 2 * bytes);
   SetTarget(colour_, kSoftWidth);
   RasterSetDepthTarget(depth_, kSoftWidth, kSoftHeight);
   open_ = true;
@@ -136,7 +136,8 @@ void CSoftwareRenderer::Close() {
 void CSoftwareRenderer::ReleaseBuffers() {
   if (colour_) MEM_FREE(colour_);
   if (depth_) MEM_FREE(depth_);
-  colour_ = depth_ = nullptr;
+  colour_ = nullptr;
+  depth_ = nullptr;
   drawTarget_ = nullptr;
 }
 
@@ -175,7 +176,7 @@ bool CSoftwareRenderer::BeginFrame() {
 }
 
 void CSoftwareRenderer::Clear() {
-  if (depth_) std::memset(depth_, 0, size_t(kSoftWidth) * kSoftHeight * 2);
+  if (depth_) std::memset(depth_, 0, size_t(kSoftWidth) * kSoftHeight * sizeof *depth_);
 }
 
 void CSoftwareRenderer::Begin2D() {

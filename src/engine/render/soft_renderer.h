@@ -1,6 +1,6 @@
 #pragma once
 // The software renderer: draws into its own 640 x 480 16-bit colour buffer
-// and 16-bit depth buffer through the rasteriser (engine/raster.h), and shows
+// and 32-bit depth buffer through the rasteriser (engine/raster.h), and shows
 // the result through the platform's memory surfaces (platform/surface.h): the
 // 3D picture is copied (tinted by the light colours) to the back surface when
 // overlay drawing begins, the interface is drawn on the surface directly, and
@@ -134,7 +134,7 @@ class CSoftwareRenderer : public CRenderer {
   // For tests and tools.
   const SoftTexture* PageTexture(int32_t page) const;
   const uint16_t* ColourBuffer() const { return colour_; }
-  const uint16_t* DepthBuffer() const { return depth_; }
+  const uint32_t* DepthBuffer() const { return depth_; }
   platform::DisplaySurfaces& Display() { return display_; }
   bool InOverlay() const { return overlay_; }
   bool LightingOn() const { return lighting_; }
@@ -171,6 +171,10 @@ class CSoftwareRenderer : public CRenderer {
   void QuadTriangle(const SoftTexture& texture, const ClipVertex& a, const ClipVertex& b,
                     const ClipVertex& c);
   void DrawModelTriangle(const CEntity& entity, const SoftTexture* texture, ClipVertex* v);
+  ClipVertex Midpoint(const ClipVertex& a, const ClipVertex& b) const;
+  void FillInPieces(const CEntity& entity, const SoftTexture* texture, const ClipVertex& a, const ClipVertex& b,
+                    const ClipVertex& c, int halvingsLeft);
+  static constexpr int kMostHalvings = 8;
   void FillTriangle(const CEntity& entity, const SoftTexture* texture, const ClipVertex& a,
                     const ClipVertex& b, const ClipVertex& c);
   bool ProjectToScreen(const Vec3& view, float& x, float& y, float& depth) const;
@@ -202,7 +206,7 @@ class CSoftwareRenderer : public CRenderer {
   CModelSystem* models_ = nullptr;
   CTextureSystem* textures_ = nullptr;
   uint16_t* colour_ = nullptr;
-  uint16_t* depth_ = nullptr;
+  uint32_t* depth_ = nullptr;
   uint16_t* drawTarget_ = nullptr;
   int32_t targetPitch_ = kSoftWidth;  // pixels
   float scaleX_ = 1.0f, scaleY_ = 1.0f;

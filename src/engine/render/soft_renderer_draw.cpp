@@ -219,8 +219,69 @@ void CSoftwareRenderer::DrawModelTriangle(const CEntity& entity, const SoftTextu
   }
   if (SignedArea(poly[0].x, poly[0].y, poly[1].x, poly[1].y, poly[2].x, poly[2].y) >= 0.0f)
     return;  // back-facing: the whole polygon goes
-  FillTriangle(entity, texture, poly[0], poly[1], poly[2]);
-  if (count == 4) FillTriangle(entity, texture, poly[0], poly[2], poly[3]);
+  FillInPieces(entity, texture, poly[0], poly[1], poly[2], kMostHalvings);
+  if (count == 4) FillInPieces(entity, texture, poly[0], poly[2], poly[3], kMostHalvings);
+}
+
+CSoftwareRenderer::ClipVertex CSoftwareRenderer::Midpoint(const ClipVertex& a, const ClipVertex& b) const {
+  // Halved in view space, where the texture is linear, and projected anew.
+  // Both triangles that share an edge make the same point of it.
+  const ProjectionState& p = g_Projection;
+  ClipVertex m;
+  m.vx = (a.vx + b.vx) * 0.5f;
+  m.vy = (a.vy + b.vy) * 0.5f;
+  m.vz = (a.vz + b.vz) * 0.5f;
+  m.u = (a.u + b.u) * 0.5f;
+  m.v = (a.v + b.v) * 0.5f;
+  m.x = m.vx * p.screenXScale / m.vz + p.centreX;
+  m.y = m.vy * p.screenYScale / m.vz + p.centreY;
+  m.depth = std::min(near_ / m.vz, 1.0f);
+  m.code = ScreenCode(m.x, m.y) | kClipInFront;
+  return m;
+}
+
+// The fillers step the texture evenly across the screen, which is true of
+// a triangle only while its depth hardly changes: one reaching from just
+// before the eye into the distance (the ground under the camera, cut at
+// the near distance) came out as long streaks. Such a triangle is filled
+// in pieces, each edge that spans too much depth halved, until every piece
+// is shallow; an edge's halving depends on the edge alone, so neighbours
+// meet without gaps.
+void CSoftwareRenderer::FillInPieces(const CEntity& entity, const SoftTexture* texture, const ClipVertex& a,
+                                     const ClipVertex& b, const ClipVertex& c, int halvingsLeft) {
+  // An edge whose far end lies more than half as far again as its near end.
+  auto tooDeep = [halvingsLeft](const ClipVertex& from, const ClipVertex& to) {
+    return halvingsLeft > 0 && std::max(from.vz, to.vz) > 1.5f * std::min(from.vz, to.vz);
+  };
+  const bool ab = tooDeep(a, b), bc = tooDeep(b, c), ca = tooDeep(c, a);
+  if (((a.code | b.code | c.code) & kClipAllInside) != kClipAllInside) return;  // off one screen edge
+  const int next = halvingsLeft - 1;
+  if (ab && bc && ca) {
+    const ClipVertex mab = Midpoint(a, b), mbc = Midpoint(b, c), mca = Midpoint(c, a);
+    FillInPieces(entity, texture, a, mab, mca, next);
+    FillInPieces(entity, texture, mab, b, mbc, next);
+    FillInPieces(entity, texture, mca, mbc, c, next);
+    FillInPieces(entity, texture, mab, mbc, mca, next);
+  } else if (ab || bc || ca) {
+    // Turned so that the first edge halved is a-b (same winding).
+    const ClipVertex* t[3] = {&a, &b, &c};
+    const bool split[3] = {ab, bc, ca};
+    int first = ab ? 0 : bc ? 1 : 2;
+    if (split[0] && split[2] && !split[1]) first = 2;  // the two halved edges meet at a
+    const ClipVertex &p = *t[first], &q = *t[(first + 1) % 3], &r = *t[(first + 2) % 3];
+    const ClipVertex mpq = Midpoint(p, q);
+    if (split[(first + 1) % 3]) {  // q-r halved too
+      const ClipVertex mqr = Midpoint(q, r);
+      FillInPieces(entity, texture, mpq, q, mqr, next);
+      FillInPieces(entity, texture, p, mpq, mqr, next);
+      FillInPieces(entity, texture, p, mqr, r, next);
+    } else {
+      FillInPieces(entity, texture, p, mpq, r, next);
+      FillInPieces(entity, texture, mpq, q, r, next);
+    }
+  } else {
+    FillTriangle(entity, texture, a, b, c);
+  }
 }
 
 void CSoftwareRenderer::FillTriangle(const CEntity& entity, const SoftTexture* texture,
