@@ -6,6 +6,8 @@
 
 namespace {
 
+int64_t g_copiesTaken = 0;
+
 struct Pace {
   bool copied = false;   // a copy has been taken in this game
   int64_t copiedMs = 0;  // when (WallClockMs)
@@ -28,6 +30,7 @@ void CopyAt(int64_t now) {
   // Nothing is kept where no handler could write it (tools, tests): the
   // pace is all there is to skip.
   if (!PrepareCrashSave()) return;
+  ++g_copiesTaken;
   p.copied = true;
   p.copiedMs = now;
 }
@@ -54,6 +57,8 @@ void CatchUpCrashSave() {
   const int64_t now = WallClockMs();
   if (SpacingPassed(now)) CopyAt(now);
 }
+
+int64_t CrashSaveCopiesTaken() { return g_copiesTaken; }
 
 void ForgetCrashSaveCopy() {
   ForgetCrashSave();

@@ -20,5 +20,7 @@ void CrashSaveHourEnded();
 // Between ticks (each main-loop pass): copies the game when an hour has
 // ended since the last copy and the second has passed.
 void CatchUpCrashSave();
+// Copies taken since the program began (what the benchmarks count).
+int64_t CrashSaveCopiesTaken();
 // Drops the kept copy, and no copy is owed (no game runs, or another began).
 void ForgetCrashSaveCopy();
