@@ -20,7 +20,8 @@
 // --level-row and --difficulty), N at a time.
 // With --benchmark_* arguments it runs as a Google Benchmark program instead
 // (two game days of six players per iteration, reporting the AI's share;
-// and the build of the crash save of such a game).
+// the build of the crash save of such a game; and the ticks a second across
+// game hours with the crash save kept and not).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -69,6 +70,7 @@
 #include "script/profiles.h"
 #include "session/ai_characters.h"
 #include "session/auction.h"
+#include "session/crash_save_pace.h"
 #include "session/game_clock.h"
 #include "session/game_events.h"
 #include "session/goals.h"
@@ -578,6 +580,41 @@ void BM_CrashSave(benchmark::State& state) {
   TheGame().EndGame(false, 0);
 }
 BENCHMARK(BM_CrashSave)->Unit(benchmark::kMillisecond);
+
+// Ticks at full speed across game hours, as the game program runs them: each
+// pass a tick, then what the program does between ticks, with the crash save
+// kept (1) as under its fatal-signal handlers, or not (0). Six players, six
+// game hours an iteration; the two rows' ticks_per_second side by side are
+// what the crash save costs the ticks (a copy each game hour took a fifth),
+// and copies_per_game_hour how often it was taken. Compare the ticks of
+// rows run each in its own program (--benchmark_filter=FullSpeedHours/crash_save:1):
+// the second game of one program runs slower.
+void BM_FullSpeedHours(benchmark::State& state) {
+  ScratchRoot root;
+  StartEngine();
+  NewComputerGame(6, 1234u);
+  Play(1, false);
+  KeepCrashSaves(state.range(0) != 0);
+  CopyGameForCrashSave();
+  int64_t ticks = 0;
+  const int64_t copiesBefore = CrashSaveCopiesTaken();
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < 6 * kTicksPerHour && RunState().gameRunning; ++i, ++ticks) {
+      RunLogicTicks();
+      CatchUpCrashSave();
+      for (const GameEvent& e : TakeGameEvents())
+        if (const auto* prompt = std::get_if<ScriptPromptEvent>(&e); prompt && prompt->action == kScriptPromptOpen)
+          ScriptPromptClosed(prompt->scriptId);
+    }
+  }
+  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  // The steady figure on a busy machine: a copy each game hour is 1.
+  state.counters["copies_per_game_hour"] =
+      static_cast<double>(CrashSaveCopiesTaken() - copiesBefore) * kTicksPerHour / std::max<int64_t>(ticks, 1);
+  KeepCrashSaves(false);
+  TheGame().EndGame(false, 0);
+}
+BENCHMARK(BM_FullSpeedHours)->ArgName("crash_save")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // ---- Level report ---------------------------------------------------------------
 

@@ -60,6 +60,7 @@
 #include "session/auction.h"
 #include "session/chat_log.h"
 #include "session/chance_cards.h"
+#include "session/crash_save_pace.h"
 #include "session/game_clock.h"
 #include "session/game_events.h"
 #include "session/goals.h"
@@ -379,6 +380,7 @@ void Game::Frame() {
   const uint32_t tick = LogicTick();
   GameScheduler().Run(g_DebugFlags.TIMEDLOGIC != 0);
   passMovedGameOn_ = LogicTick() != tick;
+  CatchUpCrashSave();
   InterpolateCamera();
   UpdateSoundListener();
   DrainGameEvents();
@@ -609,7 +611,7 @@ void Game::Reset() {
 void Game::ResetKeepingNetworkSession() {
   const SessionState before = Session();
   // The last game's copy is no crash save of the next.
-  ForgetCrashSave();
+  ForgetCrashSaveCopy();
   Reset();
   if (before.networkSession) CopyNetworkSession(before, Session());
 }
@@ -646,7 +648,7 @@ void Game::NewGame(const LevelEntry* entry) {
   OpenLevelPanels();
   GameScheduler().ResetClock();
   GameScheduler().ResetTaskTimes();
-  PrepareCrashSave();
+  CopyGameForCrashSave();
 }
 
 bool Game::Load(std::string_view name) {
@@ -684,7 +686,7 @@ bool Game::Load(std::string_view name) {
   RunState().gameRunning = true;
   GamePauseState().RemoveReason(0);
   OpenLevelPanels();
-  PrepareCrashSave();
+  CopyGameForCrashSave();
   return true;
 }
 
@@ -711,7 +713,7 @@ void Game::EndGame(bool finished, int32_t outcome) {
   // Through the city view to the front end's screen.
   GameTime().screenMode = kScreenModeFrontEnd;
   RunState().gameRunning = false;
-  ForgetCrashSave();
+  ForgetCrashSaveCopy();
   Session().inGame = false;
   // The session and its poll end with the game: the next game on this
   // machine is single player until a session is opened again.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "session/chance_cards.h"
+#include "session/crash_save_pace.h"
 #include "session/goals.h"
 #include "session/scenarios.h"
 
@@ -64,11 +65,10 @@ void AdvanceGameHour() {
   }
   c.absoluteHour = GetAbsoluteGameHour(c);
   // What a fatal signal saves: the game as it stands at the end of each game
-  // hour (625 ticks), where the autosave is taken too. A save is built in
-  // memory in milliseconds, so once an hour costs next to nothing beside the
-  // ticks, and a crash loses at most the hour under way. Every tick would
-  // cost a save's build each tick; each game day would lose a day's play.
-  if (RunState().gameRunning) PrepareCrashSave();
+  // hour (625 ticks), where the autosave is taken too, at most one a second
+  // (session/crash_save_pace.h). Every tick would cost a copy's build each
+  // tick; each game day would lose a day's play.
+  CrashSaveHourEnded();
 }
 
 void RunHourlyUpdate() {
