@@ -110,11 +110,14 @@ class CFrontEndPage : public CPanel {
     b.SetLabelId(b.labelTextId);
   }
   // A label that names something the player chose (a profile's name, up
-  // to its longest) is shown whole on one line of the face, made smaller
-  // when it is wider, never wrapped below the button or cut.
-  static void ShowLabelOnOneLine(CIconButton& b, int32_t textId, TextArg a) {
+  // to its longest) is shown on one line of the face, never wrapped below
+  // the button: made smaller when it is wider, but no smaller than half its
+  // size (at 640 by 480 its capitals stay 8 pixels tall, the panels' small
+  // text's size); a name wider still is cut, "..." after its first letters.
+  static constexpr float kLeastLabelScale = 0.5f;
+  static void ShowLabelOnOneLine(CIconButton& b, int32_t textId, TextArg name) {
     b.label.Clear();
-    b.label.AddOneLineIdArgInWidth(textId, a, 1.0f, b.x2 - b.x1 - 2 * kFrameMargin);
+    b.label.AddOneLineIdNameInWidth(textId, name.IsText() ? name.Text() : "", 1.0f, kLeastLabelScale, b.x2 - b.x1 - 2 * kFrameMargin);
     b.label.visibleLines = 1;
     b.label.SetAllLinesColour(b.labelColour);
   }

@@ -35,6 +35,7 @@ constexpr int32_t kTabTips[5] = {1157, 1158, 1159, 1160, 1161};
 constexpr int32_t kTabIcons[5] = {291, 197, 65, 64, 67};
 constexpr int32_t kModeTips[3] = {29, 50, 52};
 constexpr int32_t kModeIcons[3] = {66, 19, 18};
+constexpr int32_t kNotOwnableText = 58;
 
 int32_t LocalNumber() {
   const CPlayer* p = PlayerTable().Local();
@@ -234,7 +235,8 @@ void CInfoBlockPage::Enter() {
     FillList();
     return;
   }
-  EnableButton(panel->ModeButton(1), b->Ownable);
+  // A block nobody may lease says so on its greyed lease button.
+  EnableButtonSayingWhy(panel->ModeButton(1), b->Ownable, kModeTips[1], kNotOwnableText);
   EnableButton(panel->ModeButton(2), RightsViewUseful(*b));
   OnBlockChanged(b->Index);
   if (utility || railroad) {
@@ -579,7 +581,7 @@ void CInfoBlockPage::FillLeaseView() {
     leaseLines[3]->AddText(FormatMoneyDecimal(price));
     leaseLines[4]->AddTextId(56);
   } else {
-    leaseLines[0]->AddTextId(58);
+    leaseLines[0]->AddTextId(kNotOwnableText);
   }
   const int32_t local = LocalNumber();
   const bool mine = local > 0 && b.Owner == local;

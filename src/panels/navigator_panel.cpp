@@ -31,7 +31,6 @@ namespace {
 
 constexpr float kBlockQuadScale = 0.12f;
 constexpr float kOwnerQuadScale = 0.075f;
-constexpr float kHitScale = 0.1f;
 constexpr float kMarkerRadius = 10.0f;
 constexpr int32_t kNavigatorTutorialEvent = 103;
 
@@ -161,7 +160,8 @@ void CCityMapView::HitTest(const CLayoutEntity* model, bool setTooltip) {
   for (const CBlock& b : g_Blocks) {
     if (!BlockShown(b)) continue;
     const MapPoint p = MapPosition(c, b.CentreX, b.CentreZ);
-    const float hw = kHitScale * b.SizeX / 2, hh = kHitScale * b.SizeZ / 2;
+    // The square a click finds a block by is the one drawn for it.
+    const float hw = kBlockQuadScale * b.SizeX / 2, hh = kBlockQuadScale * b.SizeZ / 2;
     if (mx >= p.x - hw && mx <= p.x + hw && my >= p.y - hh && my <= p.y + hh) {
       hoveredBlock = b.Index;
       break;

@@ -27,6 +27,14 @@ void SetGoldFace(CIconButton& b, int32_t disabled) {
 
 void EnableButton(CIconButton* b, bool on) { b->disabled = b->inputDisabled = !on; }
 
+void EnableButtonSayingWhy(CIconButton* b, bool on, int32_t tip, int32_t reason) {
+  // A disabled button still takes the mouse's hover (its click does
+  // nothing), so its tooltip shows.
+  b->disabled = !on;
+  b->inputDisabled = false;
+  b->tooltipTextId = on ? tip : reason;
+}
+
 CIconButton* CreatePushButton(CPanel& panel, int32_t id, const UIRect& r, int32_t font) {
   CIconButton* b = panel.CreateIconButton(id, r.x1, r.y1, r.x2, r.y2);
   b->SetMode(kIconFireOnRelease);

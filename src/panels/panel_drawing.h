@@ -25,6 +25,10 @@ void SetGoldFace(CIconButton& button, int32_t disabled = -1);
 // Enables or disables the button: a disabled one shows its disabled image and
 // takes no input.
 void EnableButton(CIconButton* button, bool on);
+// Greys the button (it takes no clicks) while `on` is false, keeping its
+// tooltip: a greyed button then tells the player why, by text `reason`, and
+// by `tip` once it works again.
+void EnableButtonSayingWhy(CIconButton* button, bool on, int32_t tip, int32_t reason);
 // A page tab's icon: the tab's rect drawn in by 2.5% of its own size on each
 // side. Scaling the screen coordinates themselves would shrink an icon the
 // further right its tab stands, to nothing at the panel's right edge.

@@ -400,7 +400,13 @@ void CStatsPanel::Update() {
   const UIRect strip = ElementRectInFrame(leftVertElement, shown);
   DrawRect2D(MovedRect(strip, m), kGrey, kGreyFaded, kGreyFaded, kGrey, 1.5f);
   if (!expanded) return;
-  DrawRect2D(MovedRect(g_rects.modeBacking, m), kGrey, kGreyFaded, kGreyFaded, kGrey, 1.5f);
+  // The statistic's title is written on this backing: its grey is darkened
+  // and its faded end kept opaque enough that the white title reads over
+  // the brightest city.
+  const uint32_t titleGrey = BackingUnderWhiteText(kGrey) & 0x00FFFFFFu;
+  const uint32_t titleFade = std::max(kGreyFaded >> 24, AlphaUnderWhiteText(titleGrey | 0xFF000000u));
+  const uint32_t solid = titleGrey | 0xFF000000u, faded = titleGrey | titleFade << 24;
+  DrawRect2D(MovedRect(g_rects.modeBacking, m), solid, faded, faded, solid, 1.5f);
   DrawRect2D(MovedRect(g_rects.statsBacking, m), InterfaceBackingColour, InterfaceBackingColour,
              InterfaceBackingColour, InterfaceBackingColour, 1.5f);
 }

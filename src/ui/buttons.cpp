@@ -323,14 +323,19 @@ void CIconButton::DrawSelf() {
 UIRect CIconButton::LabelBand(const UIRect& face) {
   label.Layout();
   const CLayoutEntity* model = OwnerModel();
-  const float top = float(label.lineTop) + (model ? model->y : 0.0f);
   const int32_t lines = std::max(1, std::min(label.LineCount(), label.visibleLines));
+  // A label made smaller to fit (a long name) keeps the band of its full
+  // size round it: the face looks as it does behind a label that fits, not
+  // a thin band on a see-through face.
+  const float shown = float(lines * label.lineHeight);
+  const float full = label.textScale > 0.0f && label.textScale < 1.0f ? shown / label.textScale : shown;
+  const float top = float(label.lineTop) + (model ? model->y : 0.0f) - (full - shown) / 2;
   constexpr float kAbove = 2.0f;  // accents and the descenders' last row
   // A button without a label (a slot's toggle) has no band; a label laid out
   // below its face has none either, rather than a band turned inside out.
   if (label.LineCount() == 0) return UIRect{face.x1, face.y1, face.x2, face.y1, face.depth};
   const float y1 = std::clamp(top - kAbove, face.y1, face.y2);
-  const float y2 = std::clamp(top + float(lines * label.lineHeight) + kAbove, y1, face.y2);
+  const float y2 = std::clamp(top + full + kAbove, y1, face.y2);
   return UIRect{face.x1, y1, face.x2, y2, face.depth};
 }
 

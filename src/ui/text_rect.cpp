@@ -409,7 +409,7 @@ void CTextRect::Layout() {
 }
 
 template <typename Add>
-void CTextRect::AddOneLineFitted(float scale, float width, Add add) {
+void CTextRect::AddOneLineFitted(float scale, float width, Add add, float leastScale) {
   // Laid out with no width, the text is not broken at all.
   const float keptX2 = x2;
   SetRect(x1, y1, x1, y2);
@@ -418,7 +418,7 @@ void CTextRect::AddOneLineFitted(float scale, float width, Add add) {
   const float wide = float(ShownLineWidth(0));
   if (wide > width) {
     Clear();
-    textScale = scale * width / wide;
+    textScale = std::max(leastScale, scale * width / wide);
     add();
   }
   SetRect(x1, y1, keptX2, y2);
@@ -434,6 +434,26 @@ void CTextRect::AddOneLineIdInWidth(int32_t textId, float scale, float width) {
 
 void CTextRect::AddOneLineIdArgInWidth(int32_t textId, TextArg a, float scale, float width) {
   AddOneLineFitted(scale, width, [&] { AddTextIdArgs1(textId, a); });
+}
+
+void CTextRect::AddOneLineIdNameInWidth(int32_t textId, std::string_view name, float scale, float leastScale,
+                                        float width) {
+  std::string shown(name);
+  auto add = [&] { AddTextIdArgs1(textId, TextArg(shown.c_str())); };
+  AddOneLineFitted(scale, width, add, leastScale);
+  // Too wide even at the least scale: the name loses letters from its end,
+  // "..." put after what is left, until the line fits.
+  const float keptX2 = x2;
+  SetRect(x1, y1, x1, y2);
+  for (size_t n = name.size(); n > 0 && float(ShownLineWidth(0)) > width;) {
+    --n;
+    // Never half a character of a UTF-8 name.
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0u) == 0x80u) --n;
+    shown = std::string(name.substr(0, n)) + "...";
+    Clear();
+    add();
+  }
+  SetRect(x1, y1, keptX2, y2);
 }
 
 int32_t CTextRect::ShownLineWidth(int32_t line) {

@@ -110,6 +110,9 @@ class CTextRect : public CWidget {
   void AddOneLineInWidth(std::string_view text, float scale, float width);
   void AddOneLineIdInWidth(int32_t textId, float scale, float width);
   void AddOneLineIdArgInWidth(int32_t textId, TextArg a, float scale, float width);
+  // The same with a name as the text's argument, made no smaller than
+  // `leastScale`: a name still wider is cut, "..." after the part shown.
+  void AddOneLineIdNameInWidth(int32_t textId, std::string_view name, float scale, float leastScale, float width);
   // Empties the text and fills it by `fill` in the first of `fonts` in which
   // every line it makes shows in the rect, else in the last. A text is
   // wrapped as it is added, so a smaller font means filling it again.
@@ -163,7 +166,7 @@ class CTextRect : public CWidget {
   template <typename Fill>
   void Append(bool selectFont2D, Fill fill);
   template <typename Add>
-  void AddOneLineFitted(float scale, float width, Add add);
+  void AddOneLineFitted(float scale, float width, Add add, float leastScale = 0.0f);
   void GrowLineArrays();
   int32_t FontHeight();
 };

@@ -727,4 +727,58 @@ TEST_F(StripContrastTest, TheCreditsReadOverALightCityOnBothRenderers) {
   EXPECT_GT(measured, 30);
 }
 
+// The longest name a player may have (31 W's) on the main menu's first
+// button, against a short one: its letters no less than half as tall (at
+// 640 by 480, as the software renderer draws every size, at least 7 pixels),
+// the name cut with "..." after the letters that fit, reading on both
+// renderers, on the face a short name has (its band as high).
+TEST_F(StripContrastTest, TheLongestNameReadsOnTheFirstButtonOnAFaceLikeAShortOnes) {
+  struct Seen {
+    int inkRows = 0;
+    UIRect band;
+    std::string line;
+  };
+  auto seen = [&](const std::string& name) {
+    Seen out;
+    MakeProfile(name.c_str());
+    EnterFrontEnd();  // as the game opens the menu
+    for (CPanel* q : FrontEndScreens().Panels())
+      while (q->animating) q->StepAnimation();
+    CIconButton* b = Child<CIconButton>(kPageMainMenu, 0);
+    EXPECT_NE(b, nullptr);
+    if (b == nullptr) return out;
+    EXPECT_EQ(b->label.LineCount(), 1) << name;
+    out.line = b->label.LineText(0);
+    const UIRect face = MovedRect(b->Rect(), b->OwnerModel());
+    out.band = b->LabelBand(UIRect{face.x1 + 4, face.y1 + 4, face.x2 - 4, face.y2 - 4, face.depth});
+    uint32_t* pixels = DrawnBySoftware();
+    EXPECT_NE(pixels, nullptr);
+    if (pixels == nullptr) return out;
+    const std::vector<RectRecorder::Rect> rects = DrawnRects();
+    const UIRect r = LinesRect(b->label);
+    for (int32_t y = std::max(0, int32_t(r.y1)); y < std::min(kSoftHeight, int32_t(r.y2)); ++y) {
+      int ink = 0;
+      for (int32_t x = std::max(0, int32_t(r.x1)); x < std::min(kSoftWidth, int32_t(r.x2)); ++x)
+        ink += NearColour(FramePixel(pixels, x, y), 0xFFFFFFFFu);
+      out.inkRows += ink > 0;
+    }
+    const DrawnText drawn = MeasureDrawnText(pixels, r, 0xFFFFFFFFu);
+    const LeastContrast least = LeastContrastBehind(pixels, rects, drawn, 0xFFFFFFFFu);
+    std::free(pixels);
+    ResetFrontEnd();
+    EXPECT_GE(least.soft, kReadableContrast) << name << " on software, on " << std::hex << least.softBacking;
+    EXPECT_GE(least.hard, kReadableContrast) << name << " on the hardware renderer, on " << std::hex
+                                             << least.hardBacking;
+    return out;
+  };
+  const Seen short_ = seen("Walker Weeks");
+  const Seen longest = seen(std::string(kProfileNameMax, 'W'));
+  EXPECT_NE(short_.line.find("Walker Weeks"), std::string::npos) << short_.line;
+  EXPECT_GE(longest.inkRows, 7) << longest.line;
+  EXPECT_GE(2 * longest.inkRows, short_.inkRows - 1) << longest.line;
+  EXPECT_NE(longest.line.find("WWWW..."), std::string::npos) << longest.line;
+  EXPECT_NEAR(longest.band.y1, short_.band.y1, 2.5f);
+  EXPECT_NEAR(longest.band.y2, short_.band.y2, 2.5f);
+}
+
 }  // namespace

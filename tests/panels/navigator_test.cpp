@@ -2,6 +2,11 @@
 // the mouse is over, the owners' blink and pulse, and the view buttons.
 #include "panels_fixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "panels/panel_events.h"
 #include "panels/player_tokens.h"
 #include "session/tick_driver.h"
@@ -55,6 +60,46 @@ TEST_F(NavigatorTest, TheMouseFindsTheBlockUnderItEdgesIncluded) {
   Ui().mouse.y = int32_t(cy);
   nav().view.HitTest(nav().LayoutEntity(), true);
   EXPECT_EQ(nav().view.hoveredBlock, -1);
+}
+
+// A click on any point of a block's square as the map draws it, up to its
+// edges, goes to that block; a point just off the square goes to none. The
+// clicks go in as the window's mouse messages.
+TEST_F(NavigatorTest, AClickOnEveryPointOfADrawnSquareGoesToItsBlock) {
+  nav().Open();
+  Renderer().gouraudCorners.clear();
+  nav().view.DrawBlocks(nav().LayoutEntity());
+  ASSERT_FALSE(Renderer().gouraudCorners.empty());
+  const std::vector<Vec3>& quads = Renderer().gouraudCorners[0];
+  std::vector<int32_t> shown;
+  for (const CBlock& b : g_Blocks)
+    if (b.InUse && !(b.MapMarks & kMarkHidden)) shown.push_back(b.Index);
+  ASSERT_EQ(quads.size(), shown.size() * 4);
+  auto shownPage = [] { return HudPanels().selection.open ? CurrentInfoSelection().block : -1; };
+  PanelsHand hand;
+  // The first, a middle and the last block of the map.
+  for (const size_t k : {size_t(0), shown.size() / 2, shown.size() - 1}) {
+    float x1 = 1e9f, y1 = 1e9f, x2 = -1e9f, y2 = -1e9f;
+    for (size_t c = 4 * k; c < 4 * k + 4; ++c) {
+      x1 = std::min(x1, quads[c].x), x2 = std::max(x2, quads[c].x);
+      y1 = std::min(y1, quads[c].y), y2 = std::max(y2, quads[c].y);
+    }
+    SCOPED_TRACE("block " + std::to_string(shown[k]));
+    int32_t clicked = 0;
+    for (int32_t y = int32_t(std::ceil(y1)); float(y) <= y2; ++y)
+      for (int32_t x = int32_t(std::ceil(x1)); float(x) <= x2; ++x) {
+        HudPanels().selection.Close();
+        hand.hand.ClickAt(float(x), float(y));
+        ASSERT_EQ(shownPage(), shown[k]) << "at " << x << "," << y << " of the square " << x1 << "," << y1 << " to "
+                                         << x2 << "," << y2;
+        ++clicked;
+      }
+    EXPECT_GT(clicked, 50);
+    // Beside the square: never its block.
+    HudPanels().selection.Close();
+    hand.hand.ClickAt(std::floor(x1) - 1, std::round((y1 + y2) / 2));
+    EXPECT_NE(shownPage(), shown[k]);
+  }
 }
 
 TEST_F(NavigatorTest, AClickGoesToTheBlockUnlessTheCityOverviewIsOpen) {

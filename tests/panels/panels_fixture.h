@@ -29,14 +29,20 @@
 #include "ui/interface_assets.h"
 #include "ui/interface_controls.h"
 #include "ui/ui_services.h"
+#include "ui/interface_frame.h"
+#include "engine/input/input_device.h"
+#include "input_hand.h"
+#include "platform/input.h"
 
 class PanelRenderer : public RecordingRenderer {
  public:
   std::vector<std::vector<uint32_t>> gouraud;  // colours of each DrawGouraudQuads call
+  std::vector<std::vector<Vec3>> gouraudCorners;  // and their corners
   void DrawGouraudQuads(const Vec3* q, int32_t n, const uint32_t* colours) override {
     calls.push_back("DrawGouraudQuads");
     gouraud.emplace_back(colours, colours + 4 * n);
-    (void)q;
+    gouraudCorners.emplace_back();
+    if (q != nullptr) gouraudCorners.back().assign(q, q + 4 * n);
   }
   CTextureSystem* GetTextureSystem() override { return TheTextureSystem(); }
 };
@@ -93,6 +99,31 @@ class PanelsEnvironment : public ::testing::Environment {
   }
 };
 
+// A player's hand on the panels: the pointer and the buttons go in as the
+// window's messages, through an input device, a step an interface frame.
+class PanelsHand {
+ public:
+  PanelsHand() {
+    device_.Create(nullptr);
+    device_.InitDevice(nullptr, kInputMouse, false);
+    device_.InitDevice(nullptr, kInputKeyboard, true);
+    platform::SetInputMessageSink(&messages_);
+  }
+  ~PanelsHand() { platform::SetInputMessageSink(oldSink_); }
+  PanelsHand(const PanelsHand&) = delete;
+  PanelsHand& operator=(const PanelsHand&) = delete;
+  InputHand hand{[this] {
+    device_.Poll(kInputMouse);
+    device_.Poll(kInputKeyboard);
+    RunInterfaceInput(&device_);
+  }};
+
+ private:
+  CInputDevice device_;
+  CInputDeviceMessages messages_{&device_};
+  platform::InputMessageSink* oldSink_ = platform::GetInputMessageSink();
+};
+
 class PanelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,6 +146,7 @@ class PanelsTest : public ::testing::Test {
     HudPanels().ticker.Open();
     Renderer().calls.clear();
     Renderer().gouraud.clear();
+    Renderer().gouraudCorners.clear();
     ClearKeys();
     Mouse(0, 0);
   }

@@ -12,6 +12,7 @@
 #include "ui/rich_text.h"
 #include "ui/scroll_bar.h"
 #include "ui/spin_arrow.h"
+#include "ui/hover_info.h"
 #include "white_text_backing.h"
 
 namespace {
@@ -322,6 +323,41 @@ TEST_F(SelectionInfoTest, ViewsTheBlockDoesNotAllowAreGreyed) {
   Select(block);
   EXPECT_FALSE(panel().ModeButton(2)->disabled);
   EXPECT_NE(panel().ModeButton(2)->ChooseImage(), disabledFace);
+}
+
+// A block nobody may lease: its lease button is greyed and a click on it
+// does nothing, but the pointer resting on it says why; on a block that may
+// be leased the same button says what it does. The pointer and the clicks go
+// in as the window's mouse messages.
+TEST_F(SelectionInfoTest, AGreyedLeaseButtonSaysWhyTheBlockCannotBeLeased) {
+  AddPlayer("Ada", 0, 50000);
+  const int32_t block = OrdinaryBlock();
+  auto tipOf = [](int32_t textId) {
+    CTextRect t;
+    t.SetRect(0, 0, 150, 480);
+    t.AddTextId(textId);
+    return Joined(t);
+  };
+  PanelsHand hand;
+  for (const bool ownable : {false, true}) {
+    SCOPED_TRACE(ownable ? "a block for lease" : "a block nobody may lease");
+    g_Blocks[size_t(block)].Ownable = ownable;
+    panel().Open();
+    Select(block);
+    CIconButton* lease = panel().ModeButton(1);
+    ASSERT_TRUE(lease->visible);
+    EXPECT_EQ(lease->disabled, !ownable);
+    const UIRect r = MovedRect(lease->Rect(), lease->OwnerModel());
+    hand.hand.MoveTo(0, 0);
+    hand.hand.MoveTo((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    hand.hand.MoveTo((r.x1 + r.x2) / 2 + 1, (r.y1 + r.y2) / 2);
+    ASSERT_EQ(HoverInfo().tooltipWidget, lease);
+    EXPECT_TRUE(HoverInfo().shown);
+    EXPECT_EQ(Joined(HoverInfo().text), tipOf(ownable ? 50 : 58));
+    hand.hand.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    EXPECT_EQ(page().view, ownable ? kBlockViewLease : kBlockViewLists);
+    ClickMode(0);
+  }
 }
 
 TEST_F(SelectionInfoTest, LeaseOfferNeverBelowTheLeasePrice) {

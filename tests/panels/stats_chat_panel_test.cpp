@@ -21,6 +21,8 @@
 #include "ui/glyph_batcher.h"
 #include "ui/money_format.h"
 #include "visuals/overlay/interface_task.h"
+#include "white_text_backing.h"
+#include "ui/draw_2d.h"
 
 namespace {
 
@@ -148,6 +150,41 @@ TEST_F(StatsPanelTest, NoActivePlayerShowsNoSlotsAndTheBarsShrink) {
   for (CIconButton* b : Stats().playerButtons) EXPECT_FALSE(b->visible);
   Frames(60);
   EXPECT_LT(Stats().slots[0].fraction, 0.01f);
+}
+
+// The statistic's white title ("Today's profit") reads on its backing over
+// the brightest city, on both renderers: the software renderer's frame drawn
+// over white and read back, and the hardware renderer's blend of the same
+// rectangles worked out over white.
+TEST_F(StatsPanelTest, TheTitleReadsOverTheBrightestCity) {
+  AddPlayer("Ann", 1, 1000);
+  GameGoal().kind = OBJECTIVE_PROFIT;
+  Stats().Open();
+  Frames(100);
+  ASSERT_EQ(Stats().statistic, 3);
+  ASSERT_TRUE(Stats().Expanded());
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  auto draw = [] {
+    DrawRect2DSolid(UIRect{0, 0, 640, 480, 1.9f}, 0xFFFFFFFFu, 1.9f);  // the brightest city
+    Stats().Update();
+    Stats().DrawSelf();
+  };
+  uint32_t* pixels = DrawnBySoftware(soft, draw);
+  ASSERT_NE(pixels, nullptr);
+  RectRecorder recorder;
+  DrawnInto(recorder, draw);
+  CTextRect& title = Stats().title;
+  ASSERT_GT(title.LineCount(), 0);
+  const uint32_t white = TextColourTable[title.lineColour[0]];
+  ASSERT_EQ(white, 0xFFFFFFFFu);
+  const DrawnText drawn = MeasureDrawnText(pixels, LinesRect(title), white);
+  const LeastContrast least = LeastContrastBehind(pixels, recorder.rects, drawn, white);
+  std::free(pixels);
+  soft.Close();
+  EXPECT_GT(drawn.glyphPixels, 10) << "the title is not drawn";
+  EXPECT_GE(least.soft, kReadableContrast) << "software: " << std::hex << drawn.drawn << " on " << least.softBacking;
+  EXPECT_GE(least.hard, kReadableContrast) << "hardware: on " << std::hex << least.hardBacking;
 }
 
 TEST_F(StatsPanelTest, ThePlanViewHoldsTheFoldedPanelOpen) {
