@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/text_rect.h"
+#include "ui/widget_ref.h"
 
 class CEntity;
 
@@ -72,7 +73,7 @@ class CHoverInfo {
   bool shown = false;
   int32_t hoverFrames = 0;
   const CEntity* pickedObject = nullptr;
-  CWidget* tooltipWidget = nullptr;
+  WidgetRef<CWidget> tooltipWidget;  // emptied by the widget going
   CTextRect text;
   int32_t pickedBuilding = -1;
 

@@ -5,11 +5,12 @@
 #include "ui/game_panels.h"
 #include "ui/panel_manager.h"
 #include "ui/widget.h"
+#include "ui/widget_ref.h"
 
 namespace {
 
-std::array<CWidget*, kInterfaceControlSlots>& Slots() {
-  static std::array<CWidget*, kInterfaceControlSlots> slots{};
+std::array<WidgetRef<CWidget>, kInterfaceControlSlots>& Slots() {
+  static std::array<WidgetRef<CWidget>, kInterfaceControlSlots> slots{};
   return slots;
 }
 
@@ -32,13 +33,10 @@ void SetInterfaceControl(int32_t slot, CWidget* widget) {
   if (IsSlot(slot)) Slots()[size_t(slot)] = widget;
 }
 
-CWidget* InterfaceControl(int32_t slot) { return IsSlot(slot) ? Slots()[size_t(slot)] : nullptr; }
+CWidget* InterfaceControl(int32_t slot) { return IsSlot(slot) ? Slots()[size_t(slot)].get() : nullptr; }
 
-void ClearInterfaceControls() { Slots().fill(nullptr); }
-
-void ForgetInterfaceControl(const CWidget* widget) {
-  for (CWidget*& slot : Slots())
-    if (slot == widget) slot = nullptr;
+void ClearInterfaceControls() {
+  for (WidgetRef<CWidget>& slot : Slots()) slot = nullptr;
 }
 
 void DisableAllControls(CPanelManager& set, int32_t promptSlot) {

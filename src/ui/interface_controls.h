@@ -18,9 +18,8 @@ inline constexpr int32_t kAuctionPromptControl = 75;
 void SetInterfaceControl(int32_t slot, CWidget* widget);
 // The widget of a slot, null when empty or not a slot.
 CWidget* InterfaceControl(int32_t slot);
+// A widget that goes empties its slot itself (widget_ref.h).
 void ClearInterfaceControls();
-// Empties every slot that holds the widget (a widget being destroyed).
-void ForgetInterfaceControl(const CWidget* widget);
 
 // Every panel of the set with all its widgets locked, then the prompt
 // control of `promptSlot` usable again; and every panel and widget unlocked.

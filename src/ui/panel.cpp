@@ -37,8 +37,8 @@ void ReportMissingElement(std::string_view name, const CLayoutEntity* model) {
 
 }  // namespace
 
-CPanel*& CapturedPanel() {
-  static CPanel* captured = nullptr;
+WidgetRef<CPanel>& CapturedPanel() {
+  static WidgetRef<CPanel> captured;
   return captured;
 }
 
@@ -49,7 +49,6 @@ void ForgetMissingElements() { Missing().reported.clear(); }
 CPanel::CPanel() { title.Attach(0, 0, 0, 0, this, this, 0); }
 
 CPanel::~CPanel() {
-  if (CapturedPanel() == this) CapturedPanel() = nullptr;
   if (manager) manager->RemovePanel(this);
 }
 

@@ -11,6 +11,7 @@
 #include "ui/layout_model.h"
 #include "ui/text_rect.h"
 #include "ui/widget.h"
+#include "ui/widget_ref.h"
 
 class CPanelManager;
 
@@ -115,8 +116,8 @@ class CPanel : public CWidget {
   void HandleMouse(int32_t type);
 };
 
-// The panel being dragged, if any.
-CPanel*& CapturedPanel();
+// The panel being dragged, if any (emptied as it is destroyed).
+WidgetRef<CPanel>& CapturedPanel();
 // How many missing-element reports have been made (each name once).
 int32_t MissingElementReports();
 // Each game says again which layout elements are missing, as the first did.

@@ -44,7 +44,7 @@ void CPanelManager::Unlink(CPanel* p) {
 
 void CPanelManager::RemovePanel(CPanel* panel) {
   Unlink(panel);
-  for (CWidget** w : {&hovered, &entered, &tooltipWidget, &focusedEditBox})
+  for (WidgetRef<CWidget>* w : {&hovered, &entered, &tooltipWidget, &focusedEditBox})
     if (*w && (*w)->IsOwnedBy(panel)) *w = nullptr;
   if (keyList && keyList->IsOwnedBy(panel)) keyList = nullptr;
   panel->manager = nullptr;
@@ -189,7 +189,7 @@ void CPanelManager::SendListKeys(const CPanel* modalPanel) {
   // The list with a scroll bar the mouse was over last takes the keys, while
   // its panel is open and in reach and no edit box takes them. Lists without
   // a bar show all they hold, and in the city the same keys move the camera.
-  if (auto* list = dynamic_cast<CListBox*>(hovered); list && list->scrollBar) keyList = list;
+  if (auto* list = dynamic_cast<CListBox*>(hovered.get()); list && list->scrollBar) keyList = list;
   if (keyList == nullptr || focusedEditBox != nullptr || !keyList->visible) return;
   const CPanel* owner = keyList->ownerPanel;
   if (owner == nullptr || !owner->open || (modalPanel && !keyList->IsOwnedBy(modalPanel))) return;

@@ -10,6 +10,7 @@
 
 #include "ui/layout_model.h"
 #include "ui/panel.h"
+#include "ui/widget_ref.h"
 
 class CListBox;
 
@@ -59,13 +60,14 @@ class CPanelManager {
   bool shown = true;
   CPanel* front = nullptr;
   CPanel* back = nullptr;
-  CWidget* tooltipWidget = nullptr;
-  CWidget* hovered = nullptr;
-  CWidget* entered = nullptr;
-  CWidget* focusedEditBox = nullptr;
+  // Emptied by a widget that goes, and by its panel leaving the set.
+  WidgetRef<CWidget> tooltipWidget;
+  WidgetRef<CWidget> hovered;
+  WidgetRef<CWidget> entered;
+  WidgetRef<CWidget> focusedEditBox;
   // The list that takes the arrow and page keys: the last with a scroll bar
   // the mouse was over.
-  CListBox* keyList = nullptr;
+  WidgetRef<CListBox> keyList;
   uint8_t modalCount = 0;
   // The layout-model entities the set places, owned by the manager.
   std::vector<std::unique_ptr<CLayoutEntity>> entities;

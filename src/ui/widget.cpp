@@ -6,7 +6,6 @@
 #include "ui/buttons.h"
 #include "ui/choice_group.h"
 #include "ui/cursors.h"
-#include "ui/interface_controls.h"
 #include "ui/draw_2d.h"
 #include "ui/drop_down.h"
 #include "ui/edit_box.h"
@@ -18,9 +17,12 @@
 #include "ui/spin_arrow.h"
 #include "ui/text_rect.h"
 #include "ui/ui_services.h"
+#include "ui/widget_ref.h"
 
-// A widget that goes leaves no control slot pointing at it.
-CWidget::~CWidget() { ForgetInterfaceControl(this); }
+// A widget that goes leaves nothing pointing at it: no control slot, no
+// panel set's hovered, entered, tooltip or focused widget or key list, no
+// captured panel, not the tooltip box's widget.
+CWidget::~CWidget() { WidgetRefBase::ForgetWidget(this); }
 
 void CWidget::SetRect(float ax1, float ay1, float ax2, float ay2) {
   x1 = ax1, y1 = ay1, x2 = ax2, y2 = ay2;

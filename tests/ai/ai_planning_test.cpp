@@ -318,8 +318,10 @@ TEST_F(AiPlanningTest, AtItsBusinessLimitABlockThatEarnsIsStillWorthABid) {
     }
     const int32_t rent = GetRivalsGroundRentForBlock(kAuctioned, cpu->index);
     ASSERT_EQ(rent > 0, rented);
-    for (const int32_t leaseHours : {0, 240}) {
-      SCOPED_TRACE(leaseHours ? "leases run out after ten days" : "leases never run out");
+    // Five days, ten and twenty: the rent earned follows the lease's length.
+    for (const int32_t leaseHours : {0, 120, 240, 480}) {
+      SCOPED_TRACE(leaseHours ? "leases run out after " + std::to_string(leaseHours) + " hours"
+                              : std::string("leases never run out"));
       Tweaks().blockLeaseLength = leaseHours;
       float valuation[2] = {};
       for (const int32_t limit : {10, 1}) {
@@ -332,8 +334,9 @@ TEST_F(AiPlanningTest, AtItsBusinessLimitABlockThatEarnsIsStillWorthABid) {
       }
       ASSERT_TRUE(AtBusinessLimit(*cpu));
       ASSERT_GT(valuation[0], lease) << "worth a bid below the limit";
-      const float earned = 10.0f * static_cast<float>(rent);
-      EXPECT_EQ(valuation[1], std::min(valuation[0], leaseHours ? earned : lease + earned));
+      const float earned = leaseHours ? static_cast<float>(rent * leaseHours / 24)
+                                      : lease + 10.0f * static_cast<float>(rent);
+      EXPECT_EQ(valuation[1], std::min(valuation[0], earned));
     }
   }
   Tweaks() = saved;

@@ -1428,6 +1428,9 @@ TEST_F(FrontEndSaveLoadTest, EverySaveAndEveryPlayerIsListedAndInReach) {
   // Home and End go to either end, choose it and show it.
   auto homeAndEnd = [this](CListBox* list) {
     HandOver(list);
+    // From a line a page from the end: the player's scroll left the last chosen.
+    hand_.Key(platform::key::kPageUp);
+    ASSERT_LT(list->selected, list->count - 1);
     hand_.Key(platform::key::kEnd);
     EXPECT_EQ(list->selected, list->count - 1);
     EXPECT_TRUE(InView(list, list->count - 1));

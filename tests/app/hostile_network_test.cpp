@@ -183,6 +183,9 @@ class Flooder {
   int32_t Slot() const { return follower_.slot; }
   bool Seated() const { return id_ != 0; }  // the host's welcome came
   bool Gone() const { return gone_; }
+  // Why the host sent it away, from the host's refusal or its disconnect
+  // (0 when its own ENet gave up on the host, which says nothing).
+  uint32_t DroppedFor() const { return droppedFor_; }
 
   void Step() {
     ENetEvent ev;
@@ -196,10 +199,12 @@ class Flooder {
         const uint8_t* d = ev.packet->data;
         const size_t n = ev.packet->dataLength;
         if (n >= 5 && d[0] == 2) std::memcpy(&id_, d + 1, 4);
+        if (n >= 2 && d[0] == 3) droppedFor_ = d[1];  // a refusal and why
         if (n > 9 && d[0] == 4) Take(std::vector<uint8_t>(d + 9, d + n));
         enet_packet_destroy(ev.packet);
       } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
         gone_ = true;
+        if (ev.data != 0) droppedFor_ = ev.data;
       }
     }
     if (gone_ || follower_.slot < 0) return;
@@ -255,6 +260,7 @@ class Flooder {
   SessionFollower follower_;
   uint32_t nextSnapshot_ = kSnapshotInterval;
   bool gone_ = false;
+  uint32_t droppedFor_ = 0;
 };
 
 class HostileNetworkTest : public CityrunTest {
@@ -642,6 +648,12 @@ TEST_F(HostileNetworkTest, AFloodOfOversizedPacketsIsDropped) {
   ASSERT_TRUE(StepUntil({&flooder}, [&] { return flooder.Seated(); }, 120, "the flooder's seat", log)) << Read(log);
   flooder.Oversized(400, 60 * 1024);
   EXPECT_TRUE(StepUntil({&flooder}, [&] { return flooder.Gone(); }, 120, "the flooder's drop", log)) << Read(log);
+  // The host sent it away, saying why, while the flooder's own connection
+  // still stood: had the host let the flood run, the flooder's ENet would
+  // have given up on the unanswered fragments first (some seconds later),
+  // and its disconnect would carry no word from the host.
+  constexpr uint32_t kFlooded = 5;
+  EXPECT_EQ(flooder.DroppedFor(), kFlooded) << Read(log);
   EXPECT_TRUE(WaitForText(log, "A machine flooded its connection and was dropped. (player 2", 60)) << Read(log);
 }
 

@@ -2,13 +2,19 @@
 // slide and settle, the hot area and the drag bar; panel sets: hover, the
 // mouse and wheel messages, modal fades and the HUD's binding order.
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/error.h"
 #include "engine/core/play_warning.h"
 #include "tools/layoutc/layout_source.h"
 #include "ui/game_panels.h"
+#include "ui/buttons.h"
+#include "ui/edit_box.h"
 #include "ui/interface_controls.h"
+#include "ui/list_box.h"
 #include "ui/panel_manager.h"
 #include "ui_fixture.h"
 
@@ -430,6 +436,50 @@ TEST_F(OpenPanelTest, ATypedCharacterGoesToTheHoveredWidgetOnce) {
   set_.ProcessInput();
   EXPECT_EQ(probe_->events.back(), kMsgCharacter);
   EXPECT_EQ(Ui().chars.size(), 1u);
+}
+
+// A page rebuilt while its button's tooltip shows (a panel's widgets made
+// afresh): the widgets that go take every pointer to them with them, and
+// the frames after hover and draw without reading what was freed.
+TEST_F(OpenPanelTest, WidgetsThatGoAreForgottenByAllThatKeptThem) {
+  CButton* button = panel_.CreateButton(5, 210, 130, 290, 180);
+  button->SetTooltipString("Deletes the save");
+  CEditBox* edit = panel_.CreateEditBox(6, 110, 182, 200, 190);
+  CListBox* list = panel_.CreateListBox(7, 210, 182, 290, 190, 0.5f);
+  Mouse(250, 150);
+  for (int i = 0; i <= kHoverShowAfterFrames; ++i) {
+    set_.ProcessInput();
+    HoverInfo().CountFrame();
+  }
+  set_.SetKeyboardFocus(edit);
+  set_.keyList = list;
+  SetInterfaceControl(3, button);
+  auto dragged = std::make_unique<TestPanel>();
+  CapturedPanel() = dragged.get();
+  renderer_.shaded.clear();
+  HoverInfo().Draw();
+  ASSERT_FALSE(renderer_.shaded.empty()) << "the tooltip is not up before the page goes";
+
+  auto kept = [&] {
+    return std::vector<std::pair<const char*, const CWidget*>>{
+        {"the tooltip box's widget", HoverInfo().tooltipWidget}, {"the set's tooltip widget", set_.tooltipWidget},
+        {"the hovered widget", set_.hovered},                     {"the widget the mouse entered", set_.entered},
+        {"the focused edit box", set_.focusedEditBox},            {"the list taking the keys", set_.keyList},
+        {"the control slot", InterfaceControl(3)},               {"the captured panel", CapturedPanel()}};
+  };
+  for (const auto& [holder, widget] : kept()) ASSERT_NE(widget, nullptr) << holder;
+  panel_.DeleteTree();
+  dragged.reset();
+  for (const auto& [holder, widget] : kept()) EXPECT_EQ(widget, nullptr) << holder << " still points at it";
+  if (HasFailure()) return;  // the frames below would read freed widgets
+
+  for (int i = 0; i <= kHoverShowAfterFrames; ++i) {
+    set_.ProcessInput();
+    HoverInfo().CountFrame();
+  }
+  renderer_.shaded.clear();
+  HoverInfo().Draw();
+  EXPECT_TRUE(renderer_.shaded.empty()) << "a tooltip is drawn for a widget that went";
 }
 
 TEST_F(OpenPanelTest, StackedModalsFadeTheSetOnceAndBackAfterTheLastPop) {
