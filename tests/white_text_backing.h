@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -250,4 +251,81 @@ inline LeastContrast LeastContrastBehind(const uint32_t* pixels, const std::vect
   lowTenth(soft, out.soft, out.softBacking);
   lowTenth(hard, out.hard, out.hardBacking);
   return out;
+}
+
+// A frame as a window of some size shows it: 0xFFRRGGBB, top row first.
+struct ShownFrame {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+inline double Luminance(uint32_t c) { return ContrastRatio(c, 0xFF000000u); }
+
+// A text in the screen rect r (interface units) as a frame shows it: its
+// ink (glyphs and their softened edges), the ink's median colour, and the
+// places 2 to 4 interface pixels from the nearest ink, where its backing
+// shows.
+struct InkAndRing {
+  uint32_t ink = 0;
+  int inkPixels = 0;
+  std::vector<std::pair<int32_t, int32_t>> ring;  // frame pixels
+};
+inline InkAndRing MeasureInk(const ShownFrame& f, const UIRect& r, uint32_t text) {
+  InkAndRing out;
+  const float s = float(f.width) / 640.0f;
+  const int32_t near = int32_t(2 * s + 0.5f), far = int32_t(4 * s + 0.5f);
+  const int32_t x0 = std::max(0, int32_t(r.x1 * s)), x1 = std::min(f.width, int32_t(r.x2 * s));
+  const int32_t y0 = std::max(0, int32_t(r.y1 * s)), y1 = std::min(f.height, int32_t(r.y2 * s));
+  if (x1 <= x0 || y1 <= y0) return out;
+  const int32_t w = x1 - x0, h = y1 - y0;
+  // The face: the commonest colour that is not about the text's own. A
+  // pixel nearer the text than the face (by contrast) is ink, however
+  // softened, as a reader's eye splits them.
+  std::map<uint32_t, int> seen;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x)
+      if (ContrastRatio(f.At(x, y), text) >= 1.6) ++seen[f.At(x, y)];
+  const uint32_t face =
+      seen.empty() ? 0xFF000000u
+                   : std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  std::vector<int> distance(size_t(w) * size_t(h), 99);
+  std::vector<uint32_t> ink;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) {
+      const uint32_t c = f.At(x, y);
+      if (ContrastRatio(c, text) >= ContrastRatio(c, face)) continue;
+      ink.push_back(c);
+      for (int32_t dy = -far; dy <= far; ++dy)
+        for (int32_t dx = -far; dx <= far; ++dx) {
+          const int32_t px = x + dx - x0, py = y + dy - y0;
+          if (px < 0 || py < 0 || px >= w || py >= h) continue;
+          int& d = distance[size_t(py) * size_t(w) + size_t(px)];
+          d = std::min(d, std::max(std::abs(dx), std::abs(dy)));
+        }
+    }
+  out.inkPixels = int(ink.size());
+  if (ink.empty()) return out;
+  std::nth_element(ink.begin(), ink.begin() + std::ptrdiff_t(ink.size() / 2), ink.end(),
+                   [&](uint32_t a, uint32_t b) { return Luminance(a) < Luminance(b); });
+  out.ink = ink[ink.size() / 2];
+  for (int32_t py = 1; py < h - 1; ++py)
+    for (int32_t px = 1; px < w - 1; ++px) {
+      const int d = distance[size_t(py) * size_t(w) + size_t(px)];
+      if (d >= near && d <= far) out.ring.emplace_back(px + x0, py + y0);
+    }
+  return out;
+}
+
+// The lowest contrast but a tenth of the ring's places (a stray edge pixel
+// of a small text is no backing), and the backing there.
+template <typename BackingAt>
+inline std::pair<double, uint32_t> LowTenth(const std::vector<std::pair<int32_t, int32_t>>& ring, BackingAt backing) {
+  std::vector<std::pair<double, uint32_t>> v;
+  for (const auto& [x, y] : ring)
+    if (const auto b = backing(x, y)) v.push_back(*b);
+  if (v.empty()) return {99.0, 0u};
+  const size_t k = v.size() / 10;
+  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(k), v.end());
+  return v[k];
 }

@@ -1,0 +1,182 @@
+// The menus as the program draws them on SDL's off-screen display: a frame
+// the renderer itself drew, read back from its screenshot. Each run happens
+// in a child process (the game owns the process while it runs).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "app/game.h"
+#include "app/warning_notices.h"
+#include "engine/core/run_state.h"
+#include "engine/render/soft_renderer.h"
+#include "frontend/front_end.h"
+#include "platform/headless.h"
+#include "platform/sdl/gl_gpu.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_present.h"
+#include "platform/sdl/sdl_window.h"
+#include "presentation/game_program.h"
+#include "sanitizer_build.h"
+#include "shell/startup.h"
+#include "ui/buttons.h"
+#include "ui/panel.h"
+#include "visuals/overlay/screenshots.h"
+#include "white_text_backing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void ForEachWidget(CWidget* w, const std::function<void(CWidget*)>& visit) {
+  for (; w; w = w->nextSibling) {
+    visit(w);
+    ForEachWidget(w->firstChild, visit);
+  }
+}
+
+// The game root from its own start into the menus; once they are up it goes
+// to the load page (as the main menu's Load does), and with no save chosen
+// there, some frames later, writes where the first greyed button's label
+// lies and its colour ("greyed.txt"), then a screenshot, and quits.
+class GreyedLabelProgram : public TestGameProgram {
+ public:
+  void BeforeLoop() override { StopShowingWarningsInGame(); }
+  void AfterGameFrame() override {
+    std::ofstream("started.txt", std::ios::app) << '.';  // the parent's sign that frames go on
+    CFrontEndScreens& screens = FrontEndScreens();
+    if (!screens.created) return;
+    if (!screens.IsOpen(kPageLoad)) {
+      for (int32_t p = 0; p < kFrontEndPageCount; ++p)
+        if (p != kPageLoad && p != kPageBlank && screens.IsOpen(p)) {
+          screens.Go(p, kPageLoad);
+          break;
+        }
+      return;
+    }
+    if (++framesOnPage_ < 10) return;  // the page's opening drawn and settled
+    CIconButton* greyed = nullptr;
+    ForEachWidget(screens.Page(kPageLoad)->firstChild, [&](CWidget* w) {
+      auto* b = dynamic_cast<CIconButton*>(w);
+      if (!greyed && b && b->visible && b->disabled && b->tinted && b->label.LineCount() > 0) greyed = b;
+    });
+    if (greyed) {
+      const UIRect r = LinesRect(greyed->label);
+      std::ofstream("greyed.txt") << r.x1 << ' ' << r.y1 << ' ' << r.x2 << ' ' << r.y2 << ' '
+                                  << TextColourTable[greyed->label.lineColour[0]] << ' '
+                                  << greyed->label.LineText(0) << '\n';
+      WriteNumberedScreenshot(0);
+    }
+    RunState().quit = true;
+  }
+
+ private:
+  int32_t framesOnPage_ = 0;
+};
+
+[[noreturn]] void RunGameToTheLoadPage(const fs::path& dir, const char* api, int32_t width, int32_t height) {
+  EndWithTheTest();
+  if (::chdir(dir.c_str()) != 0) ::_exit(120);
+  if (!std::freopen("out.log", "w", stderr)) ::_exit(121);
+  std::ofstream(dir / "config.cfg") << "SysSetup api " << api << "\nSysSetup Window 1\nSysSetup width " << width
+                                    << "\nSysSetup height " << height << "\nSysSetup bitdepth 32\nSysSetup NoMovie 1\n";
+  ::unsetenv("CITYRUN_HEADLESS");
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  platform::SetHeadless(false);
+  if (!platform::InstallSdlWindows()) ::_exit(122);
+  platform::InstallSdlInput();
+  platform::InstallSdlPresenter();
+  platform::InstallGlGpu();
+  SetRendererFactory(kApiSoftware, CreateSoftwareRenderer);
+  HurryTheLoadingScreen();
+  TheGame().Prepare();
+  static GreyedLabelProgram program;
+  ::_exit(WinMain("", program));
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A screenshot (18-byte header, B G R A texels, bottom row first) as
+// 0xFFRRGGBB, top row first; empty when it is none.
+ShownFrame FromScreenshot(const std::string& file) {
+  ShownFrame f;
+  if (file.size() < 18) return f;
+  const int32_t w = uint8_t(file[12]) | uint8_t(file[13]) << 8, h = uint8_t(file[14]) | uint8_t(file[15]) << 8;
+  if (file.size() != 18 + size_t(w) * size_t(h) * 4) return f;
+  f.width = w, f.height = h;
+  f.pixels.resize(size_t(w) * size_t(h));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(file.data()) + 18 + 4 * (size_t(h - 1 - y) * size_t(w) + size_t(x));
+      f.pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+  return f;
+}
+
+class MenuFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("rc_menu_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "max");
+    for (const char* d : {"gamedata", "gamedata2", "scripts", "parameters", "language"})
+      fs::create_directory_symlink(fs::path(RC_GAME_ROOT) / d, dir_ / d);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+// With no save chosen the load page greys its buttons: each greyed label
+// still reads on its face in the frame the renderer drew, at both screen
+// sizes, measured as the menus' contrast table measures a label (the ink's
+// median colour against what lies just behind it).
+TEST_F(MenuFrameTest, AGreyedButtonsLabelReadsOnTheFrameTheRendererDrew) {
+  SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
+  struct Case {
+    const char* api;
+    int32_t width, height;
+  };
+  for (const Case& c : {Case{"D3D", 640, 480}, Case{"D3D", 1024, 768}}) {
+    const std::string what = std::string(c.api) + " at " + std::to_string(c.width);
+    for (const char* f : {"started.txt", "greyed.txt", "civano0000.tga"}) fs::remove(dir_ / f);
+    const pid_t pid = ::fork();
+    if (pid == 0) RunGameToTheLoadPage(dir_, c.api, c.width, c.height);
+    int status = 0;
+    const bool ended = AwaitTestGame(pid, dir_, status);
+    const std::string log = Read(dir_ / "out.log");
+    ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << "; its log:\n" << log;
+    std::ifstream greyed(dir_ / "greyed.txt");
+    UIRect r{};
+    uint32_t colour = 0;
+    std::string label;
+    ASSERT_TRUE(greyed >> r.x1 >> r.y1 >> r.x2 >> r.y2 >> colour) << what << ": no greyed button on the load page";
+    std::getline(greyed >> std::ws, label);
+    const std::string shot = Read(dir_ / "civano0000.tga");
+    if (const char* dump = std::getenv("RC_FRAME_DUMP"))  // for looking at a failure
+      std::ofstream(std::string(dump) + "_greyed_" + c.api + "_" + std::to_string(c.width) + ".tga", std::ios::binary)
+          << shot;
+    const ShownFrame frame = FromScreenshot(shot);
+    ASSERT_EQ(frame.width, c.width) << what << ": no screenshot";
+    const InkAndRing ink = MeasureInk(frame, r, colour);
+    ASSERT_GT(ink.inkPixels, 10) << what << ": no glyphs of \"" << label << "\" drawn";
+    const auto [ratio, backing] = LowTenth(ink.ring, [&](int32_t x, int32_t y) {
+      const uint32_t b = frame.At(x, y);
+      return std::optional(std::pair(ContrastRatio(ink.ink, b), b));
+    });
+    EXPECT_GE(ratio, kDisabledContrast) << what << ": \"" << label << "\" drawn " << std::hex << ink.ink << " on "
+                                        << backing;
+    std::cout << what << ": \"" << label << "\" " << ratio << '\n';
+  }
+}
+
+}  // namespace
