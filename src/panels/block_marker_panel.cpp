@@ -1,6 +1,7 @@
 #include "panels/block_marker_panel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "city/blocks.h"
@@ -31,10 +32,10 @@ constexpr float kLabelWidth = 64.0f;
 // A name starts this far under its block's centre, below the icon.
 constexpr float kNameGap = 19.0f;
 constexpr float kIconHalf = 16.0f;
-constexpr int32_t kNameLineHeight = 10;
 constexpr float kNameRoom = 40.0f;       // the rectangle a name wraps in, high
 constexpr float kNameSpace = 4.0f;       // least room between two names
-constexpr float kNarrowestName = 40.0f;  // a name wraps no narrower
+// The sizes a name tries in turn, down to half, the least still read.
+constexpr float kNameScales[] = {1.0f, 0.85f, 0.7f, 0.6f, 0.5f};
 constexpr uint32_t kCivicBacking = 0xFF808080u, kUtilityBacking = 0xFF92A686u;
 constexpr uint32_t kOwnerShade = 0x55000000u;
 
@@ -239,59 +240,84 @@ bool CBlockMarkerPanel::Covered(const UIRect& box, const std::vector<UIRect>& co
   return false;
 }
 
-void CBlockMarkerPanel::DrawName(const Label& label, float x, float top, float wrap) const {
-  const float left = x - wrap / 2;
-  label.text->SetRect(left, top, left + wrap, top + kNameRoom);
-  label.text->Draw(nullptr);
-}
+namespace {
 
-NameBox CBlockMarkerPanel::NameBoxOf(const Label& label, float x, float y, float wrap) const {
-  const float left = x - wrap / 2;
-  label.text->SetRect(left, y + kNameGap, left + wrap, y + kNameGap + kNameRoom);
-  // The text wraps as it is added: it is given again to wrap in this width.
-  label.text->Clear();
-  label.text->AddTextId(NameText(g_Blocks[size_t(label.block)]) + 1);
-  label.text->Layout();
-  int32_t widest = 0;
-  for (int32_t i = 0; i < label.text->LineCount(); ++i) widest = std::max(widest, label.text->LineWidth(i));
-  const float lines = float(std::max(1, label.text->LineCount()));
-  // A word longer than the width stands out of it.
-  return NameBox{x, y + kNameGap, float(widest), lines * float(label.text->lineHeight)};
-}
-
-float NameWrapWidth(const std::vector<Vec3>& centres, size_t i) {
-  float room = kLabelWidth;
-  for (size_t k = 0; k < centres.size(); ++k) {
-    if (k == i || std::fabs(centres[k].y - centres[i].y) > 2 * kNameGap) continue;
-    room = std::min(room, std::fabs(centres[k].x - centres[i].x) - kNameSpace);
-  }
-  return std::max(room, kNarrowestName);
-}
-
-void PlaceBlockNames(std::vector<NameBox>& names, float lineHeight, float rise) {
-  // How much two names share, with a space's width round each: names
-  // closer than that read as one.
-  auto shared = [](const NameBox& a, const NameBox& b) {
-    const float w = (a.width + b.width) / 2 + kNameSpace - std::fabs(a.x - b.x);
-    const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-    return w > 0 && h > 0 ? w * h : 0.0f;
+// Half the street on each side of a block (left, right, near, far in x and
+// z): half the way to the nearest block facing that side; at the city's
+// edge, as much as on the opposite side.
+std::array<float, 4> HalfStreets(const CBlock& block) {
+  std::array<float, 4> half{-1, -1, -1, -1};
+  const float x1 = block.MinX, x2 = block.MinX + block.SizeX, z1 = block.MinZ, z2 = block.MinZ + block.SizeZ;
+  auto nearer = [](float& kept, float gap) {
+    if (gap >= 0 && (kept < 0 || gap / 2 < kept)) kept = gap / 2;
   };
-  for (size_t i = 0; i < names.size(); ++i) {
-    NameBox& n = names[i];
-    const float own = n.y;
-    // Under the block, a line lower or two, then above the icon; where all
-    // are taken, the one that covers least.
-    const float tops[] = {own, own + lineHeight, own + 2 * lineHeight, own - rise - n.height};
-    float bestTop = own, least = -1;
-    for (float top : tops) {
-      n.y = top;
-      float covered = 0;
-      for (size_t k = 0; k < i; ++k) covered += shared(n, names[k]);
-      if (least < 0 || covered < least) least = covered, bestTop = top;
-      if (covered == 0) break;
-    }
-    n.y = bestTop;
+  for (const CBlock& o : g_Blocks) {
+    if (!o.InUse || &o == &block) continue;
+    const float ox1 = o.MinX, ox2 = o.MinX + o.SizeX, oz1 = o.MinZ, oz2 = o.MinZ + o.SizeZ;
+    if (oz1 < z2 && z1 < oz2) nearer(half[0], x1 - ox2), nearer(half[1], ox1 - x2);
+    if (ox1 < x2 && x1 < ox2) nearer(half[2], z1 - oz2), nearer(half[3], oz1 - z2);
   }
+  for (size_t side = 0; side < 4; ++side)
+    if (half[side] < 0) half[side] = std::max(0.0f, half[side ^ 1u]);
+  return half;
+}
+
+}  // namespace
+
+bool CBlockMarkerPanel::BlockCell(const CBlock& block, UIRect& cell) {
+  const Mat43 view = CameraViewMatrix();
+  const std::array<float, 4> half = HalfStreets(block);
+  const float xs[2] = {block.MinX - half[0], block.MinX + block.SizeX + half[1]};
+  const float zs[2] = {block.MinZ - half[2], block.MinZ + block.SizeZ + half[3]};
+  cell = UIRect{1e9f, 1e9f, -1e9f, -1e9f, kDepth};
+  for (float wx : xs)
+    for (float wz : zs) {
+      float x = 0, y = 0;
+      if (!ProjectToLayout(view, Vec3{wx, 0.0f, wz}, x, y)) return false;
+      cell.x1 = std::min(cell.x1, x), cell.x2 = std::max(cell.x2, x);
+      cell.y1 = std::min(cell.y1, y), cell.y2 = std::max(cell.y2, y);
+    }
+  return true;
+}
+
+bool CBlockMarkerPanel::FitName(const Label& label, float x, float y, const UIRect& cell, UIRect& box) const {
+  CTextRect& t = *label.text;
+  // The name is centred on the block: it has twice the room to the nearer
+  // side of the cell, less half a space at each end, so that the names of
+  // neighbours side by side keep a space between them.
+  const float room = 2 * std::min(x - cell.x1, cell.x2 - x) - kNameSpace;
+  if (room <= 0) return false;
+  const float wrap = std::min(room, kLabelWidth);
+  for (float scale : kNameScales) {
+    // The text breaks between words as it is added: it is given again at
+    // each size, to wrap in this width.
+    t.textScale = scale;
+    t.SetRect(x - wrap / 2, 0, x + wrap / 2, kNameRoom);
+    t.Clear();
+    t.AddTextId(NameText(g_Blocks[size_t(label.block)]) + 1);
+    t.Layout();
+    int32_t widest = 0;
+    for (int32_t i = 0; i < t.LineCount(); ++i) widest = std::max(widest, t.ShownLineWidth(i));
+    // A word longer than the wrap width stands out of it: it must still
+    // keep inside the cell.
+    if (float(widest) > room) continue;
+    const float high = float(std::max(1, t.LineCount()) * t.lineHeight);
+    const float floor = cell.y2 - high;
+    // Under the block's middle where it fits, else raised towards it, but
+    // never onto the icon; then over the icon.
+    const bool icon = BlockIconFor(NameText(g_Blocks[size_t(label.block)])) != nullptr;
+    const float highest = icon ? y + kIconHalf : cell.y1;
+    const float under = std::min(y + kNameGap, floor), over = y - kIconHalf - high;
+    float top = under;
+    if (under < std::max(highest, cell.y1)) {
+      if (!icon || over < cell.y1) continue;
+      top = over;
+    }
+    t.SetRect(x - wrap / 2, top, x + wrap / 2, top + high);
+    box = UIRect{x - float(widest) / 2, top, x + float(widest) / 2, top + high, kDepth};
+    return true;
+  }
+  return false;
 }
 
 void CBlockMarkerPanel::DrawStars(const CBlock& block, float x, float y) const {
@@ -323,12 +349,12 @@ void CBlockMarkerPanel::DrawSelf() {
   // Buildings finished or sold while the plan view is up take their colour.
   TintBuildingsByOwner();
   struct Placed {
-    const Label* label;
+    Label* label;
     float x, y;
   };
   std::vector<Placed> placed;
   const std::vector<UIRect> covered = CoveringPanels();
-  for (const Label& l : labelList) {
+  for (Label& l : labelList) {
     float x = 0, y = 0;
     // A block under a panel keeps its marks out of it: the panels' backings
     // are translucent, and names seen through them would mix with theirs.
@@ -345,25 +371,18 @@ void CBlockMarkerPanel::DrawSelf() {
   }
   for (const Located& l : located) DrawLocatorMarker(l.pulsing, l.block);
   // The names go over the markers: a neighbour's square must not cut them.
-  // Long names of neighbouring blocks would run into one another: each is
-  // measured and moved off the names placed before it.
-  if (labels) {
-    std::vector<Vec3> centres;
-    for (const Placed& p : placed) centres.push_back({p.x, p.y, 0});
-    std::vector<NameBox> boxes;
-    std::vector<float> wraps;
-    for (size_t i = 0; i < placed.size(); ++i) {
-      wraps.push_back(NameWrapWidth(centres, i));
-      boxes.push_back(NameBoxOf(*placed[i].label, placed[i].x, placed[i].y, wraps.back()));
+  // Each name keeps inside its own block's cell, so the names of
+  // neighbouring blocks never meet.
+  for (Label& l : labelList) l.shown = false;
+  if (labels)
+    for (const Placed& p : placed) {
+      UIRect cell, box;
+      if (!BlockCell(g_Blocks[size_t(p.label->block)], cell) || !FitName(*p.label, p.x, p.y, cell, box)) continue;
+      // A name keeps out of the panels too.
+      if (Covered(box, covered)) continue;
+      p.label->text->Draw(nullptr);
+      p.label->shown = true;
     }
-    PlaceBlockNames(boxes, float(kNameLineHeight), kNameGap + kIconHalf);
-    for (size_t i = 0; i < placed.size(); ++i) {
-      // A name moved off its neighbours keeps out of the panels too.
-      const NameBox& n = boxes[i];
-      if (!Covered(UIRect{n.x - n.width / 2, n.y, n.x + n.width / 2, n.y + n.height, kDepth}, covered))
-        DrawName(*placed[i].label, placed[i].x, n.y, wraps[i]);
-    }
-  }
   if (CRenderer* r = UiRenderer()) DrawListedObjectMarkers(*r, CameraViewMatrix());
   const int32_t selected = SelectedBlockIndex();
   for (const Placed& p : placed)

@@ -54,19 +54,6 @@ Mat43 CameraViewMatrix();
 // selected building; -1 none.
 int32_t SelectedBlockIndex();
 
-// A block name's box in the 640 x 480 layout: centred on x, its top at y.
-struct NameBox {
-  float x = 0, y = 0, width = 0, height = 0;
-};
-// Moves each name (in order) off the names placed before it: first its own
-// place under the block, then one and two steps of `lineHeight` lower, then
-// above the block's icon (its top `rise` over its own place); a name that
-// finds no free place takes the one it shares least.
-void PlaceBlockNames(std::vector<NameBox>& names, float lineHeight, float rise);
-// The width the name of block `i` wraps in: the room to its nearest
-// neighbour on its row (centres x, y in the layout), at most the usual width.
-float NameWrapWidth(const std::vector<Vec3>& centres, size_t i);
-
 class CBlockMarkerPanel : public CPanel {
  public:
   void Build() override;
@@ -92,10 +79,16 @@ class CBlockMarkerPanel : public CPanel {
   std::vector<UIRect> CoveringPanels() const;
   static UIRect LabelBox(float x, float y);
   static bool Covered(const UIRect& box, const std::vector<UIRect>& covered);
+  // A block's cell in the layout: the block and half the street round it
+  // (half the way to each block facing it), as the camera sees it; false
+  // when part of it lies behind the camera. Each name keeps inside its
+  // block's cell, so names of neighbours never meet.
+  static bool BlockCell(const CBlock& block, UIRect& cell);
 
   struct Label {
     CTextRect* text = nullptr;
     int32_t block = -1;
+    bool shown = false;  // the name was written in the last drawing
   };
   // The blocks the city overview's locator marks, and whether each pulses.
   struct Located {
@@ -110,9 +103,11 @@ class CBlockMarkerPanel : public CPanel {
 
  private:
   void DrawIcon(const Label& label, float x, float y) const;
-  // The name's box under its block at (x, y), measured as it wraps in `wrap`.
-  NameBox NameBoxOf(const Label& label, float x, float y, float wrap) const;
-  void DrawName(const Label& label, float x, float top, float wrap) const;
+  // Lays a block's name (its block's centre at x, y) out inside the block's
+  // cell: under the icon, else over it, at its own size, else smaller down
+  // to half, broken only between words. `box` is where its lines go; false
+  // when it fits nowhere in the cell.
+  bool FitName(const Label& label, float x, float y, const UIRect& cell, UIRect& box) const;
   void DrawStars(const CBlock& block, float x, float y) const;
   void DrawOwner(const CBlock& block, float x, float y, float labelLeft) const;
   void DrawRights(const CBlock& block, float x, float y) const;

@@ -8,6 +8,9 @@
 #include "engine/input/camera_controller.h"
 #include "engine/render/renderer.h"
 #include "panels/player_tokens.h"
+#include "ui/text_rect.h"
+#include "visuals/overlay/frame_draw.h"
+#include "visuals/scene/auction_room.h"
 
 namespace {
 
@@ -33,30 +36,69 @@ TEST(StarCountTest, RoundsOnlyTheLastHundredthAndCapsAtFive) {
   for (const auto& c : cases) EXPECT_EQ(StarCount(c.rating), c.stars) << c.rating;
 }
 
-// Names of neighbouring blocks are moved apart: none covers another, a name
-// with room keeps its own place, and a crowded row is spread over the lines
-// under and over the blocks.
-TEST(PlaceBlockNamesTest, NoNameCoversAnother) {
-  auto overlap = [](const NameBox& a, const NameBox& b) {
-    return std::fabs(a.x - b.x) * 2 < a.width + b.width && a.y < b.y + b.height && b.y < a.y + a.height;
+// In the plan view as the game enters it, in every language and at both
+// interface sizes, each block's name is written inside its own block's cell
+// (the block out to the middle of its streets), so no two names meet and
+// none sits on a neighbour; every block seen whole gets its name, but for a
+// civic or utility block, whose icon names it where its name has no room.
+TEST_F(BlockMarkerPanelTest, EveryNameKeepsInsideItsOwnBlocksCellInEveryLanguage) {
+  SetProjection(640, 480, kCityFieldOfView, 100, 5000, 1, 0);
+  const CameraState camera = g_CameraState;
+  HudScreenModePanels().Open(ModePanel::CityOverview);
+  CamSetPlanView(-220, 1050, -30);
+  g_CameraState.drawnEye = g_CameraState.targetEye;
+  g_CameraState.drawnLookAt = g_CameraState.targetLookAt;
+  g_CameraState.up = {0, 1, 0};
+  CBlockMarkerPanel& markers = Hud().blockMarkers;
+  struct Line {
+    int32_t block;
+    UIRect r;
   };
-  const struct {
-    const char* what;
-    std::vector<NameBox> names;
-  } cases[] = {
-      {"apart", {{0, 19, 60, 20}, {100, 19, 60, 20}}},
-      {"neighbours", {{0, 19, 60, 20}, {45, 19, 60, 20}}},
-      {"a crowded row", {{0, 19, 64, 20}, {40, 19, 64, 20}, {80, 19, 64, 20}, {120, 19, 64, 20}}},
-      {"a crowded column", {{0, 19, 60, 30}, {0, 59, 60, 20}, {0, 99, 60, 10}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<NameBox> names = c.names;
-    PlaceBlockNames(names, 10, 35);
-    EXPECT_EQ(names[0].y, c.names[0].y) << "the first name keeps its place";
-    for (size_t i = 0; i < names.size(); ++i)
-      for (size_t k = 0; k < i; ++k) EXPECT_FALSE(overlap(names[i], names[k])) << i << " and " << k;
-  }
+  for (int width : {640, 1024})
+    for (const char* language : {"usa", "ger", "dan", "spa", "f", "fin", "hol", "nor", "swe"}) {
+      SCOPED_TRACE(std::string(language) + " at " + std::to_string(width));
+      ASSERT_TRUE(LoadInterfaceFonts(language, width));
+      markers.Open();
+      markers.DrawSelf();
+      // Where each drawn line of each name lies, as the text laid it out.
+      std::vector<Line> lines;
+      int named = 0;
+      for (const CBlockMarkerPanel::Label& l : markers.labelList) {
+        UIRect cell;
+        ASSERT_TRUE(CBlockMarkerPanel::BlockCell(g_Blocks[size_t(l.block)], cell));
+        const CBlock& block = g_Blocks[size_t(l.block)];
+        const bool seen = cell.x1 >= 0 && cell.y1 >= 0 && cell.x2 <= 640 && cell.y2 <= 480;
+        const bool icon = BlockIconFor(g_BlockDefs[size_t(block.DefIndex)].NameTextId) != nullptr;
+        if (seen && !icon && !CBlockMarkerPanel::Covered(cell, markers.CoveringPanels())) {
+          EXPECT_TRUE(l.shown) << "no name on block " << l.block;
+        }
+        if (!l.shown) continue;
+        ++named;
+        CTextRect& t = *l.text;
+        t.Layout();
+        for (int32_t i = 0; i < t.LineCount(); ++i) {
+          const float x = float(t.lineX[size_t(i)]), y = float(t.lineTop + i * t.lineHeight);
+          const UIRect r{x, y, x + float(t.ShownLineWidth(i)), y + float(t.lineHeight), 0};
+          EXPECT_TRUE(r.x1 >= cell.x1 && r.x2 <= cell.x2 && r.y1 >= cell.y1 && r.y2 <= cell.y2)
+              << "block " << l.block << " line \"" << t.LineText(i) << "\" at " << r.x1 << "," << r.y1 << "-"
+              << r.x2 << "," << r.y2 << " outside its cell " << cell.x1 << "," << cell.y1 << "-" << cell.x2 << ","
+              << cell.y2;
+          lines.push_back({l.block, r});
+        }
+      }
+      EXPECT_GT(named, 10);
+      for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t k = 0; k < i; ++k) {
+          const UIRect &a = lines[i].r, &b = lines[k].r;
+          if (lines[i].block == lines[k].block) continue;
+          EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2)
+              << "names of blocks " << lines[i].block << " and " << lines[k].block << " meet";
+        }
+      markers.Close();
+    }
+  ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+  HudScreenModePanels().Close(ModePanel::CityOverview);
+  g_CameraState = camera;
 }
 
 TEST_F(BlockMarkerPanelTest, PlanViewTintsBuildingsByOwnerAndLeavingItUntintsEveryOne) {
