@@ -27,6 +27,7 @@
 #include "frontend/front_end_page.h"
 #include "frontend/level_marks.h"
 #include "frontend_fixture.h"
+#include "gpu/driver_leaks.h"
 #include "session/scenarios.h"
 #include "ui/buttons.h"
 #include "ui/glyph_batcher.h"
@@ -239,10 +240,13 @@ TEST_F(StripContrastTest, EveryButtonLabelReadsInEveryStateOnBothRenderers) {
 }
 
 // A window of the game's on SDL's off-screen display, with the presenter
-// the program gives its windows; what it shows is read back from it.
+// the program gives its windows; what it shows is read back from it. The
+// video driver keeps allocations of its own for the life of the process, so
+// the leak checker ignores what is allocated while the window is open.
 class GameWindow {
  public:
   GameWindow(int32_t width, int32_t height) : width_(width), height_(height) {
+    IgnoreDriverAllocations(true);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     video_ = true;
@@ -257,6 +261,7 @@ class GameWindow {
     presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    IgnoreDriverAllocations(false);
   }
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
