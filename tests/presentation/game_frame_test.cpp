@@ -42,6 +42,7 @@
 #include "session/session_state.h"
 #include "session/tick_driver.h"
 #include "presentation/game_program.h"
+#include "presentation/offscreen_window.h"
 #include "shell/game_loop.h"
 #include "shell/startup.h"
 #include "visuals/overlay/frame_draw.h"
@@ -360,15 +361,7 @@ struct Screen {
   std::ofstream(dir / "config.cfg") << "SysSetup api " << api << "\nSysSetup Window 1\nSysSetup width " << screen.width
                                     << "\nSysSetup height " << screen.height << "\nSysSetup bitdepth " << screen.bitDepth
                                     << "\nSysSetup NoMovie 1\n";
-  if (!headless) {
-    ::unsetenv("CITYRUN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platform::SetHeadless(false);
-    if (!platform::InstallSdlWindows()) ::_exit(122);
-    platform::InstallSdlInput();
-    platform::InstallSdlPresenter();
-    platform::InstallGlGpu();
-  }
+  if (!headless) InstallOffscreenWindows(true);
   SetRendererFactory(kApiSoftware, CreateSoftwareRenderer);
   HurryTheLoadingScreen();
   TheGame().Prepare();

@@ -23,6 +23,7 @@
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_window.h"
 #include "presentation/game_program.h"
+#include "presentation/offscreen_window.h"
 #include "sanitizer_build.h"
 #include "shell/startup.h"
 #include "ui/buttons.h"
@@ -86,13 +87,7 @@ class GreyedLabelProgram : public TestGameProgram {
   if (!std::freopen("out.log", "w", stderr)) ::_exit(121);
   std::ofstream(dir / "config.cfg") << "SysSetup api " << api << "\nSysSetup Window 1\nSysSetup width " << width
                                     << "\nSysSetup height " << height << "\nSysSetup bitdepth 32\nSysSetup NoMovie 1\n";
-  ::unsetenv("CITYRUN_HEADLESS");
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  platform::SetHeadless(false);
-  if (!platform::InstallSdlWindows()) ::_exit(122);
-  platform::InstallSdlInput();
-  platform::InstallSdlPresenter();
-  platform::InstallGlGpu();
+  InstallOffscreenWindows(true);
   SetRendererFactory(kApiSoftware, CreateSoftwareRenderer);
   HurryTheLoadingScreen();
   TheGame().Prepare();

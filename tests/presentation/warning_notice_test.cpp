@@ -28,6 +28,7 @@
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_window.h"
 #include "presentation/game_program.h"
+#include "presentation/offscreen_window.h"
 #include "shell/game_loop.h"
 #include "shell/startup.h"
 #include "ui/text_rect.h"
@@ -119,12 +120,7 @@ class WarningProgram : public TestGameProgram {
   if (!std::freopen("out.log", "w", stderr)) ::_exit(121);
   std::ofstream(dir / "config.cfg") << "SysSetup api Software\nSysSetup Window 1\nSysSetup width 640\n"
                                        "SysSetup height 480\nSysSetup NoMovie 1\n";
-  ::unsetenv("CITYRUN_HEADLESS");
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  platform::SetHeadless(false);
-  if (!platform::InstallSdlWindows()) ::_exit(122);
-  platform::InstallSdlInput();
-  platform::InstallSdlPresenter();
+  InstallOffscreenWindows(false);
   SetRendererFactory(kApiSoftware, CreateSoftwareRenderer);
   HurryTheLoadingScreen();
   TheGame().Prepare();
