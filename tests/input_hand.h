@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 
 #include "engine/input/input_device.h"
@@ -50,6 +51,8 @@ class InputHand {
     Sink()->OnMouseButtons(0);
     step_();
   }
+  // A frame with the hand still (a question takes no key in its first).
+  void Still() { step_(); }
   // Characters typed, one frame for all of them ('\r' is Return).
   void Type(std::string_view text) {
     for (char c : text) Sink()->OnChar(uint8_t(c));
@@ -61,6 +64,18 @@ class InputHand {
     platform::HeadlessInputSource* keys = Keys();
     if (keys == nullptr) return;
     for (int32_t press = 0; press < presses; ++press) {
+      keys->PressKey(code);
+      keys->ReleaseKey(code);
+    }
+    step_();
+    step_();
+  }
+  // Keys pressed and let go one after another between two frames, in the
+  // order given (quick fingers, or a slow frame), then a frame more.
+  void PressesInOneFrame(std::initializer_list<uint8_t> codes) {
+    platform::HeadlessInputSource* keys = Keys();
+    if (keys == nullptr) return;
+    for (uint8_t code : codes) {
       keys->PressKey(code);
       keys->ReleaseKey(code);
     }

@@ -106,6 +106,10 @@ constexpr int kInactivePause = 1;
 constexpr const char* kNoLoadInNetworkGame =
     "a network game plays on the city it started with; no saved game can be loaded into it";
 
+// A line of config.cfg runs before any game: its SAVEGAME would write a
+// file with nothing to load in it.
+constexpr const char* kNoGameToSave = "no game is running (WHEN TICK t SAVEGAME name saves a game once it runs)";
+
 int LoadGameCommand(const char* rest);
 int SaveGameCommand(const char* rest);
 // LOCKCAM [n]: 1 (or nothing) locks the view where it is, anything else unlocks.
@@ -659,6 +663,10 @@ bool Game::Load(std::string_view name) {
   // Everything is read and checked before the running game is touched.
   SaveGameFile file;
   if (!OpenSaveGame(name, file)) return false;
+  if (!HoldsAGame(file)) {
+    ReportErrorF(1, "The save game %.300s is damaged (it holds no game).", file.path.c_str());
+    return false;
+  }
   const SaveGameHeader shown = CurrentSaveHeader();
   ApplySaveChunks(file, kChunkHeader);
   const int32_t id = CurrentSaveHeader().scenarioId;
@@ -691,6 +699,11 @@ bool Game::Load(std::string_view name) {
 }
 
 bool Game::Save(std::string_view name) {
+  // A save made with no game running would hold nothing to load.
+  if (!RunState().gameRunning) {
+    ReportErrorF(1, "The save %.200s was not written: no game is running.", std::string(name).c_str());
+    return false;
+  }
   // The recorder writes over its own names: a save there would be lost.
   if (!PlayerSaveName(name)) {
     ReportErrorF(1, "A save may not take the name %.200s.", std::string(name).c_str());
@@ -843,6 +856,9 @@ int SaveGameCommand(const char* rest) {
   const std::string name = ConsoleSaveFile(typed, false);
   if (const char* fault = ConsoleSaveNameFault(name))
     ConsolePrintF(kConsoleError, "Error. File %s could not be saved: %s; nothing changed", typed.c_str(), fault);
+  else if (!RunState().gameRunning)
+    ConsolePrintF(kConsoleError, "Error. File %s could not be saved: %s; nothing changed", typed.c_str(),
+                  kNoGameToSave);
   else if (TheGame().Save(name))
     ConsolePrintF(kConsoleReply, "File %s saved successfully", typed.c_str());
   else

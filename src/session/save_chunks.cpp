@@ -46,5 +46,11 @@ bool HasSaveHeaderSource() { return bool(Header().source); }
 SaveGameHeader& CurrentSaveHeader() { return Header().header; }
 int32_t& EndGameWord() { return Header().endGameWord; }
 
+bool HoldsAGame(const SaveGameFile& checked) {
+  for (const int32_t type : {kChunkHeader, kChunkPlayers, kChunkClock, kChunkGameTime})
+    if (!HoldsSaveChunk(checked, type)) return false;
+  return true;
+}
+
 bool ReadSaveHeader(std::string_view name) { return ReadSaveChunks(name, kChunkHeader); }
 bool ReadSaveGameTime(std::string_view name) { return ReadSaveChunks(name, kChunkGameTime); }

@@ -97,6 +97,11 @@ inline constexpr SaveChunkRow kSaveChunks[] = {
     {kChunkEndGame, kSaveEndGame, "end game"},
 };
 
+// True when a checked save holds a game: the chunks every game's save has,
+// its level (the header), its players, its clock and its time. A file
+// written with no game running holds none of them, and loads as nothing.
+bool HoldsAGame(const SaveGameFile& checked);
+
 // The header chunk: what the save and load screens show.
 struct SaveGameHeader {
   int32_t scenarioId = 0;

@@ -1,7 +1,9 @@
 #include "ui/list_box.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
+#include <iterator>
 
 #include "engine/input/input_device.h"
 #include "ui/draw_2d.h"
@@ -171,9 +173,20 @@ void CListBox::TakeKeys() {
       {key::kUp, -1, false, false},    {key::kDown, 1, false, false}, {key::kPageUp, -1, true, false},
       {key::kPageDown, 1, true, false}, {key::kHome, -1, false, true}, {key::kEnd, 1, false, true},
   };
-  for (const KeyMove& move : kMoves)
-    for (int32_t press = KeyPresses(move.code); press > 0; --press)
-      MoveByKey(move.step, move.page, move.end ? (move.step < 0 ? 0 : count - 1) : -1);
+  auto move = [this](const KeyMove& m) { MoveByKey(m.step, m.page, m.end ? (m.step < 0 ? 0 : count - 1) : -1); };
+  // The presses in the order the player made them: "Down, Up" ends where
+  // it began, "End, Up" on the item before the last.
+  std::array<int32_t, std::size(kMoves)> taken{};
+  for (const uint8_t code : KeyPressesInOrder())
+    for (size_t i = 0; i < std::size(kMoves); ++i)
+      if (kMoves[i].code == code) {
+        move(kMoves[i]);
+        ++taken[i];
+      }
+  // A key the poll saw down without its events (a device read as a table
+  // of keys) is one press more.
+  for (size_t i = 0; i < std::size(kMoves); ++i)
+    for (int32_t press = KeyPresses(kMoves[i].code) - taken[i]; press > 0; --press) move(kMoves[i]);
 }
 
 void CListBox::MoveByKey(int32_t step, bool page, int32_t end) {

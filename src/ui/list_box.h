@@ -52,8 +52,8 @@ class CListBox : public CWidget {
   // Up and Down move the selection by an item, Page Up and Page Down by a
   // page of lines, Home and End to the first and last item that can be
   // selected; the new selection is told to the parent as a click is and
-  // scrolled into view. Every press of the frame moves it (a slow frame
-  // hands several over at once).
+  // scrolled into view. Every press of the frame moves it, in the order
+  // pressed (a slow frame hands several over at once).
   void TakeKeys();
   // The first line drawn: the text's first line, kept where a full page
   // shows (a list filled again with fewer lines stays on its last page).

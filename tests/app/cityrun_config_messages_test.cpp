@@ -3,6 +3,7 @@
 // naming the file, the line or the word left out, and nothing beyond the
 // fault is changed or dropped.
 #include "app/cityrun_fixture.h"
+#include "engine/files/save_game.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(CityrunConfigMessagesTest, SaveAndLoadLinesTakeTheWholeNameTheyWrite) {
         "SysSetup api D3D\n"
         "WHEN TICK 5 SAVEGAME one\n"
         "WHEN TICK 5 SAVEGAME save 001\n"
-        "WHEN TICK 5 SAVEGAME   my  city 2  \n"
+        "WHEN TICK 5 SAVEGAME my  city 2\n"
         "WHEN TICK 5 SAVEGAME dotted.\n"
         "WHEN TICK 6 SAVEGAME done\n");
   const std::string saved = RunUntil("save", "File done saved successfully");
@@ -112,6 +113,74 @@ TEST_F(CityrunConfigMessagesTest, SaveAndLoadLinesTakeTheWholeNameTheyWrite) {
   EXPECT_EQ(Count(loaded, "File save 002 loaded successfully"), 1u) << loaded;
   EXPECT_EQ(loaded.find("File save loaded"), std::string::npos) << loaded;
   EXPECT_EQ(loaded.find("could not be loaded"), std::string::npos) << loaded;
+}
+
+// A save's name keeps the blanks at its ends, as the save page takes it:
+// SAVEGAME refuses such a name and writes nothing (a stray blank never
+// writes over the save without it), and LOADGAME reaches a save an older
+// program wrote under such a name.
+TEST_F(CityrunConfigMessagesTest, BlanksAtTheEndsOfASaveNameAreTheNames) {
+  Write(dir_ / "config.cfg", "SysSetup api D3D\nWHEN TICK 5 SAVEGAME lead\nWHEN TICK 5 SAVEGAME zz_last\n");
+  RunUntil("save", "File zz_last saved successfully");
+  // "zz_last .sav" from an older program; beside it a damaged "zz_last.sav".
+  fs::rename(Saves() / "zz_last.sav", Saves() / "zz_last .sav");
+  Write(Saves() / "zz_last.sav", "not a save");
+  const std::string lead = Read(Saves() / "lead.sav");
+  fs::last_write_time(Saves() / "lead.sav", fs::file_time_type{});  // long ago
+
+  const std::string refused = " could not be saved: a save may not take that name: it cannot start or end with a "
+                              "dot or a space; nothing changed";
+  const struct {
+    const char* line;
+    std::string said;
+  } cases[] = {
+      {"SAVEGAME lead ", "Error. File lead " + refused},
+      {"SAVEGAME  lead", "Error. File  lead" + refused},
+      {"SAVEGAME   my  city 2  ", "Error. File   my  city 2  " + refused},
+      {"LOADGAME zz_last ", "File zz_last  loaded successfully"},
+  };
+  std::string config = "SysSetup api D3D\n";
+  for (const auto& c : cases) config += std::string("WHEN TICK 5 ") + c.line + "\n";
+  Write(dir_ / "config.cfg", config);
+  const std::string log = RunUntil("lines", "File zz_last  loaded successfully");
+  for (const auto& c : cases) EXPECT_EQ(Count(log, c.said), 1u) << c.line << "\n" << log;
+  EXPECT_EQ(log.find("saved successfully"), std::string::npos) << log;
+  EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+  EXPECT_TRUE(Read(Saves() / "lead.sav") == lead) << "lead.sav was written over";
+  EXPECT_EQ(fs::last_write_time(Saves() / "lead.sav"), fs::file_time_type{});
+  for (const char* none : {"lead .sav", " lead.sav", "  my  city 2  .sav", "my  city 2.sav"})
+    EXPECT_FALSE(fs::exists(Saves() / none)) << none;
+  EXPECT_EQ(Read(Saves() / "zz_last.sav"), "not a save");
+}
+
+// config.cfg runs before any game: a SAVEGAME line waits for the first
+// screen as LOADGAME does, in the order given, and with no game then it is
+// refused, saying why, and writes nothing. A file that holds no game (as
+// such a line once wrote) is refused on load as damaged, and the lines
+// after it run: a load, then a save of the loaded game.
+TEST_F(CityrunConfigMessagesTest, ASaveLineWithNoGameWritesNothingAndAFileWithNoGameLoadsNothing) {
+  Write(dir_ / "config.cfg", "SysSetup api D3D\nSAVEGAME my saved game\nWHEN TICK 5 SAVEGAME done\n");
+  const std::string first = RunUntil("save", "File done saved successfully");
+  EXPECT_EQ(Count(first, "SAVEGAME waits for the game to start"), 1u) << first;
+  EXPECT_EQ(Count(first, "Error. File my saved game could not be saved: no game is running"), 1u) << first;
+  EXPECT_EQ(first.find("File my saved game saved"), std::string::npos) << first;
+  EXPECT_FALSE(fs::exists(Saves() / "my saved game.sav"));
+
+  // A whole file of the container that holds no game: its version and its end.
+  std::string empty(8, '\0');
+  empty[0] = char(kChunkVersion);
+  empty[4] = char(kSaveVersionLength);
+  empty.append(reinterpret_cast<const char*>(kSaveVersionBlock), kSaveVersionLength);
+  empty.append(4, '\xFF');
+  Write(Saves() / "no game.sav", empty);
+  Write(dir_ / "config.cfg", "SysSetup api D3D\nLOADGAME no game\nLOADGAME done\nSAVEGAME copy of done\n");
+  const std::string second = RunUntil("load", "File copy of done saved successfully");
+  EXPECT_EQ(Count(second, "no game.sav is damaged (it holds no game)"), 1u) << second;
+  EXPECT_EQ(Count(second, "Error. File no game could not be loaded"), 1u) << second;
+  EXPECT_EQ(second.find("File no game loaded"), std::string::npos) << second;
+  EXPECT_EQ(Count(second, "File done loaded successfully"), 1u) << second;
+  EXPECT_EQ(Read(Saves() / "no game.sav"), empty);
+  EXPECT_GT(fs::file_size(Saves() / "copy of done.sav"), 100000u);
 }
 
 }  // namespace

@@ -50,17 +50,21 @@ TEST_F(CityrunTest, AnUncleanEndLeavesTheMarkerAndTheNextStartOffersSafeMode) {
 // The city, economy, session and scripts are wired in: their chunks save and
 // load, and a loaded game runs logic ticks (city, traffic, particles,
 // animations, script timers) until the window is closed. A load starts the
-// saved level's scripts in a new state (here the default level's, since the
-// save was written before any level); they ask for an event 30 ticks on,
-// which can only come from running ticks; the event shows itself by calling
-// for an event nobody defined. A loaded game is not replaced by a free game.
+// saved level's scripts in a new state (the shared ones, here with a level
+// of no scripts of its own); they ask for an event 30 ticks on, which can
+// only come from running ticks; the event shows itself by calling for an
+// event nobody defined. A loaded game is not replaced by a free game.
 TEST_F(CityrunTest, RunsALoadedCityAndEndsInOrder) {
   CopyCompiledData();
   fs::create_directories(dir_ / "profiles");
-  Write(dir_ / "parameters" / "parameter.prm", "SAVEGAME wired\nLOADGAME wired\n");
+  // The game lines wait for the first screen and run in order there.
+  Write(dir_ / "parameters" / "parameter.prm", "STARTLEVEL 400002\nSAVEGAME wired\nLOADGAME wired\n");
   Write(dir_ / "parameters" / "timetable.prm", "// nobody's day\n");
   Write(dir_ / "scripts" / "gamestart" / "hub.lua", "-- nothing at game start\n");
   Write(dir_ / "scripts" / "frontend" / "hub.lua", "-- only the program's own levels\n");
+  // A level of the shared rules alone.
+  Write(dir_ / "scripts" / "freeplay" / "hub.lua", "function EVENT_Level(n) end\n");
+  Write(dir_ / "scripts" / "freeplay" / "players.lua", "-- the player alone\n");
   Write(dir_ / "scripts" / "default" / "hub.lua",
         "function EVENT_Probe(n) C_TriggerEvent('LogicTicksRan', 0, 0) end\n"
         "C_TriggerEvent('Probe', 30, 0)\n");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/input_device.h"
@@ -25,7 +26,8 @@ std::vector<uint8_t> ReadAll(const fs::path& p) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A game whose whole state is one number, saved as one people chunk.
+// A game whose whole state is one number, saved as one people chunk beside
+// the chunks that make a file a game's save (empty here).
 class EventRecordCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,6 +51,11 @@ class EventRecordCommandsTest : public ::testing::Test {
     RegisterSaveHook(kSavePeople, [this] { WriteSaveChunk(kChunkPeople, 8, &state); });
     RegisterLoadHook(
         kChunkPeople, [this](std::span<const uint8_t> d) { std::memcpy(&state, d.data(), 8); }, 8);
+    for (const auto& [bit, type] : {std::pair{kSavePlayers, kChunkPlayers}, std::pair{kSaveClock, kChunkClock},
+                                   std::pair{kSaveGameTime, kChunkGameTime}}) {
+      RegisterSaveHook(bit, [type] { WriteSaveChunk(type, 0, nullptr); });
+      RegisterLoadHook(type, [](std::span<const uint8_t>) {});
+    }
     oldSink = SetConsoleSink([this](std::string_view text, int kind) {
       replies.emplace_back(text);
       kinds.push_back(kind);

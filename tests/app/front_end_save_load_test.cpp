@@ -1410,6 +1410,73 @@ TEST_F(FrontEndSaveLoadTest, EveryKeyPressOfAFrameMovesTheList) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// Keys pressed within one frame are taken in the order pressed, on the load
+// page over the main menu: a quick "Down, Up" at the top stays on the first
+// save, "End, Up" ends on the one before the last; and after "Down Down Down
+// Up End Home" the Delete question names the first save, which Return
+// deletes.
+TEST_F(FrontEndSaveLoadTest, KeysOfOneFrameAreTakenInTheOrderPressed) {
+  OpenInputPath();
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  SandboxSavedFromTheSavePage("save 01");
+  const fs::path folder = dir_ / "profiles/Ada";
+  CopiesOfTheSave("save 01.sav", "save %02d.sav", 40);
+  HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
+  HandClick(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
+  HandClick(kPagePrompt, "PROMPT_BUTTON_1");
+  ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+  HandClick(kPageMainMenu, "MAIN_BUTT05");
+  ASSERT_TRUE(Fe().IsOpen(kPageLoad));
+  CListBox* list = Child<CListBox>(kPageLoad, 16);
+  ASSERT_EQ(list->count, 40);
+  HandOver(list);
+  // Where one Page Down from the top goes, pressed alone.
+  hand_.Key(platform::key::kHome);
+  hand_.Key(platform::key::kPageDown);
+  const int32_t paged = list->selected;
+  ASSERT_GT(paged, 1);
+  ASSERT_LT(paged, list->count - 1);
+
+  namespace key = platform::key;
+  const int32_t last = list->count - 1;
+  struct Case {
+    uint8_t from;  // Home or End, in a frame of its own
+    std::initializer_list<uint8_t> keys;
+    int32_t chosen;
+  } const cases[] = {
+      {key::kHome, {key::kDown, key::kUp}, 0},
+      {key::kHome, {key::kUp, key::kDown}, 1},
+      {key::kEnd, {key::kHome, key::kDown}, 1},
+      {key::kEnd, {key::kDown, key::kHome}, 0},
+      {key::kHome, {key::kEnd, key::kUp}, last - 1},
+      {key::kHome, {key::kUp, key::kEnd}, last},
+      {key::kHome, {key::kPageDown, key::kUp}, paged - 1},
+      {key::kEnd, {key::kPageUp, key::kHome, key::kPageDown}, paged},
+      {key::kHome, {key::kDown, key::kDown, key::kDown, key::kUp, key::kEnd, key::kHome}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<uint8_t>(c.keys)));
+    hand_.Key(c.from);
+    hand_.PressesInOneFrame(c.keys);
+    EXPECT_EQ(list->selected, c.chosen);
+    EXPECT_TRUE(InView(list, list->selected));
+  }
+
+  // The last case chose the first save: Delete asks about it, Return deletes it.
+  const std::string first = list->text.LineText(list->FirstLineOf(0));
+  const std::string lastName = list->text.LineText(list->FirstLineOf(last));
+  HandClick(kPageLoad, "LOAD_DELETE_BUTTON");
+  ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+  EXPECT_NE(Shown(kPagePrompt, 11).find("\"" + first + "\""), std::string::npos) << Shown(kPagePrompt, 11);
+  hand_.Still();
+  hand_.Key(key::kReturn);
+  EXPECT_FALSE(Fe().IsOpen(kPagePrompt));
+  EXPECT_FALSE(fs::exists(folder / (first + ".sav"))) << first;
+  EXPECT_TRUE(fs::exists(folder / (lastName + ".sav"))) << lastName;
+  EXPECT_EQ(list->count, 39);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 // 141 saves and 41 players: the save page, the load page and the login page
 // list every one of them, and the last is reached by the bar, the wheel and
 // the keys (Home and End too) and loaded or made the player. A player made

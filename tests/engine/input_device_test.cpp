@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,40 @@ TEST_F(InputDeviceTest, EveryPressOfAKeyBetweenTwoPollsCounts) {
   src->ReleaseKey(key::kDown);
   Poll();
   EXPECT_EQ(KeyPresses(key::kDown), 1);
+}
+
+// Presses between two polls come out in the order they were made, each
+// press once: a key held from the poll before is no press, a key pressed
+// again after its release is one more, and the next poll starts empty.
+TEST_F(InputDeviceTest, PressesBetweenTwoPollsKeepTheirOrder) {
+  auto inOrder = [] {
+    const std::span<const uint8_t> presses = KeyPressesInOrder();
+    return std::vector<uint8_t>(presses.begin(), presses.end());
+  };
+  const std::vector<std::vector<uint8_t>> orders = {{key::kDown, key::kUp},
+                                                     {key::kUp, key::kDown},
+                                                     {key::kEnd, key::kUp},
+                                                     {key::kDown, key::kDown, key::kUp, key::kEnd, key::kHome}};
+  for (const std::vector<uint8_t>& order : orders) {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    for (uint8_t code : order) {
+      src->PressKey(code);
+      src->ReleaseKey(code);
+    }
+    Poll();
+    EXPECT_EQ(inOrder(), order);
+    Poll();
+    EXPECT_TRUE(inOrder().empty());
+  }
+  // Held Down is no new press; Up pressed over it is, then Down again.
+  src->PressKey(key::kDown);
+  Poll();
+  src->PressKey(key::kUp);
+  src->ReleaseKey(key::kUp);
+  src->ReleaseKey(key::kDown);
+  src->PressKey(key::kDown);
+  Poll();
+  EXPECT_EQ(inOrder(), (std::vector<uint8_t>{key::kUp, key::kDown}));
 }
 
 // After a slow frame a click's press and release come between two polls:

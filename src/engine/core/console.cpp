@@ -35,7 +35,8 @@ struct FixedCommand {
   // split by '|'; numbers are named by the commands themselves (with their
   // ranges).
   const char* needs = nullptr;
-  // A load replaces the game, so it waits for one (see needsGame).
+  // A load replaces the game and a save keeps it, so each waits for the
+  // first screen, in the order given (see needsGame).
   bool game = false;
 };
 
@@ -45,7 +46,7 @@ FixedCommand* FixedCommands() {
   static FixedCommand list[kFixedConsoleCommandCount] = {
       {"SYSSETUP", SysSetupCommand, "a setting"},
       {"LOADGAME", nullptr, "a save's name", true},
-      {"SAVEGAME", nullptr, "a save's name"},
+      {"SAVEGAME", nullptr, "a save's name", true},
       {"LOADEVENTRECORD", nullptr, "a recording's name"},
       {"SAVEEVENTRECORD", nullptr, "a recording's name"},
       {"?", ListConsoleCommandsCommand},
@@ -263,12 +264,11 @@ bool ReadConsoleWord(const char*& cursor, std::string& word) {
 }
 
 bool ReadConsoleRestOfLine(const char*& cursor, std::string& text) {
-  while (IsWordSkip(*cursor)) ++cursor;
+  // One blank parts the value from the word before it; any more are the value's.
+  if (*cursor == ' ' || *cursor == '\t') ++cursor;
   const char* start = cursor;
-  while (*cursor != '\0' && *cursor != '\n') ++cursor;
-  const char* end = cursor;
-  while (end > start && IsWordSkip(end[-1])) --end;
-  text.assign(start, end);
+  while (*cursor != '\0' && *cursor != '\n' && *cursor != '\r') ++cursor;
+  text.assign(start, cursor);
   return !text.empty();
 }
 

@@ -89,8 +89,11 @@ void ConsoleMissingValue(std::string_view command, std::string_view what);
 // the functions then return false. `cursor` is left after the word.
 bool ReadConsoleWord(const char*& cursor, std::string& word);
 // The rest of the line as one value, for a name that may hold spaces (a
-// save's): blanks at its start and end are left out, and it ends at a line
-// feed or the end of the text. False when nothing is left.
+// save's): everything after the one blank that ends the word before it, up
+// to the line's end (a line feed, a carriage return or the end of the text),
+// blanks at its ends kept, so that a name the player typed with a stray
+// blank is the name refused or found, never another. False when nothing is
+// left.
 bool ReadConsoleRestOfLine(const char*& cursor, std::string& text);
 // The word as a decimal integer or floating-point number; a word that is not
 // a number reads as 0, one beyond the int32 range as the nearest limit.

@@ -467,6 +467,15 @@ bool HasSaveNote(const SaveGameFile& checked, std::string_view note) {
   return found;
 }
 
+bool HoldsSaveChunk(const SaveGameFile& checked, int32_t type) {
+  bool found = false;
+  ForEachChunk(checked.buffer, [&](const ChunkView& chunk) {
+    found = chunk.type == type;
+    return !found;
+  });
+  return found;
+}
+
 bool LoadGameFile(SaveGameFile& file, uint32_t mask) {
   if (Registry().current) return false;
   if (!CheckSaveGameFile(file, (mask & kChunkVersion) != 0)) return false;

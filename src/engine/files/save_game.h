@@ -160,6 +160,8 @@ bool CheckSaveGameFile(SaveGameFile& file, bool checkVersion);
 void AddSaveNote(SaveGameFile& checked, std::string_view note);
 // True when a checked file holds the note.
 bool HasSaveNote(const SaveGameFile& checked, std::string_view note);
+// True when a checked file holds a chunk of the type.
+bool HoldsSaveChunk(const SaveGameFile& checked, int32_t type);
 
 // ---- Save and load sequences --------------------------------------------
 

@@ -134,6 +134,7 @@ void CInputDevice::PollKeyboard() {
   InputState& g = g_InputState;
   std::memcpy(g.previousKeys, g.keys, sizeof g.keys);
   std::memset(g.keyPresses, 0, sizeof g.keyPresses);
+  g.pressOrderCount = 0;
   eventCount_ = 0;
   if (!buffered_[kInputKeyboard]) {
     if (!source_ || !source_->ReadKeyTable(std::span<uint8_t, 256>(g.keys))) InputErrorHook(-1);
@@ -171,7 +172,10 @@ void CInputDevice::ApplyKeyEvents() {
   for (int32_t i = 0; i < eventCount_; ++i) {
     const size_t code = eventData_[i].key & 0xFF;
     const bool down = (eventData_[i].data & 0x80) != 0;
-    if (down && !held[code] && g.keyPresses[code] < 0xFF) ++g.keyPresses[code];
+    if (down && !held[code]) {
+      if (g.keyPresses[code] < 0xFF) ++g.keyPresses[code];
+      if (g.pressOrderCount < platform::kKeyEventsPerPoll) g.pressOrder[g.pressOrderCount++] = uint8_t(code);
+    }
     held[code] = down;
     if (down) {
       g.keys[code] = 0x80;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 
 #include "engine/input/camera_controller.h"
 #include "engine/input/event_record.h"
@@ -43,6 +44,10 @@ struct InputState {
   // By scan code: how many times the key went down in this poll (a slow
   // frame hands several presses of one key over together).
   uint8_t keyPresses[256];
+  // The same presses in the order they came: keys pressed quickly one after
+  // another (Down then Up) are taken in that order, not by their codes.
+  uint8_t pressOrder[platform::kKeyEventsPerPoll];
+  uint8_t pressOrderCount;
 };
 
 extern InputState g_InputState;
@@ -58,6 +63,11 @@ inline bool KeyPressed(uint8_t code) {
 // key table, or a state set by hand).
 inline int32_t KeyPresses(uint8_t code) {
   return KeyPressed(code) ? std::max<int32_t>(g_InputState.keyPresses[code], 1) : g_InputState.keyPresses[code];
+}
+
+// This poll's presses in the order they came.
+inline std::span<const uint8_t> KeyPressesInOrder() {
+  return {g_InputState.pressOrder, std::min<size_t>(g_InputState.pressOrderCount, platform::kKeyEventsPerPoll)};
 }
 
 inline constexpr int32_t kInputMouse = 0;
