@@ -22,9 +22,9 @@ constexpr int32_t kFirstLabelText = 1491, kFirstBoxText = 1496, kTitleText = 150
 // the small bold face still reads at 640 by 480.
 constexpr float kLeastTextScale = 0.8f;
 constexpr float kScaleStep = 0.05f;
-// Room above and below a row's lines, and between two rows.
-constexpr float kRowPadding = 1;
+// Room between two rows, and round a label's line.
 constexpr float kRowGap = 1;
+constexpr float kLabelLead = 4;
 
 CTextRect* MakeText(CPanel& panel, int32_t id, const UIRect& r, int32_t alignment) {
   CTextRect* t = panel.CreateTextRect(id, r.x1, r.y1, r.x2, r.y2);
@@ -62,33 +62,57 @@ void CDayPanel::Build() {
   LayOutRows();
 }
 
-// A row is as tall as the longer of its two texts wrapped in its box; the
-// rows share the height the layout gives all five, so that a translation
-// that takes two lines gets them without drawing over the next row. Where
-// they do not fit, every text is made a step smaller, down to
-// kLeastTextScale.
+// The label column is as wide as its longest label needs (the hours are
+// short in every language), and the text boxes take the rest, so that a
+// longer translation wraps as little as it can. A row is as tall as the
+// longer of its two texts wrapped in its box; the rows share the height the
+// layout gives all five, so that a text that takes two lines gets them
+// without drawing over the next row: first the room between rows goes, then
+// the room round each row's lines. Only where that is not enough are the
+// texts made a step smaller (a small face made smaller loses its thinnest
+// strokes), down to kLeastTextScale.
 void CDayPanel::LayOutRows() {
+  NarrowTheLabels();
   const float top = labelRects[0].y1, bottom = labelRects[kDayRows - 1].y2;
-  const float room = bottom - top - kRowGap * float(kDayRows - 1);
   std::array<float, kDayRows> need{};
-  float total = 0;
+  float total = 0, gap = kRowGap;
   for (float scale = 1.0f;; scale = std::max(kLeastTextScale, scale - kScaleStep)) {
     total = 0;
     for (int32_t row = 0; row < kDayRows; ++row) {
       need[size_t(row)] = std::max(LinesHeight(*labels[size_t(row)], kFirstLabelText + row, scale),
-                                   LinesHeight(*boxes[size_t(row)], kFirstBoxText + row, scale)) +
-                          2 * kRowPadding;
+                                   LinesHeight(*boxes[size_t(row)], kFirstBoxText + row, scale));
       total += need[size_t(row)];
     }
-    if (total <= room || scale <= kLeastTextScale) break;
+    gap = total + kRowGap * float(kDayRows - 1) <= bottom - top ? kRowGap : 0.0f;
+    if (total + gap * float(kDayRows - 1) <= bottom - top || scale <= kLeastTextScale) break;
   }
   // What is left over is shared evenly, as the layout's equal rows share it.
-  const float spare = std::max(0.0f, room - total) / float(kDayRows);
+  const float spare = std::max(0.0f, bottom - top - gap * float(kDayRows - 1) - total) / float(kDayRows);
   float y = top;
   for (int32_t row = 0; row < kDayRows; ++row) {
     const float h = std::floor(need[size_t(row)] + spare);
     SetRowRects(row, y, y + h);
-    y += h + kRowGap;
+    y += h + gap;
+  }
+}
+
+// The labels' column no wider than its widest label needs; the text boxes
+// start just right of it.
+void CDayPanel::NarrowTheLabels() {
+  float widest = 0;
+  for (int32_t row = 0; row < kDayRows; ++row) {
+    CTextRect& label = *labels[size_t(row)];
+    LinesHeight(label, kFirstLabelText + row, 1.0f);
+    for (int32_t line = 0; line < label.LineCount(); ++line)
+      widest = std::max(widest, float(label.ShownLineWidth(line)));
+  }
+  const float boxGap = boxRects[0].x1 - labelRects[0].x2;
+  for (int32_t row = 0; row < kDayRows; ++row) {
+    UIRect& label = labelRects[size_t(row)];
+    UIRect& box = boxRects[size_t(row)];
+    label.x2 = std::min(label.x2, label.x1 + std::ceil(widest) + 2 * kLabelLead);
+    box.x1 = label.x2 + boxGap;
+    SetRowRects(row, label.y1, label.y2);
   }
 }
 

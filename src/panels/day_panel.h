@@ -22,6 +22,7 @@ class CDayPanel : public CPanel {
   void OnClose() override;
   // The rows laid out for the texts of the present language.
   void LayOutRows();
+  void NarrowTheLabels();
   void SetRowRects(int32_t row, float y1, float y2);
 
   UIRect titleRect;

@@ -283,11 +283,8 @@ const MessageRow kMessages[kStartupMessageCount] = {
               "\"__crash\" på siden Indlæs spil for at spille videre derfra.",
               "Edellinen käyttökerta päättyi kaatumiseen. Käynnissä ollut peli tallennettiin nimellä "
               "__crash.sav: valitse \"__crash\" Lataa peli -sivulla jatkaaksesi siitä."},
-    /* 48 */ {"(config.cfg, not offered by this display)", "(config.cfg, non proposé par cet écran)",
-              "(config.cfg, von diesem Bildschirm nicht angeboten)", "(config.cfg, niet aangeboden door dit scherm)",
-              "(config.cfg, esta pantalla no lo ofrece)", "(config.cfg, erbjuds inte av denna skärm)",
-              "(config.cfg, tilbys ikke av denne skjermen)", "(config.cfg, tilbydes ikke af denne skærm)",
-              "(config.cfg, tämä näyttö ei tarjoa)"},
+    /* 48 */ {"(not offered)", "(non proposée)", "(nicht angeboten)", "(niet aangeboden)", "(no disponible)",
+              "(erbjuds inte)", "(tilbys ikke)", "(tilbydes ikke)", "(ei tarjolla)"},
 };
 
 #undef SAME9

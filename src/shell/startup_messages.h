@@ -27,7 +27,7 @@ inline constexpr int32_t kProfileNotKeptMessage = 44;
 inline constexpr int32_t kNoDayMessage = 45;
 // The line a start after a crash puts before the safe-mode question.
 inline constexpr int32_t kCrashSavedMessage = 47;
-// Said after a screen size that config.cfg holds and the display does not offer.
+// Said after the screen size config.cfg holds where the display does not offer it.
 inline constexpr int32_t kModeNotOfferedMessage = 48;
 
 // Picks the language from its name, compared exactly (case matters): "f",

@@ -331,7 +331,7 @@ TEST_F(SetupDialogTest, TheFilesSizeStaysShownWhenTheDisplayDoesNotOfferIt) {
   ScriptedUi ui = RunLauncher({"Configuration", "Done", "Play"});
   platform::SetGpuSystemFactory(old);
   D3DForgetEnumeration();
-  EXPECT_EQ(ui.chosen["##resolution"], "640 X 480 X 16 (config.cfg, not offered by this display)");
+  EXPECT_EQ(ui.chosen["##resolution"], "640 X 480 X 16 (not offered)");
   EXPECT_TRUE(ui.texts.count("1024 X 768 X 32"));
   ResetSystemSettings();
   RegisterConsoleCommands();
