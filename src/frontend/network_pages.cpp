@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <functional>
+#include <string>
 
 #include "engine/core/console.h"
 #include "engine/core/error.h"
@@ -54,19 +56,33 @@ std::string StartedSessionLine(const std::string& name) {
 bool HostOrSingle() { return !Session().networkSession || Session().host; }
 bool NetworkMode() { return FrontEndGameMode() == 0; }
 
+// The pages' texts lie whole in their boxes in every language: a longer
+// translation wraps in its box, and is made a little smaller where its
+// lines would still run out of it. The text keeps its colour.
+constexpr float kLeastTextScale = 0.75f;
+void ShowFitted(CTextRect* t, const std::function<void(CTextRect&)>& fill) {
+  const int32_t colour = t->lineColour.empty() ? 0 : t->lineColour[0];
+  t->FillToFit(kLeastTextScale, fill);
+  t->SetAllLinesColour(colour);
+}
+void ShowFitted(CTextRect* t, int32_t textId) {
+  ShowFitted(t, [textId](CTextRect& r) { r.AddTextId(textId); });
+}
+void ShowFitted(CTextRect* t, const std::string& s) {
+  ShowFitted(t, [&s](CTextRect& r) { r.AddText(s); });
+}
+
 // The difficulty's name and, for a level with a goal, the goal value after
 // it: money for goal types 3 and 5, else a plain number.
 void ShowDifficultyAndGoal(CTextRect* t, int32_t difficulty, int32_t goalType, int32_t goal) {
   const std::string name = MenuText(DifficultyGoalText(difficulty));
-  if (GoalSettingRowOf(goalType) < 0) return CFrontEndPage::Show(t, name);
+  if (GoalSettingRowOf(goalType) < 0) return ShowFitted(t, name);
   const std::string value = GoalShownAsMoney(goalType) ? FormatMoney(goal) : std::to_string(goal);
-  CFrontEndPage::Show(t, name + "  " + value);
+  ShowFitted(t, name + "  " + value);
 }
 
 void ShowGoalValue(CTextRect* t, int32_t goalType, uint32_t value) {
-  t->Clear();
-  if (GoalShownAsMoney(goalType)) t->AddText(FormatMoney(int32_t(value)));
-  else t->AddTextF("%d", int32_t(value));
+  ShowFitted(t, GoalShownAsMoney(goalType) ? FormatMoney(int32_t(value)) : std::to_string(int32_t(value)));
 }
 
 void SetScenarioLine(CListBox* list, int32_t line, const ScenarioEntry& e) {
@@ -76,6 +92,18 @@ void SetScenarioLine(CListBox* list, int32_t line, const ScenarioEntry& e) {
   else list->SetItemText(line, "%s", e.name.c_str());
   list->SetItemValue(line, e.id);
 }
+
+// A network page: its texts made and shown fitted to their boxes.
+class CNetworkPage : public CFrontEndPage {
+ protected:
+  CTextRect* Text(int32_t id, const char* element, int32_t text, int32_t font = 1, int32_t align = 9) {
+    CTextRect* t = CFrontEndPage::Text(id, element, 0, font, align);
+    if (text != 0) ShowFitted(t, text);
+    return t;
+  }
+  static void Show(CTextRect* t, int32_t textId) { ShowFitted(t, textId); }
+  static void Show(CTextRect* t, const std::string& s) { ShowFitted(t, s); }
+};
 
 CIconButton* SmallButton(CPanel* page, int32_t id, const UIRect& r, const char* label) {
   CIconButton* b = page->CreateIconButton(id, r.x1, r.y1, r.x2, r.y2);
@@ -89,7 +117,7 @@ CIconButton* SmallButton(CPanel* page, int32_t id, const UIRect& r, const char* 
 
 // ---- The session list -------------------------------------------------------------------
 
-class CNetworkSessionScreen : public CFrontEndPage {
+class CNetworkSessionScreen : public CNetworkPage {
  public:
   enum { kCancel = 0, kJoin = 1, kHost = 2, kList = 0 };
   void Build() override {
@@ -209,8 +237,7 @@ class CNetworkSessionScreen : public CFrontEndPage {
     ShowDifficultyAndGoal(info[3], s.user[1], GameGoal().kind, s.user[2]);
     if (entry) ShowLevelDescription(description, *entry, s.user[2]);
     else EmptyBox(description);
-    info[1]->Clear();
-    info[1]->AddTextF("%i/%i", s.user[3] & 0xFFFF, s.user[3] >> 16);
+    Show(info[1], std::to_string(s.user[3] & 0xFFFF) + "/" + std::to_string(s.user[3] >> 16));
   }
   void Join();
   void DrawPage() override {
@@ -263,7 +290,7 @@ class CNetworkSessionScreen : public CFrontEndPage {
 
 // ---- The host page ------------------------------------------------------------------------
 
-class CNetworkHostScreen : public CFrontEndPage {
+class CNetworkHostScreen : public CNetworkPage {
  public:
   enum { kOk = 0, kBack = 1, kMinus = 2, kPlus = 3, kMinus2 = 4, kPlus2 = 5, kList = 6, kName = 7, kEasy = 10 };
   void Build() override {
@@ -436,7 +463,7 @@ class CNetworkHostScreen : public CFrontEndPage {
 
 // ---- The lobby ------------------------------------------------------------------------------
 
-class CNetworkChatScreen : public CFrontEndPage {
+class CNetworkChatScreen : public CNetworkPage {
  public:
   enum { kToggle = 12, kReady = 18, kCancel = 24, kStart = 25, kChatBox = 6 };
   void Build() override {

@@ -20,6 +20,10 @@ class CDayPanel : public CPanel {
   void DrawSelf() override;
   void OnOpen() override;
   void OnClose() override;
+  // The rows laid out for the texts of the present language.
+  void LayOutRows();
+  void NarrowTheLabels();
+  void SetRowRects(int32_t row, float y1, float y2);
 
   UIRect titleRect;
   std::array<UIRect, kDayRows> labelRects{}, boxRects{};

@@ -1,5 +1,6 @@
 #include "shell/setup_dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -152,7 +153,9 @@ void ConfigurationDialog::Open() {
   } else if (r.device < 0 || r.device >= table_.count || !table_.adapters[r.device].valid) {
     r.device = best;
   }
+  fillingFromFile_ = true;
   FillLists();
+  fillingFromFile_ = false;
 }
 
 void ConfigurationDialog::FillLists() {
@@ -187,9 +190,18 @@ void ConfigurationDialog::FillResolutions() {
                               EncodeResolution(m.width, m.height, m.depth)});
   }
   const std::string current = ResolutionText(r.width, r.height, r.bitDepth);
-  int chosen = 0;
+  int chosen = -1;
   for (size_t i = 0; i < resolutions_.size(); ++i)
     if (resolutions_[i].text == current) chosen = int(i);
+  // The size config.cfg holds stays shown and chosen when the display does
+  // not offer it (a window of any size opens), saying so: showing another
+  // size would tell the player the file holds that one.
+  if (chosen < 0 && fillingFromFile_ && r.width > 0 && r.width < kWidthFactor && r.height > 0 && r.height < kWidthFactor) {
+    resolutions_.insert(resolutions_.begin(), {current + " " + GetStartupMessage(kModeNotOfferedMessage),
+                                               EncodeResolution(r.width, r.height, r.bitDepth)});
+    chosen = 0;
+  }
+  chosen = std::max(chosen, 0);
   if (resolutions_.empty()) {
     selectedResolution_ = -1;
     SettleTextureDepth();

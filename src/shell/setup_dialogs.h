@@ -80,6 +80,8 @@ class ConfigurationDialog {
   std::vector<std::string> soundDevices_;
   int selectedDevice_ = 0, selectedResolution_ = 0;
   bool direct3dAllowed_ = true, texture32Allowed_ = true, soundForcedOff_ = false;
+  // While the dialog opens: the size the settings hold is the file's.
+  bool fillingFromFile_ = false;
 };
 
 // The advanced options; false once OK has been pressed.

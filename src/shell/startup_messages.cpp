@@ -283,6 +283,8 @@ const MessageRow kMessages[kStartupMessageCount] = {
               "\"__crash\" på siden Indlæs spil for at spille videre derfra.",
               "Edellinen käyttökerta päättyi kaatumiseen. Käynnissä ollut peli tallennettiin nimellä "
               "__crash.sav: valitse \"__crash\" Lataa peli -sivulla jatkaaksesi siitä."},
+    /* 48 */ {"(not offered)", "(non proposée)", "(nicht angeboten)", "(niet aangeboden)", "(no disponible)",
+              "(erbjuds inte)", "(tilbys ikke)", "(tilbydes ikke)", "(ei tarjolla)"},
 };
 
 #undef SAME9

@@ -20,13 +20,15 @@ enum StartupLanguage : int32_t {
   kLanguageCount
 };
 
-inline constexpr int32_t kStartupMessageCount = 48;
+inline constexpr int32_t kStartupMessageCount = 49;
 // The message told when the player's profile could not be written.
 inline constexpr int32_t kProfileNotKeptMessage = 44;
 // The message told when the timetables give some people no day.
 inline constexpr int32_t kNoDayMessage = 45;
 // The line a start after a crash puts before the safe-mode question.
 inline constexpr int32_t kCrashSavedMessage = 47;
+// Said after the screen size config.cfg holds where the display does not offer it.
+inline constexpr int32_t kModeNotOfferedMessage = 48;
 
 // Picks the language from its name, compared exactly (case matters): "f",
 // "ger", "hol", "spa", "swe", "nor", "dan", "fin". Any other name leaves the

@@ -482,6 +482,27 @@ void CTextRect::FillFitting(std::span<const int32_t> fonts, const std::function<
   }
 }
 
+bool CTextRect::LinesFit() {
+  Layout();
+  const int32_t room = WrapWidth();
+  for (int32_t i = 0; i < LineCount(); ++i)
+    if (ShownLineWidth(i) > room) return false;
+  return LineCount() <= RowsThatFit();
+}
+
+bool CTextRect::FillToFit(float leastScale, const std::function<void(CTextRect&)>& fill) {
+  // Small steps: the text keeps as much of its size as its box allows.
+  constexpr float kScaleStep = 0.05f;
+  for (float scale = 1.0f;; scale -= kScaleStep) {
+    textScale = std::max(scale, leastScale);
+    Clear();
+    fill(*this);
+    visibleLines = RowsThatFit();
+    if (LinesFit()) return true;
+    if (textScale <= leastScale) return false;
+  }
+}
+
 void CTextRect::ComputeExtent() {
   Layout();
   int32_t widest = 0;

@@ -120,6 +120,16 @@ class CTextRect : public CWidget {
   // The lines the rect shows at the current font, the last one without the
   // spacing below it; never less than one.
   int32_t RowsThatFit();
+  // Empties the text and fills it by `fill` so that it lies whole in the
+  // rect: wrapped at its width, at the text's own size when every line fits
+  // there, else laid out again a step smaller each time, never below
+  // `leastScale` (a translation longer than the text it replaces shrinks a
+  // little rather than running out of its box). False when it does not fit
+  // even at `leastScale`; it is left at that size.
+  bool FillToFit(float leastScale, const std::function<void(CTextRect&)>& fill);
+  // Whether every line lies in the rect at the text's present size: none
+  // wider than the width it wraps to, all of them within its height.
+  bool LinesFit();
 
   void ComputeExtent();
   void FitVisibleLines();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "frontend_fixture.h"
+#include "text_in_box.h"
 
 #include "engine/core/error.h"
 #include "engine/core/memory.h"
@@ -118,6 +119,12 @@ class NetworkPagesTest : public FrontEndPagesTest {
   void Open(int32_t p) {
     Page(p)->Open();
     FrontEndScreens().MoveToFront(Page(p));
+  }
+  // The pages built again over the texts now read, as the program's start
+  // builds them once it has read its language's.
+  static void BuildPagesAgain() {
+    FrontEndScreens().created = false;
+    FrontEndScreens().CreatePanels();
   }
   std::string TextOf(int32_t page, int32_t id) {
     CTextRect* t = Child<CTextRect>(page, id);
@@ -429,6 +436,59 @@ TEST_F(NetworkPagesTest, TheGoalLabelsFitTheirBoxInEveryLanguage) {
     }
   }
   ASSERT_TRUE(InterfaceTextSystem().LoadTextBankFile("language\\usa\\civano"));
+}
+
+// Every text of the network pages, and every button's label, lies whole in
+// its box in every language, on the pages as the program builds them once
+// it has read the language's texts: the session list with a session
+// chosen, the host page with a level chosen, and the host's lobby.
+TEST_F(NetworkPagesTest, EveryTextLiesWholeInItsBoxInEveryLanguage) {
+  constexpr float kLeastScale = 0.75f;  // the pages' fitting goes no smaller
+  std::string table;
+  auto measurePage = [&](const std::string& where, int32_t page, const std::string& name) {
+    for (CWidget* w = Page(page)->firstChild; w; w = w->nextSibling) {
+      if (!w->visible) continue;
+      CTextRect* t = dynamic_cast<CTextRect*>(w);
+      UIRect box = w->Rect();
+      std::string what = name + " text " + std::to_string(w->id);
+      if (auto* b = dynamic_cast<CIconButton*>(w)) {
+        t = &b->label;
+        what = name + " button " + std::to_string(w->id);
+      }
+      if (t == nullptr) continue;
+      std::string all;
+      for (int32_t i = 0; i < t->LineCount(); ++i) all += (i ? " " : "") + t->LineText(i);
+      if (all.find_first_not_of(' ') == std::string::npos) continue;  // nothing shown
+      std::string why = WhyNotInBox(*t, box);
+      if (why.empty() && t->textScale < kLeastScale) why = "made smaller than the pages allow";
+      table += BoxTableRow(where, what, *t, why) + "\n";
+      EXPECT_EQ(why, "") << where << " " << what << ": \"" << all << "\"";
+    }
+  };
+  for (const int32_t width : {640, 1024})
+  for (const char* language : {"usa", "f", "ger", "hol", "spa", "swe", "nor", "dan", "fin"}) {
+    const std::string where = std::string(language) + " " + std::to_string(width);
+    // The fonts of the screen's width: a larger screen's are baked larger,
+    // and their letters take their own share of the same box.
+    ASSERT_TRUE(LoadInterfaceFonts(language, width));
+    BuildPagesAgain();
+    Session().networkSession = true;
+    Session().host = true;
+    net_.found = {FoundSession{"Bob's game", 11, {300006, 2, 1960, (6 << 16) | 2}}};
+    Open(kPageNetworkSessions);
+    Page(kPageNetworkSessions)->OnEvent(kNotifyListItem, 0, 0);
+    measurePage(where, kPageNetworkSessions, "sessions");
+    Open(kPageNetworkHost);
+    measurePage(where, kPageNetworkHost, "host");
+    Click(kPageNetworkHost, "NETWORK_HOST_OK_BUTTON");
+    ASSERT_TRUE(NetworkLobbyOpen()) << where;
+    measurePage(where, kPageNetworkLobby, "lobby");
+    ResetFrontEnd();
+    ResetSimulation();
+  }
+  std::cout << table;
+  ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+  BuildPagesAgain();
 }
 
 TEST_F(NetworkPagesTest, ANetworkSlotToggleCyclesThroughClosed) {

@@ -5,6 +5,7 @@
 // and never read as a format).
 #include "panels_fixture.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -185,6 +186,47 @@ TEST_F(StatsPanelTest, TheTitleReadsOverTheBrightestCity) {
   EXPECT_GT(drawn.glyphPixels, 10) << "the title is not drawn";
   EXPECT_GE(least.soft, kReadableContrast) << "software: " << std::hex << drawn.drawn << " on " << least.softBacking;
   EXPECT_GE(least.hard, kReadableContrast) << "hardware: on " << std::hex << least.hardBacking;
+}
+
+// The fold button's arrows ("<" on the open panel, ">" on the folded one)
+// draw as arrows on the software renderer at 640, in the icon's rect (which
+// is narrower than its picture): the point at the middle rows, the rows
+// above and below it each further from it, and every row a short stroke
+// (a "c" has long arms at its top and bottom and no point).
+TEST_F(StatsPanelTest, TheFoldButtonsArrowsDrawAsArrowsOnTheSoftwareRenderer) {
+  AddPlayer("Ann", 1, 1000);
+  Stats().Open();
+  Frames(100);
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  for (const bool folded : {false, true}) {
+    if (folded) {
+      Click(CStatsPanel::kOpenClose);
+      Frames(100);
+      ASSERT_FALSE(Stats().Expanded());
+    }
+    const CIconButton& button = *Stats().openClose;
+    const UIRect icon = MovedRect(button.overlayRect, Stats().LayoutEntity());
+    uint32_t* pixels = DrawnBySoftware(soft, [] { Stats().openClose->DrawTree(); });
+    ASSERT_NE(pixels, nullptr);
+    // Each row's ink (the arrow's light colour): its nearest x to the point
+    // (the leftmost for "<", the rightmost for ">") and its width.
+    std::vector<std::pair<int32_t, int32_t>> rows;
+    for (int32_t y = int32_t(icon.y1); y < int32_t(icon.y2); ++y) {
+      int32_t left = 9999, right = -1;
+      for (int32_t x = int32_t(icon.x1); x < int32_t(icon.x2); ++x)
+        if (NearColour(FramePixel(pixels, x, y), 0xFFF6EBC4u)) left = std::min(left, x), right = std::max(right, x);
+      if (right >= 0) rows.emplace_back(folded ? -right : left, right - left + 1);
+    }
+    std::free(pixels);
+    const std::string what = folded ? "the folded panel's \">\"" : "the open panel's \"<\"";
+    ASSERT_GE(rows.size(), 6u) << what << " shows no stroke in its colour, only smoothed edges or nothing";
+    const int32_t point = std::min_element(rows.begin(), rows.end())->first;
+    EXPECT_GE(rows.front().first - point, 3) << what << ": its top row is no further from its point";
+    EXPECT_GE(rows.back().first - point, 3) << what << ": its bottom row is no further from its point";
+    for (const auto& [near, wide] : rows) EXPECT_LE(wide, 5) << what << ": a row of " << wide << " pixels";
+  }
+  soft.Close();
 }
 
 TEST_F(StatsPanelTest, ThePlanViewHoldsTheFoldedPanelOpen) {

@@ -1,6 +1,7 @@
-// The menus as the program draws them on SDL's off-screen display: a frame
-// the renderer itself drew, read back from its screenshot. Each run happens
-// in a child process (the game owns the process while it runs).
+// The menus, and the panels of play, as the program draws them on SDL's
+// off-screen display: a frame the renderer itself drew, read back from its
+// screenshot. Each run happens in a child process (the game owns the process
+// while it runs).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "engine/core/run_state.h"
 #include "engine/render/soft_renderer.h"
 #include "frontend/front_end.h"
+#include "panels/hud_panels.h"
 #include "platform/headless.h"
 #include "platform/sdl/gl_gpu.h"
 #include "platform/sdl/sdl_input.h"
@@ -27,7 +29,9 @@
 #include "sanitizer_build.h"
 #include "shell/startup.h"
 #include "ui/buttons.h"
+#include "ui/draw_2d.h"
 #include "ui/panel.h"
+#include "visuals/overlay/frame_draw.h"
 #include "visuals/overlay/screenshots.h"
 #include "white_text_backing.h"
 
@@ -93,6 +97,76 @@ class GreyedLabelProgram : public TestGameProgram {
   TheGame().Prepare();
   static GreyedLabelProgram program;
   ::_exit(WinMain("", program));
+}
+
+// The program's interface over the brightest city there is: white drawn
+// over the whole view before the panels.
+class OverTheBrightestCity : public InterfacePanels {
+ public:
+  explicit OverTheBrightestCity(InterfacePanels& panels) : panels_(panels) {}
+  void Draw() override {
+    DrawRect2DSolid(UIRect{0, 0, 640, 480, 1.9f}, 0xFFFFFFFFu, 1.9f);
+    panels_.Draw();
+  }
+  bool FrontEndPageOpen() override { return panels_.FrontEndPageOpen(); }
+  bool Typing() override { return panels_.Typing(); }
+  bool MouseOverPanels() override { return panels_.MouseOverPanels(); }
+  void ViewChanged() override { panels_.ViewChanged(); }
+
+ private:
+  InterfacePanels& panels_;
+};
+
+// The game root straight into play with the city drawn white behind the
+// interface; once the level runs, the statistics panel is turned (by its
+// next button) to today's profit, and some frames later it writes where the
+// title's lines lie and their colour ("title.txt"), then a screenshot, and
+// quits.
+class StatsTitleProgram : public TestGameProgram {
+ public:
+  void BeforeLoop() override {
+    StopShowingWarningsInGame();
+    static OverTheBrightestCity white(CurrentInterfacePanels());
+    SetInterfacePanels(&white);
+  }
+  void AfterGameFrame() override {
+    std::ofstream("started.txt", std::ios::app) << '.';
+    if (!RunState().gameRunning) return;
+    CStatsPanel& stats = HudPanels().stats;
+    if (!stats.open || !stats.Expanded()) return;
+    if (stats.statistic != kTodaysProfit) {
+      if (++turns_ <= 2 * kStatisticCount) stats.OnEvent(kNotifyClicked, CStatsPanel::kNext, 0);
+      else RunState().quit = true;  // no such statistic: the parent finds no title
+      return;
+    }
+    if (++framesShown_ < 20) return;  // the title drawn and the panel settled
+    CTextRect& title = stats.title;
+    if (title.LineCount() > 0) {
+      const UIRect r = LinesRect(title);
+      std::ofstream("title.txt") << r.x1 << ' ' << r.y1 << ' ' << r.x2 << ' ' << r.y2 << ' '
+                                 << TextColourTable[title.lineColour[0]] << ' ' << title.LineText(0) << '\n';
+      WriteNumberedScreenshot(0);
+    }
+    RunState().quit = true;
+  }
+  static constexpr int32_t kTodaysProfit = 3;
+
+ private:
+  int32_t turns_ = 0, framesShown_ = 0;
+};
+
+[[noreturn]] void RunGameIntoPlay(const fs::path& dir, const char* api, int32_t width, int32_t height) {
+  EndWithTheTest();
+  if (::chdir(dir.c_str()) != 0) ::_exit(120);
+  if (!std::freopen("out.log", "w", stderr)) ::_exit(121);
+  std::ofstream(dir / "config.cfg") << "SysSetup api " << api << "\nSysSetup Window 1\nSysSetup width " << width
+                                    << "\nSysSetup height " << height << "\nSysSetup bitdepth 32\nSysSetup NoMovie 1\n";
+  InstallOffscreenWindows(true);
+  SetRendererFactory(kApiSoftware, CreateSoftwareRenderer);
+  HurryTheLoadingScreen();
+  TheGame().Prepare();
+  static StatsTitleProgram program;
+  ::_exit(WinMain("NOFRONTEND", program));  // straight into the sandbox
 }
 
 std::string Read(const fs::path& p) {
@@ -171,6 +245,45 @@ TEST_F(MenuFrameTest, AGreyedButtonsLabelReadsOnTheFrameTheRendererDrew) {
     EXPECT_GE(ratio, kDisabledContrast) << what << ": \"" << label << "\" drawn " << std::hex << ink.ink << " on "
                                         << backing;
     std::cout << what << ": \"" << label << "\" " << ratio << '\n';
+  }
+}
+
+// The statistics panel's white title ("Today's profit") reads on its
+// backing over the brightest city in the frame OpenGL drew, at both screen
+// sizes, measured as the greyed labels are (the ink's median colour against
+// what lies just behind it).
+TEST_F(MenuFrameTest, TheStatisticsTitleReadsOverTheBrightestCityOnTheFrameOpenGLDrew) {
+  SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
+  for (const int32_t width : {640, 1024}) {
+    const int32_t height = width * 3 / 4;
+    const std::string what = "D3D at " + std::to_string(width);
+    for (const char* f : {"started.txt", "title.txt", "civano0000.tga"}) fs::remove(dir_ / f);
+    const pid_t pid = ::fork();
+    if (pid == 0) RunGameIntoPlay(dir_, "D3D", width, height);
+    int status = 0;
+    const bool ended = AwaitTestGame(pid, dir_, status);
+    const std::string log = Read(dir_ / "out.log");
+    ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << "; its log:\n" << log;
+    std::ifstream titleFile(dir_ / "title.txt");
+    UIRect r{};
+    uint32_t colour = 0;
+    std::string title;
+    ASSERT_TRUE(titleFile >> r.x1 >> r.y1 >> r.x2 >> r.y2 >> colour) << what << ": no title of today's profit shown";
+    std::getline(titleFile >> std::ws, title);
+    const std::string shot = Read(dir_ / "civano0000.tga");
+    if (const char* dump = std::getenv("RC_FRAME_DUMP"))  // for looking at a failure
+      std::ofstream(std::string(dump) + "_stats_title_" + std::to_string(width) + ".tga", std::ios::binary) << shot;
+    const ShownFrame frame = FromScreenshot(shot);
+    ASSERT_EQ(frame.width, width) << what << ": no screenshot";
+    const InkAndRing ink = MeasureInk(frame, r, colour);
+    ASSERT_GT(ink.inkPixels, 10) << what << ": no glyphs of \"" << title << "\" drawn";
+    const auto [ratio, backing] = LowTenth(ink.ring, [&](int32_t x, int32_t y) {
+      const uint32_t b = frame.At(x, y);
+      return std::optional(std::pair(ContrastRatio(ink.ink, b), b));
+    });
+    EXPECT_GE(ratio, kReadableContrast) << what << ": \"" << title << "\" drawn " << std::hex << ink.ink << " on "
+                                        << backing;
+    std::cout << what << ": \"" << title << "\" " << ratio << '\n';
   }
 }
 

@@ -1033,7 +1033,7 @@ class MousePlayProgram : public TestGameProgram {
     const HudPanelObjects& h = HudPanels();
     if (h.day.open || h.day.animating) left += " the day panel;";
     if (TutorFigure().tutorVisible) left += " the tutor;";
-    if (TutorFigure().homeX != kTutorHomeX) left += " the tutor's place;";
+    if (TutorFigure().homeX != kTutorHomeX || TutorFigure().aside) left += " the tutor's place;";
     if (ScenarioManager().IsTutorialRunning()) left += " the lesson;";
     for (const CPanel* p : {static_cast<const CPanel*>(&h.card), static_cast<const CPanel*>(&h.voting)})
       if (p->open) left += " a card or vote;";
@@ -1098,13 +1098,22 @@ class MousePlayProgram : public TestGameProgram {
       const CDayPanel& day = HudPanels().day;
       return NewestPrompt() == kLessonStep + 5 && day.open && !day.animating && TutorFigure().tutorVisible;
     }, 2000);
-    Add(name + ": the tutor clear of the day panel", [this, name] {
+    // He stands beside the day panel, clear of the selection panel (its
+    // rows when it is open, its bar when not), or where they leave him no
+    // room at the foot, out of sight.
+    Add(name + ": the tutor clear of the day panel and the selection panel", [this, name] {
       const CDayPanel& day = HudPanels().day;
       const UIRect panel = MovedRect(day.ElementRect("DAY_BACKING"), day.LayoutEntity());
+      const CSelectionInfoPanel& selection = HudPanels().selection;
+      const UIRect bar = MovedRect(selection.ElementRect("P_MAIN_VERTCAL_BAR_BACKING"), selection.LayoutEntity());
       const float left = TutorFigure().body.position.x - kTutorHalfWidth;
-      if (left < panel.x2) Finish(name + ": the tutor's left edge " + std::to_string(left) +
-                                  " lies over the day panel, which ends at " + std::to_string(panel.x2));
-      return left >= panel.x2;
+      const float right = TutorFigure().body.position.x + kTutorHalfWidth;
+      const bool clear = TutorFigure().aside || (left >= panel.x2 && (right <= bar.x1 || bar.y1 >= 480));
+      if (!clear)
+        Finish(name + ": the tutor, from x " + std::to_string(left) + " to " + std::to_string(right) +
+               ", lies over the day panel (to x " + std::to_string(panel.x2) + ") or the selection panel (from x " +
+               std::to_string(bar.x1) + ")");
+      return clear;
     }, 20);
     Shot();
   }

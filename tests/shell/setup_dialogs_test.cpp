@@ -3,12 +3,15 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "console_fixture.h"
 #include "engine/core/command_script.h"
 #include "engine/core/config_file.h"
+#include "engine/render/d3d_device.h"
 #include "platform/dialog_window.h"
+#include "platform/recording_gpu_device.h"
 #include "shell/game_loop.h"
 #include "shell/startup.h"
 
@@ -36,7 +39,8 @@ class ScriptedUi : public platform::DialogUi {
     value = !value;
     return true;
   }
-  bool List(std::string_view, const std::vector<std::string>& items, int& selected, bool enabled) override {
+  bool List(std::string_view name, const std::vector<std::string>& items, int& selected, bool enabled) override {
+    chosen[std::string(name)] = selected >= 0 && size_t(selected) < items.size() ? items[size_t(selected)] : "";
     for (size_t i = 0; i < items.size(); ++i) {
       if (Hit(items[i], enabled)) {
         selected = int(i);
@@ -49,6 +53,7 @@ class ScriptedUi : public platform::DialogUi {
   bool CloseRequested() override { return close_; }
 
   std::set<std::string> captions, texts, pictures;
+  std::map<std::string, std::string> chosen;  // each list's chosen item, as last shown
 
  private:
   bool Hit(std::string_view text, bool enabled) {
@@ -306,6 +311,33 @@ TEST_F(SetupDialogTest, TheDialogsSpeakTheChosenLanguage) {
   EXPECT_FALSE(RunState().quit);
   EXPECT_TRUE(ui.texts.count("Bildschirmaufl\xC3\xB6sung"));
   EXPECT_TRUE(std::filesystem::exists(root_ / "config.cfg"));
+}
+
+// A display that does not offer the size config.cfg holds (a virtual screen
+// of one size): Configuration shows the file's size chosen, saying that the
+// display does not offer it, and Done keeps it in the file.
+TEST_F(SetupDialogTest, TheFilesSizeStaysShownWhenTheDisplayDoesNotOfferIt) {
+  const platform::GpuSystemFactory old = platform::SetGpuSystemFactory([] {
+    auto system = std::make_unique<platform::RecordingGpuSystem>();
+    system->adapters[0].modes = {{1024, 768, 60, platform::GpuFormat::X8R8G8B8}};
+    return system;
+  });
+  D3DForgetEnumeration();
+  std::ofstream(root_ / "config.cfg") << "SysSetup api D3D\nSysSetup width 640\nSysSetup height 480\n"
+                                         "SysSetup bitdepth 16\n";
+  ResetSystemSettings();
+  RegisterConsoleCommands();
+  ReadParameterFile(kConfigFileName);
+  ScriptedUi ui = RunLauncher({"Configuration", "Done", "Play"});
+  platform::SetGpuSystemFactory(old);
+  D3DForgetEnumeration();
+  EXPECT_EQ(ui.chosen["##resolution"], "640 X 480 X 16 (not offered)");
+  EXPECT_TRUE(ui.texts.count("1024 X 768 X 32"));
+  ResetSystemSettings();
+  RegisterConsoleCommands();
+  ReadParameterFile(kConfigFileName);
+  EXPECT_EQ(std::tuple(g_RendererSettings.width, g_RendererSettings.height, int(g_RendererSettings.bitDepth)),
+            std::tuple(640, 480, 16));
 }
 
 // A device with no name of its own (a display of the window system) is

@@ -110,6 +110,7 @@ void InitTutorFigure(ModelLodSet* head, ModelLodSet* body, ModelLodSet* money) {
   t.homeX = t.targetX = t.goalX = kTutorPlace.x;
   t.targetY = t.goalY = kTutorPlace.y;
   t.pitch = t.yaw = 0;
+  t.aside = false;
   t.ready = true;
 }
 
@@ -123,13 +124,16 @@ void OnTutorAnimDone(int32_t value) {
 
 void ResetTutorFigure() { SnapTutorFigure(TutorFigure().homeX, kTutorPlace.y); }
 
-void StandTutorRightOf(float x) {
-  TutorFigure().homeX = std::max(kTutorPlace.x, x + kTutorGap + kTutorHalfWidth);
+void StandTutorRightOf(float x, float limit) {
+  TutorFigureState& t = TutorFigure();
+  t.homeX = std::max(kTutorPlace.x, x + kTutorGap + kTutorHalfWidth);
+  t.aside = t.homeX + kTutorHalfWidth + kTutorGap > limit;
   ResetTutorFigure();
 }
 
 void StandTutorAtHome() {
   TutorFigure().homeX = kTutorPlace.x;
+  TutorFigure().aside = false;
   ResetTutorFigure();
 }
 
@@ -176,7 +180,7 @@ void DrawMoneyAnimation(CRenderer& r) {
 void DrawTutorFigure(CRenderer& r) {
   TutorFigureState& t = TutorFigure();
   StepTutorHead();
-  if (!t.tutorVisible) return;
+  if (!t.tutorVisible || t.aside) return;
   const float x = t.head.position.x, y = t.head.position.y;
   r.SetShader(kShaderZClear);
   // Room for the hat as the head turns and tips.

@@ -26,6 +26,7 @@ struct TutorFigureState {
   float targetX = 250, targetY = 450;  // where the head looks
   float goalX = 250, goalY = 450;      // where the prompt panel wants the figure
   float homeX = 250;                   // where it stands at the foot of the screen
+  bool aside = false;                  // no room at the foot: not drawn
   float pitch = 0, yaw = 0;            // the head's, degrees
   bool ready = false;                  // the models are bound
 };
@@ -42,9 +43,11 @@ void PlayMoneyLossAnimation();
 void OnTutorAnimDone(int32_t value);
 // The prompt panel's calls.
 void ResetTutorFigure();
-// A panel at the foot of the screen reaches right to x: the figure stands
-// beside it, not over it, until it goes home again.
-void StandTutorRightOf(float x);
+// A panel at the foot of the screen reaches right to x, and the next thing
+// there (the selection panel's bar) begins at `limit`: the figure stands
+// between them where he has room, else he steps out of sight, so that he
+// covers neither; either until he goes home again.
+void StandTutorRightOf(float x, float limit);
 void StandTutorAtHome();
 void SetTutorTarget(float x, float y);
 // The prompt's arrow is gone: the tutor rests and turns back to his goal.
