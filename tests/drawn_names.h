@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/maths.h"
@@ -77,6 +78,8 @@ inline bool SameGlyph(const DrawnGlyph& a, const DrawnGlyph& b) { return a.page 
 // A place that draws a name: its box (screen units at 640 by 480), the
 // font and the size the name is drawn from there.
 struct NamePlace {
+  NamePlace(std::string w, const UIRect& b, int32_t f, float s = 1.0f, std::string l = {})
+      : where(std::move(w)), box(b), font(f), scale(s), line(std::move(l)) {}
   std::string where;
   UIRect box;
   int32_t font = 0;
@@ -142,11 +145,13 @@ inline DrawnName NameDrawnIn(const std::vector<DrawnGlyph>& drawn, const NamePla
 }
 
 // The least height a W of the place's font may be drawn at: half its size
-// there, but never below kLeastNameHeight (nor above the size itself).
+// there, but never below kLeastNameHeight; its size itself where that
+// would take less than a quarter off.
 inline float LeastLetterHeight(const NamePlace& place) {
   const DrawnGlyph w = GlyphOf(place.font, 'W', place.scale);
   const float full = w.rect.y2 - w.rect.y1;
-  return std::min(full, std::max(kLeastNameScale * full, float(kLeastNameHeight)));
+  const float least = std::max(kLeastNameScale * full, float(kLeastNameHeight));
+  return least > kLeastNameShrink * full ? full : least;
 }
 
 // Checks the name of `ws` W's (and nothing else) drawn at a place, and

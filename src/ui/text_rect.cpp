@@ -499,6 +499,10 @@ float CTextRect::LeastNameScale(float scale) {
     Ui().text->MeasureString(w, 0, 0, "W");
     if (w.height > 0) least = std::max(least, float(kLeastNameHeight) / float(w.height));
   }
+  // A face that could lose less than a quarter of its size keeps it: so
+  // little gains a letter or two and costs the strokes their sharpness
+  // (the software renderer drops rows of a glyph drawn a little smaller).
+  if (least > kLeastNameShrink * scale) return scale;
   return std::min(least, scale);
 }
 

@@ -71,12 +71,14 @@ std::string FormatUiText(int32_t indent, const char* format, ...);
 // at its size when it fits; else made smaller, but to no less than half
 // that size, nor smaller than the panels' small text (a W kLeastNameHeight
 // units high at 640 by 480, its capitals 8 pixels), so that a face already
-// that small is not made smaller at all; a name wider still is cut, "..."
+// that small, or that would lose less than a quarter of its size, is not
+// made smaller at all; a name wider still is cut, "..."
 // after the letters that fit. `widthAt` measures the line that shows a name
 // (the name alone, or a text holding it) at a scale. Returns what to show
 // and at which scale.
 inline constexpr float kLeastNameScale = 0.5f;
 inline constexpr int32_t kLeastNameHeight = 13;
+inline constexpr float kLeastNameShrink = 0.75f;
 struct FittedName {
   std::string shown;
   float scale = 1.0f;

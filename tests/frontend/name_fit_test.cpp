@@ -90,7 +90,7 @@ class NameFitTest : public FrontEndPagesTest {
     list.text.Layout();
     const CLayoutEntity* m = list.OwnerModel();
     const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
-    const float top = float(list.text.lineTop + (line - list.text.firstLine) * list.text.lineHeight) + oy;
+    const float top = float(list.text.lineTop + (line - list.ShownFirstLine()) * list.text.lineHeight) + oy;
     return UIRect{list.x1 + ox, top, list.x2 + ox, top + float(list.text.lineHeight), 0.5f};
   }
   static int32_t LineStartingWith(const CListBox& list, const std::string& start) {
@@ -154,6 +154,7 @@ class NameFitTest : public FrontEndPagesTest {
     net_.found = {FoundSession{name, 11, {200002, 0, 0, (6 << 16) | 1}}};
     EnterFrontEnd();
     Click(kPageMainMenu, "MAIN_BUTT04");
+    Page(kPageNetworkSessions)->OnEvent(kMsgRefresh, 0, 0);  // the list's next look for sessions
     Settle();
     if (CListBox* list = Child<CListBox>(kPageNetworkSessions, 0)) {
       check(Drawn(), {"session list's row", ListRow(*list, 0), list->text.font});

@@ -94,6 +94,8 @@ class NameFitPanelsTest : public PanelsTest {
     }
     Hud().overview.Close();
     FollowScreenMode(kScreenCity);
+    HudScreenModePanels().Close(ModePanel::CityOverview);
+    Hud().blockMarkers.Close();
     // The auction room: each bidder's tag.
     EXPECT_TRUE(StartAuction(kAuctionedBlock, -1, 500));
     if (CurrentAuction() != nullptr) {
