@@ -610,7 +610,7 @@ class CTokenSelectScreen : public CFrontEndPage {
       else if (row.kind == 1 && row.token >= 0) row.name = MenuText(TokenInfoRow(row.token).nameText);
       if (row.name.size() > 31) row.name.resize(31);
       if (row.kind == -1) Show(names[size_t(n)], 1755);
-      else ShowOnOneLine(names[size_t(n)], row.name);
+      else names[size_t(n)]->ShowName(row.name);
     }
   }
   void Describe(int32_t n) {

@@ -111,15 +111,9 @@ class CFrontEndPage : public CPanel {
   }
   // A label that names something the player chose (a profile's name, up
   // to its longest) is shown on one line of the face, never wrapped below
-  // the button: made smaller when it is wider, but no smaller than half its
-  // size (at 640 by 480 its capitals stay 8 pixels tall, the panels' small
-  // text's size); a name wider still is cut, "..." after its first letters.
-  static constexpr float kLeastLabelScale = 0.5f;
+  // the button, by the names' rule.
   static void ShowLabelOnOneLine(CIconButton& b, int32_t textId, TextArg name) {
-    b.label.Clear();
-    b.label.AddOneLineIdNameInWidth(textId, name.IsText() ? name.Text() : "", 1.0f, kLeastLabelScale, b.x2 - b.x1 - 2 * kFrameMargin);
-    b.label.visibleLines = 1;
-    b.label.SetAllLinesColour(b.labelColour);
+    b.SetNameLabel(name.IsText() ? name.Text() : "", b.x2 - b.x1 - 2 * kFrameMargin, textId);
   }
   CTextRect* Text(int32_t id, const char* element, int32_t text, int32_t font = 1, int32_t align = 9) {
     const UIRect r = ElementRect(element);
@@ -137,11 +131,6 @@ class CFrontEndPage : public CPanel {
   static void Show(CTextRect* t, const std::string& s) {
     t->Clear();
     t->AddText(s);
-  }
-  // A name the player chose, whole on the text's one line.
-  static void ShowOnOneLine(CTextRect* t, const std::string& s) {
-    t->Clear();
-    t->AddOneLineInWidth(s, 1.0f, t->x2 - t->x1);
   }
   static void Enable(CIconButton* b, bool on) {
     if (b) b->disabled = !on;

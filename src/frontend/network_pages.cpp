@@ -190,7 +190,10 @@ class CNetworkSessionScreen : public CNetworkPage {
         list->Reset(shown);
         for (int32_t i = 0; i < shown; ++i) {
           const FoundSession& s = sessions[size_t(i)];
-          list->SetItemText(i, "%s", s.started ? StartedSessionLine(s.name).c_str() : s.name.c_str());
+          // A session is named as its host chose (a player's name at first):
+          // a name too long for the row is cut with "...".
+          const std::string name = list->text.NameForSentence(s.name);
+          list->SetItemText(i, "%s", s.started ? StartedSessionLine(name).c_str() : name.c_str());
           list->SetItemValue(i, i);
         }
       }
@@ -223,7 +226,7 @@ class CNetworkSessionScreen : public CNetworkPage {
     const bool valid = ValidSession(s);
     const bool known = valid && ScenarioManager().SelectScenario(s.user[0], true);
     selectedKnown = known;
-    Show(info[0], s.name);
+    info[0]->ShowName(s.name);
     Enable(join, known && s.joinable);
     if (!valid) {
       Show(info[2], "Unknown level");
@@ -670,9 +673,15 @@ class CNetworkChatScreen : public CNetworkPage {
     for (int32_t i = live - fresh; i < live; ++i) {
       const ChatLine& line = log.Line(i);
       const int32_t p = std::clamp(line.player, 0, kSetupRows - 1);
-      if (line.player == kChatNotice) chatHistory.push_back(line.text);
-      else chatHistory.push_back(lobby.slots[size_t(p)].name + ": " + line.text);
-      ConsolePrintF(kConsoleReply, "Lobby chat: %s", chatHistory.back().c_str());
+      if (line.player == kChatNotice) {
+        chatHistory.push_back(line.text);
+        ConsolePrintF(kConsoleReply, "Lobby chat: %s", line.text);
+        continue;
+      }
+      const std::string& name = lobby.slots[size_t(p)].name;
+      ConsolePrintF(kConsoleReply, "Lobby chat: %s: %s", name.c_str(), line.text);
+      // The sender's name, however long, keeps inside the chat's box.
+      chatHistory.push_back(chatLines->NameForSentence(name) + ": " + line.text);
     }
     while (chatHistory.size() > size_t(kChatSlots - 1)) chatHistory.pop_front();
     chatLines->Clear();

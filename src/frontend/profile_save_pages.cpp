@@ -92,8 +92,11 @@ class CLoginScreen : public CFrontEndPage {
   void Refresh() {
     profiles.Refresh(PlayerProfile().name);
     list->Reset(int32_t(profiles.Names().size()));
+    // A name wraps between its words; a word too long for the list (rows
+    // share one size) is cut with "...", short of the frame and the bar.
+    const int32_t room = list->text.WrapWidth();
     for (size_t i = 0; i < profiles.Names().size(); ++i) {
-      list->SetItemText(int32_t(i), "%s", profiles.Names()[i].c_str());
+      list->SetItemText(int32_t(i), "%s", WordsCutToWidth(profiles.Names()[i], list->text.font, room).c_str());
       list->SetItemValue(int32_t(i), int32_t(i));
     }
     list->ClearSelection();

@@ -71,7 +71,7 @@ class CStatisticsScreen : public CFrontEndPage {
       b->on = true;
       b->imageOn = PlayerIconImage(p->character);
       b->imageOff = kHiddenPlayerImage;
-      names[size_t(k)]->AddText(p->name);
+      names[size_t(k)]->ShowName(p->name);
     }
     const bool running = GameRunning();
     SetStatistic(FirstStatistic(GameGoal().kind, running));

@@ -408,7 +408,7 @@ int32_t CAuctionBidPanel::RefreshBidders() {
     c.SetFont(0);
     const CPlayer* p = PlayerTable().Get(i);
     if (p == nullptr) continue;
-    n.AddOneLineInWidth(p->name, kTagTextScale, kTagTextWidth);
+    n.ShowName(p->name, kTagTextWidth, kTagTextScale);
     const int32_t whole = WholeMoney(p->money);
     c.AddOneLineInWidth(FormatMoney(whole), kTagTextScale, kTagTextWidth);
     c.SetAllLinesColour(whole < 0 ? kNegativeCashColour : 0);
@@ -545,7 +545,7 @@ int32_t CAuctionTopPanel::OnEvent(int32_t type, int32_t, int32_t) {
   bidText.Clear();
   // Before the first bid of the city's own sale nobody holds the price.
   if (const CPlayer* leader = PlayerAt(a->leader))
-    bidText.AddTextIdArgs2(kTopBidLineText, FormatMoney(a->price), leader->name);
+    bidText.AddTextIdArgs2(kTopBidLineText, FormatMoney(a->price), bidText.NameForSentence(leader->name).c_str());
   else
     bidText.AddTextIdArgs1(kOpeningPriceText, FormatMoney(a->price));
   return 0;
@@ -728,7 +728,7 @@ void CAuctionCountdownPanel::OnOpen() {
   bidLabel.Clear();
   // The city's own sale has no opener: its opening price alone.
   if (const CPlayer* p = PlayerTable().Get(player))
-    bidLabel.AddTextIdArgs2(kCountdownBidText, p->name, FormatMoney(amount));
+    bidLabel.AddTextIdArgs2(kCountdownBidText, bidLabel.NameForSentence(p->name).c_str(), FormatMoney(amount));
   else
     bidLabel.AddTextIdArgs1(kOpeningPriceText, FormatMoney(amount));
   if (countdown < 0) PlayWarningF("Auction countdown text - Invalid timer value");

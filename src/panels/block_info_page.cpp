@@ -44,7 +44,7 @@ int32_t LocalNumber() {
 
 void AddOwner(CRichTextBase& list, int32_t number) {
   const CPlayer* p = number > 0 ? PlayerTable().ByNumber(number) : nullptr;
-  if (p) list.AddValueF("%s", p->name);
+  if (p) list.AddValueF("%s", list.ColumnName(p->name).c_str());
   else list.AddValueId(1116);
 }
 
@@ -410,7 +410,7 @@ void CInfoBlockPage::FillSpecial() {
       for (int32_t n = 1; n <= kMaxPlayerNumber; ++n) {
         const CPlayer* p = PlayerTable().ByNumber(n);
         if (!p || n == b.Owner) continue;
-        list.AddLabelF("%s", p->name);
+        list.AddLabelF("%s", list.ColumnName(p->name).c_str());
         list.AddValueF("%s", FormatMoneyDecimal(shares[size_t(n)]).c_str());
       }
       if (b.Owner > 0) {
@@ -474,9 +474,10 @@ void CInfoBlockPage::FillGroundRent() {
     ForEachBusiness(b, [&](CBuilding&, CBusiness& x) { any |= int32_t(std::max<int8_t>(x.Owner, 0)) == owner; });
     if (!any) return;
     const CPlayer* p = owner > 0 ? PlayerTable().ByNumber(owner) : nullptr;
-    if (headingText == 1388) rentList->AddHeadingId(1388, std::initializer_list<TextArg>{p ? p->name : ""});
+    const std::string name = p ? rentList->ColumnName(p->name) : std::string();
+    if (headingText == 1388) rentList->AddHeadingId(1388, std::initializer_list<TextArg>{name.c_str()});
     else if (headingText == 1389) rentList->AddHeadingId(1389);
-    else if (p) rentList->AddHeadingF("%s", p->name);
+    else if (p) rentList->AddHeadingF("%s", name.c_str());
     else rentList->AddHeadingId(1116);
     ForEachBusiness(b, [&](CBuilding& building, CBusiness& x) {
       if (int32_t(std::max<int8_t>(x.Owner, 0)) != owner) return;
@@ -517,7 +518,7 @@ void CInfoBlockPage::FillByOwner(int32_t mode) {
     ForEachBusiness(b, [&](CBuilding&, CBusiness& x) { any |= int32_t(std::max<int8_t>(x.Owner, 0)) == owner; });
     if (!any) return;
     const CPlayer* p = owner > 0 ? PlayerTable().ByNumber(owner) : nullptr;
-    if (p) list->AddHeadingF("%s", p->name);
+    if (p) list->AddHeadingF("%s", list->ColumnName(p->name).c_str());
     else list->AddHeadingId(1116);
     float total = 0;
     ForEachBusiness(b, [&](CBuilding& building, CBusiness& x) {
@@ -575,7 +576,7 @@ void CInfoBlockPage::FillLeaseView() {
   if (b.Ownable) {
     leaseLines[0]->AddTextId(54);
     const CPlayer* owner = b.Owner > 0 ? PlayerTable().ByNumber(b.Owner) : nullptr;
-    if (owner) leaseLines[1]->AddText(owner->name);
+    if (owner) leaseLines[1]->ShowName(owner->name);
     else leaseLines[1]->AddTextId(1116);
     leaseLines[2]->AddTextId(55);
     leaseLines[3]->AddText(FormatMoneyDecimal(price));

@@ -36,6 +36,13 @@ constexpr int32_t kModeIcons[6] = {66, 25, 67, 74, 23, 138};
 constexpr int32_t kModeTips[6] = {31, 60, 90, 86, 89, 61};
 constexpr int32_t kTabIcons[2] = {292, 67};
 constexpr int32_t kTabTips[2] = {1162, 1164};
+
+// The owner's name for a label's sentence.
+std::string OwnerNameIn(const CTextRect& label, const CBusiness& x) {
+  const CPlayer* owner = x.GetOwner();
+  return owner ? label.NameForSentence(owner->name) : std::string();
+}
+
 constexpr int32_t kSubPageNames[3] = {1502, 1503, 1504};
 constexpr int32_t kClassTexts[3] = {1656, 1655, 1657};
 constexpr uint32_t kGrey = 0xFF808080u;
@@ -398,7 +405,7 @@ void CInfoBusinessPage::FillInfoList() {
 
   infoList->AddBlankLine();
   infoList->AddLabelId(1408);
-  if (const CPlayer* owner = x->GetOwner()) infoList->AddValueF("%s", owner->name);
+  if (const CPlayer* owner = x->GetOwner()) infoList->AddValueF("%s", infoList->ColumnName(owner->name).c_str());
   else infoList->AddValueId(1116);
   if (x->Kind == kBusinessLandscape) {
     infoList->AddLabelId(1409);
@@ -539,7 +546,7 @@ void CInfoBusinessPage::FillTypeView() {
     return;
   }
   typeLabel->visible = typeCostCaption->visible = typeCost->visible = true;
-  typeLabel->AddTextIdArgs2(9, x->GetOwner() ? x->GetOwner()->name : "", x->GetTypeNameId());
+  typeLabel->AddTextIdArgs2(9, OwnerNameIn(*typeLabel, *x).c_str(), x->GetTypeNameId());
   typeList->Clear();
   int32_t rows = 0;
   if (x->Kind == kBusinessShop) {
@@ -582,7 +589,7 @@ void CInfoBusinessPage::FillDemolishView() {
   demolishLocalOwner = false;
   if (LocalOwnsBusiness()) {
     if (x->Kind != kBusinessLandscape || LocalOwnsBlock()) {
-      demolishLabel->AddTextIdArgs2(9, x->GetOwner() ? x->GetOwner()->name : "", x->GetTypeNameId());
+      demolishLabel->AddTextIdArgs2(9, OwnerNameIn(*demolishLabel, *x).c_str(), x->GetTypeNameId());
       demolishLocalOwner = true;
       EnableButton(demolishButton, true);
     }

@@ -97,7 +97,16 @@ int32_t FillOwnerBusinessList(CDropDown& list, const CBusiness& selected, const 
     if (!b.InUse || b.Kind != selected.Kind || b.Owner != selected.Owner) continue;
     const std::string hours = b.GetOpenHoursText();
     const CPlayer* owner = b.GetOwner();
-    const int32_t added = owner ? list.AddItem(&b, ownerFormat, owner->name, b.GetTypeNameId(), hours.c_str())
+    // The owner's name is cut with "..." where the row would not hold it.
+    const std::string name =
+        owner ? FitNameInWidth(owner->name, float(list.list.WrapWidth()), 1.0f, 1.0f,
+                               [&](const std::string& shown, float) {
+                                 const std::string row =
+                                     FormatUiText(0, ownerFormat, shown.c_str(), b.GetTypeNameId(), hours.c_str());
+                                 return float(DrawnTextWidth(row, list.list.font));
+                               }).shown
+              : std::string();
+    const int32_t added = owner ? list.AddItem(&b, ownerFormat, name.c_str(), b.GetTypeNameId(), hours.c_str())
                                 : list.AddItem(&b, cityFormat, kCityOwnerText, b.GetTypeNameId(), hours.c_str());
     if (added == 0) break;
     if (&b == &selected) chosen = list.count - 1;

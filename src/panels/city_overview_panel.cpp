@@ -40,6 +40,15 @@ constexpr int32_t kCityModeLabelText[4] = {3503, 3504, 3505, 3506};
 constexpr int32_t kLocatorTitleText[3] = {1447, 1448, 1449};
 constexpr int32_t kLocatorTooltipText[3] = {1154, 1155, 1156};
 constexpr int32_t kLocatorLabelText[3] = {3507, 3508, 3509};
+// A player's name on a mode button keeps off the face's edges by this much.
+constexpr int32_t kNameLabelMargin = 4;
+
+// A mode button's own label, at its size: a long player's name shown on the
+// button before may have left the label smaller.
+void ShowModeLabel(CIconButton& b, int32_t textId) {
+  b.label.textScale = 1.0f;
+  b.SetLabelId(textId);
+}
 constexpr int32_t kAccountsTitleText = 1446;
 constexpr int32_t kDayText[2] = {3501, 3502};  // yesterday, today
 constexpr int32_t kNoBlockText = 1465;
@@ -290,7 +299,7 @@ void CCityOverviewPanel::SetPage(int32_t t) {
     case kOverviewCity:
       ShowModeButtons(4);
       for (int32_t i = 0; i < 4; ++i) {
-        modes[size_t(i)]->SetLabelId(kCityModeLabelText[i]);
+        ShowModeLabel(*modes[size_t(i)], kCityModeLabelText[i]);
         modes[size_t(i)]->tooltipTextId = kCityModeTooltipText[i];
       }
       SetSubMode(cityMode);
@@ -301,7 +310,7 @@ void CCityOverviewPanel::SetPage(int32_t t) {
       for (int32_t i = 0; i < count; ++i) {
         const CPlayer* p = PlayerTable().Get(i);
         modes[size_t(i)]->visible = p != nullptr;
-        if (p) modes[size_t(i)]->SetLabel(p->name);
+        if (p) modes[size_t(i)]->SetNameLabel(p->name, modes[size_t(i)]->label.WrapWidth() - 2 * kNameLabelMargin);
       }
       SetOverlay(kMarkersNone);
       ShowAccountsOf(player);
@@ -310,7 +319,7 @@ void CCityOverviewPanel::SetPage(int32_t t) {
     case kOverviewLocator:
       ShowModeButtons(3);
       for (int32_t i = 0; i < 3; ++i) {
-        modes[size_t(i)]->SetLabelId(kLocatorLabelText[i]);
+        ShowModeLabel(*modes[size_t(i)], kLocatorLabelText[i]);
         modes[size_t(i)]->tooltipTextId = kLocatorTooltipText[i];
       }
       SetOverlay(kMarkersNone);
@@ -362,7 +371,7 @@ void CCityOverviewPanel::ShowAccountsOf(int32_t index) {
   HideContents();
   const CPlayer* p = index >= 0 ? PlayerTable().Get(index) : LocalPlayer();
   for (int32_t i = 0; i < 6; ++i) modes[size_t(i)]->SetPressed(p && PlayerTable().Get(i) == p);
-  if (p) modeTitle->AddTextIdArgs1(kAccountsTitleText, TextArg(p->name));
+  if (p) modeTitle->ShowIdName(kAccountsTitleText, p->name);
   yesterdayButton->visible = todayButton->visible = true;
   yesterdayButton->SetPressed(today == 0);
   todayButton->SetPressed(today == 1);

@@ -33,6 +33,7 @@ constexpr int32_t kNegativeMoneyColour = 6;
 constexpr uint32_t kGrey = 0xFF909090u, kGreyFaded = 0x7F909090u;
 constexpr uint32_t kNoPlayerColour = 0x3F3F3Fu;
 constexpr float kTextIndent = 13.0f;
+constexpr float kNameFigureGap = 6.0f;
 
 struct Rects {
   UIRect zone[kStatsSlots], upper[kStatsSlots], lower[kStatsSlots], right[kStatsSlots], left[kStatsSlots];
@@ -220,6 +221,22 @@ void CStatsPanel::SetValueText(Slot& s) {
   if (s.player < 0) return;
   s.value.AddText(FormatStatistic(statistic, s.shown));
   if (IsMoneyStatistic(statistic) && s.shown < 0) s.value.SetAllLinesColour(kNegativeMoneyColour);
+  ShowSlotName(s, false);
+}
+
+void CStatsPanel::ShowSlotName(Slot& s, bool again) {
+  const CPlayer* p = PlayerTable().Get(s.player);
+  if (p == nullptr) {
+    s.name.Clear();
+    return;
+  }
+  // The name's own room less the figure's (right-aligned, its margin on
+  // the right) and a gap between them.
+  const float figure = s.value.LineCount() > 0 ? float(s.value.ShownLineWidth(0) + s.value.margin) : 0.0f;
+  const float room = std::max(0.0f, float(s.name.WrapWidth()) - figure - kNameFigureGap);
+  if (!again && room == s.nameRoom) return;
+  s.nameRoom = room;
+  s.name.ShowName(p->name, room);
 }
 
 void CStatsPanel::CountUp(bool jump) {
@@ -266,16 +283,12 @@ void CStatsPanel::RefreshValues() {
   }
   slotCount = n;
   CountUp(false);
-  for (int32_t k = 0; k < n; ++k) {
-    Slot& s = slots[size_t(k)];
-    s.name.Clear();
-    if (const CPlayer* p = table.Get(s.player)) s.name.AddText(p->name);
-  }
   for (int32_t k = 0; k < kStatsSlots; ++k) order[size_t(k)] = k;
   // Largest first; a stable sort keeps equal figures in slot order.
   std::stable_sort(order.begin(), order.begin() + n,
                    [this](int32_t a, int32_t b) { return slots[size_t(a)].target > slots[size_t(b)].target; });
   PlaceSlotTexts();
+  for (int32_t k = 0; k < n; ++k) ShowSlotName(slots[size_t(k)], true);
   ShowPlayerButtons();
 }
 

@@ -42,6 +42,7 @@ class CStatsPanel : public CPanel {
     int32_t steps = 0;
     float fraction = 0;
     CTextRect name, value;
+    float nameRoom = -1;  // the width the name was last fitted to
   };
 
   void Build() override;
@@ -87,6 +88,9 @@ class CStatsPanel : public CPanel {
   int32_t leftVertElement = -1;
   void ApplyGoal();
   void PlaceSlotTexts();
+  // The player's name on the slot's row, left of its figure: fitted again
+  // when the figure's width leaves it another room (or when `again`).
+  void ShowSlotName(Slot& s, bool again);
   void ShowPlayerButtons();
   void StoreLastValues(bool withDirection);
   void SetValueText(Slot& slot);

@@ -80,6 +80,7 @@ void CTimePanel::Build() {
 void CTimePanel::OnOpen() {
   cashShown = -1;
   iconImage = -1;
+  nameShown.clear();
   UpdateTexts();
 }
 
@@ -95,8 +96,10 @@ void CTimePanel::FollowPlayerIcon(const CPlayer& local) {
 void CTimePanel::UpdateTexts() {
   if (const CPlayer* local = PlayerTable().Local()) {
     FollowPlayerIcon(*local);
-    name.Clear();
-    name.AddText(local->name);
+    if (nameShown != local->name) {
+      nameShown = local->name;
+      name.ShowName(nameShown);
+    }
     CountingCash& shared = SharedCountingCash();
     StepCountingCash(shared, local->money);
     if (cashShown != shared.displayed) {

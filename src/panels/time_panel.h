@@ -72,6 +72,7 @@ class CTimePanel : public CPanel {
   CPromptPanel* gamePrompt = nullptr;
 
   CTextRect name, cash, clock;
+  std::string nameShown;  // the name `name` was last fitted for
   UIRect rects[kTimeElementCount];
   CIconButton* options = nullptr;
   CIconButton* playerIcon = nullptr;

@@ -47,13 +47,13 @@ void CVotingPanel::Build() {
 void CVotingPanel::SetTitlePlayer(int32_t player) {
   const CPlayer* p = PlayerTable().Get(player);
   titleLabel.Clear();
-  titleLabel.AddTextIdArgs1(kTitlePlayerText, p ? p->name : "");
+  titleLabel.AddTextIdArgs1(kTitlePlayerText, titleLabel.NameForSentence(p ? p->name : "").c_str());
 }
 
 void CVotingPanel::SetWinner(int32_t player) {
   const CPlayer* p = PlayerTable().Get(player);
   titleArea.Clear();
-  titleArea.AddTextIdArgs1(kWinnerText, p ? p->name : "");
+  titleArea.AddTextIdArgs1(kWinnerText, titleArea.NameForSentence(p ? p->name : "").c_str());
   winner = player;
 }
 

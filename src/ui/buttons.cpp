@@ -160,6 +160,14 @@ void CIconButton::SetLabel(std::string_view text) {
   label.SetAllLinesColour(labelColour);
 }
 
+void CIconButton::SetNameLabel(std::string_view name, float width, int32_t textId) {
+  ResetLabel();
+  if (textId != 0) label.ShowIdName(textId, name, width);
+  else label.ShowName(name, width);
+  label.visibleLines = 1;
+  label.SetAllLinesColour(labelColour);
+}
+
 void CIconButton::SetLabelColour(int32_t colour) {
   labelColour = colour;
   label.SetAllLinesColour(colour);

@@ -66,6 +66,10 @@ class CIconButton : public CWidget {
   int32_t SetMode(int32_t newMode);
   void SetLabelId(int32_t textId);
   void SetLabel(std::string_view text);
+  // The label a name someone chose, alone or as the argument of `textId`,
+  // on one line of the face in `width` by the names' rule (CTextRect::
+  // ShowName): never wrapped below the button, smaller, then cut with "...".
+  void SetNameLabel(std::string_view name, float width, int32_t textId = 0);
   // The label's colour (an index of TextColourTable), kept for the labels
   // set after it: white unless set (black on the gold faces).
   void SetLabelColour(int32_t colour);

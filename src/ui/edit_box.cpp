@@ -32,11 +32,18 @@ bool CEditBox::IsEnabled() {
   return !active;
 }
 
-// A text wider than the box would run over whatever lies right of it: the
-// box shows what fits with the caret, the end while it is being edited (the
-// caret types there), else the start.
+// A text wider than the box would run over whatever lies right of it.
+// While it is being edited the box shows the end that fits with the caret
+// (the caret types there), at its size; else, as the names the boxes hold
+// (a lobby seat's, the name a session is hosted under), by the names' rule:
+// smaller, then cut with "...".
 void CEditBox::ShowBuffer() {
   std::string_view shown(buffer, size_t(length));
+  if (!active) {
+    text.ShowName(shown);
+    return;
+  }
+  text.textScale = 1.0f;
   for (;;) {
     text.Clear();
     text.AddText(shown);
@@ -92,6 +99,7 @@ void CEditBox::SetText(std::string_view source) {
   caretShown = active;
   // The line height is fixed by the letter W, whatever the text holds.
   text.Clear();
+  text.textScale = 1.0f;
   text.AddText("W");
   text.Layout();
   ShowBuffer();

@@ -1,7 +1,8 @@
 #pragma once
 // A one-line text input with a blinking caret, optional limits on length and
 // on drawn width, and a mode refusing characters not allowed in file names.
-// A text wider than the box shows the part that fits.
+// A text wider than the box shows the end that fits while it is edited,
+// else it is shown as a name is (smaller, then cut with "...").
 // A click makes it the panel manager's keyboard focus; typed characters then
 // reach it as message 10 and it takes them from the interface's queue.
 #include <cstdint>

@@ -112,7 +112,10 @@ bool LoadInterfaceFonts(std::string_view language, int32_t displayWidth) {
   }
   Ui().fontTextures.clear();
   ok = RegisterSet(SizedSet("font", displayWidth), Ui().fontTextures) && ok;
-  text.SelectFont(0);
+  // The batcher's note of the font in use must be the text system's: a
+  // text measured in another font than it is drawn in would not fit.
+  ResetGlyphBatcher();
+  SelectFont2D(0);
   return ok;
 }
 

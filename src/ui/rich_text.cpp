@@ -200,6 +200,10 @@ void CRichTextBase::AddLabelText(const std::string& plain) {
   AddLeft(kRichLabel, &plain, 0, {}, 1);
 }
 
+std::string CRichTextBase::ColumnName(std::string_view name) const {
+  return left.NameForSentence(name);
+}
+
 void CRichTextBase::AddBlankLine() {
   left.AddText(" ");
   right.AddText(" ");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,10 @@ class CRichTextBase : public CWidget {
   // Moves the scroll bar with it, when the text has one.
   void ScrollTo(int32_t first);
   void Draw(const CLayoutEntity* origin);
+  // A name someone chose (a player's), for a heading, label or value: cut
+  // with "..." to a line of the column (its lines share one size), so that
+  // one long word never runs out of the text.
+  std::string ColumnName(std::string_view name) const;
   // The line count of the longer column.
   int32_t LongerColumn() const { return std::max(left.LineCount(), right.LineCount()); }
   // The row under the mouse, counted from the first visible line.

@@ -167,15 +167,36 @@ int32_t DrawnTextWidth(std::string_view plain, int32_t font) {
 }
 
 std::string CutToWidth(std::string_view plain, int32_t font, int32_t width) {
-  if (DrawnTextWidth(plain, font) <= width) return std::string(plain);
-  constexpr std::string_view kCut = "...";
-  for (size_t n = plain.size(); n-- > 0;) {
-    // Never half a character of a UTF-8 name.
-    if ((static_cast<unsigned char>(plain[n]) & 0xC0u) == 0x80u) continue;
-    std::string shown = std::string(plain.substr(0, n)) + std::string(kCut);
-    if (DrawnTextWidth(shown, font) <= width) return shown;
+  return FitNameInWidth(plain, float(width), 1.0f, 1.0f, [font](const std::string& shown, float) {
+           return float(DrawnTextWidth(shown, font));
+         }).shown;
+}
+
+FittedName FitNameInWidth(std::string_view name, float width, float scale, float leastScale,
+                          const LineWidthAt& widthAt) {
+  FittedName out{std::string(name), scale};
+  const float wide = widthAt(out.shown, scale);
+  if (wide <= width) return out;
+  leastScale = std::min(leastScale, scale);
+  // Smaller, as far as the least scale: glyphs keep whole-pixel widths, so
+  // the width is measured again at each step.
+  out.scale = std::max(leastScale, wide > 0.0f ? scale * width / wide : leastScale);
+  for (;;) {
+    if (widthAt(out.shown, out.scale) <= width) return out;
+    if (out.scale <= leastScale) break;
+    out.scale = std::max(leastScale, out.scale * 0.95f);
   }
-  return std::string(kCut);
+  // Still too wide: the name loses letters from its end, "..." after what
+  // is left, until the line fits.
+  constexpr std::string_view kCut = "...";
+  for (size_t n = name.size(); n-- > 0;) {
+    // Never half a character of a UTF-8 name.
+    if ((static_cast<unsigned char>(name[n]) & 0xC0u) == 0x80u) continue;
+    out.shown = std::string(name.substr(0, n)) + std::string(kCut);
+    if (widthAt(out.shown, out.scale) <= width) return out;
+  }
+  out.shown = std::string(kCut);
+  return out;
 }
 
 void CTextRect::SetRect(float ax1, float ay1, float ax2, float ay2) {
@@ -409,7 +430,7 @@ void CTextRect::Layout() {
 }
 
 template <typename Add>
-void CTextRect::AddOneLineFitted(float scale, float width, Add add, float leastScale) {
+void CTextRect::AddOneLineFitted(float scale, float width, Add add) {
   // Laid out with no width, the text is not broken at all.
   const float keptX2 = x2;
   SetRect(x1, y1, x1, y2);
@@ -418,7 +439,7 @@ void CTextRect::AddOneLineFitted(float scale, float width, Add add, float leastS
   const float wide = float(ShownLineWidth(0));
   if (wide > width) {
     Clear();
-    textScale = std::max(leastScale, scale * width / wide);
+    textScale = scale * width / wide;
     add();
   }
   SetRect(x1, y1, keptX2, y2);
@@ -436,24 +457,53 @@ void CTextRect::AddOneLineIdArgInWidth(int32_t textId, TextArg a, float scale, f
   AddOneLineFitted(scale, width, [&] { AddTextIdArgs1(textId, a); });
 }
 
-void CTextRect::AddOneLineIdNameInWidth(int32_t textId, std::string_view name, float scale, float leastScale,
-                                        float width) {
-  std::string shown(name);
-  auto add = [&] { AddTextIdArgs1(textId, TextArg(shown.c_str())); };
-  AddOneLineFitted(scale, width, add, leastScale);
-  // Too wide even at the least scale: the name loses letters from its end,
-  // "..." put after what is left, until the line fits.
+void CTextRect::ShowName(std::string_view name, float width, float scale) {
+  ShowNameInLine(name, width, scale, [](CTextRect& t, const char* shown) { t.AddText(shown); });
+}
+
+void CTextRect::ShowIdName(int32_t textId, std::string_view name, float width, float scale) {
+  ShowNameInLine(name, width, scale,
+                 [textId](CTextRect& t, const char* shown) { t.AddTextIdArgs1(textId, TextArg(shown)); });
+}
+
+void CTextRect::ShowNameInLine(std::string_view name, float width, float scale,
+                               const std::function<void(CTextRect&, const char* shown)>& fill) {
+  if (width < 0.0f) width = float(WrapWidth());
+  const float least = LeastNameScale(scale);
+  // Laid out with no width, the line is never broken.
   const float keptX2 = x2;
   SetRect(x1, y1, x1, y2);
-  for (size_t n = name.size(); n > 0 && float(ShownLineWidth(0)) > width;) {
-    --n;
-    // Never half a character of a UTF-8 name.
-    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0u) == 0x80u) --n;
-    shown = std::string(name.substr(0, n)) + "...";
+  auto lay = [&](const std::string& shown, float s) {
     Clear();
-    add();
-  }
+    textScale = s;
+    fill(*this, shown.c_str());
+  };
+  const FittedName fitted = FitNameInWidth(name, width, scale, least, [&](const std::string& shown, float s) {
+    lay(shown, s);
+    return float(ShownLineWidth(0));
+  });
+  lay(fitted.shown, fitted.scale);
   SetRect(x1, y1, keptX2, y2);
+}
+
+std::string CTextRect::NameForSentence(std::string_view name) const {
+  return CutToWidth(name, font, WrapWidth());
+}
+
+float CTextRect::LeastNameScale(float scale) {
+  float least = kLeastNameScale * scale;
+  if (Ui().text != nullptr) {
+    SelectFont2D(font);
+    TextRect w;
+    Ui().text->SetFontScale(1.0f);
+    Ui().text->MeasureString(w, 0, 0, "W");
+    if (w.height > 0) least = std::max(least, float(kLeastNameHeight) / float(w.height));
+  }
+  // A face that could lose less than a quarter of its size keeps it: so
+  // little gains a letter or two and costs the strokes their sharpness
+  // (the software renderer drops rows of a glyph drawn a little smaller).
+  if (least > kLeastNameShrink * scale) return scale;
+  return std::min(least, scale);
 }
 
 int32_t CTextRect::ShownLineWidth(int32_t line) {

@@ -66,8 +66,30 @@ inline constexpr int32_t kKeepAlignmentValue = -999;
 std::string FormatUiTextV(int32_t indent, const char* format, va_list args);
 std::string FormatUiText(int32_t indent, const char* format, ...);
 
+// A name someone chose (a player's, a computer player's, a profile's, a
+// session's) in a fixed width follows one rule wherever it is shown: whole
+// at its size when it fits; else made smaller, but to no less than half
+// that size, nor smaller than the panels' small text (a W kLeastNameHeight
+// units high at 640 by 480, its capitals 8 pixels), so that a face already
+// that small, or that would lose less than a quarter of its size, is not
+// made smaller at all; a name wider still is cut, "..."
+// after the letters that fit. `widthAt` measures the line that shows a name
+// (the name alone, or a text holding it) at a scale. Returns what to show
+// and at which scale.
+inline constexpr float kLeastNameScale = 0.5f;
+inline constexpr int32_t kLeastNameHeight = 13;
+inline constexpr float kLeastNameShrink = 0.75f;
+struct FittedName {
+  std::string shown;
+  float scale = 1.0f;
+};
+using LineWidthAt = std::function<float(const std::string& shown, float scale)>;
+FittedName FitNameInWidth(std::string_view name, float width, float scale, float leastScale,
+                          const LineWidthAt& widthAt);
+
 // The width of a plain text drawn in a font, and the text cut to `width`
-// with "..." when it is wider (a name in a column it must not run out of).
+// with "..." when it is wider: the names' rule at the font's one size, for
+// rows that share one size and cannot each be made smaller (a list's).
 int32_t DrawnTextWidth(std::string_view plain, int32_t font);
 std::string CutToWidth(std::string_view plain, int32_t font, int32_t width);
 
@@ -110,9 +132,22 @@ class CTextRect : public CWidget {
   void AddOneLineInWidth(std::string_view text, float scale, float width);
   void AddOneLineIdInWidth(int32_t textId, float scale, float width);
   void AddOneLineIdArgInWidth(int32_t textId, TextArg a, float scale, float width);
-  // The same with a name as the text's argument, made no smaller than
-  // `leastScale`: a name still wider is cut, "..." after the part shown.
-  void AddOneLineIdNameInWidth(int32_t textId, std::string_view name, float scale, float leastScale, float width);
+  // Empties the text and shows a name on its one line by the names' rule
+  // (FitNameInWidth), in `width` (when negative, the room inside the
+  // rect's margins), from `scale`: the name alone, the name as a text id's
+  // one argument, or the line `fill` makes of the name as it is shown.
+  void ShowName(std::string_view name, float width = -1.0f, float scale = 1.0f);
+  void ShowIdName(int32_t textId, std::string_view name, float width = -1.0f, float scale = 1.0f);
+  void ShowNameInLine(std::string_view name, float width, float scale,
+                      const std::function<void(CTextRect&, const char* shown)>& fill);
+  // A name for a sentence this rect shows as it wraps ("%s has won"): cut
+  // with "..." to one of its lines (the names' rule at the rect's size),
+  // so that one long word never runs out of the rect.
+  std::string NameForSentence(std::string_view name) const;
+  // The least scale the rule lets a name of this rect's font come to from `scale`.
+  float LeastNameScale(float scale);
+  // The width a line has inside the rect's margins (where it wraps).
+  int32_t WrapWidth() const;
   // Empties the text and fills it by `fill` in the first of `fonts` in which
   // every line it makes shows in the rect, else in the last. A text is
   // wrapped as it is added, so a smaller font means filling it again.
@@ -170,13 +205,12 @@ class CTextRect : public CWidget {
   bool backgroundOn = false;
 
  private:
-  int32_t WrapWidth() const;
   // Runs `fill` with the widget's font, scale and wrap in force and appends
   // what it laid out.
   template <typename Fill>
   void Append(bool selectFont2D, Fill fill);
   template <typename Add>
-  void AddOneLineFitted(float scale, float width, Add add, float leastScale = 0.0f);
+  void AddOneLineFitted(float scale, float width, Add add);
   void GrowLineArrays();
   int32_t FontHeight();
 };

@@ -177,8 +177,9 @@ TEST_F(AuctionPanelsTest, TagsShowStatusNameAndCashRoundedAsTheConsoleRoundsIt) 
   EXPECT_EQ(bid.cash[1].lineColour[0], 0);
 }
 
-// A name stays whole on its one line, however narrow the strip it was last
-// laid in: "Computer 2" never reads "Computer".
+// A name stays on its one line, however narrow the strip it was last laid
+// in: "Computer 2" never reads "Computer"; a name too long for the strip is
+// cut with "...", not written smaller than the tags' small text.
 TEST_F(AuctionPanelsTest, TagNamesStayWholeOnOneLine) {
   AddPlayer("Ann", 0);
   AddPlayer("Computer 2", 1);
@@ -199,8 +200,9 @@ TEST_F(AuctionPanelsTest, TagNamesStayWholeOnOneLine) {
     }
   }
   EXPECT_EQ(Joined(bid.names[1]), "Computer 2");
-  EXPECT_EQ(Joined(bid.names[2]), "Computer 3 of the harbour");
-  EXPECT_LT(bid.names[2].textScale, bid.names[1].textScale);  // made to fit
+  const std::string cut = Joined(bid.names[2]);
+  EXPECT_TRUE(cut.starts_with("Comp") && cut.ends_with("...")) << cut;
+  EXPECT_EQ(bid.names[2].textScale, bid.names[1].textScale);
 }
 
 // The software renderer, keeping the glyph quads it is given.

@@ -361,10 +361,13 @@ TEST_F(EditTest, ATextWiderThanTheBoxShowsWhatFits) {
       std::max(float(edit_->text.lineX[0]), edit_->text.x1) + float(edit_->text.ShownLineWidth(0) + kTestGlyphWidth);
   EXPECT_LE(caretRight, edit_->x2);
   EXPECT_GT(caretRight + kTestGlyphWidth, edit_->x2);  // and no more is cut than needed
+  // Left alone, the box shows its text as a name: the start, cut with
+  // "...", inside the box.
   edit_->Deactivate();
   const std::string start = shown();
-  EXPECT_TRUE(typed.starts_with(start)) << start;
-  EXPECT_EQ(start.size(), end.size());
+  ASSERT_TRUE(start.ends_with("...")) << start;
+  EXPECT_TRUE(typed.starts_with(start.substr(0, start.size() - 3))) << start;
+  EXPECT_LE(std::max(float(edit_->text.lineX[0]), edit_->text.x1) + float(edit_->text.ShownLineWidth(0)), edit_->x2);
 }
 
 // ---- spin arrow and spin box ----------------------------------------------------
