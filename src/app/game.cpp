@@ -737,6 +737,7 @@ void Game::EndGame(bool finished, int32_t outcome) {
   Script().ClearTimers();
   KeepProfile();
   EndGameWord() = 0;
+  ReleaseHudInput();
   // Back to the menus: the tutorial list after a tutorial, the statistics
   // after any other finished game, the session list after a network game
   // left unfinished.

@@ -230,7 +230,6 @@ class CFrontEndPrompt : public CFrontEndPage {
 
  private:
   void Answer(int32_t button) {
-    Screens().PopModal(this);
     Close();
     auto cb = std::move(answer);
     answer = nullptr;
@@ -946,8 +945,9 @@ void PressMenuKey() {
 bool ReturnToFrontEnd(bool tutorial, bool finished, bool network) {
   CFrontEndScreens& fe = FrontEndScreens();
   fe.CreatePanels();
+  // Each page's closing ends its own modality: the question a game ended
+  // under is not left waiting for the player.
   for (CPanel* p : fe.Panels()) p->Close();
-  while (fe.modalCount > 0) fe.PopModal();
   SetScreenMode(kScreenMenu);
   const int32_t shown = tutorial   ? kPageTutorials
                         : finished ? kPageStatistics
@@ -967,8 +967,9 @@ void ForgetCoveredGame() {
 void ResetFrontEnd() {
   ForgetCoveredGame();
   CFrontEndScreens& fe = FrontEndScreens();
+  // Each page's closing ends its own modality: the question a game ended
+  // under is not left waiting for the player.
   for (CPanel* p : fe.Panels()) p->Close();
-  while (fe.modalCount > 0) fe.PopModal();
   // A button clicked as its page closed would be drawn hovered when the page
   // opens again before any input frame.
   fe.ForgetMouse();

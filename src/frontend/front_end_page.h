@@ -149,10 +149,6 @@ class CNameEntryPage : public CFrontEndPage {
     t.x2 -= 10;
     DrawBand(t, 0xFF002896, 0xFF002896);
   }
-  void OnClose() override {
-    Screens().PopModal(this);
-    Screens().SetKeyboardFocus(nullptr);
-  }
   // The box on CONFIRM_TEXT, taking only what a file name can hold.
   void BuildNameBox(int32_t id, int32_t maxLength) {
     const UIRect r = ElementRect("CONFIRM_TEXT");

@@ -149,10 +149,4 @@ void CConsolePanel::OnOpen() {
   if (input) input->Activate();
 }
 
-void CConsolePanel::OnClose() {
-  if (manager) {
-    manager->PopModal(this);
-    if (manager->focusedEditBox == input) manager->SetKeyboardFocus(nullptr);
-  }
-  SetConsoleOpen(false);
-}
+void CConsolePanel::OnClose() { SetConsoleOpen(false); }

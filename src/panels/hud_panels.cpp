@@ -194,6 +194,13 @@ bool StandsThroughTheRun(const CPanel* p) {
 
 }  // namespace
 
+void ReleaseHudInput() {
+  for (int32_t slot : {int32_t(kHudConsole), int32_t(kHudChat)})
+    if (CPanel* p = GamePanels().Panel(slot)) p->Close();
+  for (CPanelManager* set : {static_cast<CPanelManager*>(&GamePanels()), static_cast<CPanelManager*>(&AuctionPanels())})
+    for (CPanel* p : set->Panels()) p->EndDrag();
+}
+
 void OpenStartingHudPanels() {
   for (HudModel m : kHudOpenAtStart)
     if (CPanel* p = GamePanels().Panel(m)) p->Open();

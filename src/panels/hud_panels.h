@@ -112,6 +112,11 @@ void CreateHudPanelSets();
 // The HUD's and the auction room's sets released (the program's end, before
 // the interface's textures and the heap go): no panel of them is built.
 void ReleaseHudPanelSets();
+// A game's end: the HUD keeps none of the player's input for the menus.
+// The console and the chat close (the menus show neither, and the open
+// console keeps Return and Backspace from the menus' questions), and a drag
+// of a HUD panel ends. The console's history stays.
+void ReleaseHudInput();
 // The panels every game starts with open: the navigator, its view buttons,
 // the clock and the auction room's clock.
 void OpenStartingHudPanels();

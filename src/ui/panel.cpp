@@ -179,7 +179,7 @@ void CPanel::CloseSteps() {
   open = false;
   settling = false;
   OnClose();
-  if (manager) manager->ForgetHovered(this);
+  LetGoOfInput();
   if (noModel) animating = false;
 }
 
@@ -195,10 +195,28 @@ int32_t CPanel::Close() {
 }
 
 void CPanel::Shut() {
-  open = animating = settling = dragging = false;
+  open = animating = settling = false;
   if (!noModel && layoutModel) layoutModel->frame = 0;
+  LetGoOfInput();
+}
+
+void CPanel::EndDrag() {
+  dragging = false;
   if (CapturedPanel() == this) CapturedPanel() = nullptr;
-  if (manager) manager->ForgetHovered(this);
+}
+
+// The one place a panel's hold on the player's input ends, however it
+// closes: a closed panel left modal would be taken as the one waiting for
+// the player, and its set would give the mouse and the keys to nothing else.
+void CPanel::LetGoOfInput() {
+  EndDrag();
+  if (manager == nullptr) {
+    modal = false;
+    return;
+  }
+  manager->PopModal(this);
+  if (manager->focusedEditBox && manager->focusedEditBox->IsOwnedBy(this)) manager->SetKeyboardFocus(nullptr);
+  manager->ForgetHovered(this);
 }
 
 void CPanel::Toggle() {
@@ -272,8 +290,7 @@ void CPanel::HandleMouse(int32_t type) {
   (void)type;
   const UiMouse& m = Ui().mouse;
   if (!m.left || m.right) {
-    if (dragging && CapturedPanel() == this) CapturedPanel() = nullptr;
-    dragging = false;
+    EndDrag();
     return;
   }
   if (animating) return;

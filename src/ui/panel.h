@@ -45,6 +45,8 @@ class CPanel : public CWidget {
   // OnClose, whose answers belong to a game being thrown away (a new game's
   // reset shuts what the old one opened).
   void Shut();
+  // A drag by the title ends where the panel is.
+  void EndDrag();
   void Toggle();
   void Refresh();
   void BlockInput() { inputBlocked = true; }
@@ -113,6 +115,7 @@ class CPanel : public CWidget {
  private:
   void OpenSteps();
   void CloseSteps();
+  void LetGoOfInput();
   void HandleMouse(int32_t type);
 };
 

@@ -43,6 +43,7 @@ void CPanelManager::Unlink(CPanel* p) {
 }
 
 void CPanelManager::RemovePanel(CPanel* panel) {
+  PopModal(panel);
   Unlink(panel);
   for (WidgetRef<CWidget>* w : {&hovered, &entered, &tooltipWidget, &focusedEditBox})
     if (*w && (*w)->IsOwnedBy(panel)) *w = nullptr;
@@ -147,8 +148,8 @@ void CPanelManager::ProcessInput() {
   CPanel* modalPanel = nullptr;
   for (CPanel* p : Panels()) {
     // The front one of several modal panels (a notice over a name entry)
-    // is the one that waits for the player.
-    if (p->modal && modalPanel == nullptr) {
+    // is the one that waits for the player; a closed one waits for nobody.
+    if (p->modal && p->open && modalPanel == nullptr) {
       modalPresent = true;
       modalPanel = p;
     }
@@ -233,14 +234,16 @@ void CPanelManager::PopModal() {
 }
 
 void CPanelManager::PushModal(CPanel* panel) {
-  PushModal();
+  // Counted once however often it is asked: its one closing ends it.
+  if (!panel->modal) PushModal();
   panel->FadeIn();
   panel->modal = true;
 }
 
 void CPanelManager::PopModal(CPanel* panel) {
-  PopModal();
+  if (!panel->modal) return;
   panel->modal = false;
+  PopModal();
 }
 
 void CPanelManager::SetKeyboardFocus(CWidget* editBox) {

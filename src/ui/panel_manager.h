@@ -40,10 +40,11 @@ class CPanelManager {
   void RefreshAll();
   // Each panel back to its place, with no raise pending.
   void ResetPanels();
+  // A panel that waits for the player: the set fades behind it and gives
+  // the mouse and the keys to it alone. Its closing (Close, Shut, leaving
+  // the set) ends that; PopModal(panel) ends it sooner.
   void PushModal(CPanel* panel);
   void PopModal(CPanel* panel);
-  void PushModal();  // only fades the set
-  void PopModal();
   bool IsMouseOverPanels() const { return shown && hovered != nullptr; }
   // The edit box that had the focus loses it (Deactivate).
   void SetKeyboardFocus(CWidget* editBox);
@@ -76,6 +77,8 @@ class CPanelManager {
   CLayoutEntity* NewEntity(const LayoutModel* model);
 
  private:
+  void PushModal();  // the count, and the set's fade at the first
+  void PopModal();
   void FindHovered(CPanel* modalPanel, CPanel*& found);
   void SendMouseMessage(CPanel* found);
   void SendListKeys(const CPanel* modalPanel);

@@ -482,31 +482,97 @@ TEST_F(OpenPanelTest, WidgetsThatGoAreForgottenByAllThatKeptThem) {
   EXPECT_TRUE(renderer_.shaded.empty()) << "a tooltip is drawn for a widget that went";
 }
 
-TEST_F(OpenPanelTest, StackedModalsFadeTheSetOnceAndBackAfterTheLastPop) {
-  LayoutModel otherModel = model_;
-  CLayoutEntity otherEntity;
+// A notice over a name entry: the set fades once, the front modal panel
+// takes the mouse, and each panel's closing (whichever way it closes) ends
+// its own modality; a panel asked twice is counted once. Once the last
+// closes the set is back and the mouse reaches the panel under them.
+TEST_F(OpenPanelTest, StackedModalsEndAsEachClosesAndTheSetComesBack) {
+  LayoutModel otherModel = model_, noticeModel = model_;
+  CLayoutEntity otherEntity, noticeEntity;
   otherEntity.model = &otherModel;
-  TestPanel other;
+  noticeEntity.model = &noticeModel;
+  TestPanel other, notice;
   set_.AddPanel(&other, &otherEntity);
+  set_.AddPanel(&notice, &noticeEntity);
   auto settle = [&] {
     for (int i = 0; i < 60; ++i) {
       Mouse(0, 0);
       set_.ProcessInput();
     }
   };
-  set_.PushModal(&other);
-  set_.PushModal(&other);
-  settle();
-  EXPECT_LE(entity_.alpha, 128);
-  EXPECT_EQ(otherEntity.alpha, 255);  // the modal panel stays opaque
-  EXPECT_TRUE(set_.modalPresent);
-  set_.PopModal(&other);
-  settle();
-  EXPECT_LE(entity_.alpha, 128);
-  set_.PopModal(&other);
-  settle();
-  EXPECT_EQ(entity_.alpha, 255);
-  EXPECT_FALSE(other.modal);
+  enum class Closing { kClose, kShut, kLeaveTheSet };
+  for (const Closing closing : {Closing::kClose, Closing::kShut, Closing::kLeaveTheSet}) {
+    SCOPED_TRACE(int(closing));
+    if (other.manager == nullptr) set_.AddPanel(&other, &otherEntity);
+    for (TestPanel* p : {&other, &notice}) {
+      p->Open();
+      set_.MoveToFront(p);
+      set_.PushModal(p);
+    }
+    set_.PushModal(&notice);
+    settle();
+    EXPECT_LE(entity_.alpha, 128);
+    EXPECT_EQ(otherEntity.alpha, 255);  // the modal panels stay opaque
+    EXPECT_EQ(set_.modalCount, 2);
+    notice.Close();
+    EXPECT_FALSE(notice.modal);
+    settle();
+    EXPECT_LE(entity_.alpha, 128);
+    EXPECT_TRUE(set_.modalPresent);
+    switch (closing) {
+      case Closing::kClose: other.Close(); break;
+      case Closing::kShut: other.Shut(); break;
+      case Closing::kLeaveTheSet: set_.RemovePanel(&other); break;
+    }
+    EXPECT_FALSE(other.modal);
+    EXPECT_EQ(set_.modalCount, 0);
+    settle();
+    EXPECT_EQ(entity_.alpha, 255);
+    EXPECT_FALSE(set_.modalPresent);
+    Mouse(150, 150);
+    set_.ProcessInput();
+    EXPECT_EQ(set_.hovered, probe_);
+  }
+}
+
+// A panel that closes while it is dragged by its title, however it closes,
+// lets go of the mouse: another set's page under the pointer takes the
+// next press (the menus over a game that ended under the drag).
+TEST_F(OpenPanelTest, APanelClosedWhileDraggedLetsGoOfTheMouse) {
+  TestSet menus;
+  LayoutModel pageModel = model_;
+  CLayoutEntity pageEntity;
+  pageEntity.model = &pageModel;
+  TestPanel page;
+  menus.AddPanel(&page, &pageEntity);
+  page.Open();
+  while (page.animating) page.StepAnimation();
+  for (const bool shut : {false, true}) {
+    SCOPED_TRACE(shut ? "shut" : "closed");
+    panel_.Open();
+    while (panel_.animating || panel_.settling) panel_.StepAnimation();
+    panel_.SetModelPosition(0.0f, 0.0f);
+    Mouse(150, 105);  // the title
+    set_.ProcessInput();
+    Mouse(150, 105, true);
+    set_.ProcessInput();
+    ASSERT_TRUE(panel_.dragging);
+    ASSERT_EQ(CapturedPanel(), &panel_);
+    if (shut) panel_.Shut();
+    else panel_.Close();
+    EXPECT_FALSE(panel_.dragging);
+    EXPECT_EQ(CapturedPanel(), nullptr);
+    page.events.clear();
+    Mouse(150, 150, true);  // still held, then let go, then a press
+    menus.ProcessInput();
+    Mouse(150, 150);
+    menus.ProcessInput();
+    Mouse(150, 150, true);
+    menus.ProcessInput();
+    EXPECT_EQ(page.Count(kMsgLeftPressed), 1);
+    Mouse(150, 150);
+    menus.ProcessInput();
+  }
 }
 
 TEST_F(PanelTest, PanelsSharingAModelChangeTheirOwnElementTextures) {

@@ -1,0 +1,451 @@
+// A game that ends while the player has something open: on a single
+// player's machine, on the host of a network game and on a guest, with the
+// in-game menu's Quit question, the save name box, the replace question, a
+// notice, a chance card, the auction, the console, a script's box or a
+// press held on a HUD panel, and whichever way the game ends (won, lost, a
+// script's end, the host leaving, dropped by the host, the player's Quit).
+// The menus after it answer the mouse and the keys: nothing that closed is
+// left waiting for the player. Driven by the window's input messages, each
+// step the game's interface frame and the end of its frame.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/front_end_wiring.h"
+#include "app/game_parts.h"
+#include "app/network_game.h"
+#include "app/warning_notices.h"
+#include "engine/core/console.h"
+#include "engine/core/error.h"
+#include "engine/core/system_settings.h"
+#include "engine/input/input_device.h"
+#include "engine/recording_renderer.h"
+#include "engine/scene/texture.h"
+#include "frontend/front_end.h"
+#include "frontend/network_pages.h"
+#include "in_process_game.h"
+#include "input_hand.h"
+#include "panels/hud_panels.h"
+#include "platform/input.h"
+#include "platform/net_transport.h"
+#include "script/profiles.h"
+#include "session/game_events.h"
+#include "session/game_messages.h"
+#include "session/player.h"
+#include "session/session_state.h"
+#include "session/goals.h"
+#include "session/tick_driver.h"
+#include "ui/buttons.h"
+#include "ui/interface_assets.h"
+#include "ui/list_box.h"
+#include "ui/ui_services.h"
+#include "visuals/overlay/cut_scene.h"
+#include "visuals/overlay/frame_draw.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextureRenderer : public RecordingRenderer {
+ public:
+  CTextureSystem* GetTextureSystem() override { return TheTextureSystem(); }
+};
+
+// This machine's end of a session with one other machine or none: the host
+// alone in it (id 1), or a guest (id 2) of the host (id 1). What the other
+// machine sends comes in `heard`, which the next poll brings.
+class OneSession final : public platform::NetTransport {
+ public:
+  explicit OneSession(bool host) : host_(host) {}
+  bool HostSession(const std::string&, uint16_t, const std::string&, const std::string&) override {
+    return open_ = host_;
+  }
+  bool JoinSession(const std::string&, uint16_t, const std::string&, const std::string&, uint32_t) override {
+    return open_ = !host_;
+  }
+  bool EnumerateSessions(const std::string&, uint16_t) override { return false; }
+  std::vector<platform::NetSessionInfo> Sessions() const override { return {}; }
+  void StopSessionEnumeration() override {}
+  bool SendToAll(const uint8_t*, size_t) override { return open_; }
+  bool SendToPlayer(uint32_t, const uint8_t*, size_t) override { return open_; }
+  bool SendChat(const std::string&, uint32_t) override { return open_; }
+  void DisableJoining() override {}
+  void EnableJoining() override {}
+  void StartGame() override {}
+  void SetSessionUserValues(const int32_t[4]) override {}
+  std::vector<platform::NetEvent> Poll() override { return std::exchange(heard, {}); }
+  void CloseSession() override { open_ = false; }
+  bool InSession() const override { return open_; }
+  bool IsHost() const override { return host_; }
+  uint32_t LocalId() const override { return host_ ? 1 : 2; }
+  uint32_t HostId() const override { return 1; }
+  int32_t PlayerCount() const override { return host_ ? 1 : 2; }
+  // A game message from the host.
+  void HearFromHost(const CNetMessage& m) {
+    platform::NetEvent e;
+    e.from = 1;
+    const std::span<const uint8_t> bytes = m.Bytes();
+    e.data.assign(bytes.begin(), bytes.end());
+    heard.push_back(std::move(e));
+  }
+  // The transport's word that the session is over for this machine.
+  void LoseSession(const char* why) {
+    platform::NetEvent e;
+    e.kind = platform::NetEventKind::kSessionLost;
+    e.text = why;
+    heard.push_back(std::move(e));
+  }
+  std::vector<platform::NetEvent> heard;
+
+ private:
+  bool host_;
+  bool open_ = false;
+};
+
+// The session pages' network: there, and finding nothing.
+class NoSessions : public FrontEndNetwork {
+ public:
+  bool Init() override { return true; }
+};
+
+enum class Machine { kSingle, kHost, kGuest };
+enum class Open { kQuitQuestion, kSaveName, kReplaceQuestion, kNotice, kChanceCard, kAuction, kConsole, kScriptBox, kHeldPress };
+enum class End { kWon, kLost, kScriptEnd, kHostLeft, kDropped, kQuit };
+
+const char* Name(Machine m) { return m == Machine::kSingle ? "single player" : m == Machine::kHost ? "host" : "guest"; }
+const char* Name(Open o) {
+  static const char* const kNames[] = {"the Quit question", "the save name box", "the replace question",
+                                       "a notice",          "a chance card",     "an auction",
+                                       "the console",       "a script's box",    "a press held on the HUD"};
+  return kNames[int(o)];
+}
+const char* Name(End e) {
+  static const char* const kNames[] = {"won", "lost", "a script's end", "the host left", "dropped by the host", "Quit"};
+  return kNames[int(e)];
+}
+
+// Whether a game can end that way with that open on that machine: a
+// network game has no saving, only a guest has a host to leave or drop it,
+// a guest's auctions come from its host, and Quit is asked by the mouse.
+bool Possible(Machine m, Open o, End e) {
+  const bool network = m != Machine::kSingle;
+  if ((o == Open::kSaveName || o == Open::kReplaceQuestion) && (network || e == End::kQuit)) return false;
+  if ((e == End::kHostLeft || e == End::kDropped) && m != Machine::kGuest) return false;
+  if (o == Open::kAuction && m == Machine::kGuest) return false;
+  return !(o == Open::kHeldPress && e == End::kQuit);
+}
+
+class MenusAfterGameEndTest : public InProcessGameTest {
+ protected:
+  void SetUp() override {
+    OpenGameRoot("menus_after_game_end",
+                 {"scripts", "parameters", "gamedata", "language", "gamedata2/frontend", "gamedata2/GenericTextures",
+                  "gamedata2/GenericTextures640", "gamedata2/font640", "gamedata2/paths", "gamedata2/newpanels",
+                  "gamedata2/brand_new_panels", "gamedata2/auction_room"});
+    fs::create_directories(dir_ / "max");
+    OpenGame();
+    PlayerProfile() = CPlayerProfile{};
+    g_StartupOptions.frontEnd = true;
+    Ui() = UiServices{};
+    Ui().renderer = &renderer_;
+    ASSERT_TRUE(LoadInterfaceImages(640));
+    ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+    LoadFrontEnd();
+    AttachFrontEnd();
+    SetFrontEndNetwork(&sessions_);
+    CreateGameInputDevice();
+    OpenInputDevices();
+    RunState().appActive = true;
+    ShowWarningsInGame();
+    StartSimulation();
+    RunState().startupFinished = true;
+    ASSERT_TRUE(LoadHudLayouts());
+    ASSERT_TRUE(LoadAuctionLayouts());
+    InstallHudPanels();
+    CreateHudPanelSets();
+    ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+    EnterFrontEnd();
+    ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+  }
+  void TearDown() override {
+    ReleaseInputDevices();
+    StopShowingWarningsInGame();
+    if (RunState().gameRunning) TheGame().EndGame(false, 0);
+    TheNetworkGame().End();
+    ResetFrontEnd();
+    SetFrontEndNetwork(nullptr);
+    PlayerProfile() = CPlayerProfile{};
+    g_StartupOptions = StartupOptions{};
+    CloseGame();
+  }
+
+  static CFrontEndScreens& Fe() { return FrontEndScreens(); }
+  // One frame of the game: its interface step, then the end of its frame.
+  static void Step() {
+    Game::InterfaceTask();
+    TheGame().DrainGameEvents();
+    TheGame().DrainGameRequests();
+    ShowWaitingWarning();
+  }
+  static UIRect At(int32_t page, const char* element) {
+    const CPanel* p = Fe().Page(page);
+    return MovedRect(p->ElementRect(element), p->LayoutEntity());
+  }
+  void Click(int32_t page, const char* element) {
+    const UIRect r = At(page, element);
+    hand_.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+  }
+  // A button shown on a panel, at any depth.
+  static CWidget* FirstButton(CWidget* parent) {
+    for (CWidget* w = parent->firstChild; w; w = w->nextSibling) {
+      if (!w->visible) continue;
+      if (dynamic_cast<CIconButton*>(w)) return w;
+      if (CWidget* inner = FirstButton(w)) return inner;
+    }
+    return nullptr;
+  }
+  // A click on the first row of a page's list.
+  void ClickFirstRow(int32_t page, int32_t list) {
+    const CWidget* box = nullptr;
+    for (const CWidget* w = Fe().Page(page)->firstChild; w && !box; w = w->nextSibling)
+      if (w->id == list && dynamic_cast<const CListBox*>(w)) box = w;
+    ASSERT_NE(box, nullptr);
+    const UIRect r = MovedRect(box->Rect(), box->OwnerModel());
+    hand_.ClickAt((r.x1 + r.x2) / 2, r.y1 + 6);
+  }
+  // The menu key, as the player opens the in-game menu over the city.
+  void OpenInGameMenu() {
+    hand_.Key(platform::key::kEscape);
+    ASSERT_TRUE(Fe().IsOpen(kPageInGameMenu));
+  }
+  void RunTicksUntil(bool (*done)(), int32_t limit) {
+    for (int32_t tick = 0; tick < limit && !done(); ++tick) {
+      RunLogicTicks();
+      Step();
+    }
+  }
+
+  // The game started as each machine starts it: a single player's free
+  // play, a host alone in its session, a guest told by its host to start.
+  void StartGame(Machine m) {
+    Fe().Page(kPageMainMenu)->Close();  // as the pages leave it for a game
+    if (m == Machine::kSingle) {
+      FillDefaultPlayerSetup();
+      TheGame().NewGame(&FreePlayLevel());
+    } else {
+      StartupOptions options;
+      options.hostSession = m == Machine::kHost;
+      options.networkPlayers = 1;
+      std::snprintf(options.hostAddress, sizeof options.hostAddress, "127.0.0.1");
+      auto transport = std::make_unique<OneSession>(m == Machine::kHost);
+      session_ = transport.get();
+      if (m == Machine::kGuest) {
+        LobbySetupMsg seats;
+        for (int32_t seat = 0; seat < 2; ++seat) {
+          seats.directPlayId[seat] = seat + 1;
+          seats.kinds[seat] = 0;
+          seats.tokens[seat] = int8_t(seat);
+          std::snprintf(seats.names[seat], kLobbyNameSize, seat == 0 ? "Host" : "Ada");
+        }
+        session_->HearFromHost(EncodeMessage(seats));
+        session_->HearFromHost(EncodeMessage(GameStartMsg{77, kNetworkFreePlayId, Session().executableVersion}));
+      }
+      ASSERT_TRUE(TheNetworkGame().OpenWith(std::move(transport), options));
+      PollNetwork();
+    }
+    ASSERT_TRUE(RunState().gameRunning);
+    ASSERT_EQ(Session().networkSession, m != Machine::kSingle);
+    ASSERT_NE(PlayerTable().Local(), nullptr);
+    Step();
+    ASSERT_EQ(GetScreenMode(), kScreenCity);
+  }
+
+  // What the player has open when the game ends, opened as the player or
+  // the game opens it.
+  void OpenThing(Open o) {
+    switch (o) {
+      case Open::kQuitQuestion:
+        ASSERT_NO_FATAL_FAILURE(OpenInGameMenu());
+        Click(kPageInGameMenu, "MAIN_BUTT05");
+        ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+        break;
+      case Open::kSaveName:
+      case Open::kReplaceQuestion:
+        ASSERT_NO_FATAL_FAILURE(OpenInGameMenu());
+        Click(kPageInGameMenu, "MAIN_BUTT03");
+        ASSERT_TRUE(Fe().IsOpen(kPageSave));
+        Click(kPageSave, "SAVE_NEW_BUTTON");
+        ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
+        hand_.Type(o == Open::kSaveName ? "half a na" : "keep\r");
+        ASSERT_EQ(Fe().IsOpen(kPagePrompt), o == Open::kReplaceQuestion);
+        break;
+      case Open::kNotice:
+        ReportErrorF(1, "Warning %d during play.", ++warnings_);  // one the player has not seen
+        Step();
+        ASSERT_TRUE(CurrentPrompt().open);
+        break;
+      case Open::kChanceCard:
+        PostGameEvent(ChanceCardEvent{kCardShown, PlayerTable().Local()->index, 1});
+        Step();
+        ASSERT_TRUE(HudPanels().card.open);
+        break;
+      case Open::kAuction:
+        ExecuteConsoleCommand("AUCTION 12 500");
+        RunTicksUntil([] { return GetScreenMode() == kScreenAuction; }, 4000);
+        ASSERT_EQ(GetScreenMode(), kScreenAuction);
+        break;
+      case Open::kConsole:
+        hand_.Key(kConsoleKey);
+        ASSERT_TRUE(IsConsoleOpen());
+        hand_.Type("HELP");  // a line begun in its box
+        break;
+      case Open::kScriptBox:
+        ASSERT_TRUE(Script().RunText("Interface.CreatePrompt('A lesson', 'Read this, then go on.', 7)", "box", true));
+        Step();
+        ASSERT_TRUE(CurrentPrompt().open);
+        break;
+      case Open::kHeldPress: {
+        CWidget* button = nullptr;
+        for (CPanel* p : GamePanels().Panels())
+          if (p->open && !p->animating && button == nullptr) button = FirstButton(p);
+        ASSERT_NE(button, nullptr);
+        const UIRect r = MovedRect(button->Rect(), button->OwnerModel());
+        hand_.MoveTo((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+        InputHand::Sink()->OnMouseButtons(platform::kMouseLeft);
+        Step();
+        Step();
+        ASSERT_EQ(GamePanels().hovered, button);  // the press keeps the mouse
+        break;
+      }
+    }
+  }
+
+  // The game's end by the program's own road for each way.
+  void EndGame(End e, Open open) {
+    switch (e) {
+      case End::kWon:
+      case End::kLost: {
+        // The goal's result closes on the end sequence; its end ends the game.
+        const int32_t me = PlayerTable().Local()->index;
+        StartEndSequence(e == End::kWon ? me : me + 1);
+        Step();
+        ASSERT_TRUE(CutScene().Running());
+        CutScene().End();
+        for (int32_t frame = 0; frame < 200 && CutScene().Running(); ++frame) CutScene().Update();
+        Step();
+        break;
+      }
+      case End::kScriptEnd:
+        ASSERT_TRUE(Script().RunText("Game.End()", "end", true));
+        break;
+      case End::kHostLeft:
+        session_->LoseSession("The host has left; the network game is over.");
+        PollNetwork();
+        break;
+      case End::kDropped:
+        session_->LoseSession("The host stopped waiting for this machine.");
+        PollNetwork();
+        break;
+      case End::kQuit:
+        if (open != Open::kQuitQuestion) {
+          ASSERT_NO_FATAL_FAILURE(OpenInGameMenu());
+          Click(kPageInGameMenu, "MAIN_BUTT05");
+        }
+        ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+        Click(kPagePrompt, "PROMPT_BUTTON_1");
+        break;
+    }
+    ASSERT_FALSE(RunState().gameRunning);
+  }
+
+  // Nothing closed waits for the player in any set, no panel holds the
+  // mouse, and the console (which the menus do not show) is shut.
+  static void ExpectNothingLeftHolding() {
+    for (CPanelManager* set : {static_cast<CPanelManager*>(&Fe()), static_cast<CPanelManager*>(&GamePanels()),
+                               static_cast<CPanelManager*>(&AuctionPanels())})
+      for (const CPanel* p : set->Panels()) EXPECT_FALSE(p->modal && !p->open) << "a closed panel is still modal";
+    EXPECT_EQ(CapturedPanel(), nullptr);
+    EXPECT_FALSE(IsConsoleOpen());
+  }
+
+  // The menus after the game: a notice the game's end left is answered by
+  // its key, the page shown is left by its button, and on the main menu
+  // Load Game opens the Load page, whose delete question answers Backspace.
+  void ExpectTheMenusAnswer() {
+    InputHand::Sink()->OnMouseButtons(0);
+    hand_.MoveTo(0, 0);
+    ExpectNothingLeftHolding();
+    if (Fe().IsOpen(kPagePrompt)) {
+      Step();  // up a frame before the key goes down
+      hand_.Key(platform::key::kReturn);
+      ASSERT_FALSE(Fe().IsOpen(kPagePrompt)) << "the notice after the game does not answer Return";
+    }
+    // The page shown after the game, and each on the way back to the main
+    // menu, answers its button.
+    struct Back {
+      int32_t page;
+      const char* button;
+    };
+    static constexpr Back kWayBack[] = {{kPageStatistics, "STATS_OK_BUTTON"},
+                                        {kPageScenarios, "SPSCENARIO_BACK_BUTTON"},
+                                        {kPageTitle, "MAIN_BUTT05"},
+                                        {kPageNetworkSessions, "NETWORK_CANCEL_BUTTON"}};
+    for (const Back& back : kWayBack) {
+      if (!Fe().IsOpen(back.page)) continue;
+      Click(back.page, back.button);
+      ASSERT_FALSE(Fe().IsOpen(back.page)) << "page " << back.page << " does not answer its button";
+    }
+    ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+    Click(kPageMainMenu, "MAIN_BUTT05");
+    ASSERT_TRUE(Fe().IsOpen(kPageLoad)) << "the main menu does not answer a click";
+    ClickFirstRow(kPageLoad, 16);
+    Click(kPageLoad, "LOAD_DELETE_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt)) << "the Load page does not answer a click";
+    Step();
+    hand_.Key(platform::key::kBackspace);
+    EXPECT_FALSE(Fe().IsOpen(kPagePrompt)) << "the question does not answer Backspace";
+    EXPECT_TRUE(fs::exists(dir_ / "profiles" / "Ada" / "keep.sav"));
+    if (Fe().IsOpen(kPagePrompt)) Click(kPagePrompt, "PROMPT_BUTTON_2");
+    Click(kPageLoad, "LOAD_CANCEL_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+    ExpectNothingLeftHolding();
+    EXPECT_EQ(Fe().modalCount, 0);
+  }
+
+  TextureRenderer renderer_;
+  NoSessions sessions_;
+  OneSession* session_ = nullptr;
+  int32_t warnings_ = 0;
+  InputHand hand_{Step};
+  static constexpr uint8_t kConsoleKey = 0x29;
+};
+
+TEST_F(MenusAfterGameEndTest, WhateverIsOpenWhenAGameEndsTheMenusAnswerAClickAndAKey) {
+  // A save of the player's for the replace question and the Load page.
+  ASSERT_NO_FATAL_FAILURE(StartGame(Machine::kSingle));
+  ASSERT_TRUE(TheGame().Save("keep.sav"));
+  TheGame().EndGame(false, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheMenusAnswer());
+
+  const Open opened[] = {Open::kQuitQuestion, Open::kSaveName, Open::kReplaceQuestion, Open::kNotice, Open::kChanceCard,
+                         Open::kAuction,      Open::kConsole,  Open::kScriptBox,       Open::kHeldPress};
+  const End ends[] = {End::kWon, End::kLost, End::kScriptEnd, End::kHostLeft, End::kDropped, End::kQuit};
+  for (const Machine m : {Machine::kSingle, Machine::kHost, Machine::kGuest}) {
+    for (const Open o : opened) {
+      for (const End e : ends) {
+        if (!Possible(m, o, e)) continue;
+        SCOPED_TRACE(std::string(Name(m)) + ", " + Name(o) + " open, " + Name(e));
+        ASSERT_NO_FATAL_FAILURE(StartGame(m));
+        ASSERT_NO_FATAL_FAILURE(OpenThing(o));
+        ASSERT_NO_FATAL_FAILURE(EndGame(e, o));
+        ASSERT_NO_FATAL_FAILURE(ExpectTheMenusAnswer());
+      }
+    }
+  }
+}
+
+}  // namespace
