@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "city/blocks.h"
 #include "city/buildings.h"
@@ -330,6 +331,71 @@ TEST_F(PickingTest, TheNearestThingDrawnUnderThePointerIsHovered) {
   g_PersonEntities[0] = savedPerson;
   g_PeopleCount = savedCount;
   g_CullDistances[kCullFar] = savedFar;
+  bases.Release();
+  ModSysDestroy();
+}
+
+}  // namespace
+
+namespace {
+
+// The pick task tests every standing building each time it runs, many times
+// between two frames at full speed, and keeps each one's box in view from
+// one run to the next: a building moved or grown, a view turned or a far
+// distance shortened since the last run is picked as it is now.
+TEST_F(PickingTest, EachPickFindsTheBuildingsAsTheyStandAndTheViewAsItLooksNow) {
+  ModSysCreate();
+  ModelLodSet slab = BoxModel({-41, 0, -41}, {41, 0.3f, 41});
+  CEntityHouse& bases = BlockBaseEntities();
+  ASSERT_TRUE(bases.Allocate(1));
+  CEntity* base = bases.AddModel(&slab, {0, 0, 40}, 0, kEntityKindBlockBase, 0);
+  ASSERT_NE(base, nullptr);
+  // One of the pool's, as every building of a game is.
+  CBuilding& tower = g_Buildings[0];
+  const CBuilding savedTower = tower;
+  Lot(tower, 4, 3);  // x -1..9, z 29..39, 100 high: the middle of the view
+  tower.Next = nullptr;
+  g_Blocks[0].FirstBuilding = &tower;
+  const int32_t savedMode = GetScreenMode();
+  const int32_t savedCount = g_PeopleCount;
+  const float savedFar = g_CullDistances[kCullFar];
+  const Mat43 view = PublishedViewMatrix();
+  g_CullDistances[kCullFar] = 3000;
+  g_PeopleCount = 0;  // nobody in the streets
+  SetScreenMode(kScreenCity);
+  RunState().gameRunning = true;
+  base->Transform(view);  // the frame
+  g_InputState.uiCursorX = 320, g_InputState.uiCursorY = 240;
+  const auto towerHovered = [] {
+    RunPickTask();
+    return g_HoveredBuilding == &g_Buildings[0];
+  };
+  Mat43 aside;
+  MatLookAt(0, 200, -100, 400, 0, 60, 0, 1, 0, aside);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool hovered;
+  } steps[] = {
+      {"standing under the pointer", [] {}, true},
+      {"moved to the block's corner", [&] { Lot(tower, 0, 0); }, false},
+      {"back under the pointer", [&] { Lot(tower, 4, 3); }, true},
+      {"the view turned aside", [&] { PublishViewMatrix(aside); }, false},
+      {"the view turned back", [&] { PublishViewMatrix(view); }, true},
+      {"beyond a far distance shortened", [] { g_CullDistances[kCullFar] = 50; }, false},
+      {"the far distance back", [] { g_CullDistances[kCullFar] = 3000; }, true},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    EXPECT_EQ(towerHovered(), step.hovered) << step.what;
+  }
+  RunState().gameRunning = false;
+  SetScreenMode(savedMode);
+  g_PeopleCount = savedCount;
+  g_CullDistances[kCullFar] = savedFar;
+  PublishViewMatrix(view);
+  tower = savedTower;
+  g_Blocks[0].FirstBuilding = nullptr;
   bases.Release();
   ModSysDestroy();
 }

@@ -48,13 +48,9 @@ float FaceDepth(const ScreenPointDepth* c[5], int32_t x, int32_t y) {
   return 0.0f;
 }
 
-bool TestAt(const Bounds& b, int32_t mouseX, int32_t mouseY, float* depth) {
-  ScreenPoint a, edge;
-  ProjectPoints(&b.centre, &a, 1);
-  const Vec3 side{b.centre.x + b.radius, b.centre.y, b.centre.z};
-  ProjectPoints(&side, &edge, 1);
-  const float r = std::trunc(std::fabs(a.x - edge.x));
-  if (std::fabs(a.x - mouseX) > r || std::fabs(a.y - mouseY) > r) return false;
+bool TestIn(const Bounds& b, const PickSquare& square, int32_t mouseX, int32_t mouseY, float* depth) {
+  const float r = square.halfSide;
+  if (std::fabs(square.x - mouseX) > r || std::fabs(square.y - mouseY) > r) return false;
   ScreenPointDepth corners[8];
   ProjectPointsWithDepth(b.corners, corners, 8);
   const float d = PickBoxDepth(corners, mouseX, mouseY);
@@ -63,7 +59,19 @@ bool TestAt(const Bounds& b, int32_t mouseX, int32_t mouseY, float* depth) {
   return true;
 }
 
+bool TestAt(const Bounds& b, int32_t mouseX, int32_t mouseY, float* depth) {
+  return TestIn(b, PickSquareOf(b), mouseX, mouseY, depth);
+}
+
 }  // namespace
+
+PickSquare PickSquareOf(const Bounds& viewBounds) {
+  ScreenPoint a, edge;
+  ProjectPoints(&viewBounds.centre, &a, 1);
+  const Vec3 side{viewBounds.centre.x + viewBounds.radius, viewBounds.centre.y, viewBounds.centre.z};
+  ProjectPoints(&side, &edge, 1);
+  return {a.x, a.y, std::trunc(std::fabs(a.x - edge.x))};
+}
 
 void PickSetMousePosition(int32_t x, int32_t y) {
   g_MouseX = x;
@@ -88,6 +96,10 @@ float PickBoxDepth(const ScreenPointDepth corners[8], int32_t x, int32_t y) {
 
 bool PickTestEntity(const Bounds& viewBounds, float* depth) {
   return TestAt(viewBounds, g_MouseX, g_MouseY, depth);
+}
+
+bool PickTestEntity(const Bounds& viewBounds, const PickSquare& square, float* depth) {
+  return TestIn(viewBounds, square, g_MouseX, g_MouseY, depth);
 }
 
 bool PickTestEntity(const CEntity& entity, PickPoint& point) {

@@ -21,8 +21,19 @@ void PickGetMousePosition(int32_t* x, int32_t* y);
 // Nearest entity of the house under the mouse; see the .cpp for how the
 // current entity is treated. The caller starts the depth high.
 bool PickEntityInHouse(CEntityHouse* house, CEntity** picked, CEntity* current, float* depth);
+// The square round a box's projected centre, its half side the box's radius
+// as projected there: a mouse outside it misses the box, and the box's
+// corners need not be projected.
+struct PickSquare {
+  float x, y, halfSide;
+};
+PickSquare PickSquareOf(const Bounds& viewBounds);
+
 // True on a hit under the mouse nearer than *depth, which it updates.
 bool PickTestEntity(const Bounds& viewBounds, float* depth);
+// The same for a box whose square was found before (PickSquareOf), as long
+// as the projection has not changed since.
+bool PickTestEntity(const Bounds& viewBounds, const PickSquare& square, float* depth);
 // The same for one entity at a given screen point.
 bool PickTestEntity(const CEntity& entity, PickPoint& point);
 // Depth of the box's front face under (x, y); 0 for a miss.

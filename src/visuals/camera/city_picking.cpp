@@ -1,8 +1,12 @@
 #include "visuals/camera/city_picking.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iterator>
 
 #include "city/blocks.h"
 #include "city/buildings.h"
@@ -56,10 +60,10 @@ CBlock* BlockOf(const CEntity* e) {
   return &g_Blocks[size_t(e->index)];
 }
 
-// A building's box in view space for the picking test.
-bool BuildingViewBounds(const CBuilding& b, Bounds& out) {
+// A building's box in the city: its model's box, or its lots as high as
+// the building stands.
+void BuildingWorldBox(const CBuilding& b, Vec3& lo, Vec3& hi) {
   const BuildingVisual& v = b.Visual;
-  Vec3 lo, hi;
   if (v.BoxMax[0] > v.BoxMin[0]) {
     lo = {b.CentreX + v.BoxMin[0], v.BoxMin[1], b.CentreZ + v.BoxMin[2]};
     hi = {b.CentreX + v.BoxMax[0], std::max(v.BoxMax[1], v.Height), b.CentreZ + v.BoxMax[2]};
@@ -68,6 +72,11 @@ bool BuildingViewBounds(const CBuilding& b, Bounds& out) {
     lo = {x0 + b.X1 * kLotSize, 0, z0 + b.Z1 * kLotSize};
     hi = {x0 + (b.X2 + 1) * kLotSize, std::max(v.Height, 10.0f), z0 + (b.Z2 + 1) * kLotSize};
   }
+}
+
+// The box in view space for the picking test; false when none of it is in
+// view.
+bool ViewBoundsOf(const Vec3& lo, const Vec3& hi, Bounds& out) {
   Bounds world{};
   for (int i = 0; i < 8; ++i)
     world.corners[i] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
@@ -76,6 +85,70 @@ bool BuildingViewBounds(const CBuilding& b, Bounds& out) {
   world.radiusSquared = (dx * dx + dy * dy + dz * dz) / 4;
   world.radius = std::sqrt(world.radiusSquared);
   return EntClipBounds(PublishedViewMatrix(), world, out) != kClipOutside;
+}
+
+// A standing building's box as the picking tests it. The hover task tests
+// every building in view each time it runs, and at full speed it runs many
+// times between two frames, so each box is kept until the view or the
+// building's own box changes, rather than clipped and projected again each
+// time.
+struct BuildingPick {
+  uint64_t view = 0;  // the view it was made in (ViewSerial); 0 none
+  Vec3 lo{}, hi{};    // the building's box in the city it was made from
+  bool inView = false;
+  Bounds bounds{};
+  PickSquare square{};
+};
+
+// What the boxes depend on besides the buildings: the view the last frame
+// published, and the projection and far distance they are clipped and
+// projected with.
+struct PickView {
+  Mat43 view;
+  ProjectionState projection;
+  float farCull;
+};
+
+// A number that changes whenever the view does.
+uint64_t ViewSerial() {
+  static PickView last{};
+  static uint64_t serial = 0;
+  PickView now{PublishedViewMatrix(), g_Projection, g_CullDistances[kCullFar]};
+  // The last projected point: no part of the view.
+  std::fill(std::begin(now.projection.scratch), std::end(now.projection.scratch), 0.0f);
+  if (serial == 0 || std::memcmp(&now, &last, sizeof now) != 0) {
+    last = now;
+    ++serial;
+  }
+  return serial;
+}
+
+// The pick's box of a standing building: one of the pool's kept between
+// picks (remade when its view or box changed), or made now for a building
+// from outside the pool. Null when none of it is in view.
+const BuildingPick* PickBoxOf(const CBuilding& b, uint64_t view) {
+  static std::array<BuildingPick, kBuildingPoolSize> kept;
+  static BuildingPick loose;
+  const CBuilding* first = g_Buildings.data();
+  const bool pooled = std::less_equal<>()(first, &b) && std::less<>()(&b, first + kBuildingPoolSize);
+  BuildingPick& p = pooled ? kept[size_t(&b - first)] : loose;
+  Vec3 lo, hi;
+  BuildingWorldBox(b, lo, hi);
+  const bool sameBox = std::memcmp(&p.lo, &lo, sizeof lo) == 0 && std::memcmp(&p.hi, &hi, sizeof hi) == 0;
+  if (!pooled || p.view != view || !sameBox) {
+    p.view = view, p.lo = lo, p.hi = hi;
+    p.inView = ViewBoundsOf(lo, hi, p.bounds);
+    if (p.inView) p.square = PickSquareOf(p.bounds);
+  }
+  return p.inView ? &p : nullptr;
+}
+
+// True on a hit on the standing building under the mouse nearer than
+// *depth, which it updates.
+bool PickTestBuilding(const CBuilding& b, uint64_t view, float& depth) {
+  if (!b.InUse || b.Status == kStatusDemolished) return false;
+  const BuildingPick* p = PickBoxOf(b, view);
+  return p && PickTestEntity(p->bounds, p->square, &depth);
 }
 
 bool DrawnLastFrame(const CEntity& e) {
@@ -94,16 +167,14 @@ void PickIn(CEntity* entities, int32_t count, CEntity*& best, float& depth) {
 // behind a building is hidden by it, as the frame draws him.
 void PickBlocks(bool withBuildings, CEntity*& best, float& depth) {
   CEntityHouse& blocks = BlockBaseEntities();
+  const uint64_t view = ViewSerial();
   for (int32_t i = 0; i < blocks.count; ++i) {
     CEntity& e = blocks.entities[i];
     if (!DrawnLastFrame(e)) continue;
     if (PickTestEntity(e.viewBounds, &depth)) best = &e;
     CBlock* block = withBuildings ? BlockOf(&e) : nullptr;
-    for (CBuilding* b = block ? block->FirstBuilding : nullptr; b; b = b->Next) {
-      Bounds view{};
-      if (b->InUse && b->Status != kStatusDemolished && BuildingViewBounds(*b, view) && PickTestEntity(view, &depth))
-        best = &e;
-    }
+    for (CBuilding* b = block ? block->FirstBuilding : nullptr; b; b = b->Next)
+      if (PickTestBuilding(*b, view, depth)) best = &e;
   }
 }
 
@@ -198,13 +269,11 @@ void PickBuildingInBlock(CEntity* hovered) {
   CBlock* block = BlockOf(hovered);
   if (!block || !(hovered->flags & kEntInView)) return;
   const CPickState& s = PickState();
+  const uint64_t view = ViewSerial();
   float depth = kFarDepth;
   for (CBuilding* b = block->FirstBuilding; b; b = b->Next) {
-    if (!b->InUse || b->Status == kStatusDemolished) continue;
     if (s.ownerFilterOn && s.ownerFilterPlayer != -1 && int32_t(b->Owner) - 1 != s.ownerFilterPlayer) continue;
-    Bounds view{};
-    if (!BuildingViewBounds(*b, view)) continue;
-    if (PickTestEntity(view, &depth)) {
+    if (PickTestBuilding(*b, view, depth)) {
       g_HoveredBuilding = b;
       HoveredObject() = hovered;
     }
