@@ -271,11 +271,12 @@ TEST_F(NetworkWaitTest, AMachineThatHoldsTheGameBackIsNamedThenSentAwayByTheCloc
     ASSERT_NE(gone, nullptr) << log_.substr(0, 8000);
     EXPECT_GE(gone->clockMs - moves->clockMs, int64_t(kReadyDeadlineSeconds) * 1000);
     EXPECT_LE(gone->clockMs - moves->clockMs, int64_t(kReadyDeadlineSeconds) * 1000 + kLookEveryMs);
-    // The waiting is the host's notice, on the host's screen: the machine
-    // waited for hears none of it, only that it leaves.
+    // The waiting is the game's notice on every other machine, the host's
+    // screen among them, with no speaker's name; nothing of it comes as
+    // chat, to the machine waited for least of all.
     EXPECT_EQ(size_t(std::count(notices_.begin(), notices_.end(), waiting)), intervals);
-    EXPECT_EQ(std::count(chats_.begin(), chats_.end(), waiting), 0);
-    EXPECT_EQ(std::count(chats_.begin(), chats_.end(), leaves), 1);
+    EXPECT_EQ(std::count(notices_.begin(), notices_.end(), leaves), 1);
+    EXPECT_TRUE(chats_.empty()) << chats_.front();
     // The host plays on without it.
     EXPECT_NE(Find(lines, "Player 2 has left the game"), nullptr);
     ASSERT_EQ(lines.back().text, "finished");
