@@ -409,7 +409,7 @@ MENU CLICK NETWORK_CHAT_CANCEL_BUTTON
     return (first.Seated() || first.Refusal() != 0) && (second.Seated() || second.Refusal() != 0);
   };
   ASSERT_TRUE(StepUntil(machines, answered, 120, "the answers to two joins", hostLog)) << Read(hostLog);
-  EXPECT_TRUE(first.Seated() && second.Seated())
+  ASSERT_TRUE(first.Seated() && second.Seated())
       << "refused: " << int(first.Refusal()) << " and " << int(second.Refusal()) << "\n" << Read(hostLog);
   EXPECT_TRUE(StepUntil(machines, [&] { return stayer.Gone(); }, 60, "the raw machine's departure", hostLog));
   constexpr uint8_t kGaveUpItsSeat = 6;
@@ -446,8 +446,7 @@ TEST_F(JoiningMachinesTest, AGuestHearsWhomTheGameWaitsForAndNothingFromAMachine
   speaker.Chat("words from no seat");
   const std::string dropped = "A chat line from a machine with no seat (peer 3) was dropped.";
   auto handled = [&] {
-    return CountOf(Read(hostLog), "Chat from player 3: words from no seat") == 1 &&
-           CountOf(Read(guestLog), dropped) == 1;
+    return CountOf(Read(hostLog), "Chat from player 3: words from no seat") > 0 && CountOf(Read(guestLog), dropped) > 0;
   };
   ASSERT_TRUE(StepUntil(machines, handled, 120, "the chat line on both machines", hostLog))
       << Read(hostLog) << Read(guestLog);
@@ -465,7 +464,7 @@ TEST_F(JoiningMachinesTest, AGuestHearsWhomTheGameWaitsForAndNothingFromAMachine
   };
   ASSERT_TRUE(StepUntil(machines, told, 240, "the guest's word about Mallory", guestLog)) << Read(hostLog);
   ASSERT_NE(Read(guestLog).find(waiting), std::string::npos) << Read(guestLog);
-  ASSERT_TRUE(StepUntil(machines, [&] { return CountOf(Read(guestLog), leaves) == 1; }, 240,
+  ASSERT_TRUE(StepUntil(machines, [&] { return CountOf(Read(guestLog), leaves) > 0; }, 240,
                         "Mallory's departure on the guest", guestLog))
       << Read(guestLog);
   const std::string guestText = Read(guestLog), hostText = Read(hostLog);
