@@ -42,13 +42,14 @@ namespace {
 enum class PeerPlay { kNeverReady, kNoSnapshots, kRefusalBurst };
 
 // The wall clock of the host's network waits: it stands still until the
-// host waits, then moves a sixth of a thousandth of the deadline a pass
-// (10 ms; at FULLSPEED a pass is 39 ms of the scheduler's time: the clock
-// runs slower than the game). The sanitizers' longer deadline is passed in
-// as many passes.
+// host waits, then moves five sixths of a thousandth of the deadline a pass
+// (50 ms; at FULLSPEED a pass is 39 ms of the scheduler's time: a wait that
+// counted the game's time would come late by the clock). The deadline is
+// passed in 1200 passes, the sanitizers' longer one too: few enough for a
+// machine whose processors other programs hold to play it out in time.
 int64_t g_clockMs = 1000000;
 int64_t TestClock() { return g_clockMs; }
-constexpr int64_t kClockStepMs = kReadyDeadlineSeconds / 6;
+constexpr int64_t kClockStepMs = kReadyDeadlineSeconds * 5 / 6;
 // The ready barrier looks once a second of the scheduler's time, 25 passes.
 constexpr int64_t kLookEveryMs = 26 * kClockStepMs;
 // Passes the host waits with the clock standing: at FULLSPEED each runs

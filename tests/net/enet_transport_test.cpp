@@ -607,7 +607,8 @@ TEST_F(EnetTransportTest, AMachineSentAwayGivesUpItsPlaceAtOnceAndHearsWhy) {
             "The host closed this machine's connection: it gave up its seat.");
   bool named = false;
   for (const NetEvent& w : Of(0, NetEventKind::kWarning))
-    named |= w.dropped && w.text.starts_with("Closed the connection of a machine that gave up its seat (\"leaver\" from 127.0.0.1:");
+    named |= w.dropped &&
+             w.text.starts_with("Closed the connection of a machine that gave up its seat (\"leaver\" from 127.0.0.1:");
   EXPECT_TRUE(named);
   EXPECT_EQ(host.PlayerCount(), 2);
 }

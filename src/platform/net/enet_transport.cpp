@@ -481,7 +481,8 @@ class EnetTransport final : public NetTransport {
   uint32_t LocalId() const override { return localId_; }
   uint32_t HostId() const override { return hostId_; }
   int32_t PlayerCount() const override {
-    return static_cast<int32_t>(std::count_if(players_.begin(), players_.end(), [](const Player& p) { return !p.leaving; }));
+    const auto counted = [](const Player& p) { return !p.leaving; };
+    return static_cast<int32_t>(std::count_if(players_.begin(), players_.end(), counted));
   }
 
  private:
