@@ -69,6 +69,7 @@ class GameFrontEndNetwork : public FrontEndNetwork {
   void LimitPlayers(int32_t count) override { TheNetworkGame().LimitPlayers(count); }
   void StartGame() override { TheNetworkGame().StartGame(); }
   void RefusePlayer(int32_t id) override { TheNetworkGame().RefusePlayer(id); }
+  void DropSeatless(int32_t id) override { TheNetworkGame().DropSeatless(id); }
   void EndSession() override { TheNetworkGame().End(); }
   int32_t LocalId() override { return TheNetworkGame().LocalId(); }
   bool StartedWithNetworkOptions() override { return g_StartupOptions.networkStart; }
@@ -87,6 +88,7 @@ RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, EnableJoining);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, LimitPlayers);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, StartGame);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, RefusePlayer);
+RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, DropSeatless);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, EndSession);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, LocalId);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, StartedWithNetworkOptions);

@@ -180,7 +180,11 @@ void NetworkGame::StartGame() {
 }
 
 void NetworkGame::RefusePlayer(int32_t id) {
-  if (transport_) transport_->DropPlayer(static_cast<uint32_t>(id));
+  if (transport_) transport_->DropPlayer(static_cast<uint32_t>(id), platform::DropReason::kFull);
+}
+
+void NetworkGame::DropSeatless(int32_t id) {
+  if (transport_) transport_->DropPlayer(static_cast<uint32_t>(id), platform::DropReason::kGaveUpSeat);
 }
 
 int32_t NetworkGame::LocalId() const { return transport_ ? static_cast<int32_t>(transport_->LocalId()) : 0; }
@@ -222,14 +226,11 @@ void NetworkGame::Handle(const platform::NetEvent& e) {
     case platform::NetEventKind::kGame:
       OnDirectPlayGameMessage(e.data, from);
       break;
-    case platform::NetEventKind::kChat: {
+    case platform::NetEventKind::kChat:
       // Another machine's bytes: only what the fonts draw reaches the
       // console and the chat.
-      const std::string text = platform::PrintableRemoteText(e.text);
-      ConsolePrintF(kConsoleReply, "Chat from player %d: %s", from, text.c_str());
-      OnDirectPlayChatMessage(from, text);
+      OnDirectPlayChatMessage(from, platform::PrintableRemoteText(e.text));
       break;
-    }
     case platform::NetEventKind::kPlayerCreated:
       if (menus_) {
         // The lobby seats the player (the host's lobby; a client hears of
@@ -352,7 +353,7 @@ void NetworkGame::CloseSession() {
 void NetworkGame::DropSlot(int32_t slot) {
   if (!transport_ || slot < 0 || slot >= kMaxPlayers) return;
   const int32_t id = PlayerTable().SetupRow(slot).directPlayId;
-  if (id > 0) transport_->DropPlayer(static_cast<uint32_t>(id), true);
+  if (id > 0) transport_->DropPlayer(static_cast<uint32_t>(id), platform::DropReason::kTimedOut);
 }
 
 void NetworkGame::StopPollTask() {

@@ -42,7 +42,10 @@ class NetworkGame final : public SessionNetworkServices {
   void LimitPlayers(int32_t count);
   // Host: joining closes for good; searches hear that the game plays.
   void StartGame();
+  // Host: sends away a machine that joined with no seat for it, or one
+  // that gave up its seat.
   void RefusePlayer(int32_t id);
+  void DropSeatless(int32_t id);
   int32_t LocalId() const;
   // The poll task: every waiting event, then the ready barrier.
   void Poll();

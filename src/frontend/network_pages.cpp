@@ -709,6 +709,17 @@ class CNetworkChatScreen : public CNetworkPage {
     if (before.kind == kSlotHuman) Post(LobbyLeaveMsg{PlayerIndex{s}, PlayerIndex{LocalSlot()}});
     lobby.Toggle(s, MenuText(kComputerSlotText));
     SendPlayerSetup(s);
+    SendAwayIfSeatless(before.id);
+  }
+  // Host: a machine no slot holds any more (it opened its own slot, or the
+  // host gave the slot to a computer) leaves the session. Connected, it
+  // would keep a place in the count of joins the session takes, and the
+  // lobby would show an open slot that no join could fill.
+  void SendAwayIfSeatless(int32_t id) {
+    if (!lobby.hostOrSingle || !Session().networkSession || id <= 0 || id == FrontEndNet().LocalId()) return;
+    for (const LobbySlot& slot : lobby.slots)
+      if (slot.kind == kSlotHuman && slot.id == id) return;
+    FrontEndNet().DropSeatless(id);
   }
   void ToggleReady() {
     if (LocalSlot() < 0) return;
@@ -942,13 +953,14 @@ void LobbyTakeSetup(const LobbySetupMsg& m) {
 }
 
 void LobbyTakeSlot(const LobbySlotMsg& m) {
-  if (!NetworkLobbyOpen()) return;
+  if (!NetworkLobbyOpen() || m.slot.value < 0 || m.slot.value >= kSetupRows) return;
   CNetworkChatScreen& lobby = Lobby();
   const std::string sent = NameOf(m.name);
+  const int32_t heldBy = lobby.lobby.slots[size_t(m.slot.value)].id;
   lobby.SetPlayerSlot(m.slot.value, m.directPlayId, sent, m.token, m.kind, m.value);
+  lobby.SendAwayIfSeatless(heldBy);
   // The other machines took the slot as it was sent: when the host seated
   // it under another name, they hear which.
-  if (m.slot.value < 0 || m.slot.value >= kSetupRows) return;
   const LobbySlot& slot = lobby.lobby.slots[size_t(m.slot.value)];
   if (lobby.lobby.hostOrSingle && Session().networkSession && slot.Used() && slot.name != sent)
     lobby.SendPlayerSetup(0);

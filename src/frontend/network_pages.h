@@ -44,6 +44,9 @@ class FrontEndNetwork {
   virtual void StartGame() {}
   // Host: a player who joined with no slot open is sent away.
   virtual void RefusePlayer(int32_t /*id*/) {}
+  // Host: a player whose slot no longer holds it is sent away; a machine
+  // with no seat keeps no place among the joins the session takes.
+  virtual void DropSeatless(int32_t /*id*/) {}
   // The set-up rows cleared, the session closed, the poll task stopped.
   virtual void EndSession() {}
   virtual int32_t LocalId() { return 0; }

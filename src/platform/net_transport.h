@@ -41,6 +41,9 @@ struct NetEvent {
   std::string shortName, longName;  // kPlayerCreated
 };
 
+// Why the host sends a player away (NetTransport::DropPlayer).
+enum class DropReason { kFull, kTimedOut, kGaveUpSeat };
+
 // A session found by a search (its host's answer).
 struct NetSessionInfo {
   std::string name;
@@ -98,9 +101,11 @@ class NetTransport {
   // set). A hello beyond them is refused as full when it comes, whenever
   // the game next looks at who has joined.
   virtual void LimitPlayers(int32_t /*count*/) {}
-  // Host only: sends a player away as a full session would refuse it, or
-  // (timedOut) telling it the others stopped waiting for it.
-  virtual void DropPlayer(uint32_t /*id*/, bool /*timedOut*/ = false) {}
+  // Host only: sends a player away, telling it why: the session has no seat
+  // for it (as a full session refuses a join), the others stopped waiting
+  // for it, or it gave up its seat. From then on it is not counted among
+  // the players and nothing more is taken from it.
+  virtual void DropPlayer(uint32_t /*id*/, DropReason /*why*/ = DropReason::kFull) {}
 
   // Reads what has arrived and keeps the events for the next Poll; never
   // blocks. The game polls five times a second; the pump runs more often so
@@ -115,7 +120,8 @@ class NetTransport {
   virtual uint32_t LocalId() const = 0;
   virtual uint32_t HostId() const = 0;
   // The players in the session, the local one included (host's view; a
-  // client knows those it was told of).
+  // client knows those it was told of); one the host is sending away no
+  // longer counts.
   virtual int32_t PlayerCount() const = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/console.h"
 #include "session/net_log.h"
 #include "session/player.h"
 #include "session/session_services.h"
@@ -49,13 +50,16 @@ void CChatLog::Age() {
     if (--lines_[i].life <= 0 && i == oldest_) oldest_ = (oldest_ + 1) % kChatSlots;
 }
 
-// A line is shown under its speaker's seat; one from a machine with no seat
-// here is dropped, never put under another player's name.
+// A line is shown under its speaker's seat, on the console too; one from a
+// machine with no seat here is dropped unseen, never put under another
+// player's name.
 void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text) {
   const int32_t slot = PlayerTable().SlotOfDirectPlayId(fromDirectPlayId);
   if (slot < 0) {
     NetLogF(0, "A chat line from a machine with no seat (peer %d) was dropped.", fromDirectPlayId);
     return;
   }
+  ConsolePrintF(kConsoleReply, "Chat from player %d: %.*s", fromDirectPlayId, static_cast<int>(text.size()),
+                text.data());
   ChatLog().AddLine(slot, text);
 }

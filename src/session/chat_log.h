@@ -51,5 +51,6 @@ class CChatLog {
 
 CChatLog& ChatLog();
 // The transport's chat callback: the line of the player with that
-// DirectPlay id (dropped, with a line on the console, when none has it).
+// DirectPlay id, on the console and in the log (when none has it, the line
+// is dropped unseen and the console says only that it was).
 void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text);

@@ -125,6 +125,8 @@ bool RoutePlayerReady(const PlayerReadyMsg&, const CNetMessage& raw) {
 }
 void ApplyPlayerReady(const PlayerReadyMsg& m) { OnPlayerReady(m); }
 
+void ApplyWaitNotice(const WaitNoticeMsg& m) { OnWaitNotice(m); }
+
 void ApplyTickGrant(const TickGrantMsg& m) { OnTickGrant(m.limit); }
 
 void ApplyGoalResult(const GoalResultMsg& m) { ShowGoalResult(m); }
@@ -726,6 +728,8 @@ const MessageKind kKinds[] = {
                                            [] { return EncodeMessage(AuctionStepMsg{0, PlayerIndex{1}, 600}); }),
     Kind<FinishAuctionMsg, ApplyFinishAuction>(20, kRelative, "finish auction",
                                                [] { return EncodeMessage(FinishAuctionMsg{}); }),
+    Kind<WaitNoticeMsg, ApplyWaitNotice>(32, kAtOnce, "wait notice",
+                                      [] { return EncodeMessage(WaitNoticeMsg{PlayerIndex{2}, kWaitForCatchUp, 1}); }),
     // Player messages: routed and dispatched by their own rules (message_dispatch.cpp).
     MessageKind{kMsgFirstPlayerMessage, kMsgLastPlayerMessage, kPlayerMessageSize, kAtOnce, "player message",
                 CheckAs<PlayerMessage>, nullptr, DispatchPlayerMessage, ClientAs<PlayerMessage, ClientPlayerMessage>, [] {

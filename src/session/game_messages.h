@@ -394,6 +394,23 @@ struct PlayerMessage {
   }
 };
 
+// 50: the host tells every machine whom the game waits for, every few
+// seconds of the wait, and when it stops waiting and sends that machine
+// away (ready_barrier.h).
+enum WaitFor : int32_t { kWaitForReady = 0, kWaitForCatchUp = 1 };
+struct WaitNoticeMsg {
+  static constexpr int32_t kType = 50;
+  PlayerIndex slot;
+  int32_t waitFor = kWaitForReady;
+  uint8_t sentAway = 0;
+  template <class V> void Visit(V& v) {
+    v.I32(slot, {0, kMaxPlayers - 1, "slot"});
+    v.I32(waitFor, {kWaitForReady, kWaitForCatchUp, "wait"});
+    v.U8(sentAway, {0, 1, "sent-away flag"});
+    v.Pad(3);
+  }
+};
+
 // ---- Encoding, decoding and posting ------------------------------------------
 
 template <class T>

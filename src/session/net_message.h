@@ -43,7 +43,7 @@ inline constexpr int kNetRoutingLeadOffset = 18;
 inline constexpr int32_t kMsgNone = 0;
 inline constexpr int32_t kMsgFirstPlayerMessage = 30;
 inline constexpr int32_t kMsgLastPlayerMessage = 49;
-inline constexpr int32_t kMsgLastType = 49;
+inline constexpr int32_t kMsgLastType = 50;
 
 // Player message codes (types 30..49).
 enum PlayerMessageCode : int32_t {
@@ -184,7 +184,8 @@ inline constexpr uint32_t kMaxClientDelay = 625;
 void OnDirectPlayPlayerCreated(int32_t directPlayId, std::string_view shortName, int32_t token = -1);
 void OnDirectPlayPlayerDestroyed(int32_t directPlayId);
 void OnDirectPlaySessionLost();
-// Chat: the text goes to the chat log with the sender's slot (0 when unknown).
+// Chat: the text goes to the console and the chat log under the sender's
+// slot; a line from a machine with no seat is dropped unseen.
 void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text);
 // What the transport dropped or refused, about the machine `fromDirectPlayId`
 // (0: none): a console line under that player's rate of lines, as the

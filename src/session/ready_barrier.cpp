@@ -41,17 +41,13 @@ void MachineWait::Stop(int32_t slot) {
 
 // A host that itself stood still (a debugger, a stopped process) finds
 // several intervals gone at once: the others hear one line, not a burst.
-bool MachineWait::Keep(int32_t slot, const char* what) {
+bool MachineWait::Keep(int32_t slot, WaitFor waitFor) {
   if (slot < 0 || slot >= kMaxPlayers) return false;
   const int64_t now = WallClockMs();
   if (since_[slot] < 0) since_[slot] = now;
   const int64_t waited = now - since_[slot];
-  const char* name = PlayerTable().SetupRow(slot).name;
-  char text[128];
   if (waited >= int64_t(kReadyDeadlineSeconds) * 1000) {
-    std::snprintf(text, sizeof text, "%s did not %s in time and leaves the game.", name, what);
-    ConsolePrintF(kConsoleError, "%s", text);
-    Services().network->SendChat(text, -1);
+    Post(WaitNoticeMsg{PlayerIndex{slot}, waitFor, 1});
     Services().network->DropSlot(slot);
     // Nor is it waited for at its snapshots, even before its transport
     // tells of the departure.
@@ -62,13 +58,26 @@ bool MachineWait::Keep(int32_t slot, const char* what) {
   const int32_t intervals = static_cast<int32_t>(waited / (int64_t(kReadyNoticeSeconds) * 1000));
   if (intervals > notices_[slot]) {
     notices_[slot] = intervals;
-    // The host's own notice, on its screen: sent as a chat line, it reached
-    // the very player waited for under the host's name.
-    std::snprintf(text, sizeof text, "Waiting for %s to %s.", name, what);
-    ConsolePrintF(kConsoleReply, "%s", text);
-    ChatLog().AddLine(kChatNotice, text);
+    Post(WaitNoticeMsg{PlayerIndex{slot}, waitFor, 0});
   }
   return false;
+}
+
+// Every machine but the one waited for says it on its console and in its
+// chat, as a line of no player's: the game stands still on each of them
+// alike. The machine waited for is told by its own state (it is loading or
+// behind), or, sent away, by the host's refusal.
+void OnWaitNotice(const WaitNoticeMsg& m) {
+  if (m.slot.value == Session().localSlot) return;
+  const char* name = PlayerTable().SetupRow(m.slot.value).name;
+  const char* what = m.waitFor == kWaitForCatchUp ? "catch up" : "get ready";
+  char text[128];
+  if (m.sentAway)
+    std::snprintf(text, sizeof text, "%.31s did not %s in time and leaves the game.", name, what);
+  else
+    std::snprintf(text, sizeof text, "Waiting for %.31s to %s.", name, what);
+  ConsolePrintF(m.sentAway ? kConsoleError : kConsoleReply, "%s", text);
+  ChatLog().AddLine(kChatNotice, text);
 }
 
 ReadyBarrier& PlayerReadyBarrier() {
@@ -108,7 +117,7 @@ void RunPlayerReadyWait() {
       if (b.ready[slot] || p == nullptr || !p->inUse || p->kind != kPlayerHuman) continue;
       net.SendToSlot(slot, ReadyMessage(s.localSlot, false).Bytes());
       // Past the deadline the slot counts as ready: the game goes on without it.
-      if (b.wait.Keep(slot, "get ready")) b.ready[slot] = 1;
+      if (b.wait.Keep(slot, kWaitForReady)) b.ready[slot] = 1;
       sent = true;
     }
     if (!sent) {

@@ -7,6 +7,8 @@
 #include "session/session_state.h"
 
 struct PlayerReadyMsg;
+struct WaitNoticeMsg;
+enum WaitFor : int32_t;
 
 // Host: after this many seconds the others are told whom they wait for,
 // again at each further such interval; after the deadline that machine is
@@ -33,11 +35,10 @@ class MachineWait {
   void StartAll();
   // The slot is not waited for (any more); a later wait starts afresh.
   void Stop(int32_t slot);
-  // Starts the wait for the slot unless it runs, then tells or sends away
-  // as the time waited says: "Waiting for NAME to `what`." /
-  // "NAME did not `what` in time and leaves the game.". True when the
-  // slot's machine was sent away.
-  bool Keep(int32_t slot, const char* what);
+  // Starts the wait for the slot unless it runs, then tells every machine
+  // (a wait notice) or sends the slot's machine away as the time waited
+  // says. True when it was sent away.
+  bool Keep(int32_t slot, WaitFor waitFor);
 
  private:
   int64_t since_[kMaxPlayers];  // wall-clock ms; -1: not waited for
@@ -59,3 +60,6 @@ bool BeginPlayerReadyWait();
 void RunPlayerReadyWait();
 void OnPlayerReady(const PlayerReadyMsg& message);
 void EndPlayerReadyWait();
+// A wait notice from the host: "Waiting for NAME to get ready." (or "to
+// catch up"), or "NAME did not get ready in time and leaves the game.".
+void OnWaitNotice(const WaitNoticeMsg& message);

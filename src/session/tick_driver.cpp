@@ -336,7 +336,7 @@ void RunClientLagWait() {
   if (!d.waitingForClients || !Session().networkSession || !Session().host) return;
   for (int slot = 0; slot < kMaxPlayers; ++slot) {
     if (ClientLags(slot))
-      d.lagWait.Keep(slot, "catch up");
+      d.lagWait.Keep(slot, kWaitForCatchUp);
     else
       d.lagWait.Stop(slot);
   }

@@ -2,12 +2,15 @@
 // ENet client of the test's own, on 127.0.0.1: names made to deceive, sent
 // in the hello and, in the menus' lobby, as the machine's own slot, are
 // seated on every machine under the one name rule (printable, distinct from
-// the host's and every other seat's, at most 31 bytes); and joins that come
+// the host's and every other seat's, at most 31 bytes); joins that come
 // all at once find exactly the seats the host was asked for, the rest
-// refused and named, on the command line's road and the lobby's.
+// refused and named, on the command line's road and the lobby's; a seat
+// given up in the lobby takes the next join; and an honest guest hears
+// whom the game waits for, and nothing from a machine it has no seat for.
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -22,7 +25,8 @@ namespace {
 
 // A machine on raw ENet: its hello carries the name's bytes as they are;
 // it keeps the host's lobby list and answers the ready check as a client
-// must, and sends its own slot and chat when told to.
+// must (unless told never to), and sends its own slot and chat when told
+// to.
 class RawGuest {
  public:
   RawGuest(uint16_t port, std::string name) : host_(enet_host_create(nullptr, 1, 1, 0, 0)), name_(std::move(name)) {
@@ -43,6 +47,12 @@ class RawGuest {
   const std::vector<std::string>& Names() const { return names_; }
   // How many of its own slot's messages the host has passed back to it.
   int SlotEchoes() const { return echoes_; }
+  // A slot's kind as the host's last word on it said (2, open, before any).
+  int8_t SlotKind(int32_t slot) const { return kinds_[size_t(slot)]; }
+  // The host's start has come (after its last list).
+  bool Started() const { return started_; }
+  // It never answers the host's ready check.
+  void NeverReady() { neverReady_ = true; }
 
   // The hello waits for SayHello when `held`.
   void HoldHello() { held_ = true; }
@@ -81,6 +91,12 @@ class RawGuest {
     m.value = ready;
     Block(EncodeMessage(m).Bytes());
   }
+  // Its own slot opened, as a guest leaving the lobby sends it.
+  void OpenSlot() {
+    LobbySlotMsg m{PlayerIndex{follower_.slot}};
+    m.kind = 2;
+    Block(EncodeMessage(m).Bytes());
+  }
   void Chat(const std::string& text) {
     std::vector<uint8_t> chat{5, 0, 0, 0, 0, 0, 0, 0, 0};
     chat.insert(chat.end(), text.begin(), text.end());
@@ -101,23 +117,30 @@ class RawGuest {
     CNetMessage m;
     LobbySetupMsg list;
     LobbySlotMsg slot;
-    if (m.Parse(bytes) && DecodeMessage(m, slot) && slot.slot.value == follower_.slot) ++echoes_;
+    GameStartMsg start;
+    if (m.Parse(bytes) && DecodeMessage(m, slot)) {
+      echoes_ += slot.slot.value == follower_.slot;
+      kinds_[size_t(slot.slot.value)] = slot.kind;
+    }
+    started_ |= m.Parse(bytes) && DecodeMessage(m, start);
     if (m.Parse(bytes) && DecodeMessage(m, list)) {
       names_.clear();
       for (int i = 0; i < kMaxPlayers; ++i) {
         const bool used = list.kinds[i] == 0 || list.kinds[i] == 1;
         names_.push_back(used ? std::string(list.names[i], strnlen(list.names[i], sizeof list.names[i])) : "");
+        kinds_[size_t(i)] = list.kinds[i];
         if (list.directPlayId[i] == static_cast<int32_t>(id_) && id_ != 0) token_ = list.tokens[i];
       }
     }
-    if (auto answer = follower_.Take(bytes, id_)) Block(answer->Bytes());
+    if (auto answer = follower_.Take(bytes, id_); answer && !neverReady_) Block(answer->Bytes());
   }
 
   ENetHost* host_;
   std::string name_;
   ENetPeer* peer_ = nullptr;
-  bool connected_ = false, held_ = false, gone_ = false;
+  bool connected_ = false, held_ = false, gone_ = false, started_ = false, neverReady_ = false;
   uint8_t refusal_ = 0;
+  std::array<int8_t, kMaxPlayers> kinds_{2, 2, 2, 2, 2, 2};
   uint32_t id_ = 0;
   int8_t token_ = -1;
   int echoes_ = 0;
@@ -278,12 +301,12 @@ TEST_F(JoiningMachinesTest, NamesInTheHelloAndTheSlotAreSeatedByOneRuleInTheLobb
     raw.push_back(std::make_unique<RawGuest>(NetworkPort(), j.hello));
     machines.push_back(raw.back().get());
     joined.push_back(j.joined);
-    // Seated where the joins came, under the name the rule gives.
-    auto listed = [&] {
-      const std::vector<std::string>& names = machines.back()->Names();
-      return machines.back()->Slot() >= 0 && names.size() == 6 && names[joined.size() - 1] == joined.back();
-    };
-    EXPECT_TRUE(StepUntil(machines, listed, 120, "the seat of \"" + j.joined + "\"", hostLog))
+    // Seated where the joins came, under the name the rule gives: the
+    // first list that seats it says under which.
+    auto listed = [&] { return machines.back()->Slot() >= 0 && machines.back()->Names().size() == 6; };
+    ASSERT_TRUE(StepUntil(machines, listed, 120, "the seat of \"" + j.joined + "\"", hostLog)) << Read(hostLog);
+    EXPECT_EQ(machines.back()->Slot(), int32_t(joined.size() - 1));
+    EXPECT_EQ(machines.back()->Names()[joined.size() - 1], joined.back())
         << ::testing::PrintToString(machines.back()->Names());
   }
   // Each sends its own slot under its second name, one after the other.
@@ -306,9 +329,10 @@ TEST_F(JoiningMachinesTest, NamesInTheHelloAndTheSlotAreSeatedByOneRuleInTheLobb
   };
   ASSERT_TRUE(StepUntil(machines, seatedEverywhere, 300, "the seats on both machines", hostLog))
       << Read(hostLog) << Read(guestLog);
-  // The raw machines hear the seats in the host's last list.
-  EXPECT_TRUE(StepUntil(machines, [&] { return raw.back()->Names() == seated; }, 60, "the host's last list", hostLog))
-      << ::testing::PrintToString(raw.back()->Names());
+  // The raw machines hear the seats in the host's last list, which comes
+  // before its start.
+  EXPECT_TRUE(StepUntil(machines, [&] { return raw.back()->Started(); }, 60, "the host's start", hostLog));
+  EXPECT_EQ(raw.back()->Names(), seated);
 
   const std::string hostText = Read(hostLog), guestText = Read(guestLog);
   std::vector<std::string> slots;
@@ -328,6 +352,129 @@ TEST_F(JoiningMachinesTest, NamesInTheHelloAndTheSlotAreSeatedByOneRuleInTheLobb
   std::vector<std::string> raws(seated.begin() + 2, seated.end());
   std::sort(raws.begin(), raws.end());
   EXPECT_EQ(speakers, raws) << hostText.substr(0, 6000);
+}
+
+// The lobby's host, slots 4 to 6 made computers: slots 2 and 3 are left
+// for people to join.
+constexpr const char* kTwoSeatLobbyScript = R"(MENU TYPE Tester
+MENU CLICK MAIN_BUTT04
+MENU CLICK NETWORK_HOST_BUTTON
+MENU CLICK NETWORK_HOST_OK_BUTTON
+MENU CLICK NETWORK_CHAT_TOGGLE_P4
+MENU CLICK NETWORK_CHAT_TOGGLE_P5
+MENU CLICK NETWORK_CHAT_TOGGLE_P6
+)";
+
+// The lobby's open slots and the joins it takes agree. An honest guest
+// that goes Back leaves its slot and the session; a raw machine that
+// opens its own slot and stays connected is sent away, told why. Then two
+// joins that come together are both seated, in the two slots shown open.
+TEST_F(JoiningMachinesTest, EverySlotALobbyMachineGivesUpTakesTheNextJoin) {
+  const fs::path host = MenuMachine("host", kTwoSeatLobbyScript);
+  // The guest goes Back once every seat is taken and ready.
+  const fs::path guest = MenuMachine("guest", R"(MENU TYPE Guest
+MENU CLICK MAIN_BUTT04
+MENU CLICK NETWORK_SESSION_LIST 0
+MENU CLICK NETWORK_JOIN_BUTTON
+MENU CLICK NETWORK_CHAT_CHECKBOX_P%L
+MENU LOBBY 6
+MENU CLICK NETWORK_CHAT_CANCEL_BUTTON
+)");
+  const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
+  StartIn(host, hostLog.string(), {"FRONTEND", "PORT", Port()});
+  ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
+  ASSERT_TRUE(WaitForSession(NetworkPort(), 1, (6 << 16) | 4, "the lobby's three computers")) << Read(hostLog);
+  StartIn(guest, guestLog.string(), {"FRONTEND", "PORT", Port()});
+  ASSERT_TRUE(WaitForSession(NetworkPort(), 1, (6 << 16) | 5, "the guest's seat")) << Read(guestLog);
+
+  RawGuest stayer(NetworkPort(), "Stayer");
+  std::vector<RawGuest*> machines{&stayer};
+  ASSERT_TRUE(StepUntil(machines, [&] { return stayer.Slot() >= 0; }, 120, "the raw machine's seat", hostLog))
+      << Read(hostLog);
+  ASSERT_EQ(stayer.Slot(), 2);
+  // Its ready mark completes the lobby: the guest goes Back.
+  stayer.SendSlot("Stayer", 1);
+  ASSERT_TRUE(StepUntil(machines, [&] { return stayer.SlotKind(1) == 2; }, 120, "the guest's slot open", hostLog))
+      << Read(hostLog) << Read(guestLog);
+  const int echoes = stayer.SlotEchoes();
+  stayer.OpenSlot();
+  // The host took the open slot: it passed it on, or sent the machine away.
+  ASSERT_TRUE(StepUntil(machines, [&] { return stayer.Gone() || stayer.SlotEchoes() > echoes; }, 120,
+                        "the host's answer to the opened slot", hostLog))
+      << Read(hostLog);
+
+  RawGuest first(NetworkPort(), "First"), second(NetworkPort(), "Second");
+  machines = {&stayer, &first, &second};
+  auto answered = [&] {
+    return (first.Seated() || first.Refusal() != 0) && (second.Seated() || second.Refusal() != 0);
+  };
+  ASSERT_TRUE(StepUntil(machines, answered, 120, "the answers to two joins", hostLog)) << Read(hostLog);
+  ASSERT_TRUE(first.Seated() && second.Seated())
+      << "refused: " << int(first.Refusal()) << " and " << int(second.Refusal()) << "\n" << Read(hostLog);
+  EXPECT_TRUE(StepUntil(machines, [&] { return stayer.Gone(); }, 60, "the raw machine's departure", hostLog));
+  constexpr uint8_t kGaveUpItsSeat = 6;
+  EXPECT_EQ(stayer.Refusal(), kGaveUpItsSeat);
+  // The lobby seats the two and the host's console says whom it sent away.
+  const std::string closed = "Closed the connection of a machine that gave up its seat (\"Stayer\"";
+  auto listed = [&] { return first.Slot() >= 0 && second.Slot() >= 0 && CountOf(Read(hostLog), closed) > 0; };
+  EXPECT_TRUE(StepUntil(machines, listed, 60, "the two seats in the host's list and the line about Stayer", hostLog))
+      << Read(hostLog);
+  EXPECT_EQ(CountOf(Read(hostLog), closed), 1u);
+  EXPECT_EQ(std::min(first.Slot(), second.Slot()), 1);
+  EXPECT_EQ(std::max(first.Slot(), second.Slot()), 2);
+}
+
+// What an honest guest hears of the other machines, on the command line's
+// road. Before the start it has no seat for a machine that joined after
+// it (the host's list comes with the start): that machine's chat is
+// dropped unseen. At the start the game waits for a machine that never
+// gets ready: the guest, held with the host, hears whom they wait for
+// every ten seconds, then that the machine leaves, each as a notice of its
+// own, not as a line the host said.
+TEST_F(JoiningMachinesTest, AGuestHearsWhomTheGameWaitsForAndNothingFromAMachineWithNoSeat) {
+  const fs::path host = MachineFolder("host"), guest = MachineFolder("guest");
+  const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
+  StartIn(host, hostLog.string(), {"HOST", "PORT", Port(), "PLAYERS", "4", "FULLSPEED"});
+  ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
+  StartIn(guest, guestLog.string(), {"JOIN", "127.0.0.1", "PORT", Port(), "FULLSPEED"});
+  ASSERT_TRUE(WaitForSession(NetworkPort(), 2, 0, "the guest's seat")) << Read(guestLog);
+
+  RawGuest speaker(NetworkPort(), "Speaker");
+  std::vector<RawGuest*> machines{&speaker};
+  ASSERT_TRUE(StepUntil(machines, [&] { return speaker.Seated(); }, 120, "the speaker's seat", hostLog))
+      << Read(hostLog);
+  speaker.Chat("words from no seat");
+  const std::string dropped = "A chat line from a machine with no seat (peer 3) was dropped.";
+  auto handled = [&] {
+    return CountOf(Read(hostLog), "Chat from player 3: words from no seat") > 0 && CountOf(Read(guestLog), dropped) > 0;
+  };
+  ASSERT_TRUE(StepUntil(machines, handled, 120, "the chat line on both machines", hostLog))
+      << Read(hostLog) << Read(guestLog);
+  EXPECT_EQ(CountOf(Read(guestLog), "words from no seat"), 0u) << Read(guestLog);
+
+  RawGuest mallory(NetworkPort(), "Mallory");
+  mallory.NeverReady();
+  machines.push_back(&mallory);
+  const std::string waiting = "Waiting for Mallory to get ready.";
+  const std::string leaves = "Mallory did not get ready in time and leaves the game.";
+  // The guest's first word about Mallory, whichever it is.
+  auto told = [&] {
+    const std::string text = Read(guestLog);
+    return text.find(waiting) != std::string::npos || text.find("Mallory did not") != std::string::npos;
+  };
+  ASSERT_TRUE(StepUntil(machines, told, 240, "the guest's word about Mallory", guestLog)) << Read(hostLog);
+  ASSERT_NE(Read(guestLog).find(waiting), std::string::npos) << Read(guestLog);
+  ASSERT_TRUE(StepUntil(machines, [&] { return CountOf(Read(guestLog), leaves) > 0; }, 240,
+                        "Mallory's departure on the guest", guestLog))
+      << Read(guestLog);
+  const std::string guestText = Read(guestLog), hostText = Read(hostLog);
+  // A line every ten seconds of the minute, or fewer where a machine fell
+  // behind the clock; the same on the host.
+  EXPECT_GE(CountOf(guestText, waiting), 1u);
+  EXPECT_LE(CountOf(guestText, waiting), 5u);
+  EXPECT_GE(CountOf(hostText, waiting), 1u);
+  EXPECT_EQ(CountOf(hostText, leaves), 1u);
+  EXPECT_EQ(CountOf(guestText, "Chat from player 1"), 0u) << guestText;
 }
 
 // Five joins at once against a host asked for n machines: n - 1 are
@@ -379,18 +526,19 @@ MENU CLICK NETWORK_CHAT_TOGGLE_P6
   ASSERT_TRUE(StepUntil(all, connected, 120, "every raw machine's connection", lobbyLog));
   for (Host& h : hosts)
     for (auto& g : h.raw) g->SayHello();
-  auto settled = [&] {
+  // Every join's outcome: welcomed or refused, and each refusal named on
+  // its host's console. Whether the outcomes are the right ones is looked
+  // at once they have come.
+  auto told = [&] {
     for (Host& h : hosts) {
-      int seated = 0, refused = 0;
-      for (auto& g : h.raw) seated += g->Seated(), refused += !g->Seated() && g->Refusal() != 0;
-      if (seated != h.players - 1 || refused != 6 - h.players) return false;
+      size_t refused = 0;
+      for (auto& g : h.raw) {
+        if (!g->Seated() && g->Refusal() == 0) return false;
+        refused += g->Refusal() != 0;
+      }
+      if (CountOf(Read(h.log), "Refused a machine's join (\"J") < refused) return false;
     }
     return true;
-  };
-  auto told = [&] {
-    for (Host& h : hosts)
-      if (CountOf(Read(h.log), "Refused a machine's join (\"J") < size_t(6 - h.players)) return false;
-    return settled();
   };
   EXPECT_TRUE(StepUntil(all, told, 300, "the seats and refusals", lobbyLog));
   for (Host& h : hosts) {

@@ -42,13 +42,14 @@ namespace {
 enum class PeerPlay { kNeverReady, kNoSnapshots, kRefusalBurst };
 
 // The wall clock of the host's network waits: it stands still until the
-// host waits, then moves a sixth of a thousandth of the deadline a pass
-// (10 ms; at FULLSPEED a pass is 39 ms of the scheduler's time: the clock
-// runs slower than the game). The sanitizers' longer deadline is passed in
-// as many passes.
+// host waits, then moves five sixths of a thousandth of the deadline a pass
+// (50 ms; at FULLSPEED a pass is 39 ms of the scheduler's time: a wait that
+// counted the game's time would come late by the clock). The deadline is
+// passed in 1200 passes, the sanitizers' longer one too: few enough for a
+// machine whose processors other programs hold to play it out in time.
 int64_t g_clockMs = 1000000;
 int64_t TestClock() { return g_clockMs; }
-constexpr int64_t kClockStepMs = kReadyDeadlineSeconds / 6;
+constexpr int64_t kClockStepMs = kReadyDeadlineSeconds * 5 / 6;
 // The ready barrier looks once a second of the scheduler's time, 25 passes.
 constexpr int64_t kLookEveryMs = 26 * kClockStepMs;
 // Passes the host waits with the clock standing: at FULLSPEED each runs
@@ -64,11 +65,16 @@ class Peer {
   Peer(uint16_t port, PeerPlay play) : port_(port), play_(play), transport_(platform::CreateEnetTransport()) {}
   ~Peer() { transport_->CloseSession(); }
 
+  // A join that did not get through (a loaded machine can keep the host
+  // from answering for as long as a connection attempt lasts) is tried
+  // again: the host waits for this machine, not for one attempt.
   void Step() {
     if (!joined_) joined_ = transport_->JoinSession("127.0.0.1", port_, "Mallory", "Mallory", 1);
+    wasIn_ |= transport_->InSession();
     for (const platform::NetEvent& e : transport_->Poll()) {
       if (e.kind == platform::NetEventKind::kChat) chats.push_back(e.text);
       if (e.kind == platform::NetEventKind::kGame) Take(e.data);
+      if (e.kind == platform::NetEventKind::kSessionLost && !wasIn_) joined_ = false;
     }
   }
   bool Granted() const { return follower_.granted > 0; }
@@ -88,7 +94,7 @@ class Peer {
   uint16_t port_;
   PeerPlay play_;
   std::unique_ptr<platform::NetTransport> transport_;
-  bool joined_ = false;
+  bool joined_ = false, wasIn_ = false;
   SessionFollower follower_;
 };
 
@@ -234,54 +240,60 @@ const Line* Find(const std::vector<Line>& lines, const std::string& text) {
   return nullptr;
 }
 
-TEST_F(NetworkWaitTest, AMachineThatHoldsTheGameBackIsNamedThenSentAwayByTheClock) {
-  struct Case {
-    const char* name;
-    PeerPlay play;
-    const char* what;  // the waiting lines' words
-  };
-  const Case cases[] = {
-      {"never_ready", PeerPlay::kNeverReady, "get ready"},
-      {"no_snapshots", PeerPlay::kNoSnapshots, "catch up"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<Line> lines = RunGame(c.name, c.play);
-    const std::string waiting = std::string("Waiting for Mallory to ") + c.what + ".";
-    const std::string leaves = std::string("Mallory did not ") + c.what + " in time and leaves the game.";
-    // Minutes of game time at FULLSPEED with the clock standing: nothing.
-    const Line* moves = Find(lines, "the clock moves");
-    ASSERT_NE(moves, nullptr) << log_.substr(0, 8000);
-    for (const Line* l = lines.data(); l != moves; ++l) {
-      EXPECT_NE(l->text, waiting);
-      EXPECT_NE(l->text, leaves);
-    }
-    // Then a line every ten seconds of the clock, and the machine sent away
-    // after sixty.
-    std::vector<int64_t> notices;
-    for (const Line& l : lines)
-      if (l.text == waiting) notices.push_back(l.clockMs - moves->clockMs);
-    const size_t intervals = size_t(kReadyDeadlineSeconds / kReadyNoticeSeconds - 1);
-    ASSERT_EQ(notices.size(), intervals) << log_.substr(0, 8000);
-    for (size_t i = 0; i < notices.size(); ++i) {
-      EXPECT_GE(notices[i], int64_t(i + 1) * kReadyNoticeSeconds * 1000);
-      EXPECT_LE(notices[i], int64_t(i + 1) * kReadyNoticeSeconds * 1000 + kLookEveryMs);
-    }
-    const Line* gone = Find(lines, leaves);
-    ASSERT_NE(gone, nullptr) << log_.substr(0, 8000);
-    EXPECT_GE(gone->clockMs - moves->clockMs, int64_t(kReadyDeadlineSeconds) * 1000);
-    EXPECT_LE(gone->clockMs - moves->clockMs, int64_t(kReadyDeadlineSeconds) * 1000 + kLookEveryMs);
-    // The waiting is the host's notice, on the host's screen: the machine
-    // waited for hears none of it, only that it leaves.
-    EXPECT_EQ(size_t(std::count(notices_.begin(), notices_.end(), waiting)), intervals);
-    EXPECT_EQ(std::count(chats_.begin(), chats_.end(), waiting), 0);
-    EXPECT_EQ(std::count(chats_.begin(), chats_.end(), leaves), 1);
-    // The host plays on without it.
-    EXPECT_NE(Find(lines, "Player 2 has left the game"), nullptr);
-    ASSERT_EQ(lines.back().text, "finished");
-    EXPECT_GE(lines.back().tick, kPlaysOnTo);
-    EXPECT_EQ(log_.find("[WARNING!]"), std::string::npos);
+// A machine that holds the game back: it never gets ready, or it sends no
+// snapshot. Each case is a test of its own: a game played to its end, which
+// on a loaded machine takes a good share of the runner's limit.
+struct HeldCase {
+  const char* name;
+  PeerPlay play;
+  const char* what;  // the waiting lines' words
+};
+
+class HeldGameTest : public NetworkWaitTest, public testing::WithParamInterface<HeldCase> {};
+
+INSTANTIATE_TEST_SUITE_P(NetworkWaitTest, HeldGameTest,
+                         testing::Values(HeldCase{"never_ready", PeerPlay::kNeverReady, "get ready"},
+                                         HeldCase{"no_snapshots", PeerPlay::kNoSnapshots, "catch up"}),
+                         [](const testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+TEST_P(HeldGameTest, AMachineThatHoldsTheGameBackIsNamedThenSentAwayByTheClock) {
+  const HeldCase& c = GetParam();
+  const std::vector<Line> lines = RunGame(c.name, c.play);
+  const std::string waiting = std::string("Waiting for Mallory to ") + c.what + ".";
+  const std::string leaves = std::string("Mallory did not ") + c.what + " in time and leaves the game.";
+  // Minutes of game time at FULLSPEED with the clock standing: nothing.
+  const Line* moves = Find(lines, "the clock moves");
+  ASSERT_NE(moves, nullptr) << log_.substr(0, 8000);
+  for (const Line* l = lines.data(); l != moves; ++l) {
+    EXPECT_NE(l->text, waiting);
+    EXPECT_NE(l->text, leaves);
   }
+  // Then a line every ten seconds of the clock, and the machine sent away
+  // after sixty.
+  std::vector<int64_t> notices;
+  for (const Line& l : lines)
+    if (l.text == waiting) notices.push_back(l.clockMs - moves->clockMs);
+  const size_t intervals = size_t(kReadyDeadlineSeconds / kReadyNoticeSeconds - 1);
+  ASSERT_EQ(notices.size(), intervals) << log_.substr(0, 8000);
+  for (size_t i = 0; i < notices.size(); ++i) {
+    EXPECT_GE(notices[i], int64_t(i + 1) * kReadyNoticeSeconds * 1000);
+    EXPECT_LE(notices[i], int64_t(i + 1) * kReadyNoticeSeconds * 1000 + kLookEveryMs);
+  }
+  const Line* gone = Find(lines, leaves);
+  ASSERT_NE(gone, nullptr) << log_.substr(0, 8000);
+  EXPECT_GE(gone->clockMs - moves->clockMs, int64_t(kReadyDeadlineSeconds) * 1000);
+  EXPECT_LE(gone->clockMs - moves->clockMs, int64_t(kReadyDeadlineSeconds) * 1000 + kLookEveryMs);
+  // The waiting is the game's notice on every other machine, the host's
+  // screen among them, with no speaker's name; nothing of it comes as
+  // chat, to the machine waited for least of all.
+  EXPECT_EQ(size_t(std::count(notices_.begin(), notices_.end(), waiting)), intervals);
+  EXPECT_EQ(std::count(notices_.begin(), notices_.end(), leaves), 1);
+  EXPECT_TRUE(chats_.empty()) << chats_.front();
+  // The host plays on without it.
+  EXPECT_NE(Find(lines, "Player 2 has left the game"), nullptr);
+  ASSERT_EQ(lines.back().text, "finished");
+  EXPECT_GE(lines.back().tick, kPlaysOnTo);
+  EXPECT_EQ(log_.find("[WARNING!]"), std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,8 +91,10 @@ class EnetTransportTest : public ::testing::Test {
     return 0;
   }
 
-  // Polls every machine until the condition holds, for at most 5 s.
-  // Generous: a loaded CI machine can hold loopback packets for seconds.
+  // Polls every machine until the condition holds, for at most 3000 rounds
+  // (half a minute on a quiet machine, longer on a loaded one: a round
+  // counts the polls made, not the time they took). Generous: a loaded CI
+  // machine can hold loopback packets for seconds.
   bool PumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 3000; ++i) {
       for (size_t m = 0; m < machines_.size(); ++m)
@@ -104,15 +107,29 @@ class EnetTransportTest : public ::testing::Test {
 
   // A client in a process of its own, so that it can be stopped as a
   // machine is (SIGSTOP): its transport answers for a busy game, not for a
-  // stopped one. It writes why its session ended to `told` and ends.
+  // stopped one. It writes a line to `told` once it is in the session (the
+  // host's welcome has reached it, not only the host its hello), then why
+  // its session ended, and ends.
   struct StoppableClient {
+    static constexpr const char* kIn = "in\n";
     pid_t pid = -1;
     int told = -1;
+    std::string heard;
     ~StoppableClient() {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
       ::close(told);
     }
+    // Reads what it wrote so far; true once it has ended its writing.
+    bool ReadOn() {
+      char text[256];
+      const ssize_t n = ::read(told, text, sizeof text);
+      if (n > 0) heard.append(text, size_t(n));
+      return n == 0;
+    }
+    bool InSession() const { return heard.starts_with(kIn); }
+    // Why its session ended.
+    std::string Told() const { return InSession() ? heard.substr(std::string(kIn).size()) : heard; }
   };
   std::unique_ptr<StoppableClient> StartStoppableClient(const std::string& name) {
     int fds[2];
@@ -123,7 +140,12 @@ class EnetTransportTest : public ::testing::Test {
       ::close(fds[0]);
       std::unique_ptr<NetTransport> t = platform::CreateEnetTransport();
       if (!t->JoinSession(kLoopback, port_, name, name + " long", 1)) ::_exit(1);
+      bool in = false;
       while (::getppid() == parent) {
+        if (!in && t->InSession()) {
+          in = true;
+          [[maybe_unused]] const ssize_t n = ::write(fds[1], StoppableClient::kIn, std::strlen(StoppableClient::kIn));
+        }
         for (const NetEvent& e : t->Poll())
           if (e.kind == NetEventKind::kSessionLost) {
             [[maybe_unused]] const ssize_t n = ::write(fds[1], e.text.data(), e.text.size());
@@ -562,9 +584,33 @@ TEST_F(EnetTransportTest, SilentPeersCannotKeepAPlayerOutAndAreDropped) {
   EXPECT_TRUE(real.InSession());
   enet_host_destroy(silent);
 
-  host.DropPlayer(real.LocalId(), true);
+  host.DropPlayer(real.LocalId(), platform::DropReason::kTimedOut);
   ASSERT_TRUE(PumpUntil([&] { return Count(Index(real), NetEventKind::kSessionLost) == 1; }));
   EXPECT_EQ(Of(Index(real), NetEventKind::kSessionLost)[0].text, "The host stopped waiting for this machine.");
+}
+
+// A machine the host sends away no longer counts among its players, even
+// before its disconnect has gone through: a join the limit leaves room for
+// is taken at once. Each hears why, and the host names the one that gave
+// up its seat.
+TEST_F(EnetTransportTest, AMachineSentAwayGivesUpItsPlaceAtOnceAndHearsWhy) {
+  NetTransport& host = Host();
+  host.LimitPlayers(2);
+  NetTransport& leaver = Join("leaver");
+  ASSERT_TRUE(leaver.InSession());
+  host.DropPlayer(leaver.LocalId(), platform::DropReason::kGaveUpSeat);
+  EXPECT_EQ(host.PlayerCount(), 1);
+  NetTransport& next = Join("next");
+  EXPECT_TRUE(next.InSession());
+  ASSERT_TRUE(PumpUntil([&] { return Count(Index(leaver), NetEventKind::kSessionLost) == 1; }));
+  EXPECT_EQ(Of(Index(leaver), NetEventKind::kSessionLost)[0].text,
+            "The host closed this machine's connection: it gave up its seat.");
+  bool named = false;
+  for (const NetEvent& w : Of(0, NetEventKind::kWarning))
+    named |= w.dropped &&
+             w.text.starts_with("Closed the connection of a machine that gave up its seat (\"leaver\" from 127.0.0.1:");
+  EXPECT_TRUE(named);
+  EXPECT_EQ(host.PlayerCount(), 2);
 }
 
 // Datagrams larger than the transport's buffer sent to the session's port
@@ -785,7 +831,12 @@ TEST_F(EnetTransportTest, AStoppedClientHearsWhetherItWasDroppedOrTheHostLeft) {
     NetTransport& host = Host();
     const std::unique_ptr<StoppableClient> stopped = StartStoppableClient("stopped");
     NetTransport& other = Join("other");
-    ASSERT_TRUE(PumpUntil([&] { return host.PlayerCount() == 3; }));
+    // Stopped only once it is in: stopped between the host's welcome and
+    // its own reading of it, it could not tell that it had been dropped.
+    ASSERT_TRUE(PumpUntil([&] {
+      stopped->ReadOn();
+      return host.PlayerCount() == 3 && stopped->InSession();
+    }));
     ::kill(stopped->pid, SIGSTOP);
     // The others run until the host has dropped it; or the host closes its
     // session a second into the pause, long before it would drop anyone,
@@ -801,13 +852,9 @@ TEST_F(EnetTransportTest, AStoppedClientHearsWhetherItWasDroppedOrTheHostLeft) {
     }
     ::kill(stopped->pid, SIGCONT);
     ASSERT_TRUE(done);
-    std::string told;
-    ASSERT_TRUE(PumpUntil([&] {
-      char text[256];
-      const ssize_t n = ::read(stopped->told, text, sizeof text);
-      if (n > 0) told.append(text, size_t(n));
-      return n == 0;  // the client wrote what it heard and ended
-    }));
+    // The client wrote what it heard and ended.
+    ASSERT_TRUE(PumpUntil([&] { return stopped->ReadOn(); }));
+    const std::string told = stopped->Told();
     EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
     if (c.hostCloses) continue;
     EXPECT_NE(told.find(" seconds, so the host dropped it; the network game is over."), std::string::npos) << told;

@@ -30,6 +30,16 @@ struct TestWallClock {
 
 struct SentBlocks : SessionNetworkServices {
   std::vector<std::vector<uint8_t>> toAll, toHost;
+  // The wait notices sent to every machine, in order.
+  std::vector<WaitNoticeMsg> WaitNotices() const {
+    std::vector<WaitNoticeMsg> notices;
+    for (const std::vector<uint8_t>& bytes : toAll) {
+      CNetMessage m;
+      WaitNoticeMsg notice;
+      if (m.Parse(bytes) && DecodeMessage(m, notice)) notices.push_back(notice);
+    }
+    return notices;
+  }
   std::vector<int32_t> toSlot, dropped;
   std::vector<std::string> chat;
   void SendToAll(std::span<const uint8_t> b) override { toAll.emplace_back(b.begin(), b.end()); }
@@ -200,9 +210,10 @@ TEST_F(NetworkEventsTest, ALostSessionEndsTheNetworkGame) {
   EXPECT_EQ(ending.ended, 1);
 }
 
-// A client that joined and never answers the ready barrier: the host is
-// shown whom it waits for, and after the deadline it is sent away (which
-// every machine hears) and the game starts without it.
+// A client that joined and never answers the ready barrier: every machine
+// is told whom the game waits for, and after the deadline it is sent away
+// (which every machine hears) and the game starts without it. The machine
+// waited for shows none of the notices.
 TEST_F(NetworkEventsTest, TheHostStopsWaitingForAMachineThatNeverGetsReady) {
   TestWallClock clock;
   Session().host = true;
@@ -223,11 +234,13 @@ TEST_F(NetworkEventsTest, TheHostStopsWaitingForAMachineThatNeverGetsReady) {
   seconds(kReadyNoticeSeconds - 1);
   EXPECT_EQ(ChatLog().LiveCount(), 0);
   seconds(1);
-  // The host's own notice, on its screen with no speaker: sent, it would
-  // reach the very player waited for under the host's name.
+  // A notice with no speaker, on the host's screen and sent to the others
+  // as the game's message: as chat it would come under the host's name.
   ASSERT_EQ(ChatLog().LiveCount(), 1);
   EXPECT_STREQ(ChatLog().Line(0).text, "Waiting for quiet to get ready.");
   EXPECT_EQ(ChatLog().Line(0).player, kChatNotice);
+  ASSERT_EQ(net.WaitNotices().size(), 1u);
+  EXPECT_EQ(net.WaitNotices()[0].slot.value, 1);
   EXPECT_TRUE(net.chat.empty());
   EXPECT_EQ(std::count(net.toSlot.begin(), net.toSlot.end(), 2), 0);  // asked only of the quiet one
   seconds(kReadyDeadlineSeconds - kReadyNoticeSeconds - 1);
@@ -235,10 +248,19 @@ TEST_F(NetworkEventsTest, TheHostStopsWaitingForAMachineThatNeverGetsReady) {
   EXPECT_TRUE(PlayerReadyBarrier().waiting);
   seconds(1);
   EXPECT_EQ(net.dropped, std::vector<int32_t>{1});
-  EXPECT_EQ(net.chat.back(), "quiet did not get ready in time and leaves the game.");
+  EXPECT_STREQ(ChatLog().Line(ChatLog().LiveCount() - 1).text, "quiet did not get ready in time and leaves the game.");
+  ASSERT_EQ(net.WaitNotices().size(), size_t(kReadyDeadlineSeconds / kReadyNoticeSeconds));
+  EXPECT_EQ(net.WaitNotices().back().sentAway, 1);
+  EXPECT_TRUE(net.chat.empty());
   seconds(1);
   EXPECT_FALSE(PlayerReadyBarrier().waiting);
   EXPECT_TRUE(boxes.empty());
+
+  // The machine waited for shows nothing of what it is told.
+  const uint32_t shown = ChatLog().Added();
+  Session().localSlot = 1;
+  for (const WaitNoticeMsg& notice : net.WaitNotices()) DispatchGameMessage(EncodeMessage(notice));
+  EXPECT_EQ(ChatLog().Added(), shown);
 }
 
 // A client that sends no snapshot holds the host at its lead: the host is
@@ -266,6 +288,7 @@ TEST_F(NetworkEventsTest, TheHostHeldByASilentClientNamesItThenSendsItAway) {
   seconds(1);
   ASSERT_EQ(ChatLog().Added(), 1u);
   EXPECT_STREQ(ChatLog().Line(ChatLog().LiveCount() - 1).text, "Waiting for silent to catch up.");
+  EXPECT_EQ(net.WaitNotices().size(), 1u);
   EXPECT_TRUE(net.chat.empty());
 
   CSyncSnapshot report = SnapshotRingSlot(1);  // it reached tick 200 after all
@@ -282,7 +305,8 @@ TEST_F(NetworkEventsTest, TheHostHeldByASilentClientNamesItThenSendsItAway) {
   EXPECT_EQ(ChatLog().Added(), uint32_t(kReadyDeadlineSeconds / kReadyNoticeSeconds));
   seconds(1);
   EXPECT_EQ(net.dropped, std::vector<int32_t>{1});
-  EXPECT_EQ(net.chat, std::vector<std::string>{"silent did not catch up in time and leaves the game."});
+  EXPECT_STREQ(ChatLog().Line(ChatLog().LiveCount() - 1).text, "silent did not catch up in time and leaves the game.");
+  EXPECT_TRUE(net.chat.empty());
   EXPECT_FALSE(WaitingForClients());
   const uint32_t held = LogicTick();
   RunTicks(100);

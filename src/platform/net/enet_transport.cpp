@@ -41,6 +41,7 @@ enum RefuseReason : uint8_t {
   kRefuseWrongGame = 3,
   kRefuseTimedOut = 4,
   kRefuseFlooded = 5,
+  kRefuseGaveUpSeat = 6,
 };
 // What the host's disconnect carries when it closes its session: the host
 // left, whatever pause this machine had before.
@@ -273,6 +274,9 @@ struct Player {
   WindowCount chats, bytes;
   int32_t chatsHeld = 0;
   bool flooding = false;
+  // Host: sent away, its disconnect not yet come: it holds no place among
+  // the players and nothing more is taken from it.
+  bool leaving = false;
 };
 
 // One machine's session on ENet; not thread-safe (AnsweringTransport
@@ -393,11 +397,17 @@ class EnetTransport final : public NetTransport {
     return true;
   }
 
-  void DropPlayer(uint32_t id, bool timedOut) override {
+  void DropPlayer(uint32_t id, DropReason reason) override {
     Player* p = isHost_ ? Find(id) : nullptr;
-    if (p == nullptr || p->peer == nullptr) return;
-    const uint8_t why = timedOut ? kRefuseTimedOut : kRefuseFull;
-    if (!timedOut) WarnRefusedJoin(RefusedJoinText(p->shortName.empty() ? p->longName : p->shortName, p->peer, why));
+    if (p == nullptr || p->peer == nullptr || p->leaving) return;
+    const std::string& name = p->shortName.empty() ? p->longName : p->shortName;
+    const uint8_t why = reason == DropReason::kTimedOut     ? kRefuseTimedOut
+                        : reason == DropReason::kGaveUpSeat ? kRefuseGaveUpSeat
+                                                            : kRefuseFull;
+    if (reason == DropReason::kFull) WarnRefusedJoin(RefusedJoinText(name, p->peer, why));
+    if (reason == DropReason::kGaveUpSeat)
+      Warn("Closed the connection of a machine that gave up its seat (" + Who(name, p->peer) + ").", p->id, true);
+    p->leaving = true;
     Send(p->peer, std::vector<uint8_t>{kRefuse, why});
     enet_peer_disconnect_later(p->peer, why);
   }
@@ -470,7 +480,10 @@ class EnetTransport final : public NetTransport {
   bool IsHost() const override { return isHost_; }
   uint32_t LocalId() const override { return localId_; }
   uint32_t HostId() const override { return hostId_; }
-  int32_t PlayerCount() const override { return static_cast<int32_t>(players_.size()); }
+  int32_t PlayerCount() const override {
+    const auto counted = [](const Player& p) { return !p.leaving; };
+    return static_cast<int32_t>(std::count_if(players_.begin(), players_.end(), counted));
+  }
 
  private:
   // A block bigger than the game's buffer is dropped by the receiver; ENet
@@ -647,8 +660,12 @@ class EnetTransport final : public NetTransport {
 
   // The host's line about a join it refuses: who, from where, and why.
   std::string RefusedJoinText(const std::string& name, const ENetPeer* peer, uint8_t why) const {
-    return "Refused a machine's join (" + (name.empty() ? std::string("no name") : "\"" + name + "\"") + " from " +
-           AddressText(peer->address) + "): " + HostRefusalText(why);
+    return "Refused a machine's join (" + Who(name, peer) + "): " + HostRefusalText(why);
+  }
+
+  // A machine as the host's lines name it: its name and where it is.
+  static std::string Who(const std::string& name, const ENetPeer* peer) {
+    return (name.empty() ? std::string("no name") : "\"" + name + "\"") + " from " + AddressText(peer->address);
   }
 
   static std::string AddressText(const ENetAddress& address) {
@@ -662,6 +679,7 @@ class EnetTransport final : public NetTransport {
            : why == kRefuseDisabled ? "The session does not accept players now."
            : why == kRefuseTimedOut ? "The host stopped waiting for this machine."
            : why == kRefuseFlooded  ? "The host dropped this machine: it sent more than a game ever sends."
+           : why == kRefuseGaveUpSeat ? "The host closed this machine's connection: it gave up its seat."
                                     : "The session belongs to another game.";
   }
 
@@ -722,7 +740,8 @@ class EnetTransport final : public NetTransport {
       Hello(peer, r);
       return;
     }
-    if (from == nullptr) return;  // not a player: nothing else is taken from it
+    // Not a player, or one sent away: nothing else is taken from it.
+    if (from == nullptr || from->leaving) return;
     if (kind == kBlock) {
       r.U32();  // the sender is who the host knows it to be, whatever it wrote
       const uint32_t to = r.U32();
@@ -779,7 +798,7 @@ class EnetTransport final : public NetTransport {
       refuse = kRefuseWrongGame;
     else if (joinDisabled_)
       refuse = kRefuseDisabled;
-    else if (players_.size() >= static_cast<size_t>(limit_))
+    else if (PlayerCount() >= limit_)
       refuse = kRefuseFull;
     if (refuse != 0) {
       WarnRefusedJoin(RefusedJoinText(shortName.empty() ? longName : shortName, peer, refuse));
@@ -989,8 +1008,8 @@ class EnetTransport final : public NetTransport {
     w.U8(kDiscoverReply);
     w.Name(sessionName_);
     w.U32(instance_);
-    w.U32(static_cast<uint32_t>(players_.size()));
-    w.U32(static_cast<uint32_t>(std::max<size_t>(size_t(limit_), players_.size())));
+    w.U32(static_cast<uint32_t>(PlayerCount()));
+    w.U32(static_cast<uint32_t>(std::max(limit_, PlayerCount())));
     w.U8(started_ ? kJoiningStarted : joinDisabled_ ? kJoiningDisabled : kJoiningOpen);
     for (int32_t word : user_) w.U32(static_cast<uint32_t>(word));
     return w.b;
@@ -1118,7 +1137,7 @@ class AnsweringTransport final : public NetTransport {
   void StartGame() override { Locked([&] { t_.StartGame(); }); }
   void SetSessionUserValues(const int32_t words[4]) override { Locked([&] { t_.SetSessionUserValues(words); }); }
   void LimitPlayers(int32_t count) override { Locked([&] { t_.LimitPlayers(count); }); }
-  void DropPlayer(uint32_t id, bool timedOut) override { Locked([&] { t_.DropPlayer(id, timedOut); }); }
+  void DropPlayer(uint32_t id, DropReason why) override { Locked([&] { t_.DropPlayer(id, why); }); }
   void Pump() override { Locked([&] { t_.Pump(); }); }
   std::vector<NetEvent> Poll() override { return Locked([&] { return t_.Poll(); }); }
   void CloseSession() override { Locked([&] { t_.CloseSession(); }); }
