@@ -250,6 +250,8 @@ class GameInterfacePanels : public InterfacePanels {
       // The chat line belongs to the city's screens: the front end (the
       // lobby has its own chat box) never shows it.
       if (RunState().gameRunning && GetScreenMode() != kScreenMenu) DrawChatOverlay();
+      // The lots a new building may take lie in the city, under the panels.
+      if (GamePanels().shown) HudPanels().construction.DrawLotMarkers();
       AuctionPanels().Draw();
     }, DrawFrontEnd);
   }

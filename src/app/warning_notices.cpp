@@ -10,6 +10,7 @@
 #include "panels/hud_panels.h"
 #include "panels/player_tokens.h"
 #include "panels/prompt_panel.h"
+#include "platform/paths.h"
 #include "visuals/overlay/frame_draw.h"
 
 namespace {
@@ -37,14 +38,9 @@ bool Known(const std::deque<std::string>& texts, const std::string& text) {
 // A warning names the game's files by their game names, with backslashes,
 // which the text layout shows as blanks (to it they mark line feeds): on
 // screen a file is named as this system writes it.
-std::string ForTheScreen(std::string text) {
-  std::replace(text.begin(), text.end(), '\\', '/');
-  return text;
-}
-
 bool TakeWarning(const char* text) {
   WarningNotices& n = Notices();
-  const std::string warning = ForTheScreen(text);
+  const std::string warning = platform::WithSystemSeparators(text);
   if (!Known(n.shown, warning) && !Known(n.waiting, warning) && n.waiting.size() < kMostWaiting)
     n.waiting.push_back(warning);
   return true;

@@ -55,7 +55,7 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 }
 
 // The first file every game folder holds that the source lacks (or holds
-// empty), said as the game names it; nothing when it has them all. The
+// empty), said by its game name; nothing when it has them all. The
 // timetables are checked as the game checks them when it reads them: a file
 // of blank lines is not empty by its size, yet its people would never leave
 // the street.
@@ -225,7 +225,8 @@ bool InstallGame(const std::string& source, const std::string& target,
   }
   // A damaged medium installs a game that cannot start: nothing is copied.
   if (const std::optional<std::string> missing = MissingGameFile(from)) {
-    error = "The game files in " + from.string() + " are incomplete (" + *missing + "); nothing was installed.";
+    error = "The game files in " + from.string() + " are incomplete (" + platform::WithSystemSeparators(*missing) +
+            "); nothing was installed.";
     return false;
   }
   const std::optional<std::string> settings = platform::FormatSettingsText(

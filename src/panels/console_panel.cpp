@@ -38,7 +38,13 @@ std::string BuildDateText() {
 
 // The command table's sink is made before the panel, so that it is still
 // there when the panel, a static object, lets go of it at the program's end.
-CConsolePanel::CConsolePanel() { SetConsoleSink(SetConsoleSink(nullptr)); }
+// The console is drawn over every panel of the game view while it is open:
+// what the player types and the replies are never hidden by a panel that
+// raises itself later (an auction's countdown, a message).
+CConsolePanel::CConsolePanel() {
+  SetConsoleSink(SetConsoleSink(nullptr));
+  staysInFront = true;
+}
 
 // A console that goes hands the replies back to the sink before it, when
 // its own is the current one; another console bound later keeps its own.

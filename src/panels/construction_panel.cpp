@@ -11,6 +11,7 @@
 #include "city/business_types.h"
 #include "city/commodities.h"
 #include "city/prestige_textures.h"
+#include "panels/block_marker_panel.h"
 #include "panels/city_names.h"
 #include "panels/hud_panels.h"
 #include "panels/panel_drawing.h"
@@ -36,6 +37,8 @@ constexpr int32_t kTypeItems[3] = {860, 859, 861};
 constexpr int32_t kTypeValues[3] = {1508, 1509, 1510};
 // Why a plot inside the block was refused.
 constexpr int32_t kPlotOffStreetText = 1528;
+// What the greyed Build waits for at the plot step.
+constexpr int32_t kDragAPlotText = 3971;
 constexpr int32_t kQualityTexts[3] = {1656, 1655, 1657};
 constexpr int32_t kNoRestriction = 999;
 
@@ -262,6 +265,7 @@ void CConstructionPanel::HideAll() {
 void CConstructionPanel::SetStep(int32_t next) {
   HideAll();
   EnableButton(buildButton, false);
+  buildButton->tooltipTextId = stepIcons[2]->tooltipTextId = 0;
   step = next;
   typeTitle->visible = true;
   if (step == kStepType) {
@@ -294,6 +298,10 @@ void CConstructionPanel::SetStep(int32_t next) {
     for (int32_t i = 0; i < 3; ++i) stepIcons[size_t(i)]->visible = true;
     plotPicking = true;
     plotFinished = false;
+    // A plot is marked in the city, not on the panel: the greyed Build and
+    // the plot's icon say how.
+    EnableButtonSayingWhy(buildButton, false, 0, kDragAPlotText);
+    stepIcons[2]->tooltipTextId = kDragAPlotText;
     return;
   }
   // The design step.
@@ -591,6 +599,27 @@ void CConstructionPanel::Reset() {
 void CConstructionPanel::Update() {
   const CLayoutEntity* model = LayoutEntity();
   for (size_t row = 0; row < backings.size(); ++row) DrawPanelBacking(backings[row], backingColours[row], model);
+}
+
+void CConstructionPanel::DrawLotMarkers() const {
+  if (!open || step != kStepPlot || PlotPickingOff()) return;
+  const CBlock* b = GetBlock(CurrentInfoSelection().block);
+  if (b == nullptr) return;
+  // A white square in a dark frame: the square reads on a dark street at
+  // night, the frame on sunlit paving; the square pulses, never fading out.
+  constexpr float kFrameHalf = 5.0f, kSquareHalf = 3.0f;
+  constexpr uint32_t kFrameColour = 0xFF101010u;
+  const uint32_t square = PulseColour(0xFFFFFFFFu);
+  const Mat43 view = CameraViewMatrix();
+  for (int32_t row = 0; row < kLotsPerSide; ++row)
+    for (int32_t column = 0; column < kLotsPerSide; ++column) {
+      float x = 0, y = 0;
+      if (!b->IsLotRegionFreeRect(column, row, column, row) ||
+          !ProjectToLayout(view, LotGridPoint(*b, float(row) + 0.5f, float(column) + 0.5f), x, y))
+        continue;
+      DrawRect2DSolid(UIRect{x - kFrameHalf, y - kFrameHalf, x + kFrameHalf, y + kFrameHalf}, kFrameColour, 0.5f);
+      DrawRect2DSolid(UIRect{x - kSquareHalf, y - kSquareHalf, x + kSquareHalf, y + kSquareHalf}, square, 0.5f);
+    }
 }
 
 void CConstructionPanel::DrawSelf() {

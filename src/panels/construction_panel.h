@@ -57,6 +57,9 @@ class CConstructionPanel : public CPanel {
   bool InTutorial() const;
   // The plot picking's side of the panel.
   bool PlotPickingOff() const { return !plotPicking || plotFinished; }
+  // While the plot step waits for a plot: every free lot of the block marked
+  // in the city (drawn over the city, under the panels).
+  void DrawLotMarkers() const;
   void PlotReleased() { plotFinished = true, plotPicking = false; }
   // A plot that touches none of the block's street edges: the plot step
   // says a building must stand on the street.

@@ -30,7 +30,8 @@ bool PlanView() { return GetScreenMode() == kScreenPlan; }
 CEventTickerPanel::CEventTickerPanel() {
   for (TickerLine& line : slots) line.record = StatusRecord{};
   // The ticker's lines are read over every other panel of the game view,
-  // the auction countdown that raises itself included.
+  // the auction countdown that raises itself included (the console, opened
+  // later, goes over it).
   staysInFront = true;
 }
 

@@ -239,6 +239,11 @@ int RemoveStaleTemporaries(const std::string& folder, const std::function<bool(s
 
 bool GameFileExists(std::string_view game_name) { return Exists(ResolveGamePath(game_name)); }
 
+std::string WithSystemSeparators(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
 bool SameGameName(std::string_view a, std::string_view b) { return EqualNoCase(a, b); }
 
 bool HasDotOrSpaceAtAnEnd(std::string_view name) {

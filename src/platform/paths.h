@@ -91,6 +91,10 @@ inline constexpr GameDataFile kGameDataFiles[] = {
     {kTimetablesFile, false},
 };
 
+// A text that names game files (a notice, a refusal) as this system writes
+// them: every `\` of the game's names becomes `/`.
+std::string WithSystemSeparators(std::string text);
+
 // True when the name resolves to an existing file or folder.
 bool GameFileExists(std::string_view game_name);
 

@@ -196,8 +196,6 @@ UIRect CHoverInfo::KeptOffPanels(UIRect box, float mouseX) {
 
 void CHoverInfo::Draw() {
   if (!shown || hoverFrames <= kHoverShowAfterFrames) return;
-  // A widget that went took its tooltip with it.
-  if (tooltipWidget == nullptr && pickedObject == nullptr && pickedBuilding < 0) return;
   if (text.extentDirty) text.ComputeExtent();
   const UIRect box = BoxRect();
   DrawRect2DSolid(box, kHoverBoxColour, 0.5f);

@@ -72,10 +72,12 @@ void CPanelManager::MoveToFront(CPanel* panel) {
   if (front) front->previous = panel;
   front = panel;
   if (back == nullptr) back = panel;
-  // A raised panel goes in front of all but the one that stays in front.
+  // A raised panel goes in front of all but those that stay in front; these
+  // keep their order among themselves (the one raised last in front).
   if (panel->staysInFront) return;
-  for (CPanel* p : Panels())
-    if (p->staysInFront) MoveToFront(p);
+  const std::vector<CPanel*> list = Panels();
+  for (auto p = list.rbegin(); p != list.rend(); ++p)
+    if ((*p)->staysInFront) MoveToFront(*p);
 }
 
 void CPanelManager::FindHovered(CPanel* modalPanel, CPanel*& found) {

@@ -104,8 +104,9 @@ TEST(InstallGame, RefusesAMediumWithoutTheGamesFiles) {
       else fs::remove(medium / name);
       std::string error;
       EXPECT_FALSE(InstallGame(medium.path(), home / "fresh", "usa", error));
-      EXPECT_NE(error.find(std::string(file.name) + (empty ? " is empty" : " is missing")), std::string::npos)
-          << error;
+      // Named as this system writes it: no game name's backslash.
+      EXPECT_NE(error.find(name + (empty ? " is empty" : " is missing")), std::string::npos) << error;
+      EXPECT_EQ(error.find('\\'), std::string::npos) << error;
       EXPECT_FALSE(fs::exists(home / "fresh"));
 
       home.Write("game/cityrun", "the old program");
@@ -141,7 +142,7 @@ TEST(InstallGame, RefusesTimetablesThatGiveSomePeopleNoDay) {
     medium.Write("parameters/timetable.prm", c.text);
     std::string error;
     EXPECT_FALSE(InstallGame(medium.path(), home / "fresh", "usa", error));
-    EXPECT_NE(error.find("parameters\\timetable.prm gives no day to the people of"), std::string::npos) << error;
+    EXPECT_NE(error.find("parameters/timetable.prm gives no day to the people of"), std::string::npos) << error;
     EXPECT_NE(error.find(c.classes), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(home / "fresh"));
   }
@@ -348,7 +349,8 @@ TEST_F(InstallerProgramTest, ADamagedMediumOrAFullDiskInstallsNothing) {
   fs::remove(medium_ / "scripts/gamestart/hub.lua");
   EXPECT_EQ(Run(medium_ / "runsetup", home_.path()), 1) << ReadAll(home_ / "log.txt");
   std::string log = ReadAll(home_ / "log.txt");
-  EXPECT_NE(log.find("scripts\\gamestart\\hub.lua is missing"), std::string::npos) << log;
+  EXPECT_NE(log.find("scripts/gamestart/hub.lua is missing"), std::string::npos) << log;
+  EXPECT_EQ(log.find("gamestart\\"), std::string::npos) << log;
   EXPECT_EQ(log.find("is installed in"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(home_ / "game"));
 

@@ -102,4 +102,30 @@ TEST_F(ConsolePanelTest, OpeningMakesItModalAndSetsTheOpenFlag) {
   EXPECT_EQ(GamePanels().modalCount, 0);
 }
 
+// The open console is drawn over every panel of the game view: an auction's
+// countdown and a message that come up after it (each raising itself at its
+// next frame) go behind it, as does the news ticker that stays over the
+// rest. The set draws its panels from the back to the front one.
+TEST_F(ConsolePanelTest, TheOpenConsoleStaysInFrontOfPanelsThatComeUpLater) {
+  const auto frontPanels = [] {
+    const std::vector<CPanel*> order = GamePanels().Panels();
+    return std::vector<CPanel*>(order.begin(), order.begin() + 2);
+  };
+  ToggleConsole();
+  Step();
+  ASSERT_EQ(GamePanels().Panels().front(), &console());
+  int32_t block = 0;
+  while (block + 1 < kBlockCount && !g_Blocks[size_t(block)].InUse) ++block;
+  Hud().auctionCountdown.SetAuction(block, -1, 500);
+  Hud().auctionCountdown.Open();
+  Step();
+  EXPECT_EQ(frontPanels(), (std::vector<CPanel*>{&console(), &Hud().ticker}));
+  CurrentPrompt().Open();
+  Step();
+  EXPECT_EQ(frontPanels(), (std::vector<CPanel*>{&console(), &Hud().ticker}));
+  Hud().auctionCountdown.Close();
+  CurrentPrompt().Close();
+  ToggleConsole();
+}
+
 }  // namespace

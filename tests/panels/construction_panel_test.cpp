@@ -19,6 +19,7 @@
 #include "visuals/camera/city_picking.h"
 #include "visuals/overlay/interface_task.h"
 #include "ui/interface_frame.h"
+#include "ui/hover_info.h"
 
 namespace {
 
@@ -145,6 +146,46 @@ TEST_F(ConstructionPanelTest, TheArrowKeysLeaveTheTypeListUnderTheMouseAlone) {
     EXPECT_EQ(list.selected, chosen) << int(key);
     EXPECT_EQ(panel().step, kStepType) << int(key);
   }
+}
+
+// At the plot step a plot is marked in the city, not on the panel: the
+// greyed Build and the plot's step icon, with the pointer resting on them,
+// say how; a click on Build there does nothing. Once a plot is marked the
+// lit Build says nothing of it. The pointer and the clicks go in as the
+// window's mouse messages.
+TEST_F(ConstructionPanelTest, AtThePlotStepTheGreyedBuildAndThePlotIconSayHowToMarkAPlot) {
+  const int32_t block = OwnedBlock();
+  MakeUse(1, 9);
+  const int32_t before = BuildingsOn(block);
+  panel().Open();
+  PickType(kBuildBusiness);
+  PickUse(1);
+  ASSERT_EQ(panel().step, kStepPlot);
+  CTextRect expected;
+  expected.SetRect(0, 0, 150, 480);
+  expected.AddTextId(3971);
+  ASSERT_NE(Joined(expected), "");
+  PanelsHand hand;
+  const auto restOn = [&](const CWidget* w) {
+    const UIRect r = MovedRect(w->Rect(), w->OwnerModel());
+    hand.hand.MoveTo(0, 0);
+    hand.hand.MoveTo((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    hand.hand.MoveTo((r.x1 + r.x2) / 2 + 1, (r.y1 + r.y2) / 2);
+    return HoverInfo().shown && HoverInfo().tooltipWidget == w ? Joined(HoverInfo().text) : std::string();
+  };
+  EXPECT_TRUE(panel().buildButton->disabled);
+  EXPECT_EQ(restOn(panel().buildButton), Joined(expected)) << "the greyed Build";
+  EXPECT_EQ(restOn(panel().stepIcons[2]), Joined(expected)) << "the plot's icon";
+  const UIRect build = MovedRect(panel().buildButton->Rect(), panel().buildButton->OwnerModel());
+  hand.hand.ClickAt((build.x1 + build.x2) / 2, (build.y1 + build.y2) / 2);
+  EXPECT_EQ(panel().step, kStepPlot);
+  EXPECT_EQ(BuildingsOn(block), before);
+
+  ReleasePlot(0, 8);
+  ASSERT_EQ(panel().step, kStepDesign);
+  EXPECT_FALSE(panel().buildButton->disabled);
+  EXPECT_EQ(restOn(panel().buildButton), "") << "the lit Build";
+  hand.hand.MoveTo(0, 0);
 }
 
 TEST_F(ConstructionPanelTest, DesignCodesWrapTheMaterialListAndAnEmptyListCountsOne) {

@@ -1,5 +1,7 @@
 // The event ticker: which records it shows, how lines leave, their texts
 // and colours, and a click taking the player to the block.
+#include <algorithm>
+
 #include "panels_fixture.h"
 
 #include "panels/player_tokens.h"
@@ -43,15 +45,17 @@ TEST_F(EventTickerTest, ShowsOthersDeedsButNotTheLocalPlayersOwn) {
 }
 
 // The ticker is read over every panel: the auction countdown that raises
-// itself when it opens stays behind it, and no line runs into the time panel.
+// itself when it opens stays behind it (only the panels that stay in front,
+// the console among them, come before it), and no line runs into the time
+// panel.
 TEST_F(EventTickerTest, StaysInFrontOfTheCountdownAndClearOfTheTimePanel) {
   Hud().auctionCountdown.Open();
   Hud().auctionCountdown.raiseRequest = true;
   Step();
   const std::vector<CPanel*> order = GamePanels().Panels();
-  ASSERT_FALSE(order.empty());
-  EXPECT_EQ(order.front(), &ticker());
-  EXPECT_EQ(order[1], &Hud().auctionCountdown);
+  const auto at = [&](const CPanel* p) { return std::find(order.begin(), order.end(), p) - order.begin(); };
+  ASSERT_LT(at(&ticker()), at(&Hud().auctionCountdown));
+  for (auto p = order.begin(); *p != &Hud().auctionCountdown; ++p) EXPECT_TRUE((*p)->staysInFront);
   Hud().auctionCountdown.Close();
   std::vector<LayoutModel> models;
   ASSERT_TRUE(LoadLayoutModels(kHudLayoutFiles, models));

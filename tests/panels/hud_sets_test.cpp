@@ -23,7 +23,7 @@ TEST_F(HudSetsTest, BothSetsBindTheirPanelsInTheirListOrder) {
   HudPanelObjects& objects = HudPanels();
 
   const std::vector<int32_t> hudFrontToBack = {
-      kHudEventTicker, kHudNavigator, kHudConsole,      kHudCityOverview, kHudStatistics,
+      kHudEventTicker, kHudConsole,   kHudNavigator,    kHudCityOverview, kHudStatistics,
       kHudSelectionInfo, kHudTime,    kHudViewButton,   kHudPrompt,       kHudAuctionTimer,
       kHudCard,        kHudBusiness,  kHudRent,         kHudConstruction, kHudChat,
       kHudDay,         kHudVoting,    kHudBlockMarkers};

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <string>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,16 @@
 #include "visuals/scene/scene_passes.h"
 #include "visuals/scene/workplace_tints.h"
 #include "sanitizer_build.h"
+#include "panels/block_marker_panel.h"
+#include "panels/construction_panel.h"
+#include "panels/hud_panels.h"
+#include "panels/panel_drawing.h"
+#include "panels/prompt_panel.h"
+#include "panels/selection_info_panel.h"
+#include "ui/game_panels.h"
+#include "ui/list_box.h"
+#include "ui/rich_text.h"
+#include "ui/text_rect.h"
 
 namespace {
 
@@ -76,6 +87,9 @@ class ShotProgram : public TestGameProgram {
   enum class Scene {
     City, Night, Plan, PlanAtNight, Auction, Selected, Paused, AuctionAtNight, Noon, Street, StreetAtNight,
     Sea, Workers,
+    // The construction panel at its plot step on a block with free lots,
+    // seen from the block camera, by day and at night.
+    PlotStep, PlotStepAtNight,
     // The block camera at its lowest over a block, looking north; without
     // the interface.
     LowOverBlock,
@@ -105,7 +119,8 @@ class ShotProgram : public TestGameProgram {
  private:
   bool PlacesView() const {
     return scene == Scene::Sea || scene == Scene::Street || scene == Scene::StreetAtNight || scene == Scene::Workers ||
-           scene == Scene::LowOverBlock || scene == Scene::DistrictGround;
+           scene == Scene::LowOverBlock || scene == Scene::DistrictGround || scene == Scene::PlotStep ||
+           scene == Scene::PlotStepAtNight;
   }
   void AfterFrame() {
     if (!RunState().gameRunning) return;
@@ -126,7 +141,9 @@ class ShotProgram : public TestGameProgram {
       if (scene == Scene::Night || scene == Scene::PlanAtNight || scene == Scene::AuctionAtNight ||
           scene == Scene::StreetAtNight)
         GameClock().hour = 22;
-      if (scene == Scene::Noon || scene == Scene::Street || scene == Scene::Workers) GameClock().hour = 12;
+      if (scene == Scene::Noon || scene == Scene::Street || scene == Scene::Workers || scene == Scene::PlotStep)
+        GameClock().hour = 12;
+      if (scene == Scene::PlotStepAtNight) GameClock().hour = 22;
       if (scene >= Scene::SeaInTheEvening) SetInterfacePanels(nullptr);
       if (scene == Scene::SeaInTheEvening) GameClock().hour = 18;
       if (scene == Scene::HarbourAtNight) GameClock().hour = 22;
@@ -196,6 +213,15 @@ class ShotProgram : public TestGameProgram {
       CamSetMode(12);
       placed_ = true;
     }
+    if ((scene == Scene::PlotStep || scene == Scene::PlotStepAtNight) && !placed_ && LogicTick() >= levelTick_ + 30) {
+      placed_ = true;
+      ComeToThePlotStep();
+    }
+    if (scene == Scene::PlotStep || scene == Scene::PlotStepAtNight) {
+      PointAtThePanels();
+      // The level's opening message answered, as the player would.
+      if (CurrentPrompt().open) CurrentPrompt().OnEvent(kNotifyClicked, 0, 0);
+    }
     if (scene == Scene::LowOverBlock && !placed_ && LogicTick() >= levelTick_ + 30) {
       // As low as the player's zoom takes the eye (17), the camera at rest
       // on its target: no easing left to move it between shots.
@@ -253,6 +279,7 @@ class ShotProgram : public TestGameProgram {
       }
       if (pausedFrames_ < 5) return;
     }
+    if (placed_ && (scene == Scene::PlotStep || scene == Scene::PlotStepAtNight)) WriteFreeLots();
     if (recording)
       std::ofstream("triangles.txt") << LastTriangleCount();
     else
@@ -298,6 +325,59 @@ class ShotProgram : public TestGameProgram {
     return (HoverPulseColour(0xFFFFFFFFu, HoverPulsePhase()) & 0xFFu) < 200;
   }
 
+  // The block of a district with the most free lots, leased by the player
+  // at the keyboard with its building rights granted, selected, the camera
+  // on it as a click leaves it, and the construction panel's plot step for
+  // a business: the type and the first use picked as the lists report them.
+  void ComeToThePlotStep() {
+    int32_t best = -1, bestFree = 0;
+    for (const CBlock& b : g_Blocks) {
+      if (!b.InUse || g_BlockDefs[size_t(b.DefIndex)].District == 0) continue;
+      int32_t free = 0;
+      for (int32_t row = 0; row < kLotsPerSide; ++row)
+        for (int32_t column = 0; column < kLotsPerSide; ++column) free += b.IsLotRegionFreeRect(column, row, column, row);
+      if (free > bestFree) best = b.Index, bestFree = free;
+    }
+    const CPlayer* local = PlayerTable().Local();
+    if (best < 0 || local == nullptr) return;
+    plotBlock_ = best;
+    CBlock& b = g_Blocks[size_t(best)];
+    b.Ownable = 1;
+    b.Owner = int32_t(local->index) + 1;
+    b.BuildingRights = kRightsGranted;
+    HoveredObject() = BlockBaseEntities().GetEntity(best);
+    CommitPickSelection(false);
+    SetBlockCameraCentre({b.CentreX, 0, b.CentreZ}, 120, 80);
+    CamSetMode(12);
+    CConstructionPanel& panel = HudPanels().construction;
+    panel.Open();
+    panel.OnEvent(kNotifyListItem, panel.typeList->id, kBuildBusiness);
+    for (int32_t line = 0; panel.step == kStepUse && line < panel.useList->LongerColumn(); ++line)
+      if (panel.useList->GetLineValue(line) >= 0) panel.OnEvent(kNotifyLineChosen, panel.useList->id, line);
+  }
+  // Where the block's free lots lie on the screen (interface units), those
+  // clear of the open panels: "lots.txt", a line "x y" each.
+  void WriteFreeLots() const {
+    std::ofstream lots("lots.txt");
+    if (plotBlock_ < 0 || HudPanels().construction.step != kStepPlot) return;
+    const CBlock& b = g_Blocks[size_t(plotBlock_)];
+    for (int32_t row = 0; row < kLotsPerSide; ++row)
+      for (int32_t column = 0; column < kLotsPerSide; ++column) {
+        float x = 0, y = 0;
+        if (!b.IsLotRegionFreeRect(column, row, column, row) ||
+            !ProjectToLayout(CameraViewMatrix(), LotGridPoint(b, float(row) + 0.5f, float(column) + 0.5f), x, y) ||
+            x < 16 || y < 16 || x > 624 || y > 464)
+          continue;
+        bool covered = false;
+        for (const CPanel* p : GamePanels().Panels()) {
+          if (!p->open || p->noModel) continue;
+          const UIRect r = MovedRect(p->bounds, p->LayoutEntity());
+          covered |= x > r.x1 - 16 && x < r.x2 + 16 && y > r.y1 - 16 && y < r.y2 + 16;
+        }
+        if (!covered) lots << x << ' ' << y << '\n';
+      }
+  }
+
   // The block in use whose district colour lies farthest from grey.
   static int32_t MostColourfulBlock() {
     int32_t best = 0, bestSpread = -1;
@@ -334,6 +414,7 @@ class ShotProgram : public TestGameProgram {
 
   uint32_t levelTick_ = 0;
   int32_t groundBlock_ = 0;
+  int32_t plotBlock_ = -1;
   size_t shot_ = 0;
   bool selected_ = false;
   bool placed_ = false;
@@ -976,4 +1057,49 @@ TEST_F(GameFrameTest, TheLowViewsPavingHoldsStillAndPulsesOnlyWhenHovered) {
     Mean(shots[2], 350, 380, pulsed, 220, 540);
     EXPECT_LT(pulsed[0] + pulsed[1] + pulsed[2], 0.9 * (paving[0] + paving[1] + paving[2]));
   }
+}
+
+// At the plot step of building, every free lot of the block is marked in
+// the city, plain to see on the frame the renderer drew, by day and at
+// night, on both renderers: each marker stands out from the ground round it
+// (its light square against a dark street, its dark frame against sunlit
+// paving) by at least 3:1.
+TEST_F(GameFrameTest, ThePlotStepsLotMarkersArePlainByDayAndAtNight) {
+  SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
+  for (const char* api : {"Software", "D3D"})
+    for (const auto scene : {ShotProgram::Scene::PlotStep, ShotProgram::Scene::PlotStepAtNight}) {
+      const std::string what = std::string(api) + (scene == ShotProgram::Scene::PlotStep ? " by day" : " at night");
+      SCOPED_TRACE(what);
+      fs::remove(dir_ / "lots.txt");
+      const std::vector<uint8_t> t = Frames(api, false, scene, {75})[0];
+      ASSERT_FALSE(t.empty()) << log_;
+      auto colour = [&](int x, int y) {
+        const uint8_t* p = t.data() + 4 * (size_t(479 - y) * 640 + size_t(x));
+        return 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      };
+      // The median colour (by luminance) of the pixels whose larger offset
+      // from the point lies in [from, to).
+      auto median = [&](float cx, float cy, int from, int to) {
+        std::vector<std::pair<double, uint32_t>> seen;
+        for (int y = int(cy) - to + 1; y < int(cy) + to; ++y)
+          for (int x = int(cx) - to + 1; x < int(cx) + to; ++x) {
+            const int d = std::max(std::abs(x - int(cx)), std::abs(y - int(cy)));
+            if (d < from || d >= to || x < 0 || y < 0 || x >= 640 || y >= 480) continue;
+            seen.emplace_back(ContrastRatio(colour(x, y), 0xFF000000u), colour(x, y));
+          }
+        std::sort(seen.begin(), seen.end());
+        return seen.empty() ? 0u : seen[seen.size() / 2].second;
+      };
+      std::istringstream lots(Read(dir_ / "lots.txt"));
+      float x = 0, y = 0;
+      int marked = 0;
+      while (lots >> x >> y) {
+        ++marked;
+        const uint32_t ground = median(x, y, 8, 11), square = median(x, y, 0, 2), frame = median(x, y, 4, 5);
+        const double stands = std::max(ContrastRatio(square, ground), ContrastRatio(frame, ground));
+        EXPECT_GE(stands, 3.0) << "the lot at " << x << "," << y << ": square " << std::hex << square << ", frame "
+                               << frame << " on " << ground;
+      }
+      EXPECT_GE(marked, 5) << "free lots in view: " << log_.substr(0, 4000);
+    }
 }

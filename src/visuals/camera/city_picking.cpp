@@ -303,6 +303,12 @@ void UpdateCursorForPick(bool rightButtonHeld) {
   DecayCursorPriority();
 }
 
+Vec3 LotGridPoint(const CBlock& block, float i, float j) {
+  // From the origin corner along the two ground edges of the block's box.
+  const float stepX = block.SizeX / kLotStepDivisor, stepZ = block.SizeZ / kLotStepDivisor;
+  return {block.MinX + j * stepX + kLotMargin * stepX, 0.0f, block.MinZ + i * stepZ + kLotMargin * stepZ};
+}
+
 void ComputeLotGrid() {
   LotDrag& d = LotDragState();
   CBlock* block = BlockOf(SelectedObject());
@@ -311,16 +317,8 @@ void ComputeLotGrid() {
     return;
   }
   if (!block) return;
-  // Origin corner and the two ground edges of the block's box.
-  const Vec3 origin{block->MinX, 0, block->MinZ};
-  const Vec3 step1{block->SizeX / kLotStepDivisor, 0, 0};
-  const Vec3 step2{0, 0, block->SizeZ / kLotStepDivisor};
   for (int32_t i = 0; i < 8; ++i)
-    for (int32_t j = 0; j < 8; ++j) {
-      Vec3& p = d.grid[i * 8 + j];
-      p = {origin.x + j * step1.x + i * step2.x + kLotMargin * (step1.x + step2.x), 0.0f,
-           origin.z + j * step1.z + i * step2.z + kLotMargin * (step1.z + step2.z)};
-    }
+    for (int32_t j = 0; j < 8; ++j) d.grid[i * 8 + j] = LotGridPoint(*block, float(i), float(j));
   Vec3 view[64];
   MatTransformPoints(PublishedViewMatrix(), d.grid, view, 64);
   ScreenPoint screen[64];

@@ -15,6 +15,7 @@
 
 class CEntity;
 class CBuilding;
+class CBlock;
 
 // Pickable kinds (the entity's object kind).
 inline constexpr int16_t kPickPerson = 1;
@@ -94,6 +95,10 @@ void PickBuildingInBlock(CEntity* hovered);
 CEntity* PickHoveredObject();
 void UpdateCursorForPick(bool rightButtonHeld);
 void TrackLotMarkerDrag(bool leftButtonHeld);
+// A point of a block's lot grid in the world, on the ground: row i (along
+// the block's z) and column j (along its x), whole numbers the corners of
+// its 7 x 7 lots (from 0 to 7), a lot's middle at row + 0.5, column + 0.5.
+Vec3 LotGridPoint(const CBlock& block, float i, float j);
 void ComputeLotGrid();
 void ComputeLotDragRectangle();
 void CommitPickSelection(bool keepPanels);
