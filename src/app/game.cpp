@@ -525,6 +525,7 @@ void Game::InterfaceTask() {
   RunInterfaceTask();
   StepPanelCommands();
   RunFrontEndInput();
+  RunMenuKey();
   RunPickClicks();
 }
 

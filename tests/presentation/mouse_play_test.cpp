@@ -893,7 +893,7 @@ class MousePlayProgram : public TestGameProgram {
       {"Options opens the menu", Start::kCity, Act::kOptions, true, false, false, true, false},
       {"Escape closes it", Start::kMenu, Act::kEscape, false, false, false, false, false},
       {"No keeps the menu", Start::kQuitQuestion, Act::kNo, true, false, false, true, false},
-      {"Escape leaves the question up", Start::kQuitQuestion, Act::kEscape, true, true, false, true, false},
+      {"Escape answers the question No", Start::kQuitQuestion, Act::kEscape, true, false, false, true, false},
       {"Continue over the city", Start::kPrompt, Act::kContinue, false, false, false, false, false},
       {"Resume on its press", Start::kMenu, Act::kResume, false, false, false, false, true},
       {"Continue on its press", Start::kPrompt, Act::kContinue, false, false, false, false, true},
