@@ -529,6 +529,7 @@ void Game::InterfaceTask() {
   RunInterfaceTask();
   StepPanelCommands();
   RunFrontEndInput();
+  RunMenuKey();
   RunPickClicks();
 }
 

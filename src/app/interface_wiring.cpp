@@ -195,12 +195,12 @@ void RunCardKey() {
 }
 
 // Return opens the chat over a running network game (unless it answers a
-// prompt); the key's own character is not typed into it.
+// prompt or a card); the key's own character is not typed into it.
 void RunChatKey() {
   using platform::key::kReturn;
-  // A prompt on screen takes Return as its answer.
+  // A prompt or a card on screen takes Return as its answer.
   if (!KeyPressed(kReturn) || !RunState().gameRunning || IsConsoleOpen() || HudPanels().chat.open ||
-      CurrentPrompt().open)
+      CurrentPrompt().open || HudPanels().card.open)
     return;
   const int32_t mode = GetScreenMode();
   if (mode != kScreenCity && mode != kScreenPlan) return;

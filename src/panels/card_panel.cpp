@@ -6,6 +6,7 @@
 #include "ui/buttons.h"
 #include "ui/draw_2d.h"
 #include "ui/money_format.h"
+#include "ui/prompt_keys.h"
 
 namespace {
 
@@ -75,7 +76,29 @@ void CCardPanel::ShowCard(int32_t newCard) {
   Open();
 }
 
+// The keys answer the card as the other boxes' keys do: Return its first
+// button as drawn from the left (Use now when the card can be used, else
+// Keep or OK); Backspace and Escape close it losing nothing (OK on a card
+// played as shown, Keep on one that can be kept). Only a click throws a
+// card away.
+int32_t CCardPanel::KeyButton(int32_t key) const {
+  if (key == 0) {
+    for (int32_t id : {kCardButtonUse, kCardButtonKeep, kCardButtonOk})
+      if (ButtonShown(id)) return id;
+    return -1;
+  }
+  if (key == 1) {
+    for (int32_t id : {kCardButtonKeep, kCardButtonOk})
+      if (ButtonShown(id)) return id;
+  }
+  return -1;
+}
+
 int32_t CCardPanel::OnEvent(int32_t type, int32_t a, int32_t) {
+  if (type == kMsgFrameTick) {
+    if (const int32_t id = KeyButton(PromptKeyAnswer()); id >= 0) OnEvent(kNotifyClicked, id, 0);
+    return 0;
+  }
   if (type != kNotifyClicked) return 0;
   CPlayerChance* chance = LocalChance();
   switch (a) {

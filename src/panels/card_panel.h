@@ -2,6 +2,7 @@
 // The chance card panel: the local player's card with its picture and text.
 // A card played at once shows OK; a card that can be kept shows Keep and
 // Discard, and once kept and aimed at a target picked in the city, Use now.
+// Return, Backspace and Escape answer it as they answer the other boxes.
 #include <array>
 #include <cstdint>
 
@@ -24,6 +25,9 @@ class CCardPanel : public CPanel {
   // The card and opens (its sound plays through the card's event).
   void ShowCard(int32_t card);
   bool ButtonShown(int32_t id) const;
+  // The button a prompt key answers with (PromptKeyAnswer's 0 or 1), -1
+  // for none.
+  int32_t KeyButton(int32_t key) const;
 
   int32_t card = 0;
   UIRect backing, titleRect, infoRect, portraitRect;

@@ -29,12 +29,16 @@ class DialogUi {
   }
   // Each returns true when the user changed or pressed it this frame.
   virtual bool Button(std::string_view text, bool enabled = true) = 0;
+  // The window's default button (OK, Done, Play): Return and the keypad's
+  // Enter press it as a click does.
+  virtual bool DefaultButton(std::string_view text, bool enabled = true) { return Button(text, enabled); }
   virtual bool Radio(std::string_view text, bool selected, bool enabled = true) = 0;
   virtual bool Check(std::string_view text, bool& value, bool enabled = true) = 0;
   virtual bool List(std::string_view id, const std::vector<std::string>& items, int& selected,
                     bool enabled = true) = 0;
   virtual bool TextField(std::string_view id, std::string& text) = 0;
-  // The window's close box was pressed this frame.
+  // The window's close box or Escape was pressed this frame: the window's
+  // cancel.
   virtual bool CloseRequested() = 0;
 };
 

@@ -298,7 +298,7 @@ bool ConfigurationDialog::Frame(platform::DialogUi& ui) {
   if (ui.List("##sounddevice", soundDevices_, sound, SoundOn())) SelectSoundDevice(sound);
 
   ui.MoveTo(440, 380);
-  if (ui.Button(GetStartupMessage(kMsgDone))) {
+  if (ui.DefaultButton(GetStartupMessage(kMsgDone))) {
     Done();
     return false;
   }
@@ -327,7 +327,7 @@ bool AdvancedDialogFrame(platform::DialogUi& ui) {
   bool noMovie = g_StartupOptions.noMovie;
   if (ui.Check(GetStartupMessage(kMsgNoMovie), noMovie)) g_StartupOptions.noMovie = noMovie;
   ui.MoveTo(440, 380);
-  if (ui.Button("OK")) {
+  if (ui.DefaultButton("OK")) {
     WriteConfigFile();
     return false;
   }
@@ -367,7 +367,7 @@ void ShowSetupDialog() {
     ui.MoveTo(12, 390);
     ui.Label(version);
     ui.MoveTo(400, 250);
-    if (ui.Button(GetStartupMessage(kMsgPlay))) return false;
+    if (ui.DefaultButton(GetStartupMessage(kMsgPlay))) return false;
     if (ui.Button(GetStartupMessage(kMsgBuildingEditor))) {
       run.startMode = 2;
       return false;

@@ -13,6 +13,7 @@ void BeginUiInputFrame(const UiMouse& now) {
   Ui().previousMouse = Ui().mouse;
   Ui().mouse = now;
   Ui().mouseTaken = false;
+  Ui().keysTaken.fill(false);
 }
 
 void SetInterfaceScreenSize(int32_t width, int32_t height) {

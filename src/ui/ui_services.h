@@ -5,6 +5,7 @@
 // counters, the screen size the layout space maps to, the image tables and
 // the game flags the cursor and the panels look at. The game's interface task
 // fills it (ReadUiInput); tests fill it by hand.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -52,6 +53,10 @@ struct UiServices {
   // A panel has taken this input frame's press, release or wheel turn: no
   // other set and not the city acts on it again.
   bool mouseTaken = false;
+  // By scan code: a box has answered this input frame's press of the key,
+  // which then does nothing more (the Escape that closed a box does not
+  // also open the menus).
+  std::array<bool, 256> keysTaken{};
   std::deque<uint8_t> chars;     // typed characters, game code page
 
   uint32_t interfaceTicks = 0;  // input frames, paces pulses and the caret
@@ -83,7 +88,7 @@ uint32_t PulseColour(uint32_t colour);
 // The button click, through the sound seam.
 void PlayUiClick();
 // Starts an input frame: the current mouse becomes the previous one, and
-// nothing of it is taken yet.
+// nothing of it (mouse or keys) is taken yet.
 void BeginUiInputFrame(const UiMouse& now);
 // The pixel size the layout space maps to (the shell's InterfaceLayoutSize).
 void SetInterfaceScreenSize(int32_t width, int32_t height);

@@ -893,7 +893,7 @@ class MousePlayProgram : public TestGameProgram {
       {"Options opens the menu", Start::kCity, Act::kOptions, true, false, false, true, false},
       {"Escape closes it", Start::kMenu, Act::kEscape, false, false, false, false, false},
       {"No keeps the menu", Start::kQuitQuestion, Act::kNo, true, false, false, true, false},
-      {"Escape leaves the question up", Start::kQuitQuestion, Act::kEscape, true, true, false, true, false},
+      {"Escape answers the question No", Start::kQuitQuestion, Act::kEscape, true, false, false, true, false},
       {"Continue over the city", Start::kPrompt, Act::kContinue, false, false, false, false, false},
       {"Resume on its press", Start::kMenu, Act::kResume, false, false, false, false, true},
       {"Continue on its press", Start::kPrompt, Act::kContinue, false, false, false, false, true},
@@ -1053,8 +1053,13 @@ class MousePlayProgram : public TestGameProgram {
     }, 2);
   }
   // The menus' way out of a running game, as a player quits it.
-  void QuitTheGame(const std::string& name, int32_t backTo) {
-    PressKey(name + ": the menu key", platform::key::kEscape);
+  // The menu by its key, or (over a lesson's box, which would take the
+  // key as its answer) by the time panel's menu button.
+  void QuitTheGame(const std::string& name, int32_t backTo, bool byMenuButton = false) {
+    if (byMenuButton)
+      ClickWidget(name + ": the menu button", [] { return HudPanels().time.options; }, [] { return &HudPanels().time; });
+    else
+      PressKey(name + ": the menu key", platform::key::kEscape);
     Expect(name + ": the in-game menu", [] { return OnPage(kPageInGameMenu); });
     ClickWidget(name + ": quit", [] { return PageButton(kPageInGameMenu, 3); }, PageOf(kPageInGameMenu));
     Expect(name + ": asked", [] { return FrontEndScreens().IsOpen(kPagePrompt); });
@@ -1130,7 +1135,7 @@ class MousePlayProgram : public TestGameProgram {
     QuitTheGame("left", kPageMainMenu);
     // The lesson to its last step and left there; then the load.
     PlayTheFirstLessonToItsLastStep("a lesson left at its last step");
-    QuitTheGame("the lesson left", kPageTutorials);
+    QuitTheGame("the lesson left", kPageTutorials, true);
     ClickWidget("back to the main menu", [] { return PageButton(kPageTutorials, 1); }, PageOf(kPageTutorials));
     Expect("the main menu again", [] { return OnPage(kPageMainMenu); });
     Add("the saved game loaded", [] {

@@ -18,6 +18,7 @@
 #include "visuals/overlay/frame_draw.h"
 #include "visuals/camera/game_camera.h"
 #include "ui/game_requests.h"
+#include "ui/ui_services.h"
 #include "visuals/overlay/interface_task.h"
 
 namespace {
@@ -49,12 +50,16 @@ class InterfaceKeysTest : public PresentationTest {
     ResetPeople();
     PresentationTest::TearDown();
   }
-  // One interface step with `key` pressed (and `held` down since before).
-  void Step(uint8_t key, uint8_t held = 0) {
+  // One interface step with `key` pressed (and `held` down since before):
+  // the keys, the panels' input (a box may answer the key), the menu key.
+  void Step(uint8_t key, uint8_t held = 0, bool boxAnswers = false) {
     ReleaseAll();
     if (held) Hold(held);
     Press(key);
     RunInterfaceKeys();
+    BeginUiInputFrame(Ui().mouse);
+    if (boxAnswers) Ui().keysTaken[key] = true;
+    RunMenuKey();
     ReleaseAll();
   }
   // The panels as the keys see them: typing into the chat or not.
@@ -119,7 +124,7 @@ TEST_F(InterfaceKeysTest, TheToggleClearsTheHoverShowsPageOneAndTellsTheLesson) 
   SetSessionGameServices(nullptr);
 }
 
-TEST_F(InterfaceKeysTest, EscapeAsksForTheMenusUnlessPausedOverTheCity) {
+TEST_F(InterfaceKeysTest, EscapeAsksForTheMenusUnlessPausedOverTheCityOrABoxAnsweredIt) {
   Step(kEscape);
   EXPECT_EQ(MenuKeyRequests(), 1);
   GamePauseState().AddReason(0);
@@ -132,6 +137,12 @@ TEST_F(InterfaceKeysTest, EscapeAsksForTheMenusUnlessPausedOverTheCity) {
   EXPECT_EQ(MenuKeyRequests(), 2);
   GamePauseState().Reset();
   Step(kEscape);
+  EXPECT_EQ(MenuKeyRequests(), 3);
+  // A press a box answered (the level's box, a question) is the box's alone,
+  // over the city and over the menus.
+  Step(kEscape, 0, true);
+  SetScreenMode(kScreenCity);
+  Step(kEscape, 0, true);
   EXPECT_EQ(MenuKeyRequests(), 3);
 }
 

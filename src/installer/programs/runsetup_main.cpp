@@ -37,7 +37,7 @@ std::optional<int> ShowLanguageDialog(int preselected) {
     ui.MoveTo(60, 150);
     ui.List("##language", texts, selected);
     ui.MoveTo(120, 200);
-    if (ui.Button("Ok")) {
+    if (ui.DefaultButton("Ok")) {
       chosen = kLanguageDialogOrder[selected];
       return false;
     }

@@ -45,7 +45,7 @@ std::optional<std::string> ChooseFolder(bool& cancelled) {
     ui.Label("Install the game into this folder:");
     ui.TextField("##folder", folder);
     ui.MoveTo(110, 210);
-    if (ui.Button("Install")) {
+    if (ui.DefaultButton("Install")) {
       chosen = folder;
       return false;
     }

@@ -44,7 +44,9 @@ std::optional<int> ShowChoiceInDialogWindow(const std::string& caption, const st
       if (ui.Radio(labels[i], chosen == int(i))) chosen = int(i);
     }
     ui.MoveTo(16, box.height - 36);
-    if (ui.Button("OK")) {
+    // Return takes the choice as OK does; Escape, like the close box,
+    // answers the default.
+    if (ui.DefaultButton("OK")) {
       answered = true;
       return false;
     }

@@ -75,6 +75,13 @@ class ImGuiDialogUi : public DialogUi {
     ImGuiEnabledScope e(enabled);
     return ImGui::Button(Id(text).c_str(), ImVec2(140, 0));
   }
+  // Framed, as the button the Return key presses.
+  bool DefaultButton(std::string_view text, bool enabled) override {
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+    const bool clicked = Button(text, enabled);
+    ImGui::PopStyleVar();
+    return clicked || (enabled && accept_);
+  }
   bool Radio(std::string_view text, bool selected, bool enabled) override {
     ImGui::SetCursorPosX(column_);
     ImGuiEnabledScope e(enabled);
@@ -112,8 +119,11 @@ class ImGuiDialogUi : public DialogUi {
   }
   bool CloseRequested() override { return closeRequested_; }
 
-  void BeginFrame(bool closeRequested) {
+  // closeRequested: the close box or Escape; accept: Return or the
+  // keypad's Enter, for the default button.
+  void BeginFrame(bool closeRequested, bool accept) {
     closeRequested_ = closeRequested;
+    accept_ = accept;
     column_ = 8;
   }
 
@@ -156,15 +166,24 @@ class ImGuiDialogUi : public DialogUi {
   std::string caption_;
   std::map<std::string, struct Picture> pictures_;
   bool closeRequested_ = false;
+  bool accept_ = false;
   float column_ = 8;
 };
 
-bool RunImGuiDialog(const DialogSpec& spec, const DialogFrame& frame) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  // A display nobody looks at (off-screen, dummy) could never be answered:
-  // the dialog takes its default as headless.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) return false;
+// The keys a dialog answers, as pressed since the last frame.
+struct DialogKeys {
+  bool accept = false;  // Return, the keypad's Enter
+  bool cancel = false;  // Escape
+};
+
+void NoteDialogKey(const SDL_Event& event, DialogKeys& keys) {
+  if (event.type != SDL_KEYDOWN || event.key.repeat) return;
+  const SDL_Keycode key = event.key.keysym.sym;
+  if (key == SDLK_RETURN || key == SDLK_KP_ENTER) keys.accept = true;
+  if (key == SDLK_ESCAPE) keys.cancel = true;
+}
+
+bool ShowImGuiDialog(const DialogSpec& spec, const DialogFrame& frame) {
   SDL_Window* window = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, spec.width, spec.height,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
@@ -191,13 +210,17 @@ bool RunImGuiDialog(const DialogSpec& spec, const DialogFrame& frame) {
     ImGuiDialogUi ui(window);
     for (bool running = true; running;) {
       bool close = CloseRequestPending();  // SIGTERM and the like close it too
+      DialogKeys keys;
       SDL_Event event;
       while (SDL_PollEvent(&event)) {
         ImGui_ImplSDL2_ProcessEvent(&event);
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
           close = true;
+        NoteDialogKey(event, keys);
       }
+      // While a list is open its keys are its own (Escape closes the list).
+      const bool listOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
       ImGui_ImplOpenGL2_NewFrame();
       ImGui_ImplSDL2_NewFrame();
       ImGui::NewFrame();
@@ -206,7 +229,7 @@ bool RunImGuiDialog(const DialogSpec& spec, const DialogFrame& frame) {
       ImGui::Begin("##dialog", nullptr,
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-      ui.BeginFrame(close);
+      ui.BeginFrame(close || (keys.cancel && !listOpen), keys.accept && !listOpen);
       running = frame(ui);
       ImGui::End();
       ImGui::Render();
@@ -225,8 +248,22 @@ bool RunImGuiDialog(const DialogSpec& spec, const DialogFrame& frame) {
   return true;
 }
 
+bool RunImGuiDialog(const DialogSpec& spec, const DialogFrame& frame) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // A display nobody looks at (off-screen, dummy) could never be answered:
+  // the dialog takes its default as headless.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) return false;
+  return ShowImGuiDialog(spec, frame);
+}
+
 }  // namespace
 
 void InstallSdlDialogWindows() { SetDialogBackend(RunImGuiDialog); }
+
+bool RunSdlDialogWindowOnAnyDisplay(const DialogSpec& spec, const DialogFrame& frame) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  return ShowImGuiDialog(spec, frame);
+}
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/dialog_window.h"
+
 union SDL_Event;
 
 namespace platform {
@@ -33,5 +35,8 @@ void InstallSdlEditorWindows();
 
 // Makes RunDialogWindow show Dear ImGui dialogs in a small SDL window.
 void InstallSdlDialogWindows();
+// The same window on whatever display SDL's video has, an off-screen one
+// too, for a caller that answers the window itself (the tests' player).
+bool RunSdlDialogWindowOnAnyDisplay(const DialogSpec& spec, const DialogFrame& frame);
 
 }  // namespace platform

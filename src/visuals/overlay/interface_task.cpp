@@ -25,6 +25,7 @@
 #include "visuals/overlay/screenshots.h"
 #include "sound/game_sound.h"
 #include "ui/game_requests.h"
+#include "ui/prompt_keys.h"
 
 namespace {
 
@@ -141,8 +142,16 @@ void ResetStoredCamera() {
   s.lookAt = s.targetLookAt = s.drawnLookAt = {26.0f, 463.0f, -595.0f};
 }
 
+namespace {
+
+// A cut scene had this input step's keys: its skip keys, none of the others.
+bool g_keysToCutScene = false;
+
+}  // namespace
+
 void RunInterfaceKeys() {
-  if (CutScene().Running()) {
+  g_keysToCutScene = CutScene().Running();
+  if (g_keysToCutScene) {
     CutScene().PollSkipKeys();
     return;
   }
@@ -157,9 +166,6 @@ void RunInterfaceKeys() {
     ChatLog().Age();
   }
   RunState().pointerOverPanels = panels.MouseOverPanels() ? 1 : 0;
-  // Escape opens the menus over a running game (not over one the player
-  // paused) and, over the menus, closes the in-game menu again.
-  if (KeyPressed(kEscape) && (mode == kScreenMenu || !PausedByGameOrPlayer())) PostGameRequest(MenuKeyRequest{});
   if ((KeyPressed(kF1) || (KeyPressed(kP) && !chatOpen)) && mode != kScreenMenu && !network)
     TogglePauseSwitch();
   if (g_StartupOptions.debugStuff && !network && KeyDown(kLeftShift) && KeyDown(kQ))
@@ -170,4 +176,14 @@ void RunInterfaceKeys() {
   if (!RunState().pointerOverPanels && AltDown() && KeyPressed(kF) &&
       GetScreenMode() == kScreenCity && !chatOpen && !TutorialRunning())
     PutCameraHome();
+}
+
+// Escape opens the menus over a running game (not over one the player
+// paused) and, over the menus, closes the in-game menu again; a press that
+// skipped a cut scene or answered a box (its panels have had the step's
+// input) does neither.
+void RunMenuKey() {
+  using platform::key::kEscape;
+  if (g_keysToCutScene || !KeyPressed(kEscape) || KeyPressTaken(kEscape)) return;
+  if (GetScreenMode() == kScreenMenu || !PausedByGameOrPlayer()) PostGameRequest(MenuKeyRequest{});
 }

@@ -11,9 +11,12 @@ class CEntity;
 // The selected object (null when none) and its kind.
 CEntity*& SelectedObject();
 
-// The keys' part of the interface task (after the panels' input): acts on
+// The keys' part of the interface task (before the panels' input): acts on
 // keys pressed since the last poll.
 void RunInterfaceKeys();
+// The menu key, once the panels and the menus have had the step's input:
+// a press a box answered is not also the menu's.
+void RunMenuKey();
 // Switches between the city view and the plan view, keeping the live camera
 // in the stored record while the plan view shows.
 void TogglePlanView();
