@@ -217,9 +217,18 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     const UIRect r = MovedRect(box->Rect(), box->OwnerModel());
     hand_.ClickAt((r.x1 + r.x2) / 2, r.y1 + 6);
   }
-  // The menu key, as the player opens the in-game menu over the city.
+  // The menu key, as the player opens the in-game menu over the city. Over
+  // an open chance card Escape answers the card, so the player goes by the
+  // time panel's menu button and the card stays up.
   void OpenInGameMenu() {
-    hand_.Key(platform::key::kEscape);
+    if (HudPanels().card.open) {
+      const CWidget* button = HudPanels().time.options;
+      ASSERT_NE(button, nullptr);
+      const UIRect r = MovedRect(button->Rect(), button->OwnerModel());
+      hand_.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    } else {
+      hand_.Key(platform::key::kEscape);
+    }
     ASSERT_TRUE(Fe().IsOpen(kPageInGameMenu));
   }
   void RunTicksUntil(bool (*done)(), int32_t limit) {
