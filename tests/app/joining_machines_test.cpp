@@ -19,6 +19,7 @@
 #include "platform/net/enet_transport.h"
 #include "raw_enet_send.h"
 #include "session/game_messages.h"
+#include "session/ready_barrier.h"
 #include "session_follower.h"
 
 namespace {
@@ -464,14 +465,16 @@ TEST_F(JoiningMachinesTest, AGuestHearsWhomTheGameWaitsForAndNothingFromAMachine
   };
   ASSERT_TRUE(StepUntil(machines, told, 240, "the guest's word about Mallory", guestLog)) << Read(hostLog);
   ASSERT_NE(Read(guestLog).find(waiting), std::string::npos) << Read(guestLog);
-  ASSERT_TRUE(StepUntil(machines, [&] { return CountOf(Read(guestLog), leaves) > 0; }, 240,
+  // The host sends Mallory away at its deadline (longer under the
+  // sanitizers), counted from the start of the wait.
+  ASSERT_TRUE(StepUntil(machines, [&] { return CountOf(Read(guestLog), leaves) > 0; }, kReadyDeadlineSeconds + 60,
                         "Mallory's departure on the guest", guestLog))
       << Read(guestLog);
   const std::string guestText = Read(guestLog), hostText = Read(hostLog);
-  // A line every ten seconds of the minute, or fewer where a machine fell
-  // behind the clock; the same on the host.
+  // A line every ten seconds up to the deadline, or fewer where a machine
+  // fell behind the clock; the same on the host.
   EXPECT_GE(CountOf(guestText, waiting), 1u);
-  EXPECT_LE(CountOf(guestText, waiting), 5u);
+  EXPECT_LE(CountOf(guestText, waiting), size_t(kReadyDeadlineSeconds / kReadyNoticeSeconds - 1));
   EXPECT_GE(CountOf(hostText, waiting), 1u);
   EXPECT_EQ(CountOf(hostText, leaves), 1u);
   EXPECT_EQ(CountOf(guestText, "Chat from player 1"), 0u) << guestText;
