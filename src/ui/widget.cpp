@@ -209,7 +209,10 @@ bool IsMouseOverRect(const UIRect& r, const CLayoutEntity* model) {
   const UiMouse& m = Ui().mouse;
   if (model == nullptr || m.right) return false;
   const float x = float(m.x) - model->x, y = float(m.y) - model->y;
-  return x > r.x1 && x < r.x2 && y >= r.y1 && y <= r.y2;
+  // Both ends included, as the outline is drawn on them: the pointer is
+  // truncated to whole layout units, so a rect's first drawn window pixel
+  // reads as x1 at any window size.
+  return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
 }
 
 UIRect MovedRect(const UIRect& r, const CLayoutEntity* model) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/front_end_wiring.h"
 #include "app/game_parts.h"
@@ -242,6 +243,61 @@ TEST_F(NoticeAnswersTest, NoticesOfEveryGrowthAnswerTheirWholeOkAndTheKeys) {
       }
     }
   }
+}
+
+// The OK answers a click on every window pixel that shows one of its edges
+// (its outline is drawn on them), at 640 x 480 and with the layout
+// stretched to 1024 x 768, where a unit shows on one or two pixels (those
+// whose middle lies in it, as the software renderer stretches its frame);
+// the pointer reaches the interface through the window's scale, as the
+// program sets it. The pixel before the left edge is the notice's own.
+TEST_F(NoticeAnswersTest, TheOkAnswersAClickOnEveryWindowPixelOfItsEdges) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  Fe().Page(kPageNewProfile)->Close();
+  EnterFrontEnd();
+  int32_t raised = 0;  // one notice's text is not raised twice in a row
+  for (const int32_t width : {640, 1024}) {
+    const int32_t height = width * 3 / 4;
+    const float scale = float(width) / 640.0f;
+    TheGame().SetCursorScales(640.0f / float(width), 480.0f / float(height), 1.0f, 1.0f);
+    ReportErrorF(1, "Notice %d, to measure.", ++raised);
+    Step();
+    ASSERT_TRUE(NoticeOpen());
+    const UIRect ok = DrawnOk();
+    // The window pixels whose middle lies in the layout unit `unit`.
+    auto showing = [&](float unit) {
+      std::vector<int32_t> pixels;
+      for (int32_t p = int32_t(unit * scale) - 2; p <= int32_t((unit + 1) * scale) + 2; ++p)
+        if ((float(p) + 0.5f) / scale >= unit && (float(p) + 0.5f) / scale < unit + 1) pixels.push_back(p);
+      return pixels;
+    };
+    const int32_t midX = showing((ok.x1 + ok.x2) / 2).front(), midY = showing((ok.y1 + ok.y2) / 2).front();
+    struct Spot {
+      int32_t x, y;
+      bool answers;
+      std::string what;
+    };
+    std::vector<Spot> spots = {{showing(ok.x1).front() - 1, midY, false, "before the left edge"}};
+    for (int32_t x : showing(ok.x1)) spots.push_back({x, midY, true, "the left edge"});
+    for (int32_t x : showing(ok.x2)) spots.push_back({x, midY, true, "the right edge"});
+    for (int32_t y : showing(ok.y1)) spots.push_back({midX, y, true, "the top edge"});
+    for (int32_t y : showing(ok.y2)) spots.push_back({midX, y, true, "the bottom edge"});
+    for (const Spot& spot : spots) {
+      SCOPED_TRACE("width " + std::to_string(width) + ", " + spot.what + " at " + std::to_string(spot.x) + "," +
+                   std::to_string(spot.y));
+      if (!NoticeOpen()) {
+        ReportErrorF(1, "Notice %d, for the next click.", ++raised);
+        for (int32_t frame = 0; frame < 10 && !NoticeOpen(); ++frame) Step();
+        ASSERT_TRUE(NoticeOpen());
+      }
+      hand_.ClickAt(float(spot.x), float(spot.y));
+      EXPECT_EQ(!NoticeOpen(), spot.answers);
+    }
+    if (NoticeOpen()) PressReturn();
+    ASSERT_FALSE(NoticeOpen());
+  }
+  TheGame().SetCursorScales(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 }  // namespace

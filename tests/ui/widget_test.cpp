@@ -133,13 +133,14 @@ TEST_F(WidgetTest, TooltipStringIsCutToItsBuffer) {
   EXPECT_EQ(std::string(w.tooltipString).size(), kTooltipCapacity);
 }
 
-TEST_F(WidgetTest, MouseOverRectIsStrictSidewaysInclusiveVerticallyAndOffWithTheRightButton) {
+// Every edge counts, as the outline is drawn on every edge.
+TEST_F(WidgetTest, MouseOverRectTakesEveryEdgeAndIsOffWithTheRightButton) {
   const UIRect r = SetUIRect(10, 10, 20, 20);
   struct Case {
     int32_t x, y;
     bool right, over;
-  } cases[] = {{10, 15, false, false}, {11, 15, false, true}, {20, 15, false, false},
-               {15, 10, false, true},  {15, 20, false, true}, {15, 21, false, false},
+  } cases[] = {{9, 15, false, false},  {10, 15, false, true}, {20, 15, false, true}, {21, 15, false, false},
+               {15, 9, false, false},  {15, 10, false, true}, {15, 20, false, true}, {15, 21, false, false},
                {15, 15, true, false}};
   for (const Case& c : cases) {
     Mouse(c.x, c.y, false, c.right);
