@@ -68,15 +68,7 @@ class FrontEndSaveLoadTest : public InProcessGameTest {
                                          "gamedata2/GenericTextures", "gamedata2/GenericTextures640",
                                          "gamedata2/font640", "gamedata2/paths"});
     fs::create_directories(dir_ / "max");  // the cache archive's place
-    OpenGame();
-    PlayerProfile() = CPlayerProfile{};
-    g_StartupOptions.frontEnd = true;
-    Ui() = UiServices{};
-    Ui().renderer = &renderer_;
-    ASSERT_TRUE(LoadInterfaceImages(640));
-    ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
-    LoadFrontEnd();
-    AttachFrontEnd();
+    ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer_));
     StartSimulation();  // the profiles' settings run in its script state
   }
   void TearDown() override {

@@ -608,8 +608,10 @@ TEST_F(HostileNetworkTest, JoiningNamesAreSeatedAsShownAndARefusedJoinIsSaid) {
         << Read(log);
   }
   // The joiners' snapshots are false: the host's first check of them says
-  // so, and the game has run that far.
-  auto played = [&] { return Read(log).find("out of sync (tick 200, player 2)") != std::string::npos; };
+  // so, and the game has run that far. (Which joiner's line comes first,
+  // and which the log's limit of lines a second leaves out, is the order
+  // their snapshots arrived in.)
+  auto played = [&] { return Read(log).find("out of sync (tick 200, player ") != std::string::npos; };
   ASSERT_TRUE(StepUntil(machines, played, 240, "the game's first sync check", log)) << Read(log);
 
   const std::string text = Read(log);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/front_end_wiring.h"
 #include "app/game.h"
 #include "app/game_parts.h"
 #include "city/city_services.h"
@@ -22,11 +23,13 @@
 #include "engine/core/error.h"
 #include "engine/core/memory.h"
 #include "engine/core/run_state.h"
+#include "engine/core/system_settings.h"
 #include "engine/files/save_game.h"
 #include "panels/hud_panels.h"
 #include "session/save_chunks.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "script/profiles.h"
 #include "script/script.h"
 #include "session/player.h"
 #include "session/scenarios.h"
@@ -34,6 +37,7 @@
 #include "session/session_state.h"
 #include "ui/game_requests.h"
 #include "ui/interface_assets.h"
+#include "ui/ui_services.h"
 
 // The program fixes its random streams' order in Game::Prepare, before
 // anything draws; a test process does the same once, before its first test,
@@ -83,6 +87,22 @@ class InProcessGameTest : public ::testing::Test {
     // Whatever an earlier test of this process left, the game starts from
     // the program's one reset.
     TheGame().Reset();
+  }
+
+  // OpenGame, then the menus as the command line's FRONTEND has them, drawn
+  // on `renderer` with the 640 x 480 interface: a fresh player profile, the
+  // interface images and fonts, the front end's pages. The test's TearDown
+  // resets the front end, the profile and the start-up options.
+  void OpenGameWithMenus(CRenderer& renderer) {
+    OpenGame();
+    PlayerProfile() = CPlayerProfile{};
+    g_StartupOptions.frontEnd = true;
+    Ui() = UiServices{};
+    Ui().renderer = &renderer;
+    ASSERT_TRUE(LoadInterfaceImages(640));
+    ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+    LoadFrontEnd();
+    AttachFrontEnd();
   }
 
   void StartSimulation() {

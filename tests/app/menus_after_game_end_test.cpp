@@ -147,15 +147,7 @@ class MenusAfterGameEndTest : public InProcessGameTest {
                   "gamedata2/GenericTextures640", "gamedata2/font640", "gamedata2/paths", "gamedata2/newpanels",
                   "gamedata2/brand_new_panels", "gamedata2/auction_room"});
     fs::create_directories(dir_ / "max");
-    OpenGame();
-    PlayerProfile() = CPlayerProfile{};
-    g_StartupOptions.frontEnd = true;
-    Ui() = UiServices{};
-    Ui().renderer = &renderer_;
-    ASSERT_TRUE(LoadInterfaceImages(640));
-    ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
-    LoadFrontEnd();
-    AttachFrontEnd();
+    ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer_));
     SetFrontEndNetwork(&sessions_);
     CreateGameInputDevice();
     OpenInputDevices();

@@ -51,15 +51,7 @@ class NoticeAnswersTest : public InProcessGameTest {
   // the game's notices from before the start-up files, then the first
   // screen.
   void Start() {
-    OpenGame();
-    PlayerProfile() = CPlayerProfile{};
-    g_StartupOptions.frontEnd = true;
-    Ui() = UiServices{};
-    Ui().renderer = &renderer_;
-    ASSERT_TRUE(LoadInterfaceImages(640));
-    ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
-    LoadFrontEnd();
-    AttachFrontEnd();
+    ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer_));
     CreateGameInputDevice();
     OpenInputDevices();
     RunState().appActive = true;
