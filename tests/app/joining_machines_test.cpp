@@ -158,6 +158,17 @@ class JoiningMachinesTest : public CityrunTest {
     std::ofstream(folder / "parameters" / "parameter.prm", std::ios::app) << "\n" << script;
     return folder;
   }
+  // A host for `players` machines and an honest guest of it (from the
+  // command line, at full speed), each with its run.log; back once the
+  // guest is seated.
+  void StartHostAndGuest(int players, fs::path& hostLog, fs::path& guestLog) {
+    hostLog = MachineFolder("host") / "run.log";
+    guestLog = MachineFolder("guest") / "run.log";
+    StartIn(hostLog.parent_path(), hostLog.string(), {"HOST", "PORT", Port(), "PLAYERS", std::to_string(players), "FULLSPEED"});
+    ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
+    StartIn(guestLog.parent_path(), guestLog.string(), {"JOIN", "127.0.0.1", "PORT", Port(), "FULLSPEED"});
+    ASSERT_TRUE(WaitForSession(NetworkPort(), 2, 0, "the guest's seat")) << Read(guestLog);
+  }
   // Steps the raw machines until `done()` holds, while the program writing
   // `log` runs, for at most `seconds` that the programs had.
   testing::AssertionResult StepUntil(const std::vector<RawGuest*>& machines, const std::function<bool()>& done,
@@ -226,13 +237,9 @@ TEST_F(JoiningMachinesTest, NamesInTheHelloAreSeatedByOneRuleOnTheCommandLinesRo
       {kZ31, kZ31},
       {kZ31, kZ31.substr(0, 29) + " 2"},
   };
-  const fs::path host = MachineFolder("host"), guest = MachineFolder("guest");
-  const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
-  StartIn(host, hostLog.string(), {"HOST", "PORT", Port(), "PLAYERS", "6", "FULLSPEED"});
-  ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
-  StartIn(guest, guestLog.string(), {"JOIN", "127.0.0.1", "PORT", Port(), "FULLSPEED"});
   // Each after the one before is seated, the honest guest first.
-  ASSERT_TRUE(WaitForSession(NetworkPort(), 2, 0, "the guest's seat")) << Read(guestLog);
+  fs::path hostLog, guestLog;
+  ASSERT_NO_FATAL_FAILURE(StartHostAndGuest(6, hostLog, guestLog));
   std::vector<std::unique_ptr<RawGuest>> raw;
   std::vector<RawGuest*> machines;
   for (const Joiner& j : joiners) {
@@ -433,12 +440,8 @@ MENU CLICK NETWORK_CHAT_CANCEL_BUTTON
 // every ten seconds, then that the machine leaves, each as a notice of its
 // own, not as a line the host said.
 TEST_F(JoiningMachinesTest, AGuestHearsWhomTheGameWaitsForAndNothingFromAMachineWithNoSeat) {
-  const fs::path host = MachineFolder("host"), guest = MachineFolder("guest");
-  const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
-  StartIn(host, hostLog.string(), {"HOST", "PORT", Port(), "PLAYERS", "4", "FULLSPEED"});
-  ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
-  StartIn(guest, guestLog.string(), {"JOIN", "127.0.0.1", "PORT", Port(), "FULLSPEED"});
-  ASSERT_TRUE(WaitForSession(NetworkPort(), 2, 0, "the guest's seat")) << Read(guestLog);
+  fs::path hostLog, guestLog;
+  ASSERT_NO_FATAL_FAILURE(StartHostAndGuest(4, hostLog, guestLog));
 
   RawGuest speaker(NetworkPort(), "Speaker");
   std::vector<RawGuest*> machines{&speaker};

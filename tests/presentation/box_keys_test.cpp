@@ -212,14 +212,8 @@ class BoxProgram : public TestGameProgram {
 
 // A game folder of the test's own, the built game's folders linked in.
 fs::path GameFolder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("rc_box_keys_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "max");
+  const fs::path dir = LinkedGameFolder("rc_box_keys_" + name);
   fs::create_directories(dir / "profiles" / "ada");
-  const fs::path root(RC_GAME_ROOT);
-  for (const char* d : {"gamedata", "gamedata2", "scripts", "parameters", "language", "data2", "architect.txt",
-                        "max/BuildEditorModels"})
-    if (fs::exists(root / d)) fs::create_symlink(root / d, dir / d);
   return dir;
 }
 

@@ -134,13 +134,7 @@ int32_t SavedHour(const std::string& bytes) {
 }
 
 TEST(CrashSaveCatchUpTest, APausedGamesOwedHourIsCopiedByTheFramesOnceTheSecondHasPassed) {
-  const fs::path dir = fs::temp_directory_path() / ("rc_crash_catch_up_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "max");
-  const fs::path root(RC_GAME_ROOT);
-  for (const char* d : {"gamedata", "gamedata2", "scripts", "parameters", "language", "data2", "architect.txt",
-                        "max/BuildEditorModels"})
-    if (fs::exists(root / d)) fs::create_symlink(root / d, dir / d);
+  const fs::path dir = LinkedGameFolder("rc_crash_catch_up");
   const pid_t pid = ::fork();
   if (pid == 0) RunCatchUpGame(dir);
   int status = 0;

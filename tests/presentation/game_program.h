@@ -4,12 +4,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "app/game.h"
@@ -58,6 +60,21 @@ class TestGameProgram : public ShellProgram {
  private:
   bool startMarked_ = false;
 };
+
+// A game folder of the test's own (its name and the process's), the built
+// game's folders linked in: the whole game, so that its start has no
+// warning of its own to show.
+inline std::filesystem::path LinkedGameFolder(const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "max");
+  const fs::path root(RC_GAME_ROOT);
+  for (const char* d : {"gamedata", "gamedata2", "scripts", "parameters", "language", "data2", "architect.txt",
+                        "max/BuildEditorModels"})
+    if (fs::exists(root / d)) fs::create_symlink(root / d, dir / d);
+  return dir;
+}
 
 // In the child, first: the game ends with the test's process, however that
 // ends (the test runner's own limit included).

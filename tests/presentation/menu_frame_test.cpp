@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "app/game.h"
 #include "app/warning_notices.h"
@@ -202,88 +204,78 @@ class MenuFrameTest : public ::testing::Test {
       fs::create_directory_symlink(fs::path(RC_GAME_ROOT) / d, dir_ / d);
   }
   void TearDown() override { fs::remove_all(dir_); }
+
+  // A label's contrast on the frame a game in a child process drew.
+  struct MeasuredLabel {
+    std::string text;
+    double ratio = 0;
+    uint32_t ink = 0, backing = 0;
+  };
+  // Runs `game` in a child in dir_. It writes the label's rect, colour and
+  // text to `labelFile` and takes a screenshot of `width` pixels; the
+  // label's ink (its median colour) is measured against what lies just
+  // behind it, as the menus' contrast table measures a label.
+  void MeasureLabel(const std::function<void()>& game, const char* labelFile, int32_t width, const std::string& what,
+                    MeasuredLabel& out) {
+    for (const char* f : {"started.txt", labelFile, "civano0000.tga"}) fs::remove(dir_ / f);
+    const pid_t pid = ::fork();
+    if (pid == 0) game();
+    int status = 0;
+    const bool ended = AwaitTestGame(pid, dir_, status);
+    const std::string log = Read(dir_ / "out.log");
+    ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << "; its log:\n" << log;
+    std::ifstream file(dir_ / labelFile);
+    UIRect r{};
+    uint32_t colour = 0;
+    ASSERT_TRUE(file >> r.x1 >> r.y1 >> r.x2 >> r.y2 >> colour) << what << ": no label written to " << labelFile;
+    std::getline(file >> std::ws, out.text);
+    const std::string shot = Read(dir_ / "civano0000.tga");
+    if (const char* dump = std::getenv("RC_FRAME_DUMP"))  // for looking at a failure
+      std::ofstream(std::string(dump) + "_" + fs::path(labelFile).stem().string() + "_" + std::to_string(width) + ".tga",
+                    std::ios::binary)
+          << shot;
+    const ShownFrame frame = FromScreenshot(shot);
+    ASSERT_EQ(frame.width, width) << what << ": no screenshot";
+    const InkAndRing ink = MeasureInk(frame, r, colour);
+    ASSERT_GT(ink.inkPixels, 10) << what << ": no glyphs of \"" << out.text << "\" drawn";
+    out.ink = ink.ink;
+    std::tie(out.ratio, out.backing) = LowTenth(ink.ring, [&](int32_t x, int32_t y) {
+      const uint32_t b = frame.At(x, y);
+      return std::optional(std::pair(ContrastRatio(ink.ink, b), b));
+    });
+  }
   fs::path dir_;
 };
 
 // With no save chosen the load page greys its buttons: each greyed label
 // still reads on its face in the frame the renderer drew, at both screen
-// sizes, measured as the menus' contrast table measures a label (the ink's
-// median colour against what lies just behind it).
+// sizes.
 TEST_F(MenuFrameTest, AGreyedButtonsLabelReadsOnTheFrameTheRendererDrew) {
   SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
-  struct Case {
-    const char* api;
-    int32_t width, height;
-  };
-  for (const Case& c : {Case{"D3D", 640, 480}, Case{"D3D", 1024, 768}}) {
-    const std::string what = std::string(c.api) + " at " + std::to_string(c.width);
-    for (const char* f : {"started.txt", "greyed.txt", "civano0000.tga"}) fs::remove(dir_ / f);
-    const pid_t pid = ::fork();
-    if (pid == 0) RunGameToTheLoadPage(dir_, c.api, c.width, c.height);
-    int status = 0;
-    const bool ended = AwaitTestGame(pid, dir_, status);
-    const std::string log = Read(dir_ / "out.log");
-    ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << "; its log:\n" << log;
-    std::ifstream greyed(dir_ / "greyed.txt");
-    UIRect r{};
-    uint32_t colour = 0;
-    std::string label;
-    ASSERT_TRUE(greyed >> r.x1 >> r.y1 >> r.x2 >> r.y2 >> colour) << what << ": no greyed button on the load page";
-    std::getline(greyed >> std::ws, label);
-    const std::string shot = Read(dir_ / "civano0000.tga");
-    if (const char* dump = std::getenv("RC_FRAME_DUMP"))  // for looking at a failure
-      std::ofstream(std::string(dump) + "_greyed_" + c.api + "_" + std::to_string(c.width) + ".tga", std::ios::binary)
-          << shot;
-    const ShownFrame frame = FromScreenshot(shot);
-    ASSERT_EQ(frame.width, c.width) << what << ": no screenshot";
-    const InkAndRing ink = MeasureInk(frame, r, colour);
-    ASSERT_GT(ink.inkPixels, 10) << what << ": no glyphs of \"" << label << "\" drawn";
-    const auto [ratio, backing] = LowTenth(ink.ring, [&](int32_t x, int32_t y) {
-      const uint32_t b = frame.At(x, y);
-      return std::optional(std::pair(ContrastRatio(ink.ink, b), b));
-    });
-    EXPECT_GE(ratio, kDisabledContrast) << what << ": \"" << label << "\" drawn " << std::hex << ink.ink << " on "
-                                        << backing;
-    std::cout << what << ": \"" << label << "\" " << ratio << '\n';
+  for (const int32_t width : {640, 1024}) {
+    const std::string what = "D3D at " + std::to_string(width);
+    MeasuredLabel label;
+    ASSERT_NO_FATAL_FAILURE(MeasureLabel([&] { RunGameToTheLoadPage(dir_, "D3D", width, width * 3 / 4); },
+                                         "greyed.txt", width, what, label));
+    EXPECT_GE(label.ratio, kDisabledContrast) << what << ": \"" << label.text << "\" drawn " << std::hex
+                                              << label.ink << " on " << label.backing;
+    std::cout << what << ": \"" << label.text << "\" " << label.ratio << '\n';
   }
 }
 
 // The statistics panel's white title ("Today's profit") reads on its
 // backing over the brightest city in the frame OpenGL drew, at both screen
-// sizes, measured as the greyed labels are (the ink's median colour against
-// what lies just behind it).
+// sizes.
 TEST_F(MenuFrameTest, TheStatisticsTitleReadsOverTheBrightestCityOnTheFrameOpenGLDrew) {
   SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
   for (const int32_t width : {640, 1024}) {
-    const int32_t height = width * 3 / 4;
     const std::string what = "D3D at " + std::to_string(width);
-    for (const char* f : {"started.txt", "title.txt", "civano0000.tga"}) fs::remove(dir_ / f);
-    const pid_t pid = ::fork();
-    if (pid == 0) RunGameIntoPlay(dir_, "D3D", width, height);
-    int status = 0;
-    const bool ended = AwaitTestGame(pid, dir_, status);
-    const std::string log = Read(dir_ / "out.log");
-    ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << "; its log:\n" << log;
-    std::ifstream titleFile(dir_ / "title.txt");
-    UIRect r{};
-    uint32_t colour = 0;
-    std::string title;
-    ASSERT_TRUE(titleFile >> r.x1 >> r.y1 >> r.x2 >> r.y2 >> colour) << what << ": no title of today's profit shown";
-    std::getline(titleFile >> std::ws, title);
-    const std::string shot = Read(dir_ / "civano0000.tga");
-    if (const char* dump = std::getenv("RC_FRAME_DUMP"))  // for looking at a failure
-      std::ofstream(std::string(dump) + "_stats_title_" + std::to_string(width) + ".tga", std::ios::binary) << shot;
-    const ShownFrame frame = FromScreenshot(shot);
-    ASSERT_EQ(frame.width, width) << what << ": no screenshot";
-    const InkAndRing ink = MeasureInk(frame, r, colour);
-    ASSERT_GT(ink.inkPixels, 10) << what << ": no glyphs of \"" << title << "\" drawn";
-    const auto [ratio, backing] = LowTenth(ink.ring, [&](int32_t x, int32_t y) {
-      const uint32_t b = frame.At(x, y);
-      return std::optional(std::pair(ContrastRatio(ink.ink, b), b));
-    });
-    EXPECT_GE(ratio, kReadableContrast) << what << ": \"" << title << "\" drawn " << std::hex << ink.ink << " on "
-                                        << backing;
-    std::cout << what << ": \"" << title << "\" " << ratio << '\n';
+    MeasuredLabel title;
+    ASSERT_NO_FATAL_FAILURE(
+        MeasureLabel([&] { RunGameIntoPlay(dir_, "D3D", width, width * 3 / 4); }, "title.txt", width, what, title));
+    EXPECT_GE(title.ratio, kReadableContrast) << what << ": \"" << title.text << "\" drawn " << std::hex
+                                              << title.ink << " on " << title.backing;
+    std::cout << what << ": \"" << title.text << "\" " << title.ratio << '\n';
   }
 }
 

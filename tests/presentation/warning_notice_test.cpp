@@ -139,15 +139,7 @@ std::string Read(const fs::path& p) {
 TEST(WarningNoticeTest, AWarningDuringPlayIsShownInTheGamesOwnNotice) {
   for (const bool overCity : {false, true}) {
     SCOPED_TRACE(overCity ? "over the city" : "over the menus");
-    const fs::path dir = fs::temp_directory_path() / ("rc_warning_" + std::to_string(::getpid()) +
-                                                      (overCity ? "_city" : "_menus"));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "max");
-    const fs::path root(RC_GAME_ROOT);
-    // The whole game, so that the start has no warning of its own to show.
-    for (const char* d : {"gamedata", "gamedata2", "scripts", "parameters", "language", "data2", "architect.txt",
-                          "max/BuildEditorModels"})
-      if (fs::exists(root / d)) fs::create_symlink(root / d, dir / d);
+    const fs::path dir = LinkedGameFolder(overCity ? "rc_warning_city" : "rc_warning_menus");
     const pid_t pid = ::fork();
     if (pid == 0) RunWarningGame(dir, overCity);
     int status = 0;
