@@ -15,46 +15,10 @@
 #include "session/chat_log.h"
 #include "session/player.h"
 #include "session/session_state.h"
+#include "one_session.h"
 #include "started_game.h"
 
 namespace {
-
-// A host alone in its session: enough for the game to start its level.
-class LoneHost final : public platform::NetTransport {
- public:
-  explicit LoneHost(bool* closed) : closed_(closed) {}
-  bool HostSession(const std::string&, uint16_t, const std::string&, const std::string&) override {
-    return open_ = true;
-  }
-  bool JoinSession(const std::string&, uint16_t, const std::string&, const std::string&, uint32_t) override {
-    return false;
-  }
-  bool EnumerateSessions(const std::string&, uint16_t) override { return false; }
-  std::vector<platform::NetSessionInfo> Sessions() const override { return {}; }
-  void StopSessionEnumeration() override {}
-  bool SendToAll(const uint8_t*, size_t) override { return open_; }
-  bool SendToPlayer(uint32_t, const uint8_t*, size_t) override { return open_; }
-  bool SendChat(const std::string&, uint32_t) override { return open_; }
-  void DisableJoining() override {}
-  void EnableJoining() override {}
-  void StartGame() override {}
-  void SetSessionUserValues(const int32_t[4]) override {}
-  std::vector<platform::NetEvent> Poll() override { return std::exchange(heard, {}); }
-  void CloseSession() override {
-    open_ = false;
-    *closed_ = true;
-  }
-  bool InSession() const override { return open_; }
-  bool IsHost() const override { return true; }
-  uint32_t LocalId() const override { return 1; }
-  uint32_t HostId() const override { return 1; }
-  int32_t PlayerCount() const override { return 1; }
-  std::vector<platform::NetEvent> heard;  // what the next poll brings
-
- private:
-  bool open_ = false;
-  bool* closed_;
-};
 
 class NetworkEndTest : public StartedGameTest {
  protected:
@@ -75,7 +39,7 @@ TEST_F(NetworkEndTest, QuittingANetworkGameLeavesASinglePlayerMachine) {
   options.hostSession = true;
   options.networkPlayers = 1;
   bool closed = false;
-  ASSERT_TRUE(TheNetworkGame().OpenWith(std::make_unique<LoneHost>(&closed), options));
+  ASSERT_TRUE(TheNetworkGame().OpenWith(std::make_unique<OneSession>(true, &closed), options));
   PollNetwork();  // everyone is in: the level starts
   ASSERT_TRUE(RunState().gameRunning);
   ASSERT_TRUE(Session().networkSession);
@@ -105,8 +69,8 @@ TEST_F(NetworkEndTest, AChatLineFromAnotherMachineKeepsPrintableTextOnly) {
   options.hostSession = true;
   options.networkPlayers = 1;
   bool closed = false;
-  auto transport = std::make_unique<LoneHost>(&closed);
-  LoneHost* host = transport.get();
+  auto transport = std::make_unique<OneSession>(true, &closed);
+  OneSession* host = transport.get();
   ASSERT_TRUE(TheNetworkGame().OpenWith(std::move(transport), options));
   PollNetwork();
   ASSERT_TRUE(RunState().gameRunning);
