@@ -87,7 +87,10 @@ class GreyedLabelProgram : public TestGameProgram {
   int32_t framesOnPage_ = 0;
 };
 
-[[noreturn]] void RunGameToTheLoadPage(const fs::path& dir, const char* api, int32_t width, int32_t height) {
+// In the child: the program in `dir` on the renderer `api` in a window of
+// the given size, its frames driven by `program`.
+[[noreturn]] void RunChildGame(const fs::path& dir, const char* api, int32_t width, int32_t height,
+                               TestGameProgram& program, const char* commandLine) {
   EndWithTheTest();
   if (::chdir(dir.c_str()) != 0) ::_exit(120);
   if (!std::freopen("out.log", "w", stderr)) ::_exit(121);
@@ -97,8 +100,12 @@ class GreyedLabelProgram : public TestGameProgram {
   SetRendererFactory(kApiSoftware, CreateSoftwareRenderer);
   HurryTheLoadingScreen();
   TheGame().Prepare();
+  ::_exit(WinMain(commandLine, program));
+}
+
+[[noreturn]] void RunGameToTheLoadPage(const fs::path& dir, const char* api, int32_t width, int32_t height) {
   static GreyedLabelProgram program;
-  ::_exit(WinMain("", program));
+  RunChildGame(dir, api, width, height, program, "");
 }
 
 // The program's interface over the brightest city there is: white drawn
@@ -158,17 +165,8 @@ class StatsTitleProgram : public TestGameProgram {
 };
 
 [[noreturn]] void RunGameIntoPlay(const fs::path& dir, const char* api, int32_t width, int32_t height) {
-  EndWithTheTest();
-  if (::chdir(dir.c_str()) != 0) ::_exit(120);
-  if (!std::freopen("out.log", "w", stderr)) ::_exit(121);
-  std::ofstream(dir / "config.cfg") << "SysSetup api " << api << "\nSysSetup Window 1\nSysSetup width " << width
-                                    << "\nSysSetup height " << height << "\nSysSetup bitdepth 32\nSysSetup NoMovie 1\n";
-  InstallOffscreenWindows(true);
-  SetRendererFactory(kApiSoftware, CreateSoftwareRenderer);
-  HurryTheLoadingScreen();
-  TheGame().Prepare();
   static StatsTitleProgram program;
-  ::_exit(WinMain("NOFRONTEND", program));  // straight into the sandbox
+  RunChildGame(dir, api, width, height, program, "NOFRONTEND");  // straight into the sandbox
 }
 
 std::string Read(const fs::path& p) {
