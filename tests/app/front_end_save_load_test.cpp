@@ -47,11 +47,6 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kRaceLevel = 300002;  // a day's profit race, as the host page sets one up
 
-class TextureRenderer : public RecordingRenderer {
- public:
-  CTextureSystem* GetTextureSystem() override { return TheTextureSystem(); }
-};
-
 // Volumes handed to the sound, as the program's sound wiring takes them.
 class VolumesSeen : public ProfileServices {
  public:

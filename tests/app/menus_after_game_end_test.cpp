@@ -51,11 +51,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextureRenderer : public RecordingRenderer {
- public:
-  CTextureSystem* GetTextureSystem() override { return TheTextureSystem(); }
-};
-
 // The session pages' network: there, and finding nothing.
 class NoSessions : public FrontEndNetwork {
  public:

@@ -33,11 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextureRenderer : public RecordingRenderer {
- public:
-  CTextureSystem* GetTextureSystem() override { return TheTextureSystem(); }
-};
-
 class NoticeAnswersTest : public InProcessGameTest {
  protected:
   void SetUp() override {

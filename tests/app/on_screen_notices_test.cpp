@@ -38,11 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextureRenderer : public RecordingRenderer {
- public:
-  CTextureSystem* GetTextureSystem() override { return TheTextureSystem(); }
-};
-
 // A folder nothing can be written to or deleted from: the immutable flag,
 // which holds even for root, else (another user) no write permission. False
 // when neither holds here.

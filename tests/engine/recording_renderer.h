@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/renderer.h"
+#include "engine/scene/texture.h"
 
 class RecordingRenderer : public CRenderer {
  public:
@@ -154,4 +155,10 @@ class RecordingRenderer : public CRenderer {
 
  private:
   void Note(const char* name) { calls.emplace_back(name); }
+};
+
+// A recording renderer that hands out the program's texture system.
+class TextureRenderer : public RecordingRenderer {
+ public:
+  CTextureSystem* GetTextureSystem() override { return TheTextureSystem(); }
 };

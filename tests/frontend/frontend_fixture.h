@@ -55,12 +55,6 @@ class FrontEndDataTest : public ::testing::Test {
   std::string oldRoot_;
 };
 
-// A recording renderer that hands out the program's texture system.
-class TextureRenderer : public RecordingRenderer {
- public:
-  CTextureSystem* GetTextureSystem() override { return TheTextureSystem(); }
-};
-
 // The front end's pages made from the game's own layouts, images and fonts
 // at 640 over the game's own state, driven by the mouse; message boxes are
 // kept instead of shown. The game root is a scratch folder that links the
