@@ -212,7 +212,14 @@ class CityrunTest : public ::testing::Test {
     for (const auto& [pid, log] : logs_)
       if (log == p.lexically_normal() && std::find(running_.begin(), running_.end(), pid) != running_.end()) {
         const std::string end = started_programs::HowItEnded(pid);
-        return end.empty() ? end : "its program (" + std::to_string(pid) + ") " + end;
+        if (end.empty()) return end;
+        // A program that ended with nothing written may have lost its
+        // folder: say what is left of it.
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(p, error);
+        const std::string left = error ? (fs::exists(p.parent_path()) ? "; its log is gone" : "; its folder is gone")
+                                       : "; its log holds " + std::to_string(size) + " bytes";
+        return "its program (" + std::to_string(pid) + ") " + end + left;
       }
     return EndOfAll();
   }
