@@ -18,6 +18,7 @@
 #include "app/front_end_wiring.h"
 #include "app/game.h"
 #include "app/game_parts.h"
+#include "app/warning_notices.h"
 #include "city/city_services.h"
 #include "engine/core/console.h"
 #include "engine/core/error.h"
@@ -103,6 +104,19 @@ class InProcessGameTest : public ::testing::Test {
     ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
     LoadFrontEnd();
     AttachFrontEnd();
+  }
+
+  // The rest of the program's start with a window, after OpenGameWithMenus
+  // and whatever the test installs: the input device on the window's
+  // messages, warnings shown as the game's notices, the simulation. The
+  // TearDown releases the input devices and stops the notices.
+  void StartAsTheWindowedProgram() {
+    CreateGameInputDevice();
+    OpenInputDevices();
+    RunState().appActive = true;
+    ShowWarningsInGame();
+    StartSimulation();
+    RunState().startupFinished = true;
   }
 
   void StartSimulation() {

@@ -504,14 +504,7 @@ TEST_F(JoiningMachinesTest, JoinsThatComeTogetherFindExactlyTheSeatsAskedFor) {
              std::to_string(h.computers)});
   }
   // The lobby's host: slots 4 to 6 made computers leave room for two more.
-  const fs::path lobby = MenuMachine("lobby", R"(MENU TYPE Tester
-MENU CLICK MAIN_BUTT04
-MENU CLICK NETWORK_HOST_BUTTON
-MENU CLICK NETWORK_HOST_OK_BUTTON
-MENU CLICK NETWORK_CHAT_TOGGLE_P4
-MENU CLICK NETWORK_CHAT_TOGGLE_P5
-MENU CLICK NETWORK_CHAT_TOGGLE_P6
-)");
+  const fs::path lobby = MenuMachine("lobby", kTwoSeatLobbyScript);
   const fs::path lobbyLog = lobby / "run.log";
   StartIn(lobby, lobbyLog.string(), {"FRONTEND", "PORT", Port()});
   hosts.push_back(Host{3, 3, lobbyLog, NetworkPort(), {}});

@@ -94,12 +94,7 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     fs::create_directories(dir_ / "max");
     ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer_));
     SetFrontEndNetwork(&sessions_);
-    CreateGameInputDevice();
-    OpenInputDevices();
-    RunState().appActive = true;
-    ShowWarningsInGame();
-    StartSimulation();
-    RunState().startupFinished = true;
+    ASSERT_NO_FATAL_FAILURE(StartAsTheWindowedProgram());
     ASSERT_TRUE(LoadHudLayouts());
     ASSERT_TRUE(LoadAuctionLayouts());
     InstallHudPanels();

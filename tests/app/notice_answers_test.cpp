@@ -47,12 +47,7 @@ class NoticeAnswersTest : public InProcessGameTest {
   // screen.
   void Start() {
     ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer_));
-    CreateGameInputDevice();
-    OpenInputDevices();
-    RunState().appActive = true;
-    ShowWarningsInGame();
-    StartSimulation();
-    RunState().startupFinished = true;
+    ASSERT_NO_FATAL_FAILURE(StartAsTheWindowedProgram());
     TheGame().StartFirstScreen();
     Step();
   }
