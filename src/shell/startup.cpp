@@ -728,8 +728,30 @@ void SettleGameRoot() {
   platform::SetGameRoot(folder.string());
 }
 
-void RemoveCutShortWrites() {
+namespace {
+
+// Each folder below `folder` and the folder itself, never through a link;
+// a bounded walk (the design tree holds some five thousand files).
+int RemoveStaleTemporariesBelow(const std::string& folder, const std::function<bool(std::string_view)>& ours) {
   namespace fs = std::filesystem;
+  int removed = platform::RemoveStaleTemporaries(folder, ours);
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+  for (int seen = 0; !ec && it != end && seen < 100000; it.increment(ec), ++seen) {
+    std::error_code typeError;
+    if (fs::is_directory(it->symlink_status(typeError)))
+      removed += platform::RemoveStaleTemporaries(it->path().string(), ours);
+  }
+  return removed;
+}
+
+bool IsDesignFileName(std::string_view name) {
+  return name.size() > 3 && platform::SameGameName(name.substr(name.size() - 3), ".cb");
+}
+
+}  // namespace
+
+void RemoveCutShortWrites() {
   auto any = [](std::string_view) { return true; };
   // In the game's own folder: config.cfg's, and settings.ini's that an
   // installer killed while it wrote them left.
@@ -738,14 +760,12 @@ void RemoveCutShortWrites() {
   });
   // The profiles' folders hold only what the game writes: saves,
   // recordings and the profiles' scripts.
-  const std::string profiles = platform::ResolveGamePath("profiles");
-  removed += platform::RemoveStaleTemporaries(profiles, any);
-  std::error_code ec;
-  for (fs::directory_iterator it(profiles, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeError;
-    if (fs::is_directory(it->symlink_status(typeError)))
-      removed += platform::RemoveStaleTemporaries(it->path().string(), any);
-  }
+  removed += RemoveStaleTemporariesBelow(platform::ResolveGamePath("profiles"), any);
+  // The building editor's: the compiled library (megabytes each) and the
+  // designs anywhere in their tree.
+  removed += platform::RemoveStaleTemporaries(platform::ResolveGamePath("max\\BuildEditorModels"),
+                                              [](std::string_view name) { return name == "BuildFile.dat"; });
+  removed += RemoveStaleTemporariesBelow(platform::ResolveGamePath("data2\\BuildEditorModels"), IsDesignFileName);
   if (removed > 0)
     ConsolePrintF(kConsoleReply, "Removed %d unfinished file%s that a write cut short left in the game's folders.",
                   removed, removed > 1 ? "s" : "");

@@ -477,13 +477,26 @@ TEST_F(CityrunTest, AGameHourIsHeardThroughTheSoundDevice) {
 namespace {
 
 // EDITOR on the command line: start mode 2 runs the building editor, not the
-// game, and closing its preview window ends it in order.
+// game, and closing its preview window ends it in order. Its start removes
+// what killed writes of the library (megabytes each) and of designs, deep in
+// their tree, left: only those of their exact form.
 TEST_F(CityrunTest, StartModeTwoRunsTheBuildingEditor) {
   CopyCompiledData();
+  const fs::path library = dir_ / "max" / "BuildEditorModels";
+  const fs::path designs = dir_ / "data2" / "BuildEditorModels" / "Standard" / "2.Retail" / "3.Okafor";
+  const fs::path stale[] = {library / ".BuildFile.dat.cityrun-GYCo01", designs / ".c55_m2_00.cb.cityrun-TsHmSe",
+                            designs.parent_path() / ".my design.CB.cityrun-a1B2c3"};
+  const fs::path kept[] = {library / ".notes.txt.cityrun-AbCdEf", designs / ".c55_m2_00.cb.backup",
+                           designs / ".sketch.cityrun-QQQQQQ", designs / "c55_m2_00.cb"};
+  for (const fs::path& p : stale) Write(p, "cut short");
+  for (const fs::path& p : kept) Write(p, "kept");
   const fs::path log = dir_ / "editor.log";
   pid_t editor = Start(log.string(), "EDITOR");
   ASSERT_TRUE(WaitForText(log, "Building editor started")) << Read(log);
   ASSERT_TRUE(fs::exists(dir_ / "ZKS.txt"));
+  EXPECT_NE(Read(log).find("Removed 3 unfinished files"), std::string::npos) << Read(log);
+  for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const fs::path& p : kept) EXPECT_EQ(Read(p), "kept") << p;
   ::kill(editor, SIGTERM);  // as closing the preview window
   int status = 0;
   ASSERT_TRUE(WaitAtMost(editor, 30, status));
