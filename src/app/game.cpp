@@ -836,6 +836,18 @@ const char* ConsoleSaveNameFault(const std::string& fileName) {
   }
 }
 
+// Why LOADGAME cannot read a save of that file name from the profile's
+// folder; null when it can try.
+const char* ConsoleLoadNameFault(const std::string& fileName) {
+  if (ValidSaveName(fileName)) return nullptr;
+  if (fileName.find_first_of("/\\") != std::string::npos)
+    return "a save is named as the Load page lists it, without a folder (no / or \\): only the profile's own "
+           "saves load";
+  if (fileName.starts_with(".")) return "a save's name cannot start with a dot";
+  if (SaveGamePath(fileName).size() > kSavePathMax) return "the name is too long";
+  return "that name is no save: it is one of the profile's own files";
+}
+
 // The name is the rest of the line, spaces and all, as the save page lets a
 // player type it (the console names a missing one). Replies name the save
 // as the player did.
@@ -843,7 +855,9 @@ int LoadGameCommand(const char* rest) {
   std::string typed;
   if (!ReadConsoleRestOfLine(rest, typed)) return 0;
   const std::string name = ConsoleSaveFile(typed, true);
-  if (Session().networkSession)
+  if (const char* fault = ConsoleLoadNameFault(name))
+    ConsolePrintF(kConsoleError, "Error. File %s could not be loaded: %s; nothing changed", typed.c_str(), fault);
+  else if (Session().networkSession)
     ConsolePrintF(kConsoleError, "Error. File %s could not be loaded: %s", typed.c_str(), kNoLoadInNetworkGame);
   else if (TheGame().Load(name))
     ConsolePrintF(kConsoleReply, "File %s loaded successfully", typed.c_str());

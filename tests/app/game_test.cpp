@@ -139,6 +139,21 @@ TEST_F(GameTest, NewGameSaveLoadAndEnd) {
   ExecuteConsoleCommand("SAVEGAME after");
   EXPECT_EQ(Read("after.sav"), saved);
 
+  // Only the profile's own saves load: a name that reaches another folder
+  // is refused saying why, even where a save lies there.
+  fs::copy_file(dir_ / "profiles" / "p" / "slot.sav", dir_ / "profiles" / "slot.sav");
+  const std::string outside[] = {"../slot", (dir_ / "profiles" / "slot").string(), "..\\slot"};
+  for (const std::string& name : outside) {
+    ExecuteConsoleCommand(("LOADGAME " + name).c_str());
+    EXPECT_EQ(Count(replies_, "Error. File " + name +
+                                  " could not be loaded: a save is named as the Load page lists it, without a "
+                                  "folder (no / or \\): only the profile's own saves load; nothing changed"),
+              1)
+        << name;
+  }
+  ExecuteConsoleCommand("SAVEGAME after");
+  EXPECT_EQ(Read("after.sav"), saved);
+
   TheGame().EndGame(true, 1);
   EXPECT_FALSE(RunState().gameRunning);
   EXPECT_FALSE(Session().inGame);

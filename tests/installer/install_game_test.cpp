@@ -371,6 +371,18 @@ TEST_F(InstallerProgramTest, AMissingSetUpProgramIsReported) {
   EXPECT_FALSE(fs::exists(home_ / "game"));
 }
 
+// A set-up program ended by a signal (killed, or crashed) says nothing
+// itself: the launcher says what happened.
+TEST_F(InstallerProgramTest, ASetUpProgramEndedByASignalIsReported) {
+  fs::remove(medium_ / "setup");
+  std::ofstream(medium_ / "setup") << "#!/bin/sh\nkill -KILL $$\n";
+  fs::permissions(medium_ / "setup", fs::perms::owner_all);
+  EXPECT_EQ(Run(medium_ / "runsetup", home_.path()), 1);
+  const std::string log = ReadAll(home_ / "log.txt");
+  EXPECT_NE(log.find("The set-up program was ended by signal 9 (Killed) before it finished"), std::string::npos)
+      << log;
+}
+
 TEST_F(InstallerProgramTest, SetupRefusesAMalformedArgument) {
   const pid_t pid = ::fork();
   if (pid == 0) {

@@ -296,7 +296,7 @@ TEST_F(SaveGameTest, BadFilesAreRejectedAndTheGameIsUntouched) {
     EXPECT_FALSE(LoadGameFile(f, kSaveAll));
     EXPECT_TRUE(game_.loadOrder.empty());
   }
-  EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), "Old Savegame FIle"), boxes_.end());
+  EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), "Old Savegame File"), boxes_.end());
   EXPECT_FALSE(LoadGame("absent.sav"));
   EXPECT_FALSE(LoadGame("../good.sav"));
 }
@@ -395,7 +395,7 @@ TEST_F(SaveGameTest, EveryChangedByteOfACheckedSaveIsDamage) {
   WriteFile(SavePath("other.sav"), other);
   boxes_.clear();
   EXPECT_FALSE(LoadGame("other.sav"));
-  EXPECT_EQ(boxes_, std::vector<std::string>{"Old Savegame FIle"});
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Old Savegame File"});
 }
 
 TEST_F(SaveGameTest, FailedSaveKeepsTheOldFile) {

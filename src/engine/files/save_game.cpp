@@ -120,7 +120,7 @@ void ShowOldSaveNotice() {
   constexpr const char* kText =
       "Sorry, the savefile you are trying to load was saved out with an older version of Civano";
   if (WarningsCaptured()) ReportError(1, 0, kText);
-  else platform::ShowMessageBox("Old Savegame FIle", kText, platform::BoxIcon::Warning);
+  else platform::ShowMessageBox("Old Savegame File", kText, platform::BoxIcon::Warning);
 }
 
 // Reads a whole file into memory; false when it cannot be opened or read, or

@@ -68,6 +68,20 @@ bool RunSetup(const std::string& argument) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  // A set-up program that ended by a signal said nothing itself (killed, or
+  // crashed): what it copied so far is cleared by the next install there.
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    ReportInstallerError("The set-up program was ended by signal " + std::to_string(signal) + " (" +
+                         ::strsignal(signal) +
+                         ") before it finished. Run the installation again: it clears what the cut-short one "
+                         "left.");
+    return false;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+    ReportInstallerError("The set-up program " + program + " could not be started.");
+    return false;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
