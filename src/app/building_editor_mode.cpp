@@ -53,6 +53,7 @@
 #include "city/buildings.h"
 #include "engine/scene/asset_table.h"
 #include "visuals/scene/city_scene.h"
+#include "visuals/scene/editor_lot.h"
 #include "visuals/camera/game_camera.h"
 #include "visuals/scene/shader_table.h"
 #include "visuals/scene/sky.h"
@@ -62,7 +63,7 @@ namespace {
 // Room for the architect's texture pages, the fonts and the interface's
 // pictures; 40 MB no longer held them all.
 constexpr int32_t kEditorHeapSize = 0x3800000;
-constexpr float kLotExtent = 70.0f;  // the 7 by 7 cell lot, 10 units a cell
+constexpr float kLotExtent = kEditorLotExtent;
 constexpr int kEditorWindowWidth = 560;
 
 // DirectInput scan codes of the preview's keys.
@@ -122,7 +123,8 @@ void EditorTick() {
         case PreviewCamera::kUnchanged: break;
       }
     }
-    if (KeyDown(platform::key::kEscape)) RunState().quit = true;
+    // Held, not newly pressed: the loop asks first when work is unsaved.
+    if (KeyDown(platform::key::kEscape)) PreviewKey(m.preview, kPreviewKeyEscape);
   }
   CamUpdate();
 }
@@ -224,31 +226,6 @@ void DrawModelAt(ModelLodSet set, const Vec3& at, float yaw, const Vec3& scale, 
   e.scale = scale;
   e.flags |= kEntVisible | kEntRebuildMatrix;
   e.Draw(PublishedViewMatrix());
-}
-
-// Square tiles of a texture over a rectangle at height y, one quad a tile,
-// each showing the whole texture (textures share their pages).
-void DrawTiles(CRenderer& r, int32_t slot, float x0, float z0, float x1, float z1, float tile, float y) {
-  const CTexture* t = slot >= 0 ? TexSysGetTexture(slot) : nullptr;
-  if (t == nullptr) return;
-  const float u0 = t->uOffset, v0 = t->vOffset, u1 = t->uOffset + t->uSize, v1 = t->vOffset + t->vSize;
-  std::vector<Vec3> quads;
-  std::vector<TexCoord> uv;
-  for (float z = z0; z < z1; z += tile)
-    for (float x = x0; x < x1; x += tile) {
-      const float xe = std::min(x + tile, x1), ze = std::min(z + tile, z1);
-      quads.insert(quads.end(), {{x, y, z}, {xe, y, z}, {xe, y, ze}, {x, y, ze}});
-      uv.insert(uv.end(), {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
-    }
-  r.DrawTexturedQuads(quads.data(), int32_t(quads.size() / 4), uv.data(), t->pageIndex);
-}
-
-void DrawGround(CRenderer& r) {
-  // Grass round the lot as far as the view reaches, a little below it, and
-  // the pavement lot, a tile a cell.
-  const PresentationTextures& t = PresentationTextureSlots();
-  DrawTiles(r, t.grass, -500.0f, -500.0f, 570.0f, 570.0f, 50.0f, -0.1f);
-  DrawTiles(r, t.pavement, 0.0f, 0.0f, kLotExtent, kLotExtent, kLotSize, 0.0f);
 }
 
 // The texture each facade code takes under the design's texture set (the
@@ -373,7 +350,7 @@ void DrawPreview(EditorMode& m) {
   r->SetShader(kShaderModulate);
   DrawSky(*r);
   if (m.preview.display == PreviewDisplay::kDesign) {
-    DrawGround(*r);
+    DrawEditorLot(*r, PresentationTextureSlots().grass, PresentationTextureSlots().pavement);
     if (m.editor.showBackfaces) r->DisableCulling();
     if (m.preview.wireframe || m.editor.wireframe3d) r->SetShader(kShaderWireframe);
     SpecularHighlights = m.preview.specular;
@@ -490,6 +467,7 @@ void Game::RunBuildingEditor() {
     RebuildPreview(m);
     DrawPreview(m);
     DrawEditorWindow(m);
+    if (EditorMayEnd(m.editor, m.panels, m.preview)) run.quit = true;
     if (m.panels.compileRequested) {
       // Between files the windows stay alive, so "Stop" can end the run.
       uint32_t lastDraw = 0;

@@ -171,6 +171,60 @@ bool CheckDesignParameters(const BuildingDesign& d, std::string_view fileName, C
   return ok;
 }
 
+namespace {
+
+int32_t BuildingCount(const BuildingLibrary& library) { return int32_t(library.Buildings.size()); }
+
+// The buildings of the library in place; 0 when there is none or it cannot
+// be read (nothing of it would be lost).
+int32_t HeldBuildings(const std::string& output) {
+  auto held = std::make_unique<BuildingLibrary>();
+  std::string reason;
+  return LoadBuildingLibrary(output, *held, reason) ? BuildingCount(*held) : 0;
+}
+
+void SayLeftOut(CompileReport& report) {
+  if (report.skipped == 1)
+    report.errorLine = Format("WARNING: The design '%s' was left out (see its messages)", report.firstSkipped.c_str());
+  else if (report.skipped > 1)
+    report.errorLine = Format("WARNING: %d designs were left out, the first '%s' (see their messages)",
+                              report.skipped, report.firstSkipped.c_str());
+}
+
+bool WriteLibrary(const std::string& output, CompileReport& report) {
+  report.awaitingReplace = false;
+  report.errorLine.clear();
+  const bool ok = SaveBuildingLibrary(output, *State().library);
+  if (!ok) report.errorLine = Format("ERROR: Could not write the building library '%s'", output.c_str());
+  else SayLeftOut(report);
+  return ok;
+}
+
+// After a whole walk: writes the library unless it holds no building, or
+// fewer than the one in place and the report does not allow that.
+bool FinishCompile(std::string_view dataRoot, CompileReport& report) {
+  const std::string output = LibraryOutputPath(dataRoot);
+  report.compiledBuildings = BuildingCount(*State().library);
+  if (report.compiledBuildings == 0) {
+    report.errorLine = "ERROR: No design was compiled, so the building library was kept as it was";
+    return false;
+  }
+  report.heldBuildings = HeldBuildings(output);
+  if (report.compiledBuildings < report.heldBuildings && !report.replaceWithFewer) {
+    report.awaitingReplace = true;
+    report.errorLine = Format("WARNING: Fewer buildings compiled (%d) than the library in place holds (%d)",
+                              report.compiledBuildings, report.heldBuildings);
+    return false;
+  }
+  return WriteLibrary(output, report);
+}
+
+const char* StatusLine(bool ok) {
+  return ok ? "STATUS: Files processed OK" : "STATUS: There was an error processing files";
+}
+
+}  // namespace
+
 bool CompileBuildingLibrary(std::string_view dataRoot, CompileReport& report) {
   CompileState& state = State();
   if (state.busy) return false;
@@ -180,6 +234,7 @@ bool CompileBuildingLibrary(std::string_view dataRoot, CompileReport& report) {
   report.statusLine = "STATUS: Working...";
   report.rows.clear();
   report.rowEntries.clear();
+  report.awaitingReplace = false;
   state.running = true;
 
   const std::string source = DesignSourceFolder(dataRoot);
@@ -188,20 +243,25 @@ bool CompileBuildingLibrary(std::string_view dataRoot, CompileReport& report) {
   bool ok = fs::is_directory(source, ec);
   if (!ok) report.errorLine = Format("ERROR: No building design folder '%s'", source.c_str());
   ok = ok && walk.Folder(source) && state.running;
-  if (ok) {
-    const std::string output = LibraryOutputPath(dataRoot);
-    ok = SaveBuildingLibrary(output, *state.library);
-    if (!ok) report.errorLine = Format("ERROR: Could not write the building library '%s'", output.c_str());
-    else if (report.skipped == 1)
-      report.errorLine = Format("WARNING: The design '%s' was left out (see its messages)", report.firstSkipped.c_str());
-    else if (report.skipped > 1)
-      report.errorLine = Format("WARNING: %d designs were left out, the first '%s' (see their messages)",
-                                report.skipped, report.firstSkipped.c_str());
-  }
-  report.statusLine = ok ? "STATUS: Files processed OK" : "STATUS: There was an error processing files";
+  if (ok) ok = FinishCompile(dataRoot, report);
+  report.statusLine = report.awaitingReplace ? "STATUS: Waiting: the library in place is kept unless you replace it"
+                                             : StatusLine(ok);
   state.running = false;
   state.busy = false;
   return ok;
+}
+
+bool WriteCompiledLibrary(std::string_view dataRoot, CompileReport& report) {
+  if (!report.awaitingReplace || State().busy || !State().library) return false;
+  const bool ok = WriteLibrary(LibraryOutputPath(dataRoot), report);
+  report.statusLine = StatusLine(ok);
+  return ok;
+}
+
+void KeepLibraryInPlace(CompileReport& report) {
+  if (!report.awaitingReplace) return;
+  report.awaitingReplace = false;
+  report.statusLine = "STATUS: The building library in place was kept as it was";
 }
 
 void StopBuildingCompile() { State().running = false; }

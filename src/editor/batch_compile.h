@@ -9,8 +9,12 @@
 // A design that cannot be read, fails its checks or cannot be compiled is
 // listed with its messages and left out; the others are still written, and
 // the error line names the first one left out. The run fails (and writes
-// nothing) when the source folder is missing, the run is stopped, or the
-// library cannot be written.
+// nothing) when the source folder is missing, the run is stopped, no design
+// was compiled (a library of no buildings draws every building as a plain
+// box), or the library cannot be written. A library of fewer buildings than
+// the one in place (an emptied or half-moved design tree) replaces it only
+// when the report allows it; otherwise the run waits for the caller, who
+// asks the user and then writes it with WriteCompiledLibrary.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +36,13 @@ struct CompileReport {
   std::string firstSkipped;   // the path of the first, below the source folder
   // Told of every row as it is added (the command line prints them).
   std::function<void(const std::string& row)> onRow;
+  // Whether fewer buildings than the library in place holds may replace it
+  // without asking (the build's command line compiles the tree it is given).
+  bool replaceWithFewer = true;
+  // Set when the run left a larger library in place, waiting for the caller:
+  // the buildings compiled and those the library in place holds.
+  bool awaitingReplace = false;
+  int32_t compiledBuildings = 0, heldBuildings = 0;
 
   void AddRow(std::string row, int32_t entry = -1);
 };
@@ -43,6 +54,12 @@ std::string LibraryOutputPath(std::string_view dataRoot);
 // Runs the compile; false when it failed (see above) or one is already
 // running.
 bool CompileBuildingLibrary(std::string_view dataRoot, CompileReport& report);
+// Writes the library the last compile left waiting (awaitingReplace) and
+// sets the report's lines as a compile that wrote it; false when none waits
+// or it cannot be written.
+bool WriteCompiledLibrary(std::string_view dataRoot, CompileReport& report);
+// Gives up the waiting library: the one in place stays, as the report says.
+void KeepLibraryInPlace(CompileReport& report);
 // Ends a running compile after its current file ("Stop").
 void StopBuildingCompile();
 bool IsBuildingCompileRunning();

@@ -266,6 +266,7 @@ void ResetBuildingEditor(BuildingEditor& e) {
   BuildingEditor fresh;
   e = std::move(fresh);
   NewBuildingDesign(*e.design);
+  *e.kept = *e.design;
 }
 
 DesignLoop* CurrentLoop(BuildingEditor& e) {
@@ -647,8 +648,14 @@ std::string MissingPropertiesText(const BuildingDesign& d) {
 }
 
 EditorMessage LoadDesign(BuildingEditor& e, std::string_view path) {
+  // Read aside: a damaged file must not cost the open design.
+  auto read = std::make_unique<BuildingDesign>();
   std::string reason;
-  const bool ok = ReadBuildingDesign(*e.design, path, &reason);
+  if (!ReadBuildingDesign(*read, path, &reason))
+    return {kEditorCaption, "Could not load " + std::string(path) + ": " + reason +
+                                "\nThe open design was kept as it was."};
+  e.design = std::move(read);
+  *e.kept = *e.design;
   e.currentLoop = e.design->loopCount > 0 ? 0 : -1;
   e.previousLoop = -1;
   e.controlMode = false;
@@ -656,15 +663,39 @@ EditorMessage LoadDesign(BuildingEditor& e, std::string_view path) {
   e.selectedControl = -1;
   e.controlDrag = {};
   Changed(e);
-  if (!ok) {
-    NewBuildingDesign(*e.design);
-    e.fileName.clear();
-    e.currentLoop = 0;
-    return {kEditorCaption, "Could not load " + std::string(path) + ": " + reason};
-  }
   e.remembered = PropertiesOf(*e.design);
   e.fileName = path;
   return {};
+}
+
+namespace {
+// The bytes a design file would hold, without the editing state it carries
+// (selection, hover, drags) and with the bounds a save stores.
+std::vector<uint8_t> SavedForm(const BuildingDesign& design) {
+  auto copy = std::make_unique<BuildingDesign>(design);
+  for (DesignLoop& loop : copy->loops) {
+    for (LoopPoint& p : loop.points) {
+      p.selected = p.selectedAtDrag = 0;
+      p.dragX = p.dragZ = 0;
+    }
+    loop.hoverPoint = loop.hoverEdge = loop.hoverPiece = 0;
+    loop.dragging = 0;
+    for (float& d : loop.drag) d = 0;
+  }
+  StoreBaseLoopBounds(*copy);
+  std::vector<uint8_t> bytes(kDesignFileSize);
+  EncodeBuildingDesign(*copy, bytes.data());
+  return bytes;
+}
+
+void KeepSaved(BuildingEditor& e) { *e.kept = *e.design; }
+}  // namespace
+
+bool HasUnsavedChanges(const BuildingEditor& e) { return SavedForm(*e.design) != SavedForm(*e.kept); }
+
+std::string UnsavedChangesQuestion(const BuildingEditor& e, std::string_view action) {
+  const std::string name = e.fileName.empty() ? "The design" : "The design " + e.fileName;
+  return name + " has changes that are not saved.\nDo you want to " + std::string(action) + " and lose them?";
 }
 
 EditorMessage SaveDesign(BuildingEditor& e) {
@@ -679,6 +710,7 @@ EditorMessage SaveDesign(BuildingEditor& e) {
   if (!missing.empty()) return {kRefusedCaption, missing};
   StoreBaseLoopBounds(*e.design);
   if (!WriteBuildingDesign(*e.design, e.fileName)) return {kEditorCaption, "There was an error saving"};
+  KeepSaved(e);
   return {};
 }
 
@@ -713,6 +745,7 @@ SaveAsResult SaveDesignAs(BuildingEditor& e, std::string_view path, bool replace
   }
   e.remembered = PropertiesOf(*e.design);
   e.fileName = path;
+  KeepSaved(e);
   return SaveAsResult::kSaved;
 }
 

@@ -57,6 +57,9 @@ DesignProperties PropertiesOf(const BuildingDesign& design);
 
 struct BuildingEditor {
   std::unique_ptr<BuildingDesign> design = std::make_unique<BuildingDesign>();
+  // The design as it was last started, loaded or saved: what quitting or
+  // loading another would lose is the difference (HasUnsavedChanges).
+  std::unique_ptr<BuildingDesign> kept = std::make_unique<BuildingDesign>();
   int currentLoop = 0;    // -1 none ("Base")
   int previousLoop = -1;  // the loop current before it, -1 none
   PlanTransform plan;
@@ -174,9 +177,16 @@ struct EditorMessage {
 // "These Building Property fields were not filled in:" with one line per
 // missing property; empty when all five are set.
 std::string MissingPropertiesText(const BuildingDesign& design);
-// Reads a design file; on failure the design is new and the file name
-// cleared. The message tells why a load failed.
+// Reads a design file in place of the open one. A file that cannot be read
+// leaves the open design, its file name and its unsaved changes as they
+// were; the message tells why the load failed.
 EditorMessage LoadDesign(BuildingEditor& editor, std::string_view path);
+// True when the design differs from the one last started, loaded or saved
+// in anything a design file keeps (not the selection, hover or a drag).
+bool HasUnsavedChanges(const BuildingEditor& editor);
+// What a question about unsaved changes says before `action` ("quit the
+// editor", "load another design") would lose them.
+std::string UnsavedChangesQuestion(const BuildingEditor& editor, std::string_view action);
 // "Save": refused with a message when a property is missing or changed since
 // the last load or save (the file name is then cleared).
 EditorMessage SaveDesign(BuildingEditor& editor);

@@ -351,6 +351,23 @@ void CompileDialog(platform::EditorUi& ui, EditorPanels& p, int width) {
   ui.EndPanel();
 }
 
+// A compile of fewer buildings than the library in place (designs moved
+// away, a tree emptied by mistake) replaces it only when the user says so:
+// the game draws a building no design fits as a plain box.
+void AskToReplaceWithFewer(EditorPanels& p) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "Buildings compiled: %d. Buildings in the library in place: %d.\n"
+                "A building no design fits is drawn as a plain box in the game.\n\n"
+                "Replace the library with the smaller one?",
+                p.report.compiledBuildings, p.report.heldBuildings);
+  Ask(p, kEditorTitle, text, platform::BoxIcon::Question, platform::BoxButtons::YesNo,
+      [&p](platform::BoxResult answer) {
+        if (answer == platform::BoxResult::Yes) WriteCompiledLibrary(p.dataRoot, p.report);
+        else KeepLibraryInPlace(p.report);
+      });
+}
+
 }  // namespace
 
 void DrawEditorPanels(platform::EditorUi& ui, BuildingEditor& e, EditorPanels& p, int width, int height) {
@@ -404,15 +421,40 @@ bool ProcessBuildings(BuildingEditor& e, EditorPanels& p) {
   p.compileRow = -1;
   p.previewEntry = -1;
   p.report = CompileReport{};
+  p.report.replaceWithFewer = false;
   const bool ok = CompileBuildingLibrary(p.dataRoot, p.report);
   p.compileRan = true;
   e.previewDirty = true;
+  if (p.report.awaitingReplace) AskToReplaceWithFewer(p);
   return ok;
 }
 
 void LoadDesignFile(BuildingEditor& e, EditorPanels& p, const std::string& path) {
-  Show(p, LoadDesign(e, path));
-  p.textureSetText = std::to_string(e.design->textureSet);
+  auto load = [&e, &p, path] {
+    Show(p, LoadDesign(e, path));
+    p.textureSetText = std::to_string(e.design->textureSet);
+  };
+  if (!HasUnsavedChanges(e)) return load();
+  Ask(p, kEditorTitle, UnsavedChangesQuestion(e, "load " + path), platform::BoxIcon::Question,
+      platform::BoxButtons::YesNo, [load](platform::BoxResult answer) {
+        if (answer == platform::BoxResult::Yes) load();
+      });
+}
+
+bool EditorMayEnd(const BuildingEditor& e, EditorPanels& p, PreviewState& preview) {
+  if (p.quitConfirmed) return true;
+  if (!preview.quit) return false;
+  preview.quit = false;
+  if (!HasUnsavedChanges(e)) return true;
+  if (!p.quitAsked) {
+    p.quitAsked = true;
+    Ask(p, kEditorTitle, UnsavedChangesQuestion(e, "quit the editor"), platform::BoxIcon::Question,
+        platform::BoxButtons::YesNo, [&p](platform::BoxResult answer) {
+          p.quitAsked = false;
+          p.quitConfirmed = answer == platform::BoxResult::Yes;
+        });
+  }
+  return p.quitConfirmed;
 }
 
 bool SaveDesignFileAs(BuildingEditor& e, EditorPanels& p, const std::string& path) {

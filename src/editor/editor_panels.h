@@ -47,6 +47,9 @@ struct EditorPanels {
   };
   std::deque<Box> boxes;
   bool boxesInWindow = false;
+  // Quitting: asked about unsaved changes (the answer still to come), and
+  // the answer that lets the editor end.
+  bool quitAsked = false, quitConfirmed = false;
 };
 
 // Draws the panels into a window of that size and applies what the user did.
@@ -61,11 +64,15 @@ bool ProcessBuildings(BuildingEditor& editor, EditorPanels& panels);
 // The design files below the data root's source folder, as paths relative
 // to it, in name order.
 std::vector<std::string> ListDesignFiles(const std::string& dataRoot);
-// "Load" and "Save As" with a chosen path (the file panels' OK). Save As
-// onto an existing file asks first; asked in the window, the answer comes
-// in a later frame, so false now and the Save As panel closes when a "Yes"
-// has saved it.
+// "Load" and "Save As" with a chosen path (the file panels' OK). Load over
+// unsaved changes and Save As onto an existing file ask first; asked in the
+// window, the answer comes in a later frame, so Save As gives false now and
+// the Save As panel closes when a "Yes" has saved it.
 void LoadDesignFile(BuildingEditor& editor, EditorPanels& panels, const std::string& path);
+// Whether the editor may end now, after the preview's Escape (its quit
+// request, taken here): at once when nothing is unsaved, else after a "Yes"
+// to the question this asks (once, however long Escape is held).
+bool EditorMayEnd(const BuildingEditor& editor, EditorPanels& panels, PreviewState& preview);
 bool SaveDesignFileAs(BuildingEditor& editor, EditorPanels& panels, const std::string& path);
 
 // The description the preview window shows: a compiled entry while the

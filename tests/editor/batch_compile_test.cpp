@@ -207,9 +207,15 @@ TEST_F(BatchCompileTest, StopAndASecondStartWhileRunning) {
   EXPECT_FALSE(std::filesystem::exists(Output()));
 }
 
-TEST_F(BatchCompileTest, MissingFolderAndUnwritableOutputFail) {
+TEST_F(BatchCompileTest, MissingFolderAnEmptyTreeAndUnwritableOutputFail) {
   EXPECT_FALSE(Compile());
   EXPECT_NE(report_.errorLine.find("No building design folder"), std::string::npos);
+  // A tree that compiles to no building writes no library: the game would
+  // draw every building as a plain box.
+  std::filesystem::create_directories(DesignSourceFolder(root_.string()) + "/Standard");
+  EXPECT_FALSE(Compile());
+  EXPECT_EQ(report_.errorLine, "ERROR: No design was compiled, so the building library was kept as it was");
+  EXPECT_FALSE(std::filesystem::exists(Output()));
   Put("c22_m1_00.cb", *Design(2, 2, 1));
   std::filesystem::create_directories(Output());  // a folder where the file goes
   EXPECT_FALSE(Compile());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "editor/editor_panels.h"
 #include "engine/game_root_fixture.h"
@@ -251,15 +253,251 @@ TEST_F(EditorFilesTest, SaveRefusesMissingAndChangedProperties) {
   EXPECT_EQ(m.text, "There was an error saving");
 }
 
-TEST_F(EditorFilesTest, ALoadThatFailsLeavesAnEmptyDesign) {
+// What a design file keeps is a change; what the pointer does over the plan
+// (hover, selection, a drag let go where it began) is not.
+TEST_F(EditorFilesTest, UnsavedChangesAreWhatADesignFileWouldKeep) {
   EditorFixture f;
+  EXPECT_FALSE(HasUnsavedChanges(f.e));
   AddLoop(f.e);
-  f.e.fileName = "old.cb";
+  EXPECT_TRUE(HasUnsavedChanges(f.e));
+  f.SetAllProperties();
+  EditorMessage m;
+  ASSERT_EQ(SaveDesignAs(f.e, "designs/a.cb", false, m), SaveAsResult::kSaved) << m.text;
+  EXPECT_FALSE(HasUnsavedChanges(f.e));
+  f.Move(1, 1);
+  f.LeftClick(1, 1);
+  EXPECT_FALSE(HasUnsavedChanges(f.e));
+  f.e.design->loops[0].height = 7.0f;
+  EXPECT_TRUE(HasUnsavedChanges(f.e));
+  EXPECT_TRUE(SaveDesign(f.e).Empty());
+  EXPECT_FALSE(HasUnsavedChanges(f.e));
+  BuildingEditor other;
+  ResetBuildingEditor(other);
+  ASSERT_TRUE(LoadDesign(other, "designs/a.cb").Empty());
+  EXPECT_FALSE(HasUnsavedChanges(other));
+}
+
+}  // namespace
+
+namespace {
+
+// The panels drawn through a stand-in window that presses one control by
+// its label and otherwise leaves everything as it is.
+class PressingUi : public platform::EditorUi {
+ public:
+  std::string press;
+  std::string choose;  // the compile list's row that holds this text is clicked
+  std::vector<std::string> shown;
+  std::vector<std::string> backgroundPanels;
+  std::vector<std::string> compileRows;  // the compile list as last drawn
+  std::string report;                    // the compile dialog's report text as last drawn
+  std::string question;                  // the question over the window, as last drawn
+  // Pressing a panel's title presses its close box.
+  bool BeginPanel(std::string_view title, int, int, int, int, bool background, bool* open) override {
+    if (background) backgroundPanels.emplace_back(title);
+    if (open && title == press) *open = false;
+    return Seen(title), true;
+  }
+  void EndPanel() override {}
+  int Question(std::string_view, std::string_view text, const std::vector<std::string>& buttons) override {
+    question = text;
+    for (size_t i = 0; i < buttons.size(); ++i)
+      if (buttons[i] == press) return int(i);
+    return -1;
+  }
+  bool Section(std::string_view title) override { return Seen(title), true; }
+  void Label(std::string_view text) override { Seen(text); }
+  void SameLine() override {}
+  bool Button(std::string_view text, bool enabled) override { return Pressed(text) && enabled; }
+  bool Check(std::string_view text, bool& value, bool enabled) override {
+    if (!Pressed(text) || !enabled) return false;
+    value = !value;
+    return true;
+  }
+  bool Radio(std::string_view text, bool, bool) override { return Pressed(text); }
+  bool Combo(std::string_view id, const std::vector<std::string>&, int&, bool) override { return Seen(id), false; }
+  bool List(std::string_view id, const std::vector<std::string>& items, int& selected, int) override {
+    Seen(id);
+    if (id != "##rows") return false;
+    compileRows = items;
+    for (size_t i = 0; i < items.size() && !choose.empty(); ++i)
+      if (items[i].find(choose) != std::string::npos && int(i) != selected) {
+        selected = int(i);
+        return true;
+      }
+    return false;
+  }
+  bool MultiList(std::string_view id, const std::vector<std::string>&, std::vector<uint8_t>&, int, bool) override {
+    return Seen(id), false;
+  }
+  bool Field(std::string_view id, const std::string&, std::string&, int, bool) override { return Seen(id), false; }
+  int Arrows(std::string_view, bool) override { return 0; }
+  void TextBox(std::string_view, const std::string& text, int, int) override { report = text; }
+  void BeginCanvas(std::string_view, int& w, int& h, platform::CanvasInput& input) override {
+    w = h = 400;
+    input = {};
+  }
+  void CanvasLine(float, float, float, float, uint32_t) override {}
+  void CanvasRect(float, float, float, float, uint32_t, bool) override {}
+  void EndCanvas() override {}
+
+ private:
+  void Seen(std::string_view s) { shown.emplace_back(s); }
+  bool Pressed(std::string_view s) {
+    Seen(s);
+    return s == press;
+  }
+};
+
+// The editor's window, drawn a frame at a time with one control pressed.
+struct EditorWindow {
+  EditorFixture f;
+  EditorPanels panels;
+  PressingUi ui;
+  explicit EditorWindow(const std::filesystem::path& root) { panels.dataRoot = root.string(); }
+  void Frame(const std::string& press) {
+    ui.press = press;
+    ui.question.clear();
+    DrawEditorPanels(ui, f.e, panels, 560, 740);
+  }
+  // "Process Buildings" as the program runs it: the button asks, the loop
+  // compiles.
+  void ProcessBuildingsPressed() {
+    Frame("Process Buildings");
+    ASSERT_TRUE(panels.compileRequested);
+    ProcessBuildings(f.e, panels);
+  }
+  // The Open panel's OK on a path.
+  void Open(const std::string& path) {
+    panels.openShown = true;
+    panels.openPath = path;
+    Frame("OK");
+  }
+};
+
+// A damaged file loaded over unsaved work: the question first; "No" keeps
+// the work; "Yes" tries the file, and its failure keeps the open design,
+// its name and its changes as they were.
+TEST_F(EditorFilesTest, ALoadThatFailsKeepsTheOpenDesign) {
+  EditorWindow w(root_);
+  AddLoop(w.f.e);
+  w.f.SetAllProperties();
+  EditorMessage m;
+  ASSERT_EQ(SaveDesignAs(w.f.e, "designs/mine.cb", false, m), SaveAsResult::kSaved) << m.text;
+  AddLoop(w.f.e);  // unsaved: two loops, the file one
+  ASSERT_TRUE(HasUnsavedChanges(w.f.e));
   WriteBytes("bad.cb", std::vector<uint8_t>(100, 0xFF));  // loop count -1
-  EXPECT_FALSE(LoadDesign(f.e, "bad.cb").Empty());
-  EXPECT_EQ(f.e.design->loopCount, 0);
-  EXPECT_TRUE(f.e.fileName.empty());
-  EXPECT_FALSE(LoadDesign(f.e, "missing.cb").Empty());
+  const std::string bad = Real("bad.cb").string();
+
+  for (const char* answer : {"No", "Yes"}) {
+    SCOPED_TRACE(answer);
+    w.Open(bad);
+    EXPECT_NE(w.ui.question.find("has changes that are not saved"), std::string::npos) << w.ui.question;
+    EXPECT_NE(w.ui.question.find("load " + bad), std::string::npos) << w.ui.question;
+    EXPECT_EQ(w.f.e.design->loopCount, 2);
+    w.Frame(answer);
+    EXPECT_EQ(w.f.e.design->loopCount, 2);
+    EXPECT_EQ(w.f.e.fileName, "designs/mine.cb");
+    EXPECT_TRUE(HasUnsavedChanges(w.f.e));
+  }
+  // The load's failure, told in the window.
+  w.Frame("");
+  EXPECT_NE(w.ui.question.find("Could not load " + bad), std::string::npos) << w.ui.question;
+  EXPECT_NE(w.ui.question.find("The open design was kept as it was."), std::string::npos) << w.ui.question;
+  w.Frame("OK");
+  EXPECT_TRUE(w.panels.boxes.empty());
+  EXPECT_TRUE(boxes_.empty());  // nothing went past the window
+
+  // With nothing unsaved a load asks nothing, and one that fails changes nothing.
+  ASSERT_TRUE(SaveDesign(w.f.e).Empty());
+  w.Open(Real("missing.cb").string());
+  EXPECT_NE(w.ui.question.find("Could not load"), std::string::npos) << w.ui.question;
+  EXPECT_EQ(w.f.e.design->loopCount, 2);
+  w.Frame("OK");
+  w.Open(Real("designs/mine.cb").string());
+  EXPECT_TRUE(w.ui.question.empty()) << w.ui.question;
+  EXPECT_EQ(w.f.e.design->loopCount, 2);
+  EXPECT_FALSE(HasUnsavedChanges(w.f.e));
+}
+
+// Escape in the preview (held: every tick sees it) quits at once only when
+// nothing is unsaved; with unsaved work it asks once, "No" keeps the editor
+// and the work, and "Yes" lets it end.
+TEST_F(EditorFilesTest, EscapeWithUnsavedWorkAsksBeforeTheEditorEnds) {
+  EditorWindow w(root_);
+  PreviewState preview;
+  EXPECT_FALSE(EditorMayEnd(w.f.e, w.panels, preview));  // no Escape, no end
+  PreviewKey(preview, kPreviewKeyEscape);
+  EXPECT_TRUE(EditorMayEnd(w.f.e, w.panels, preview));  // nothing to lose
+
+  EditorWindow edited(root_);
+  AddLoop(edited.f.e);
+  edited.Frame("");
+  for (const char* answer : {"No", "Yes"}) {
+    SCOPED_TRACE(answer);
+    for (int tick = 0; tick < 3; ++tick) {
+      PreviewKey(preview, kPreviewKeyEscape);
+      EXPECT_FALSE(EditorMayEnd(edited.f.e, edited.panels, preview));
+    }
+    EXPECT_EQ(edited.panels.boxes.size(), 1u);  // asked once
+    edited.Frame("");
+    EXPECT_NE(edited.ui.question.find("has changes that are not saved.\nDo you want to quit the editor"),
+              std::string::npos)
+        << edited.ui.question;
+    edited.Frame(answer);
+    EXPECT_EQ(EditorMayEnd(edited.f.e, edited.panels, preview), std::string(answer) == "Yes");
+    EXPECT_EQ(edited.f.e.design->loopCount, 1);
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// A compile that would leave no building never replaces the library; one
+// of fewer buildings than the library in place asks in the window first.
+TEST_F(EditorFilesTest, ProcessBuildingsKeepsALargerLibraryUnlessTold) {
+  EditorWindow w(root_);
+  AddLoop(w.f.e);
+  w.f.SetAllProperties();
+  const std::string source = DesignSourceFolder(root_.string());
+  const std::string library = LibraryOutputPath(root_.string());
+  StoreBaseLoopBounds(*w.f.e.design);
+  ASSERT_TRUE(WriteBuildingDesign(*w.f.e.design, source + "/Standard/c55_m2_00.cb"));
+  ASSERT_TRUE(WriteBuildingDesign(*w.f.e.design, source + "/Standard/c55_m2_01.cb"));
+  w.ProcessBuildingsPressed();
+  ASSERT_EQ(w.panels.report.statusLine, "STATUS: Files processed OK") << w.panels.report.errorLine;
+  auto held = [&] {
+    std::ifstream in(library, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::vector<uint8_t> two = held();
+  ASSERT_FALSE(two.empty());
+
+  // The design folder emptied (moved away, a copy gone wrong).
+  std::filesystem::rename(source + "/Standard", Real("moved"));
+  w.ProcessBuildingsPressed();
+  EXPECT_EQ(w.panels.report.errorLine, "ERROR: No design was compiled, so the building library was kept as it was");
+  EXPECT_EQ(w.panels.report.statusLine, "STATUS: There was an error processing files");
+  EXPECT_TRUE(w.panels.boxes.empty());
+  EXPECT_EQ(held(), two);
+
+  // One design of the two back: fewer buildings, so the window asks.
+  std::filesystem::create_directories(source + "/Standard");
+  std::filesystem::copy_file(Real("moved/c55_m2_00.cb"), source + "/Standard/c55_m2_00.cb");
+  for (const char* answer : {"No", "Yes"}) {
+    SCOPED_TRACE(answer);
+    w.ProcessBuildingsPressed();
+    w.Frame("");
+    EXPECT_NE(w.ui.question.find("Buildings compiled: 1. Buildings in the library in place: 2."),
+              std::string::npos)
+        << w.ui.question;
+    EXPECT_EQ(held(), two);
+    w.Frame(answer);
+  }
+  EXPECT_TRUE(w.panels.boxes.empty());
+  EXPECT_EQ(w.panels.report.statusLine, "STATUS: Files processed OK");
+  BuildingLibrary now;
+  std::string reason;
+  ASSERT_TRUE(LoadBuildingLibrary(library, now, reason)) << reason;
+  EXPECT_EQ(now.Buildings.size(), 1u);
 }
 
 TEST(PreviewTest, TheDesignIsPreviewedAsTheLibraryWouldHoldIt) {
@@ -431,74 +669,6 @@ TEST_F(EditorFilesTest, ADesignMadeInTheEditorCompilesIntoTheGamesLibrary) {
 }  // namespace
 
 namespace {
-
-// The panels drawn through a stand-in window that presses one control by
-// its label and otherwise leaves everything as it is.
-class PressingUi : public platform::EditorUi {
- public:
-  std::string press;
-  std::string choose;  // the compile list's row that holds this text is clicked
-  std::vector<std::string> shown;
-  std::vector<std::string> backgroundPanels;
-  std::vector<std::string> compileRows;  // the compile list as last drawn
-  std::string report;                    // the compile dialog's report text as last drawn
-  std::string question;                  // the question over the window, as last drawn
-  // Pressing a panel's title presses its close box.
-  bool BeginPanel(std::string_view title, int, int, int, int, bool background, bool* open) override {
-    if (background) backgroundPanels.emplace_back(title);
-    if (open && title == press) *open = false;
-    return Seen(title), true;
-  }
-  void EndPanel() override {}
-  int Question(std::string_view, std::string_view text, const std::vector<std::string>& buttons) override {
-    question = text;
-    for (size_t i = 0; i < buttons.size(); ++i)
-      if (buttons[i] == press) return int(i);
-    return -1;
-  }
-  bool Section(std::string_view title) override { return Seen(title), true; }
-  void Label(std::string_view text) override { Seen(text); }
-  void SameLine() override {}
-  bool Button(std::string_view text, bool enabled) override { return Pressed(text) && enabled; }
-  bool Check(std::string_view text, bool& value, bool enabled) override {
-    if (!Pressed(text) || !enabled) return false;
-    value = !value;
-    return true;
-  }
-  bool Radio(std::string_view text, bool, bool) override { return Pressed(text); }
-  bool Combo(std::string_view id, const std::vector<std::string>&, int&, bool) override { return Seen(id), false; }
-  bool List(std::string_view id, const std::vector<std::string>& items, int& selected, int) override {
-    Seen(id);
-    if (id != "##rows") return false;
-    compileRows = items;
-    for (size_t i = 0; i < items.size() && !choose.empty(); ++i)
-      if (items[i].find(choose) != std::string::npos && int(i) != selected) {
-        selected = int(i);
-        return true;
-      }
-    return false;
-  }
-  bool MultiList(std::string_view id, const std::vector<std::string>&, std::vector<uint8_t>&, int, bool) override {
-    return Seen(id), false;
-  }
-  bool Field(std::string_view id, const std::string&, std::string&, int, bool) override { return Seen(id), false; }
-  int Arrows(std::string_view, bool) override { return 0; }
-  void TextBox(std::string_view, const std::string& text, int, int) override { report = text; }
-  void BeginCanvas(std::string_view, int& w, int& h, platform::CanvasInput& input) override {
-    w = h = 400;
-    input = {};
-  }
-  void CanvasLine(float, float, float, float, uint32_t) override {}
-  void CanvasRect(float, float, float, float, uint32_t, bool) override {}
-  void EndCanvas() override {}
-
- private:
-  void Seen(std::string_view s) { shown.emplace_back(s); }
-  bool Pressed(std::string_view s) {
-    Seen(s);
-    return s == press;
-  }
-};
 
 TEST_F(EditorFilesTest, TheOptionsPanelWiresItsButtonsToTheRules) {
   EditorFixture f;
