@@ -30,6 +30,7 @@
 #include "engine/input/input_device.h"
 #include "platform/input.h"
 #include "ui/buttons.h"
+#include "visuals/overlay/tutor_figure.h"
 #include "ui/draw_2d.h"
 #include "ui/glyph_batcher.h"
 #include "ui/hover_info.h"
@@ -317,7 +318,15 @@ void CAuctionBidPanel::Reset() {
   }
 }
 
-void CAuctionBidPanel::OnOpen() { buttons[kBidQuickSwitch]->visible = !Session().networkSession; }
+// A lesson's tutor stands left of the panel while the room is open, so that
+// he hides none of its buttons (his place at the foot of the screen is over
+// the first raise).
+void CAuctionBidPanel::OnOpen() {
+  buttons[kBidQuickSwitch]->visible = !Session().networkSession;
+  StandTutorLeftOf(MovedRect(backing, LayoutEntity()).x1);
+}
+
+void CAuctionBidPanel::OnClose() { StandTutorAtHome(); }
 
 void CAuctionBidPanel::ShowActions(bool show) {
   for (int32_t id = 0; id < 5; ++id) buttons[size_t(id)]->visible = show;

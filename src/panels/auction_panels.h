@@ -125,6 +125,7 @@ class CAuctionBidPanel : public CPanel {
   void Build() override;
   void Reset() override;
   void OnOpen() override;
+  void OnClose() override;
   int32_t OnEvent(int32_t type, int32_t a, int32_t b) override;
   void Update() override;
   void DrawSelf() override;

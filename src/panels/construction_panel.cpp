@@ -33,7 +33,8 @@ namespace {
 constexpr uint32_t kTitleLineColour = 0xFF01762Fu, kValueLineColour = 0xFF000A48u;
 constexpr const char* kStepIconNames[4] = {"P_MAIN_ICON1", "P_MAIN_BUILD_ICON2", "P_MAIN_BUILD_ICON3",
                                            "P_MAIN_BUILD_ICON4"};
-constexpr int32_t kTypeItems[3] = {860, 859, 861};
+constexpr int32_t kTypeItemCount = 3;
+constexpr int32_t kTypeItems[kTypeItemCount] = {860, 859, 861};
 constexpr int32_t kTypeValues[3] = {1508, 1509, 1510};
 // Why a plot inside the block was refused.
 constexpr int32_t kPlotOffStreetText = 1528;
@@ -135,7 +136,10 @@ void CConstructionPanel::Build() {
   };
   typeTitle = line(Y, X, R, true, 1512);
   typeList = CreateListBox(nextId++, X, Y + 14, R - 22, Y + 49, 0.5f);
-  typeList->Reset(3);
+  // As tall as the three kinds in the list's font: the last, landscape, is
+  // not cut off below the list's edge, where no click could reach it.
+  typeList->SetRect(X, Y + 14, R - 22, Y + 16 + float(kTypeItemCount * typeList->text.lineHeight));
+  typeList->Reset(kTypeItemCount);
   SetInterfaceControl(kBuildSelectTypeControl, typeList);
   typeValue = line(Y, X + (R - X) / 2, R - 22, false, 0);
   // The summary rows: a click on the type, use or plot row goes back to it.

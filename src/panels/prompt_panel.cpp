@@ -356,6 +356,10 @@ int32_t CPromptPanel::OnEvent(int32_t type, int32_t a, int32_t) {
     firstFrame = false;
     return 0;
   }
+  // The keys stand for the box's buttons: a box with none (a lesson's step,
+  // which the game closes when the step is done) keeps its words and leaves
+  // the keys to the rest of the game.
+  if (head.buttonCount == 0) return 0;
   const int32_t key = PromptKeyAnswer();
   if (key == 0) Answer(head.defaultButton, true);
   else if (key == 1) Answer(1, true);

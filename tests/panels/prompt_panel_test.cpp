@@ -18,6 +18,7 @@
 namespace {
 
 using platform::key::kBackspace;
+using platform::key::kEscape;
 using platform::key::kReturn;
 
 class PromptPanelTest : public PanelsTest {
@@ -125,10 +126,12 @@ TEST_F(PromptPanelTest, ButtonThreeAnswersButLeavesThePromptOpen) {
   EXPECT_EQ(log, (std::vector<std::string>{"four ways 3", "four ways 2"}));
 }
 
-TEST_F(PromptPanelTest, ReturnAndBackspaceAnswerFromTheSecondStepEvenWithoutButtons) {
+// The keys stand for the buttons: from the second step Return answers the
+// first and Backspace the second; a box without buttons (a lesson's step,
+// closed by the game) answers no key and keeps its words.
+TEST_F(PromptPanelTest, ReturnAndBackspaceAnswerFromTheSecondStepAndABoxWithoutButtonsAnswersNone) {
   std::vector<std::string> log;
-  Ask("no buttons", 0, log);
-  for (CIconButton* b : prompt().buttons) EXPECT_FALSE(b->visible);
+  Ask("two", 2, log);
   Step(kReturn);  // the first step after opening takes no keys
   EXPECT_TRUE(prompt().open);
   Step();
@@ -138,7 +141,16 @@ TEST_F(PromptPanelTest, ReturnAndBackspaceAnswerFromTheSecondStepEvenWithoutButt
   Step();
   Step(kBackspace);
   EXPECT_FALSE(prompt().open);
-  EXPECT_EQ(log, (std::vector<std::string>{"no buttons 0", "back 1"}));
+  Ask("no buttons", 0, log);
+  for (CIconButton* b : prompt().buttons) EXPECT_FALSE(b->visible);
+  Step();
+  for (uint8_t key : {kReturn, kBackspace, kEscape}) {
+    Step(key);
+    Step();
+  }
+  EXPECT_TRUE(prompt().open);
+  EXPECT_EQ(Shown(), "no buttons");
+  EXPECT_EQ(log, (std::vector<std::string>{"two 0", "back 1"}));
 }
 
 TEST_F(PromptPanelTest, TheTimeOutAnswersWithTheDefaultButton) {

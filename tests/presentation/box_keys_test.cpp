@@ -1,7 +1,7 @@
 // Every box a player meets answers its keys: Return its first button,
 // Backspace and Escape its way out, and a key a box answered does nothing
 // more (the Escape that closes the level's box does not also open the
-// menus). Each row runs the program in a child process. In the game the
+// menus); a box without a button answers none. Each row runs the program in a child process. In the game the
 // keys go in through the headless input source, as a keyboard's; the
 // dialog windows before the game (the safe-mode question, the launcher and
 // its pages) run in the program's own window on SDL's off-screen display,
@@ -42,6 +42,7 @@
 #include "shell/game_loop.h"
 #include "shell/startup.h"
 #include "shell/startup_messages.h"
+#include "ui/buttons.h"
 #include "ui/game_requests.h"
 #include "ui/text_rect.h"
 #include "visuals/overlay/cut_scene.h"
@@ -54,7 +55,7 @@ using namespace platform::key;
 
 // ---- Boxes in the game -------------------------------------------------------
 
-enum class Box { kLevel, kTutorial, kCardPlayed, kCardKept, kQuitQuestion, kNothing, kCredits };
+enum class Box { kLevel, kTutorial, kLessonStep, kCardPlayed, kCardKept, kQuitQuestion, kNothing, kCredits };
 
 constexpr int32_t kCardPlayedAtOnce = 33;  // a film crew rents your premises: money now
 constexpr int32_t kCardToKeep = 66;        // played later on a block picked in the city
@@ -141,6 +142,17 @@ class BoxProgram : public TestGameProgram {
     CPromptPanel& prompt = CurrentPrompt();
     if (box == Box::kLevel || box == Box::kTutorial)
       return prompt.open && !prompt.animating && ++still_ > 10;
+    if (box == Box::kLessonStep) {
+      // The lesson's messages with a Continue are answered up to its first
+      // step that waits for the player, whose message has no button.
+      if (!prompt.open || prompt.animating) return false;
+      if (prompt.buttons[0]->visible) {
+        prompt.OnEvent(kNotifyClicked, 0, 0);
+        still_ = 0;
+        return false;
+      }
+      return ++still_ > 10;
+    }
     if (!answeredLevel_) {
       if (!prompt.open) return false;
       prompt.OnEvent(kNotifyClicked, 0, 0);
@@ -178,6 +190,7 @@ class BoxProgram : public TestGameProgram {
     switch (box) {
       case Box::kLevel:
       case Box::kTutorial: seen = PromptShown() != before_ ? "box answered" : "box unanswered"; break;
+      case Box::kLessonStep: seen = PromptShown() == before_ ? "box kept" : "box answered"; break;
       case Box::kCardPlayed:
       case Box::kCardKept: {
         const CPlayerChance* chance = Chance();
@@ -226,7 +239,7 @@ std::string Read(const fs::path& p) {
   EndWithTheTest();
   if (::chdir(dir.c_str()) != 0) ::_exit(120);
   if (!std::freopen("out.log", "w", stderr)) ::_exit(121);
-  const char* level = box == Box::kTutorial ? "STARTLEVEL 100001\n" : box == Box::kCredits ? "" : "STARTLEVEL 200001\n";
+  const char* level = box == Box::kTutorial || box == Box::kLessonStep ? "STARTLEVEL 100001\n" : box == Box::kCredits ? "" : "STARTLEVEL 200001\n";
   std::ofstream(dir / "config.cfg") << "SysSetup api Software\nSysSetup Window 1\nSysSetup width 640\n"
                                        "SysSetup height 480\nSysSetup NoMovie 1\n"
                                     << level;
@@ -269,6 +282,17 @@ TEST(BoxKeysTest, TheLevelsAndTheLessonsBoxesAnswerTheKeysAndKeepTheirEscapeFrom
       {"level box, Escape", Box::kLevel, kEscape, "box answered, no menu"},
       {"tutorial box, Return", Box::kTutorial, kReturn, "box answered, no menu"},
       {"tutorial box, Escape", Box::kTutorial, kEscape, "box answered, no menu"},
+  });
+}
+
+// A lesson's step that waits for the player has a message without a button:
+// no key closes it (the step's words stay until the step is done), and
+// Escape is the menu's key as without a box.
+TEST(BoxKeysTest, ALessonsStepWithoutAButtonKeepsItsMessageOnEveryKey) {
+  PlayRows({
+      {"lesson's step, Return", Box::kLessonStep, kReturn, "box kept, no menu"},
+      {"lesson's step, Backspace", Box::kLessonStep, kBackspace, "box kept, no menu"},
+      {"lesson's step, Escape", Box::kLessonStep, kEscape, "box kept, menu"},
   });
 }
 

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/front_end_wiring.h"
 #include "app/game.h"
@@ -100,7 +101,7 @@ bool ShotsWanted() { return std::getenv("RC_MOUSE_PLAY_SHOTS") != nullptr; }
 
 class MousePlayProgram : public TestGameProgram {
  public:
-  enum class Walk { kShop, kSeams, kHome, kRivals, kTour, kMenu, kLessonThenGames };
+  enum class Walk { kShop, kSeams, kHome, kRivals, kTour, kMenu, kLessonThenGames, kLesson };
   void BeforeLoop() override {
     if (walk == Walk::kSeams) PlanSeams();
     else if (walk == Walk::kTour) PlanTour();
@@ -108,14 +109,16 @@ class MousePlayProgram : public TestGameProgram {
     else if (walk == Walk::kRivals) PlanRivals();
     else if (walk == Walk::kMenu) PlanMenuCases();
     else if (walk == Walk::kLessonThenGames) PlanLessonThenGames();
+    else if (walk == Walk::kLesson) PlanLesson();
     else Plan();
   }
   void AfterGameFrame() override { Advance(); }
 
   // The shop's loop; or the tooltip, the person key and the pause line; or
   // a home with its rent and the block's ground rent; or rivals' auctions
-  // and a vote.
+  // and a vote; or one lesson (its number in the list) to its end.
   Walk walk = Walk::kShop;
+  int32_t lesson = 0;
 
  private:
   struct Step {
@@ -741,7 +744,8 @@ class MousePlayProgram : public TestGameProgram {
   // A prompt (the level's, a lease's answer) is answered with Return, as a
   // player would; true while one is up.
   bool AnswerPrompt() {
-    const bool open = HudPanels().prompt.open;
+    // A box without a button (a lesson's step) takes no key.
+    const bool open = HudPanels().prompt.open && HudPanels().prompt.buttons[0]->visible;
     if (platform::HeadlessInputSource* keys = Keys()) {
       if (returnDown_) keys->ReleaseKey(platform::key::kReturn);
       else if (open) keys->PressKey(platform::key::kReturn);
@@ -1012,6 +1016,364 @@ class MousePlayProgram : public TestGameProgram {
       for (const MenuCase& c : kMenuCases) PlanMenuCase(c, fast);
   }
 
+
+  // ---- A lesson, played as its words ask ----
+  // From the main menu, by the mouse: the lesson's line in the list, its
+  // steps' Continue, what each step asks for where the step says (the
+  // navigator's map, the block page's views and buttons, the construction
+  // panel and a plot dragged over the block's lots, the business panel's
+  // arrows, the bid buttons, the card, the statistics panel), never Escape;
+  // the boxes of the game's own answers by Return. Whatever a step asks the
+  // player to touch lies clear of the lesson's box and of its tutor.
+
+  static CPromptPanel& LessonBox() {
+    return GetScreenMode() == kScreenAuction ? HudPanels().auctionPrompt : HudPanels().prompt;
+  }
+  static bool Inside(Point p, const UIRect& r) { return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2; }
+  // What of the lesson covers a point: its box or its tutor ("" for nothing).
+  static std::string LessonCover(Point p) {
+    const CPromptPanel& box = LessonBox();
+    if (box.open && Inside(p, MovedRect(box.backingRect, box.LayoutEntity()))) return "the lesson's box";
+    const TutorFigureState& t = TutorFigure();
+    if (t.tutorVisible && !t.aside &&
+        Inside(p, {t.body.position.x - kTutorHalfWidth, t.body.position.y - kTutorHeight, t.body.position.x + kTutorHalfWidth,
+                   480}))
+      return "the tutor";
+    return "";
+  }
+  static std::string At(Point p) { return " at " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
+  // A click on what a step asks for; it fails when the lesson covers it.
+  void Touch(const std::string& name, std::function<bool(Point*)> where, const CWidget* target = nullptr,
+             std::function<bool()> needless = nullptr) {
+    Click(name, [this, name, where](Point* p) {
+      if (!where(p)) return false;
+      const std::string cover = LessonCover(*p);
+      if (!cover.empty()) Finish(name + ": under " + cover + At(*p));
+      return cover.empty();
+    }, 0, target, std::move(needless));
+  }
+  void TouchOn(const std::string& name, const CWidget* w, const CPanel* panel) { Touch(name, On(w, panel), w); }
+
+  // The lesson's box of a step once it is the one shown: the game's own
+  // boxes in front of it are answered first.
+  static bool LessonBoxShows(int32_t id) {
+    const CPromptPanel& box = LessonBox();
+    const PromptRecord* head = box.Head();
+    return box.open && !box.animating && NewestPrompt() == id && head && head->onDismiss;
+  }
+  void ExpectStep(const std::string& name, int32_t id, int32_t timeout = 4000) {
+    Add(name + ": its message", [this, id] {
+      if (LessonBoxShows(id)) return true;
+      const PromptRecord* head = LessonBox().Head();
+      if (head && !head->onDismiss) AnswerPrompt();
+      return false;
+    }, 2, timeout);
+  }
+  void Continue(const std::string& name, int32_t id, int32_t timeout = 4000) {
+    ExpectStep(name, id, timeout);
+    ClickWidget(name, [] { return LessonBox().buttons[0]; }, [] { return &LessonBox(); });
+  }
+  // The Continue of the steps that only say something, from step `first`.
+  void ContinueSteps(int32_t first, int32_t count) {
+    for (int32_t k = first; k < first + count; ++k) Continue("step " + std::to_string(k), kLessonStep + k);
+  }
+
+  // The lesson's line of the tutorials' list (the lessons are listed in
+  // their order): clicked where it shows, the list stepped down by its key
+  // (the pointer over it) until it does.
+  void ChooseTheLesson() {
+    const int32_t id = kFirstLesson + lesson - 1, item = lesson - 1;
+    auto keyDown = std::make_shared<bool>(false);
+    Click("the lesson's line", [item, keyDown](Point* p) {
+      CPanel* page = FrontEndScreens().Page(kPageTutorials);
+      CListBox* list = nullptr;
+      for (CWidget* w = page->firstChild; w && !list; w = w->nextSibling) list = dynamic_cast<CListBox*>(w);
+      if (!list || !page->open || page->animating || item >= list->count) return false;
+      platform::HeadlessInputSource* keys = Keys();
+      if (*keyDown && keys) keys->ReleaseKey(platform::key::kDown);
+      const float height = float(std::max(list->text.lineHeight, 1));
+      const UIRect r = MovedRect(list->Rect(), page->LayoutEntity());
+      const int32_t row = list->FirstLineOf(item) - list->ShownFirstLine();
+      *p = {(r.x1 + r.x2) / 2, r.y1 + (float(row) + 0.5f) * height};
+      if (row >= 0 && r.y1 + (float(row) + 1) * height <= r.y2) return !std::exchange(*keyDown, false);
+      Pointer({(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2});
+      if (!*keyDown && keys) keys->PressKey(platform::key::kDown);
+      *keyDown = !*keyDown;
+      return false;
+    });
+    Expect("the lesson chosen", [id] {
+      const ScenarioEntry* e = ScenarioManager().Current();
+      return OnPage(kPageTutorials) && e && e->id == id;
+    });
+  }
+
+  // A block picked on the navigator's map, as the lessons ask: the camera
+  // goes there and the block's page opens.
+  void PickOnTheNavigator(const std::string& name) {
+    Touch(name + " on the navigator", [this](Point* p) {
+      const CNavigatorPanel& nav = HudPanels().navigator;
+      const CBlock* b = GetBlock(block_);
+      if (!nav.open || nav.animating || !b) return false;
+      const MapPoint m = MapPosition(MapCentre(nav.view.map, nav.LayoutEntity()), b->CentreX, b->CentreZ);
+      *p = {m.x, m.y};
+      return true;
+    });
+    Expect(name + ": its page", [this] {
+      return CurrentInfoSelection().block == block_ && Info().open && Info().page == kInfoBlockPage &&
+             !Info().layoutPending && Info().ModeButton(1)->visible;
+    }, 600);
+  }
+  void LeaseTheBlock() {
+    TouchOn("the lease view", Info().ModeButton(1), &Info());
+    Expect("the lease view", [this] { return Info().blockPage.view == kBlockViewLease; });
+    TouchOn("lease", Info().blockPage.leaseButton, &Info());
+    Expect("the block is leased", [this] { return Target().Owner == LocalNumber(); }, 4000);
+  }
+  // The lessons' lease and rights steps (their boxes' numbers).
+  void LeaseStep(int32_t k) {
+    ExpectStep("the lease step", kLessonStep + k);
+    PickOnTheNavigator("the block");
+    LeaseTheBlock();
+  }
+  void RightsStep(int32_t k) {
+    ExpectStep("the rights step", kLessonStep + k);
+    TouchOn("the rights view", Info().ModeButton(2), &Info());
+    TouchOn("ask for building rights", Info().blockPage.rightsButton, &Info());
+    Expect("the rights are being prepared", [this] { return Target().BuildingRights != kRightsNone; }, 4000);
+  }
+  // The construction step: the building page again, the kind (the row of
+  // the type list), its first use, a plot dragged over free lots in sight,
+  // Build.
+  void BuildStep(int32_t k, int32_t typeRow) {
+    ExpectStep("the building step", kLessonStep + k);
+    Touch("the rights view again", On(Info().ModeButton(2), &Info()), Info().ModeButton(2),
+          [this] { return Build().open; });
+    Expect("the construction panel", [this] { return Build().open && !Build().animating && Build().step == kStepType; });
+    Touch("the kind of building", [this, typeRow](Point* p) {
+      const CListBox* list = Build().typeList;
+      if (!Build().open || !list->visible || typeRow >= list->count) return false;
+      const UIRect r = MovedRect(list->Rect(), Build().LayoutEntity());
+      *p = {(r.x1 + r.x2) / 2, r.y1 + (float(typeRow) + 0.5f) * float(std::max(list->text.lineHeight, 1))};
+      return true;
+    });
+    Expect("the kind chosen", [this, typeRow] { return Build().step >= kStepUse && Build().buildType == typeRow; });
+    ChooseTheFirstUse("its use", [this] { return Build().step == kStepPlot; });
+    Expect("the plot step", [this] { return Build().step == kStepPlot; });
+    Add("the block's free lots clear of the lesson", [this] {
+      ComputeLotGrid();
+      const LotDrag& d = LotDragState();
+      for (int32_t lot = 0; lot < 49; ++lot) {
+        if (!IsLotRegionFree(Target().Lots, lot % 7, lot / 7, lot % 7, lot / 7)) continue;
+        const Point at{d.cellX[lot] * Scale().x, d.cellY[lot] * Scale().y};
+        const std::string cover = LessonCover(at);
+        if (!cover.empty()) {
+          Finish("free lot " + std::to_string(lot) + " under " + cover + At(at));
+          return false;
+        }
+      }
+      return true;
+    }, 2, 400, kSettleFrames);
+    DragAPlotInSight();
+    TouchOn("build", Build().buildButton, &Build());
+    Expect("the building goes up", [this] { return !Build().open && Shop() != nullptr; }, 4000);
+  }
+  // A free plot the use allows, its corner lots on the screen and clear of
+  // the construction panel, dragged from corner to corner.
+  void DragAPlotInSight() {
+    auto cells = std::make_shared<std::pair<Point, Point>>();
+    Add("the plot: press", [this, cells] {
+      ComputeLotGrid();
+      const LotDrag& d = LotDragState();
+      const UIRect panel = MovedRect(Build().ElementRect("P_MAIN_MAIN_WINDOW"), Build().LayoutEntity());
+      auto inSight = [&](int32_t lot, Point* at) {
+        *at = {d.cellX[lot] * Scale().x, d.cellY[lot] * Scale().y};
+        return at->x > 8 && at->x < 632 && at->y > 8 && at->y < 472 && !Inside(*at, panel) &&
+               LessonCover(*at).empty();
+      };
+      const BusinessType& use = g_BusinessTypes[size_t(Build().use)];
+      const int32_t side = std::min(6, std::max(1, use.MaxSide));
+      for (int32_t rows = 1; rows <= side; ++rows)
+        for (int32_t columns = 1; columns <= side; ++columns) {
+          if (rows * columns < use.MinArea || rows * columns > use.MaxArea) continue;
+          for (int32_t r0 = 0; r0 + rows <= 7; ++r0)
+            for (int32_t c0 = 0; c0 + columns <= 7; ++c0) {
+              if (!Target().IsLotRegionFreeRect(c0, r0, c0 + columns - 1, r0 + rows - 1)) continue;
+              if (!inSight(r0 * 7 + c0, &cells->first) ||
+                  !inSight((r0 + rows - 1) * 7 + c0 + columns - 1, &cells->second))
+                continue;
+              Pointer(cells->first);
+              Buttons(platform::kMouseLeft);
+              return true;
+            }
+        }
+      lastAim_ = "no free plot in sight";
+      return false;
+    }, 15, 400, kSettleFrames);
+    Add("the plot: drag", [cells] {
+      Pointer(cells->second);
+      return true;
+    }, 15);
+    Add("the plot: release", [] {
+      Buttons(0);
+      return true;
+    }, 15);
+    Expect("the design step with its preview", [this] { return Build().step == kStepDesign && Build().preview; });
+  }
+  void AtFastSpeed() {
+    CNavButtonPanel& nav = HudPanels().viewButtons;
+    Touch("fast speed", On(nav.buttons[1], &nav), nav.buttons[1], [] { return Session().ticksPerCall > 1; });
+  }
+  void BusinessOpens(int32_t k) {
+    ExpectStep("the business step", kLessonStep + k);
+    AtFastSpeed();
+    Expect("the shop opens", [this] {
+      const CBuilding* b = Shop();
+      return b && GetBusinessInUse(b->GetBusiness()) != nullptr;
+    }, 200000);
+  }
+
+  void PlanLesson() {
+    Expect("the main menu", [] { return OnPage(kPageMainMenu); }, 20000);
+    LearnThePointersScale();
+    ClickWidget("tutorials", [] { return PageButton(kPageMainMenu, 1); }, PageOf(kPageMainMenu));
+    ChooseTheLesson();
+    ClickWidget("ok", [] { return PageButton(kPageTutorials, 0); }, PageOf(kPageTutorials));
+    Expect("its opening", [this] { return LevelOpened() && ScenarioManager().IsTutorialRunning() && ChooseBlock(); },
+           20000);
+    Expect("the opening message", [] { return HudPanels().prompt.open && !HudPanels().prompt.animating; });
+    Shot();
+    ClickWidget("continue", [] { return HudPanels().prompt.buttons[0]; }, [] { return &HudPanels().prompt; });
+    CBusinessPanel& business = HudPanels().business;
+    CStatsPanel& stats = HudPanels().stats;
+    switch (lesson) {
+      case 1:
+        ContinueSteps(1, 2);
+        ExpectStep("the navigator step", kLessonStep + 3);
+        Shot();
+        PickOnTheNavigator("a block");
+        ExpectStep("the page's buttons step", kLessonStep + 4);
+        Shot();
+        TouchOn("the lease view", Info().ModeButton(1), &Info());
+        ContinueSteps(5, 1);
+        break;
+      case 2:
+        ContinueSteps(1, 1);
+        ExpectStep("the navigator step", kLessonStep + 2);
+        PickOnTheNavigator("the block");
+        ExpectStep("the lease page step", kLessonStep + 3);
+        Shot();
+        TouchOn("the lease view", Info().ModeButton(1), &Info());
+        ExpectStep("the lease step", kLessonStep + 4);
+        Shot();
+        TouchOn("lease", Info().blockPage.leaseButton, &Info());
+        Expect("the block is leased", [this] { return Target().Owner == LocalNumber(); }, 4000);
+        ContinueSteps(5, 1);
+        break;
+      case 3: case 4: case 5: case 6: case 7:
+        ContinueSteps(1, 1);
+        LeaseStep(2);
+        RightsStep(3);
+        BuildStep(4, lesson == 6 ? 1 : lesson == 7 ? 2 : 0);
+        Shot();
+        if (lesson == 3 || lesson == 6 || lesson == 7) {
+          ContinueSteps(5, 1);
+          break;
+        }
+        BusinessOpens(4);
+        if (lesson == 4) {
+          ContinueSteps(5, 1);
+          break;
+        }
+        // The business's panel from its page: a price raised, then OK.
+        ExpectStep("the price step", kLessonStep + 5);
+        LookAtAndClickTheBuilding("shop");
+        Expect("its business page", [this] { return Info().page == kInfoBusinessPage && Info().open; }, 600);
+        TouchOn("the business panel", Info().ModeButton(1), &Info());
+        Expect("the business panel opens", [&business] { return business.open && !business.animating; }, 600);
+        Shot();
+        TouchOn("a higher price", business.Arrow(CBusinessPanel::kPriceArrows + 1), &business);
+        ExpectStep("the OK step", kLessonStep + 6);
+        Shot();
+        TouchOn("OK", business.ok, &business);
+        ContinueSteps(7, 1);
+        break;
+      case 8: {
+        ContinueSteps(1, 1);
+        ExpectStep("the auction room step", kLessonStep + 2, 400000);
+        ExpectStep("the bid step", kLessonStep + 3, 400000);
+        Expect("the player's turn", [] { return HudPanels().auctionBid.LocalMayAct(); }, 400000);
+        Shot();
+        CAuctionBidPanel& bid = HudPanels().auctionBid;
+        Touch("+$50", [&bid](Point* p) {
+          const CIconButton* b = bid.buttons[kBidPlus50];
+          if (!bid.open || !b->visible || b->inputDisabled || !bid.LocalMayAct()) return false;
+          *p = Centre(b, &bid);
+          return true;
+        });
+        ExpectStep("the leading step", kLessonStep + 4, 400000);
+        Continue("the hammer", kLessonStep + 5, 400000);
+        break;
+      }
+      case 9:
+        ContinueSteps(1, 1);
+        LeaseStep(2);
+        ExpectStep("the return step", kLessonStep + 3);
+        Shot();
+        TouchOn("return the lease", Info().blockPage.leaseButton, &Info());
+        ContinueSteps(4, 1);
+        break;
+      case 10:
+        ContinueSteps(1, 1);
+        ExpectStep("the card step", kLessonStep + 2);
+        Expect("the card dealt", [] {
+          const CPlayer* me = PlayerTable().Local();
+          return me && me->Chance().CardState() == kCardDealt && !HudPanels().time.chance->disabled;
+        }, 4000);
+        Shot();
+        TouchOn("the card button", HudPanels().time.chance, &HudPanels().time);
+        Expect("the card panel", [] { return HudPanels().card.open && !HudPanels().card.animating; }, 600);
+        // A card played as it is shown needs no more.
+        Touch("play it", On(HudPanels().card.buttons[kCardButtonOk], &HudPanels().card),
+              HudPanels().card.buttons[kCardButtonOk], [] { return NewestPrompt() != kLessonStep + 2; });
+        ContinueSteps(3, 2);
+        break;
+      case 11:
+        ContinueSteps(1, 1);
+        ExpectStep("the statistics tab step", kLessonStep + 2);
+        Shot();
+        TouchOn("the statistics tab", stats.openClose, &stats);
+        ExpectStep("the arrows step", kLessonStep + 3);
+        // A fold leaves the arrows out of sight: the tab opens it again.
+        Touch("the statistics tab again", On(stats.openClose, &stats), stats.openClose,
+              [&stats] { return stats.Expanded() && stats.next->visible; });
+        Expect("the arrows", [&stats] { return stats.open && !stats.animating && stats.next->visible; }, 600);
+        Shot();
+        TouchOn("the next figure", stats.next, &stats);
+        ContinueSteps(4, 1);
+        break;
+      case 12:
+        ContinueSteps(1, 1);
+        ExpectStep("the railroad step", kLessonStep + 2);
+        Add("the railroad", [this] { return (block_ = BlockWithKey("Q_V_RAILROAD")) >= 0; });
+        PickOnTheNavigator("the railroad");
+        LeaseTheBlock();
+        ContinueSteps(3, 1);
+        break;
+      default:
+        ContinueSteps(1, 4);
+        break;
+    }
+    // The closing message: its Continue ends the lesson, ticked in the list.
+    Continue("the lesson's end", kLessonDone);
+    const int32_t id = kFirstLesson + lesson - 1;
+    Expect("the lessons' list, the lesson ticked", [id] {
+      const ScenarioEntry* e = ScenarioManager().Find(id);
+      return !RunState().gameRunning && OnPage(kPageTutorials) && e && e->completed[0] == 1;
+    }, 4000);
+  }
+  // How far the tutor's figure (his hat as his head turns) reaches above his place.
+  static constexpr float kTutorHeight = 95;
+
   // ---- A lesson, then other games in the same run ----
 
   static bool OnPage(int32_t p) { return GetScreenMode() == kScreenMenu && FrontEndScreens().IsOpen(p); }
@@ -1244,10 +1606,13 @@ class MousePlayProgram : public TestGameProgram {
   uint32_t lastTryFrame_ = 0;
 };
 
-[[noreturn]] void RunMousePlay(const fs::path& dir, MousePlayProgram::Walk walk) {
+[[noreturn]] void RunMousePlay(const fs::path& dir, MousePlayProgram::Walk walk, int32_t lesson, const char* size) {
   EndWithTheTest();
+  if (size) ::setenv("RC_MOUSE_PLAY_SIZE", size, 1);
   if (::chdir(dir.c_str()) != 0) ::_exit(120);
-  if (walk == MousePlayProgram::Walk::kMenu || walk == MousePlayProgram::Walk::kLessonThenGames) {
+  const bool menus = walk == MousePlayProgram::Walk::kMenu || walk == MousePlayProgram::Walk::kLessonThenGames ||
+                     walk == MousePlayProgram::Walk::kLesson;
+  if (menus) {
     // A player who has made a profile: the game opens on the main menu.
     fs::create_directories("profiles/Nora");
     std::ofstream("profiles/memory.lua") << "ProfileName = \"Nora\"\n";
@@ -1277,18 +1642,19 @@ class MousePlayProgram : public TestGameProgram {
   TheGame().Prepare();
   static MousePlayProgram program;
   program.walk = walk;
+  program.lesson = lesson;
   // RC_MOUSE_PLAY_WORDS adds to the command line (L ger: the German texts).
   std::string words = walk == MousePlayProgram::Walk::kRivals ? "NOFRONTEND FULLSPEED COMPUTERS 2"
-                      : walk == MousePlayProgram::Walk::kMenu || walk == MousePlayProgram::Walk::kLessonThenGames
-                          ? "FRONTEND FULLSPEED"
+                      : menus ? "FRONTEND FULLSPEED"
                                                                  : "NOFRONTEND FULLSPEED";
   if (const char* more = std::getenv("RC_MOUSE_PLAY_WORDS")) words += std::string(" ") + more;
   ::_exit(WinMain(words.c_str(), program));
 }
 
 // Plays one plan in a child process; what it reached, "OK" when all of it.
-void PlayInChild(MousePlayProgram::Walk walk, const char* name) {
-  const fs::path dir = fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
+// A lesson's walk takes its number and the window's size ("1024x768").
+void PlayInChild(MousePlayProgram::Walk walk, const std::string& name, int32_t lesson = 0, const char* size = nullptr) {
+  const fs::path dir = fs::temp_directory_path() / (name + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "max");
   for (const char* d : {"gamedata", "gamedata2", "scripts", "parameters", "language", "data2"})
@@ -1296,7 +1662,7 @@ void PlayInChild(MousePlayProgram::Walk walk, const char* name) {
   if (fs::exists(fs::path(RC_GAME_ROOT) / "max" / "BuildEditorModels"))
     fs::create_directory_symlink(fs::path(RC_GAME_ROOT) / "max" / "BuildEditorModels", dir / "max" / "BuildEditorModels");
   const pid_t pid = ::fork();
-  if (pid == 0) RunMousePlay(dir, walk);
+  if (pid == 0) RunMousePlay(dir, walk, lesson, size);
   // A walk is a few dozen interface steps, each with its own limit in ticks.
   int status = 0;
   AwaitTestGame(pid, dir, status);
@@ -1309,7 +1675,7 @@ void PlayInChild(MousePlayProgram::Walk walk, const char* name) {
   if (const char* shots = std::getenv("RC_MOUSE_PLAY_SHOTS"))
     for (const auto& e : fs::directory_iterator(dir))
       if (e.path().extension() == ".tga")
-        fs::copy_file(e.path(), fs::path(shots) / (std::string(name) + e.path().filename().string()),
+        fs::copy_file(e.path(), fs::path(shots) / (name + e.path().filename().string()),
                       fs::copy_options::overwrite_existing);
   if (!std::getenv("RC_MOUSE_PLAY_KEEP")) fs::remove_all(dir);
 }
@@ -1357,5 +1723,30 @@ TEST(MousePlayTest, NothingOfALessonStaysIntoTheGamesAfterIt) {
 TEST(MousePlayTest, TheMenuAndAPromptActOnceForEachClickOrKeyAtBothSpeeds) {
   PlayInChild(MousePlayProgram::Walk::kMenu, "rc_menu_play_");
 }
+
+// Every lesson played to its end from the main menu as its words ask, by
+// the mouse on what each step names, at the interface's own size and at
+// 1024 x 768: no step's box or tutor covers what the step asks for, and
+// each step's box stays up until its step is done.
+class LessonPlayTest : public testing::TestWithParam<std::tuple<int32_t, const char*>> {};
+
+TEST_P(LessonPlayTest, PlayedToItsEndByTheMouse) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Lessons 4 and 5 wait game hours for their shop: too long a stretch for
+  // the sanitizer build.
+  const int32_t n = std::get<0>(GetParam());
+  if (n == 4 || n == 5) GTEST_SKIP();
+#endif
+  const auto [lesson, size] = GetParam();
+  PlayInChild(MousePlayProgram::Walk::kLesson,
+              "rc_lesson_" + std::to_string(lesson) + "_" + size + "_", lesson, size);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLesson, LessonPlayTest,
+                         testing::Combine(testing::Range(1, 14), testing::Values("640x480", "1024x768")),
+                         [](const testing::TestParamInfo<LessonPlayTest::ParamType>& info) {
+                           return "Lesson" + std::to_string(std::get<0>(info.param)) + "At" +
+                                  std::string(std::get<1>(info.param)).substr(0, std::string(std::get<1>(info.param)).find('x'));
+                         });
 
 }  // namespace

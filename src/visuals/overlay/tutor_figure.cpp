@@ -131,6 +131,13 @@ void StandTutorRightOf(float x, float limit) {
   ResetTutorFigure();
 }
 
+void StandTutorLeftOf(float x) {
+  TutorFigureState& t = TutorFigure();
+  t.homeX = std::min(kTutorPlace.x, x - kTutorGap - kTutorHalfWidth);
+  t.aside = t.homeX - kTutorHalfWidth - kTutorGap < 0;
+  ResetTutorFigure();
+}
+
 void StandTutorAtHome() {
   TutorFigure().homeX = kTutorPlace.x;
   TutorFigure().aside = false;

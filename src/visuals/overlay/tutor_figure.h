@@ -48,6 +48,9 @@ void ResetTutorFigure();
 // between them where he has room, else he steps out of sight, so that he
 // covers neither; either until he goes home again.
 void StandTutorRightOf(float x, float limit);
+// Left of x (a panel's left edge), where the room there allows; aside (not
+// drawn) where it does not.
+void StandTutorLeftOf(float x);
 void StandTutorAtHome();
 void SetTutorTarget(float x, float y);
 // The prompt's arrow is gone: the tutor rests and turns back to his goal.

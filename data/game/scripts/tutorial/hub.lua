@@ -16,10 +16,15 @@ LevelTarget = 0
 Step = 0
 StepPrompt = 100
 DonePrompt = 99
--- Where the messages stand (moved from the middle of the screen, which is
--- clear of the statistics panel): in the middle, or at the top, clear of
--- the business panel.
-Places = { centre = { 0, 0 }, left = { 0, 0 }, right = { 0, 0 }, top = { 2, -46 } }
+-- Where the messages stand (moved from the middle of the screen, which lies
+-- between the statistics panel and the selection panel). A step's message
+-- stands clear of what the step asks the player to touch: at the left edge,
+-- over the statistics panel, by default, which leaves the middle of the
+-- screen free, where the camera puts a picked block and its lots, and the
+-- business panel's columns of arrows; right of the statistics panel, in the
+-- middle, where the step is about that panel; in the middle of the auction
+-- room, above its bid buttons.
+Places = { centre = { 0, 0 }, left = { -182, 42 }, right = { 0, 0 } }
 
 function Contains(list, value)
   for i = 1, #list do

@@ -3,7 +3,7 @@
 --   { say = text }: a message with a Continue button; the lesson goes on when
 --     the player presses it.
 --   { act = text, wait = { events }, unlock = { controls }, arrow = { x, y },
---     start = function, place = "top" }: a message without a button, beside
+--     start = function, place = "centre" }: a message without a button, beside
 --     the controls (the hub's Places), pointing at the control to use; the lesson goes on when one
 --     of the tutorial events arrives. `unlock` lets the controls work again
 --     (a lesson's `locked` list keeps them off until then) and `start` runs
@@ -80,9 +80,8 @@ Lessons = {
     LeaseStep,
     RightsStep,
     BusinessStep,
-    { act = 3801, wait = { PRICE_CHANGED }, arrow = At.businessPanel, place = "top" },
-    { act = 3802, wait = { TUT_BAP_OK_BUTTON }, unlock = { TUT_BAP_OK_BUTTON }, arrow = At.businessOk,
-      place = "top" },
+    { act = 3801, wait = { PRICE_CHANGED }, arrow = At.businessPanel },
+    { act = 3802, wait = { TUT_BAP_OK_BUTTON }, unlock = { TUT_BAP_OK_BUTTON }, arrow = At.businessOk },
     { say = 3803 } },
   -- 6: rent.
   { locked = { TUT_MPP_BUILDING_DEMOLISH },
@@ -103,8 +102,8 @@ Lessons = {
   -- 8: auctions.
   { { say = 3830 },
     { act = 3831, wait = { TUT_BEGINAUCTION }, start = function() Game.StartAuction(HOLLYMEAD_AVENUE) end },
-    { act = 3832, wait = { TUT_EVENT_BID_MADE }, arrow = At.bidButtons },
-    { act = 3833, wait = { TUT_ENDAUCTION } },
+    { act = 3832, wait = { TUT_EVENT_BID_MADE }, arrow = At.bidButtons, place = "centre" },
+    { act = 3833, wait = { TUT_ENDAUCTION }, place = "centre" },
     { say = 3834 } },
   -- 9: selling.
   { { say = 3840 },
