@@ -36,6 +36,8 @@ constexpr int32_t kTabIcons[5] = {291, 197, 65, 64, 67};
 constexpr int32_t kModeTips[3] = {29, 50, 52};
 constexpr int32_t kModeIcons[3] = {66, 19, 18};
 constexpr int32_t kNotOwnableText = 58;
+// Between a lease row's label and its value.
+constexpr float kLabelGap = 6.0f;
 
 int32_t LocalNumber() {
   const CPlayer* p = PlayerTable().Local();
@@ -576,7 +578,9 @@ void CInfoBlockPage::FillLeaseView() {
   if (b.Ownable) {
     leaseLines[0]->AddTextId(54);
     const CPlayer* owner = b.Owner > 0 ? PlayerTable().ByNumber(b.Owner) : nullptr;
-    if (owner) leaseLines[1]->ShowName(owner->name);
+    // The name shares its row with its label: it is fitted to the room
+    // the label leaves, never drawn over it.
+    if (owner) leaseLines[1]->ShowName(owner->name, leaseLines[1]->RoomBeside(*leaseLines[0], kLabelGap));
     else leaseLines[1]->AddTextId(1116);
     leaseLines[2]->AddTextId(55);
     leaseLines[3]->AddText(FormatMoneyDecimal(price));
