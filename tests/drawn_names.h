@@ -100,6 +100,7 @@ struct DrawnName {
   UIRect extent{1e9f, 1e9f, -1e9f, -1e9f, 0.5f};
   float letterHeight = 0;
   float lastLetterRight = -1e9f, firstDotLeft = 1e9f;
+  DrawnGlyph last;  // the run's last glyph
 };
 
 inline DrawnName NameDrawnIn(const std::vector<DrawnGlyph>& drawn, const NamePlace& place) {
@@ -130,6 +131,7 @@ inline DrawnName NameDrawnIn(const std::vector<DrawnGlyph>& drawn, const NamePla
     if (g->rect.x1 > end + height) break;
     --left;
     end = std::max(end, g->rect.x2);
+    out.last = *g;
     out.extent.x1 = std::min(out.extent.x1, g->rect.x1), out.extent.y1 = std::min(out.extent.y1, g->rect.y1);
     out.extent.x2 = std::max(out.extent.x2, g->rect.x2), out.extent.y2 = std::max(out.extent.y2, g->rect.y2);
     if (SameGlyph(*g, w)) {
@@ -154,13 +156,14 @@ inline float LeastLetterHeight(const NamePlace& place) {
   return least > kLeastNameShrink * full ? full : least;
 }
 
-// Checks the name of `ws` W's (and nothing else) drawn at a place, and
-// gives the table's row for it: where, the screen width, the W's shown, the
-// letters' height against the least allowed, the box against the drawn
-// extent, and whether it was cut. `whole`: the name must show whole, at its
-// size (a name that fits is drawn as before).
+// Checks the name of `ws` W's (and nothing else, but a seat's number
+// `seat` after them: "WWW 2") drawn at a place, and gives the table's row
+// for it: where, the screen width, the W's shown, the letters' height
+// against the least allowed, the box against the drawn extent, and whether
+// it was cut. `whole`: the name must show whole, at its size (a name that
+// fits is drawn as before). A seat's number ends the name, cut or not.
 inline std::string CheckDrawnName(const std::vector<DrawnGlyph>& drawn, const NamePlace& place, int32_t ws,
-                                  int32_t screenWidth, bool whole) {
+                                  int32_t screenWidth, bool whole, char seat = 0) {
   const DrawnName d = NameDrawnIn(drawn, place);
   const std::string at = place.where + " at " + std::to_string(screenWidth) + " (" + std::to_string(ws) + " W's)";
   const float least = LeastLetterHeight(place);
@@ -180,6 +183,11 @@ inline std::string CheckDrawnName(const std::vector<DrawnGlyph>& drawn, const Na
     EXPECT_GE(d.firstDotLeft, d.lastLetterRight - kSlack) << at << ": the \"...\" is not after the letters";
   } else {
     EXPECT_EQ(d.dots, 0) << at;
+  }
+  if (seat != 0) {
+    EXPECT_TRUE(SameGlyph(d.last, GlyphOf(place.font, seat))) << at << ": the seat's number " << seat << " is not drawn";
+    EXPECT_GT(d.last.rect.x1, std::max(d.lastLetterRight, d.dots ? d.firstDotLeft : -1e9f))
+        << at << ": the seat's number is not at the end";
   }
   std::ostringstream row;
   row << "| " << place.where << " | " << screenWidth << " | " << d.letters << " of " << ws << " | " << d.letterHeight

@@ -94,21 +94,10 @@ class CFrontEndPage : public CPanel {
     b->SetMode(kIconFireOnRelease);
     b->label.SetAlignment(9, 0, 0);
     b->SetTint(row.r, row.g, row.b);
-    FitLabelToFace(*b);
     return b;
   }
-  // A word wider than the button's face ("NETZWERKSPIEL") would run onto
-  // its frame: the label is laid out again smaller, keeping its lines.
-  static constexpr float kFrameMargin = 6.0f;
-  static void FitLabelToFace(CIconButton& b) {
-    const float room = b.x2 - b.x1 - 2 * kFrameMargin;
-    int32_t widest = 0;
-    for (int32_t line = 0; line < b.label.LineCount(); ++line)
-      widest = std::max(widest, b.label.ShownLineWidth(line));
-    if (widest <= 0 || float(widest) <= room) return;
-    b.label.textScale *= room / float(widest);
-    b.SetLabelId(b.labelTextId);
-  }
+  // A label keeps off the face's frame (the button fits it there).
+  static constexpr float kFrameMargin = CIconButton::kTintedLabelInset;
   // A label that names something the player chose (a profile's name, up
   // to its longest) is shown on one line of the face, never wrapped below
   // the button, by the names' rule.

@@ -310,11 +310,7 @@ void CAuctionBidPanel::Reset() {
   SetQuickAuction(false);
   turnStartCount = actedTurn = 0;
   for (int32_t id = 0; id < 3; ++id) {
-    CIconButton& b = *buttons[size_t(id)];
-    b.SetLabel("");
-    b.label.Clear();
-    b.label.AddTextIdArgs1(kBidButtonText, FormatMoney(kBidRaises[id]));
-    b.label.SetAllLinesColour(0);
+    buttons[size_t(id)]->SetLabelIdArg(kBidButtonText, FormatMoney(kBidRaises[id]));
   }
 }
 
@@ -553,9 +549,12 @@ int32_t CAuctionTopPanel::OnEvent(int32_t type, int32_t, int32_t) {
   titleText.AddTextIdArgs1(kTopTitleText, b ? BlockNameText(b->Index) : kNoNameText);
   bidText.Clear();
   // Before the first bid of the city's own sale nobody holds the price.
-  if (const CPlayer* leader = PlayerAt(a->leader))
-    bidText.AddTextIdArgs2(kTopBidLineText, FormatMoney(a->price), bidText.NameForSentence(leader->name).c_str());
-  else
+  if (const CPlayer* leader = PlayerAt(a->leader)) {
+    const std::string price = FormatMoney(a->price);
+    bidText.ShowNameInText(leader->name, [&](CTextRect& t, const char* shown) {
+      t.AddTextIdArgs2(kTopBidLineText, price.c_str(), shown);
+    });
+  } else
     bidText.AddTextIdArgs1(kOpeningPriceText, FormatMoney(a->price));
   return 0;
 }
@@ -736,9 +735,12 @@ void CAuctionCountdownPanel::OnOpen() {
   if (block >= 0) titleText.AddTextId(BlockNameText(block));
   bidLabel.Clear();
   // The city's own sale has no opener: its opening price alone.
-  if (const CPlayer* p = PlayerTable().Get(player))
-    bidLabel.AddTextIdArgs2(kCountdownBidText, bidLabel.NameForSentence(p->name).c_str(), FormatMoney(amount));
-  else
+  if (const CPlayer* p = PlayerTable().Get(player)) {
+    const std::string price = FormatMoney(amount);
+    bidLabel.ShowNameInText(p->name, [&](CTextRect& t, const char* shown) {
+      t.AddTextIdArgs2(kCountdownBidText, shown, price.c_str());
+    });
+  } else
     bidLabel.AddTextIdArgs1(kOpeningPriceText, FormatMoney(amount));
   if (countdown < 0) PlayWarningF("Auction countdown text - Invalid timer value");
   FireTutorialEvent(kTutorialCountdownOpened);

@@ -36,6 +36,11 @@ constexpr int32_t kTabIcons[5] = {291, 197, 65, 64, 67};
 constexpr int32_t kModeTips[3] = {29, 50, 52};
 constexpr int32_t kModeIcons[3] = {66, 19, 18};
 constexpr int32_t kNotOwnableText = 58;
+constexpr int32_t kCivicBlockText = 4250;
+constexpr int32_t kRightsInUseText = 4251;
+constexpr int32_t kRightsWithTheCityText = 4252;
+// Between a lease row's label and its value.
+constexpr float kLabelGap = 6.0f;
 
 int32_t LocalNumber() {
   const CPlayer* p = PlayerTable().Local();
@@ -59,6 +64,23 @@ void ForEachBusiness(const CBlock& block, F f) {
     CBusiness* business = GetBusiness(b->GetBusiness());
     if (business && business->Type >= 0) f(*b, *business);
   }
+}
+
+bool BuildingGoingUp(const CBlock& b) {
+  for (const CBuilding* x = b.FirstBuilding; x; x = x->Next)
+    if (x->Status < kStatusComplete) return true;
+  return false;
+}
+
+// What the building-rights line says is what holds now. The leaseholder
+// may build while its rights are being prepared: once a building goes up
+// they are in use, not "preparing". A block back with the city keeps its
+// rights granted for whoever builds there, not for a leaseholder.
+int32_t RightsText(const CBlock& b, int32_t local) {
+  if (b.BuildingRights == kRightsGranted) return b.Owner > 0 ? 21 : kRightsWithTheCityText;
+  if (b.BuildingRights != kRightsPreparing) return 13;
+  if (local <= 0 || b.Owner != local) return 15;
+  return BuildingGoingUp(b) ? kRightsInUseText : 17;
 }
 
 bool KeyIs(const CBlock& b, const char* key) { return std::strcmp(g_BlockDefs[size_t(b.DefIndex)].Key, key) == 0; }
@@ -323,14 +345,15 @@ void CInfoBlockPage::FillSummary() {
   summary->AddLabelId(35);
   summary->AddValueF("%d", std::min(int32_t(b.Prestige + 0.005f), 5));
   summary->AddLabelId(36);
-  const int32_t local = LocalNumber();
-  int32_t rights = 13;
-  if (b.BuildingRights == kRightsPreparing) rights = (local > 0 && b.Owner == local) ? 17 : 15;
-  else if (b.BuildingRights == kRightsGranted) rights = 21;
-  summary->AddValueId(rights);
+  summary->AddValueId(RightsText(b, LocalNumber()));
   if (b.Owner > 0) {
     summary->AddLabelId(1393);
     summary->AddValueF("%d", b.LeaseHours);
+  }
+  // A civic block has no lease key: the page says why.
+  if (g_BlockDefs[size_t(b.DefIndex)].District == 0) {
+    summary->AddBlankLine();
+    summary->AddLabelId(kCivicBlockText);
   }
 }
 
@@ -576,7 +599,9 @@ void CInfoBlockPage::FillLeaseView() {
   if (b.Ownable) {
     leaseLines[0]->AddTextId(54);
     const CPlayer* owner = b.Owner > 0 ? PlayerTable().ByNumber(b.Owner) : nullptr;
-    if (owner) leaseLines[1]->ShowName(owner->name);
+    // The name shares its row with its label: it is fitted to the room
+    // the label leaves, never drawn over it.
+    if (owner) leaseLines[1]->ShowName(owner->name, leaseLines[1]->RoomBeside(*leaseLines[0], kLabelGap));
     else leaseLines[1]->AddTextId(1116);
     leaseLines[2]->AddTextId(55);
     leaseLines[3]->AddText(FormatMoneyDecimal(price));

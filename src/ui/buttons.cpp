@@ -5,6 +5,7 @@
 
 #include "ui/cursors.h"
 #include "ui/draw_2d.h"
+#include "ui/glyph_batcher.h"
 #include "ui/layout_model.h"
 #include "ui/text_rect.h"
 #include "ui/ui_services.h"
@@ -116,7 +117,8 @@ int32_t CRadioButton::OnEvent(int32_t type, int32_t a, int32_t) {
 
 void CIconButton::SetRect(float ax1, float ay1, float ax2, float ay2) {
   CWidget::SetRect(ax1, ay1, ax2, ay2);
-  label.SetRect(ax1, ay1, ax2, ay2);
+  const float inset = tinted ? kTintedLabelInset : 0.0f;
+  label.SetRect(ax1 + inset, ay1, ax2 - inset, ay2);
 }
 
 void CIconButton::Build() {
@@ -124,6 +126,8 @@ void CIconButton::Build() {
   label.Attach(x1, y1, x2, y2, this, ownerPanel, 0);
   label.Clear();
   labelTextId = 0;
+  layLabel = nullptr;
+  fittedTo = LabelFit{};
   imageNormal = imagePressed = imageDisabled = imageHover = imageToggled = currentImage = -1;
   overlayRect = UIRect{};
   overlayImage = -1;
@@ -147,25 +151,75 @@ void CIconButton::ResetLabel() {
   label.visibleLines = std::max(1, label.visibleLines);
 }
 
-void CIconButton::SetLabelId(int32_t textId) {
+CIconButton::LabelFit CIconButton::FitNow() {
+  LabelFit fit{x1, y1, x2, y2, label.font, label.alignment, label.margin, 0, tinted};
+  if (CTextSystem* text = Ui().text) {
+    SelectFont2D(label.font);
+    text->SetFontScale(1.0f);
+    TextRect w;
+    text->MeasureString(w, 0, 0, "W");
+    fit.letterWidth = w.width;
+  }
+  return fit;
+}
+
+void CIconButton::ShowLabel(std::function<void()> lay) {
+  layLabel = std::move(lay);
+  fittedTo = FitNow();
+  layLabel();
+}
+
+void CIconButton::KeepLabelFitted() {
+  if (!layLabel) return;
+  const LabelFit now = FitNow();
+  if (now == fittedTo) return;
+  fittedTo = now;
+  layLabel();
+}
+
+void CIconButton::FitLabel(const std::function<void(CTextRect&)>& fill) {
+  const float inset = tinted ? kTintedLabelInset : 0.0f;
+  label.SetRect(x1 + inset, y1, x2 - inset, y2);
   ResetLabel();
-  label.AddTextId(textId);
+  // A word made a little smaller reads better than one cut: the label goes
+  // down to the least readable size, where a name keeps its size.
+  const float least = label.LeastReadableScale(1.0f);
+  if (!label.FillToFit(least, fill)) {
+    // Too long for the face even at the least size: one line there, cut.
+    std::string all;
+    for (int32_t line = 0; line < label.LineCount(); ++line) all += (line ? " " : "") + label.LineText(line);
+    label.ShowNameInLine(all, -1.0f, least, [](CTextRect& t, const char* shown) { t.AddText(shown); });
+    label.visibleLines = 1;
+  }
   label.SetAllLinesColour(labelColour);
+}
+
+void CIconButton::SetLabelId(int32_t textId) {
   labelTextId = textId;
+  ShowLabel([this, textId] { FitLabel([textId](CTextRect& t) { t.AddTextId(textId); }); });
 }
 
 void CIconButton::SetLabel(std::string_view text) {
-  ResetLabel();
-  label.AddText(text);
-  label.SetAllLinesColour(labelColour);
+  ShowLabel([this, plain = std::string(text)] { FitLabel([&plain](CTextRect& t) { t.AddText(plain); }); });
+}
+
+void CIconButton::SetLabelIdArg(int32_t textId, const std::string& arg) {
+  labelTextId = textId;
+  ShowLabel([this, textId, arg] {
+    FitLabel([&](CTextRect& t) { t.AddTextIdArgs1(textId, TextArg(arg.c_str())); });
+  });
 }
 
 void CIconButton::SetNameLabel(std::string_view name, float width, int32_t textId) {
-  ResetLabel();
-  if (textId != 0) label.ShowIdName(textId, name, width);
-  else label.ShowName(name, width);
-  label.visibleLines = 1;
-  label.SetAllLinesColour(labelColour);
+  ShowLabel([this, shown = std::string(name), width, textId] {
+    const float inset = tinted ? kTintedLabelInset : 0.0f;
+    label.SetRect(x1 + inset, y1, x2 - inset, y2);
+    ResetLabel();
+    if (textId != 0) label.ShowIdName(textId, shown, width);
+    else label.ShowName(shown, width);
+    label.visibleLines = 1;
+    label.SetAllLinesColour(labelColour);
+  });
 }
 
 void CIconButton::SetLabelColour(int32_t colour) {
@@ -319,6 +373,7 @@ void CIconButton::DrawSelf() {
   // without a disabled image shows its images again once re-enabled. It is
   // drawn before the label: a glyph batch flushed while the label is laid
   // out (its glyphs span two textures) would otherwise land under it.
+  KeepLabelFitted();
   if (imageNormal != -1 && !tinted) {
     currentImage = ChooseImage();
     if (currentImage != -1) DrawTexturedRect(MovedRect(Rect(), model), UIImageTexture(currentImage), depth);
@@ -329,6 +384,7 @@ void CIconButton::DrawSelf() {
 }
 
 UIRect CIconButton::LabelBand(const UIRect& face) {
+  KeepLabelFitted();
   label.Layout();
   const CLayoutEntity* model = OwnerModel();
   const int32_t lines = std::max(1, std::min(label.LineCount(), label.visibleLines));

@@ -6,6 +6,8 @@
 // press behaviours (the modes below). All three click when pressed and tell
 // their parent through its OnEvent(code, own id, value).
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "ui/text_rect.h"
@@ -64,8 +66,16 @@ class CIconButton : public CWidget {
   bool IsEnabled() override { return !pressed; }
 
   int32_t SetMode(int32_t newMode);
+  // A label lies whole on the face in every language: at its size when it
+  // fits there (wrapped onto the lines the face holds), else as much
+  // smaller as it must be, no smaller than its font still reads
+  // (CTextRect::LeastReadableScale); a label too long even then is shown on
+  // one line, cut with "...". It is laid out again when the face,
+  // its font or the fonts change.
   void SetLabelId(int32_t textId);
   void SetLabel(std::string_view text);
+  // A text id with one argument ("+%s").
+  void SetLabelIdArg(int32_t textId, const std::string& arg);
   // The label a name someone chose, alone or as the argument of `textId`,
   // on one line of the face in `width` by the names' rule (CTextRect::
   // ShowName): never wrapped below the button, smaller, then cut with "...".
@@ -110,9 +120,28 @@ class CIconButton : public CWidget {
   static constexpr int32_t kDisabledLabelColour = 12;
   // The rows of the face the label's lines take (screen rect).
   UIRect LabelBand(const UIRect& face);
+  // How far a label keeps off each side of the button: a tinted face's
+  // frame is 4 units wide.
+  static constexpr float kTintedLabelInset = 6.0f;
 
  private:
   void ApplyMode(int32_t type);
   void Notify(int32_t code, int32_t value);
   void ResetLabel();
+  // Lays the label out by `layLabel` now and again whenever what it was
+  // fitted to changes.
+  void ShowLabel(std::function<void()> lay);
+  void FitLabel(const std::function<void(CTextRect&)>& fill);
+  void KeepLabelFitted();
+  // What the label was last fitted to: the face, the font and its letters'
+  // size (the fonts of a larger screen are other fonts).
+  struct LabelFit {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int32_t font = -1, alignment = -1, margin = 0, letterWidth = 0;
+    bool tinted = false;
+    bool operator==(const LabelFit&) const = default;
+  };
+  LabelFit FitNow();
+  std::function<void()> layLabel;
+  LabelFit fittedTo;
 };

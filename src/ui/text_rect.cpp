@@ -1,6 +1,7 @@
 #include "ui/text_rect.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -172,6 +173,21 @@ std::string CutToWidth(std::string_view plain, int32_t font, int32_t width) {
          }).shown;
 }
 
+namespace {
+
+// Where the seat's number at a name's end begins (the blank before " 2"),
+// or npos: the number tells two seats of one name apart, so a cut keeps it.
+size_t SeatNumberAt(std::string_view name) {
+  constexpr size_t kMostDigits = 2;
+  size_t digits = 0;
+  while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[name.size() - 1 - digits]))) ++digits;
+  if (digits == 0 || digits > kMostDigits || digits + 1 >= name.size()) return std::string_view::npos;
+  const size_t blank = name.size() - digits - 1;
+  return name[blank] == ' ' ? blank : std::string_view::npos;
+}
+
+}  // namespace
+
 FittedName FitNameInWidth(std::string_view name, float width, float scale, float leastScale,
                           const LineWidthAt& widthAt) {
   FittedName out{std::string(name), scale};
@@ -187,15 +203,17 @@ FittedName FitNameInWidth(std::string_view name, float width, float scale, float
     out.scale = std::max(leastScale, out.scale * 0.95f);
   }
   // Still too wide: the name loses letters from its end, "..." after what
-  // is left, until the line fits.
-  constexpr std::string_view kCut = "...";
-  for (size_t n = name.size(); n-- > 0;) {
+  // is left, until the line fits; a seat's number stays after the "...".
+  const size_t numberAt = SeatNumberAt(name);
+  const std::string_view head = name.substr(0, numberAt);
+  const std::string tail = "..." + std::string(numberAt == std::string_view::npos ? "" : name.substr(numberAt));
+  for (size_t n = head.size(); n-- > 0;) {
     // Never half a character of a UTF-8 name.
-    if ((static_cast<unsigned char>(name[n]) & 0xC0u) == 0x80u) continue;
-    out.shown = std::string(name.substr(0, n)) + std::string(kCut);
+    if ((static_cast<unsigned char>(head[n]) & 0xC0u) == 0x80u) continue;
+    out.shown = std::string(head.substr(0, n)) + tail;
     if (widthAt(out.shown, out.scale) <= width) return out;
   }
-  out.shown = std::string(kCut);
+  out.shown = tail;
   return out;
 }
 
@@ -490,7 +508,29 @@ std::string CTextRect::NameForSentence(std::string_view name) const {
   return CutToWidth(name, font, WrapWidth());
 }
 
-float CTextRect::LeastNameScale(float scale) {
+void CTextRect::ShowNameInText(std::string_view name, const std::function<void(CTextRect&, const char* shown)>& fill) {
+  auto lay = [&](const std::string& shown) {
+    Clear();
+    fill(*this, shown.c_str());
+  };
+  // The text's lines, wrapped, either lie in the rect or do not: the name
+  // is cut at the text's size until they do.
+  const float fits = 0.0f, runsOut = 1.0f;
+  const FittedName fitted = FitNameInWidth(name, fits, textScale, textScale, [&](const std::string& shown, float) {
+    lay(shown);
+    return LinesFit() ? fits : runsOut;
+  });
+  lay(fitted.shown);
+}
+
+float CTextRect::RoomBeside(CTextRect& words, float gap) {
+  words.Layout();
+  if (words.LineCount() == 0) return float(WrapWidth());
+  const float end = float(words.lineX[0]) + float(words.ShownLineWidth(0));
+  return std::max(0.0f, x2 - float(margin) - end - gap);
+}
+
+float CTextRect::LeastReadableScale(float scale) {
   float least = kLeastNameScale * scale;
   if (Ui().text != nullptr) {
     SelectFont2D(font);
@@ -499,11 +539,16 @@ float CTextRect::LeastNameScale(float scale) {
     Ui().text->MeasureString(w, 0, 0, "W");
     if (w.height > 0) least = std::max(least, float(kLeastNameHeight) / float(w.height));
   }
+  return std::min(least, scale);
+}
+
+float CTextRect::LeastNameScale(float scale) {
+  const float least = LeastReadableScale(scale);
   // A face that could lose less than a quarter of its size keeps it: so
   // little gains a letter or two and costs the strokes their sharpness
   // (the software renderer drops rows of a glyph drawn a little smaller).
   if (least > kLeastNameShrink * scale) return scale;
-  return std::min(least, scale);
+  return least;
 }
 
 int32_t CTextRect::ShownLineWidth(int32_t line) {

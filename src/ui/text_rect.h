@@ -73,7 +73,8 @@ std::string FormatUiText(int32_t indent, const char* format, ...);
 // units high at 640 by 480, its capitals 8 pixels), so that a face already
 // that small, or that would lose less than a quarter of its size, is not
 // made smaller at all; a name wider still is cut, "..."
-// after the letters that fit. `widthAt` measures the line that shows a name
+// after the letters that fit, and a seat's number at its end (" 2", which
+// tells two seats of one name apart) kept after the "...". `widthAt` measures the line that shows a name
 // (the name alone, or a text holding it) at a scale. Returns what to show
 // and at which scale.
 inline constexpr float kLeastNameScale = 0.5f;
@@ -144,8 +145,19 @@ class CTextRect : public CWidget {
   // with "..." to one of its lines (the names' rule at the rect's size),
   // so that one long word never runs out of the rect.
   std::string NameForSentence(std::string_view name) const;
+  // Empties the text and fills it by `fill` with a name among other words
+  // ("Leading bid %s by %s"): the name cut with "..." (the names' rule at
+  // the text's size) until the text, wrapped, lies whole in the rect, so a
+  // name beside other words is fitted to the room they leave it.
+  void ShowNameInText(std::string_view name, const std::function<void(CTextRect&, const char* shown)>& fill);
+  // The width a right-aligned line of this rect has on a row it shares with
+  // the first line of `words` (a label left of it), `gap` kept between them.
+  float RoomBeside(CTextRect& words, float gap);
   // The least scale the rule lets a name of this rect's font come to from `scale`.
   float LeastNameScale(float scale);
+  // The least scale at which this rect's font still reads: half of
+  // `scale`, its capitals no smaller than the panels' small text.
+  float LeastReadableScale(float scale);
   // The width a line has inside the rect's margins (where it wraps).
   int32_t WrapWidth() const;
   // Empties the text and fills it by `fill` in the first of `fonts` in which

@@ -16,6 +16,7 @@
 #include "engine/recording_renderer.h"
 #include "engine/scene/texture.h"
 #include "frontend/front_end.h"
+#include "frontend/front_end_page.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/temp_dir.h"
@@ -155,6 +156,15 @@ class FrontEndPagesTest : public ::testing::Test {
   }
 
   CPanel* Page(int32_t p) { return FrontEndScreens().Page(p); }
+  // The pages built again over the texts now read, as the program's start
+  // builds them once it has read its language's.
+  static void BuildPagesAgain() {
+    // A page's texts are widgets of its tree, which the new build replaces.
+    for (int32_t p = 0; p < kFrontEndPageCount; ++p)
+      if (auto* page = dynamic_cast<frontend_pages::CFrontEndPage*>(FrontEndScreens().Page(p))) page->texts.clear();
+    FrontEndScreens().created = false;
+    FrontEndScreens().CreatePanels();
+  }
   // One input frame with the mouse at (x, y).
   void Frame(float x, float y, bool down) {
     BeginUiInputFrame(UiMouse{int32_t(x), int32_t(y), down, false, 0});

@@ -4,7 +4,10 @@
 // measured from the glyphs the pages hand the renderer, the long name stays
 // inside its box, its letters no smaller than the names' rule allows, cut
 // with "..." where it still does not fit; the short one is drawn whole at
-// its size. The table of every measure is printed.
+// its size. A second machine whose player has the same name is seated as
+// "<name> 2", and its number stays after the cut wherever its name is
+// drawn. A place that is not found fails. The table of every measure is
+// printed.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -18,6 +21,7 @@
 #include "frontend/front_end_page.h"
 #include "frontend/network_pages.h"
 #include "script/profiles.h"
+#include "session/chat_log.h"
 #include "session/player.h"
 #include "session/scenarios.h"
 #include "session/session_services.h"
@@ -93,6 +97,20 @@ class NameFitTest : public FrontEndPagesTest {
     const float top = float(list.text.lineTop + (line - list.ShownFirstLine()) * list.text.lineHeight) + oy;
     return UIRect{list.x1 + ox, top, list.x2 + ox, top + float(list.text.lineHeight), 0.5f};
   }
+  // The row of a text's `line`, across the text's width.
+  static UIRect TextRow(CTextRect& t, int32_t line) {
+    t.Layout();
+    const CLayoutEntity* m = t.OwnerModel();
+    const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
+    const float top = float(t.lineTop + (line - t.firstLine) * t.lineHeight) + oy;
+    return UIRect{t.x1 + ox, top, t.x2 + ox, top + float(t.lineHeight), 0.5f};
+  }
+  // The widget, or a failure naming the place that was not found.
+  template <class T>
+  static T* Found(T* w, const std::string& place) {
+    EXPECT_NE(w, nullptr) << place << " not found";
+    return w;
+  }
   static int32_t LineStartingWith(const CListBox& list, const std::string& start) {
     for (int32_t line = 0; line < list.text.LineCount(); ++line)
       if (list.text.LineText(line).rfind(start, 0) == 0) return line;
@@ -106,16 +124,21 @@ class NameFitTest : public FrontEndPagesTest {
     auto check = [&](const std::vector<DrawnGlyph>& drawn, const NamePlace& place) {
       rows += CheckDrawnName(drawn, place, ws, width, whole);
     };
+    // The same name seated second, numbered.
+    auto checkSeat = [&](const std::vector<DrawnGlyph>& drawn, const NamePlace& place, const std::string& seated) {
+      const int32_t seatedWs = int32_t(std::count(seated.begin(), seated.end(), 'W'));
+      rows += CheckDrawnName(drawn, place, seatedWs, width, whole, seated.back());
+    };
     // The main menu's first button, as the game opens the menus.
     ResetFrontEnd();
     EnterFrontEnd();
     Settle();
-    if (CIconButton* b = Child<CIconButton>(kPageMainMenu, 0))
+    if (CIconButton* b = Found(Child<CIconButton>(kPageMainMenu, 0), "main menu's first button"))
       check(Drawn(), {"main menu's first button", OnScreen(*b, frontend_pages::CFrontEndPage::kFrameMargin), b->label.font});
     // The Player page's list, by the first button.
     Click(kPageMainMenu, "MAIN_BUTT01");
     Settle();
-    if (CListBox* list = Child<CListBox>(kPageLogin, 5)) {
+    if (CListBox* list = Found(Child<CListBox>(kPageLogin, 5), "Player page's list")) {
       const int32_t line = LineStartingWith(*list, name.substr(0, 4));
       EXPECT_GE(line, 0) << name;
       check(Drawn(), {"Player page's list row", ListRow(*list, line), list->text.font});
@@ -128,7 +151,7 @@ class NameFitTest : public FrontEndPagesTest {
     Click(kPageScenarios, "SPSCENARIO_OK_BUTTON");
     Settle();
     EXPECT_TRUE(FrontEndScreens().IsOpen(kPageTokens));
-    if (CTextRect* t = Child<CTextRect>(kPageTokens, 30)) check(Drawn(), {"token choice's player row", OnScreen(*t), t->font});
+    if (CTextRect* t = Found(Child<CTextRect>(kPageTokens, 30), "token choice's player row")) check(Drawn(), {"token choice's player row", OnScreen(*t), t->font});
     // A network game hosted from the menus: the session's name on the
     // host page, then the host's seat in the lobby.
     ResetFrontEnd();
@@ -140,13 +163,30 @@ class NameFitTest : public FrontEndPagesTest {
     // The page keeps the session's name it was last given, first the
     // profile's (as much as the box takes): measured while it is that.
     std::string sessionName;
-    if (CEditBox* box = Child<CEditBox>(kPageNetworkHost, 7); box && box->GetText(sessionName) && name.starts_with(sessionName))
+    if (CEditBox* box = Found(Child<CEditBox>(kPageNetworkHost, 7), "host page's session name");
+        box && box->GetText(sessionName) && name.starts_with(sessionName))
       check(Drawn(), {"host page's session name", OnScreen(*box), box->text.font});
     Click(kPageNetworkHost, "NETWORK_HOST_OK_BUTTON");
     Settle();
     EXPECT_TRUE(NetworkLobbyOpen());
-    if (CEditBox* seat = Child<CEditBox>(kPageNetworkLobby, 0))
+    if (CEditBox* seat = Found(Child<CEditBox>(kPageNetworkLobby, 0), "network lobby's seat"))
       check(Drawn(), {"network lobby's seat", OnScreen(*seat), seat->text.font});
+    // A machine whose player goes by the same name joins, and speaks.
+    LobbyPlayerJoined(2, name);
+    const std::string seated = NetworkLobbySlots().slots[1].name;
+    EXPECT_EQ(seated.substr(seated.size() - 2), " 2");
+    if (CEditBox* seat = Found(Child<CEditBox>(kPageNetworkLobby, 1), "network lobby's second seat")) {
+      Page(kPageNetworkLobby)->OnEvent(kMsgFrameTick, 0, 0);
+      checkSeat(Drawn(), {"network lobby's second seat", OnScreen(*seat), seat->text.font}, seated);
+    }
+    ChatLog().PostLine("Hi", 1, {});
+    Page(kPageNetworkLobby)->OnEvent(kMsgFrameTick, 0, 0);
+    if (CTextRect* chat = Found(Child<CTextRect>(kPageNetworkLobby, 110), "lobby chat's speaker")) {
+      const std::string shown = chat->NameForSentence(seated);
+      int32_t line = chat->LineCount() - 1;
+      while (line > 0 && chat->LineText(line).rfind(shown.substr(0, 2), 0) != 0) --line;
+      checkSeat(Drawn(), {"lobby chat's speaker", TextRow(*chat, line), chat->font, 1.0f, shown}, seated);
+    }
     Click(kPageNetworkLobby, "NETWORK_CHAT_CANCEL_BUTTON");
     // Another machine's session, named for its host, in the session list
     // and, chosen, in its summary.
@@ -156,20 +196,23 @@ class NameFitTest : public FrontEndPagesTest {
     Click(kPageMainMenu, "MAIN_BUTT04");
     Page(kPageNetworkSessions)->OnEvent(kMsgRefresh, 0, 0);  // the list's next look for sessions
     Settle();
-    if (CListBox* list = Child<CListBox>(kPageNetworkSessions, 0)) {
+    if (CListBox* list = Found(Child<CListBox>(kPageNetworkSessions, 0), "session list")) {
       check(Drawn(), {"session list's row", ListRow(*list, 0), list->text.font});
       Page(kPageNetworkSessions)->OnEvent(kNotifyListItem, 0, 0);
-      if (CTextRect* t = Child<CTextRect>(kPageNetworkSessions, 20))
+      if (CTextRect* t = Found(Child<CTextRect>(kPageNetworkSessions, 20), "chosen session's name"))
         check(Drawn(), {"chosen session's name", OnScreen(*t), t->font});
     }
     net_.found.clear();
     // The statistics page a finished game opens on, the player in it.
     ResetFrontEnd();
     const int32_t slot = PlayerTable().CreatePlayerSlot(kPlayerHuman, 0, name.c_str());
+    const int32_t second = PlayerTable().CreatePlayerSlot(kPlayerHuman, 1, seated.c_str());
     ReturnToFrontEnd(false, true, false);
     Settle();
-    if (CTextRect* t = Child<CTextRect>(kPageStatistics, 20 + slot))
+    if (CTextRect* t = Found(Child<CTextRect>(kPageStatistics, 20 + slot), "statistics page's player"))
       check(Drawn(), {"statistics page's player", OnScreen(*t), t->font});
+    if (CTextRect* t = Found(Child<CTextRect>(kPageStatistics, 20 + second), "statistics page's second player"))
+      checkSeat(Drawn(), {"statistics page's second player", OnScreen(*t), t->font}, seated);
     ResetFrontEnd();
     ResetSimulation();
     return rows;

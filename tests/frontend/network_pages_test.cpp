@@ -120,15 +120,6 @@ class NetworkPagesTest : public FrontEndPagesTest {
     Page(p)->Open();
     FrontEndScreens().MoveToFront(Page(p));
   }
-  // The pages built again over the texts now read, as the program's start
-  // builds them once it has read its language's.
-  static void BuildPagesAgain() {
-    // A page's texts are widgets of its tree, which the new build replaces.
-    for (int32_t p = 0; p < kFrontEndPageCount; ++p)
-      if (auto* page = dynamic_cast<frontend_pages::CFrontEndPage*>(FrontEndScreens().Page(p))) page->texts.clear();
-    FrontEndScreens().created = false;
-    FrontEndScreens().CreatePanels();
-  }
   std::string TextOf(int32_t page, int32_t id) {
     CTextRect* t = Child<CTextRect>(page, id);
     std::string all;

@@ -360,6 +360,67 @@ TEST_F(SelectionInfoTest, AGreyedLeaseButtonSaysWhyTheBlockCannotBeLeased) {
   }
 }
 
+// The summary says what holds for a block, in its lines as the panel draws
+// them: a civic block, which has no lease key, says why; the leaseholder's
+// rights, being prepared, are in use once a building of theirs goes up; a
+// block back with the city has its rights for whoever builds there, no
+// leaseholder's "granted"; the other cases read as before.
+TEST_F(SelectionInfoTest, TheSummarySaysWhyACivicBlockHasNoLeaseKeyAndWhatTheRightsAllow) {
+  CPlayer* ada = AddPlayer("Ada", 0, 50000);
+  AddPlayer("Bob", 1, 50000);
+  auto textOf = [](int32_t textId) {
+    CTextRect t;
+    t.SetRect(0, 0, 600, 480);
+    t.AddTextId(textId);
+    return Joined(t);
+  };
+  // The summary's lines after the panel has drawn them.
+  auto summaryDrawn = [&](int32_t block) {
+    panel().Open();
+    Select(block);
+    GamePanels().Draw();
+    return Joined(page().summary->left) + " | " + Joined(page().summary->right);
+  };
+  const int32_t civic = CivicBlock();
+  ASSERT_GE(civic, 0);
+  EXPECT_NE(summaryDrawn(civic).find(textOf(4250)), std::string::npos) << summaryDrawn(civic);
+  EXPECT_FALSE(panel().ModeButton(1)->visible);
+
+  const int32_t block = OrdinaryBlock();
+  CBlock& b = g_Blocks[size_t(block)];
+  EXPECT_EQ(summaryDrawn(block).find(textOf(4250)), std::string::npos);
+  struct Case {
+    const char* what;
+    int32_t owner;  // player number, 0 the city
+    int32_t rights;
+    bool buildingGoingUp;
+    int32_t text;
+  };
+  const Case cases[] = {
+      {"the city's, never leased", 0, kRightsNone, false, 13},
+      {"back with the city", 0, kRightsGranted, false, 4252},
+      {"Ada's, rights asked for", 1, kRightsPreparing, false, 17},
+      {"Ada's, rights asked for, her shop going up", 1, kRightsPreparing, true, 4251},
+      {"Ada's, rights granted", 1, kRightsGranted, true, 21},
+      {"Bob's, rights being prepared", 2, kRightsPreparing, true, 15},
+  };
+  ASSERT_EQ(ada->index, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CBusiness& x : g_Businesses) x = CBusiness{};
+    b.Owner = uint8_t(c.owner);
+    b.BuildingRights = c.rights;
+    if (c.buildingGoingUp) {
+      CBusiness& shop = AddBusiness(block, 0, c.owner, 10);
+      GetBuilding(shop.Building)->Status = kStatusPhase1;
+    }
+    const std::string drawn = summaryDrawn(block);
+    EXPECT_NE(drawn.find(textOf(c.text)), std::string::npos) << drawn;
+    for (CBuilding* x = b.FirstBuilding; x; x = x->Next)
+      if (x->Status == kStatusPhase1) x->Status = kStatusComplete;
+  }
+}
+
 TEST_F(SelectionInfoTest, LeaseOfferNeverBelowTheLeasePrice) {
   AddPlayer("Ada", 0, 50000);
   const int32_t block = OrdinaryBlock();

@@ -1,0 +1,50 @@
+// Every button label of every page of the menus lies on its button's face
+// in every language the game ships, at 640 and 1024: measured from the
+// glyphs each button hands the renderer as its page draws it, on the pages
+// as the program builds them once it has read the language's texts. A
+// button found in English and not in another language fails its row. The
+// table of every measure is printed.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "button_labels.h"
+#include "frontend_fixture.h"
+
+namespace {
+
+class FrontEndButtonLabelsTest : public FrontEndPagesTest {
+ protected:
+  void SetUp() override {
+    LoadPages();
+    MakeProfile("Alice");
+    ASSERT_FALSE(HasFatalFailure());
+    FrontEndScreens().CreatePanels();
+  }
+  void TearDown() override {
+    ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+    Ui().screenWidth = 640;
+    BuildPagesAgain();
+    FrontEndPagesTest::TearDown();
+  }
+};
+
+TEST_F(FrontEndButtonLabelsTest, EveryButtonLabelOfTheMenusLiesOnItsFaceInEveryLanguage) {
+  std::vector<std::string> expected;
+  std::string table = ButtonLabelTableHead();
+  for (const int32_t width : {640, 1024})
+    for (const char* language : {"usa", "f", "ger", "hol", "spa", "swe", "nor", "dan", "fin"}) {
+      const std::string where = std::string(language) + " " + std::to_string(width);
+      SCOPED_TRACE(where);
+      ASSERT_TRUE(LoadInterfaceFonts(language, width));
+      Ui().screenWidth = width;
+      BuildPagesAgain();
+      table += MeasureButtonLabels(where, FrontEndScreens().Panels(), expected);
+    }
+  EXPECT_GT(expected.size(), 20u) << "the pages' buttons";
+  std::cout << table;
+}
+
+}  // namespace
