@@ -87,6 +87,7 @@ bool NetworkGame::OpenWith(std::unique_ptr<platform::NetTransport> transport, co
 bool NetworkGame::StartSession(std::unique_ptr<platform::NetTransport> transport, bool host) {
   transport_ = std::move(transport);
   started_ = false;
+  published_ = {};
   SessionState& s = Session();
   s.networkSession = true;
   s.host = host;
@@ -161,8 +162,25 @@ bool NetworkGame::JoinFromMenus(int32_t index) {
   return true;
 }
 
-void NetworkGame::SetSessionUserValues(const int32_t words[4]) {
-  if (transport_) transport_->SetSessionUserValues(words);
+void NetworkGame::SetSessionUserValues(const int32_t words[4]) { Publish(words); }
+
+void NetworkGame::Publish(const int32_t words[4]) {
+  if (!transport_) return;
+  std::copy(words, words + 4, published_.begin());
+  Publish(words);
+}
+
+// Host, once the level runs: the session lists hear how many players are
+// still in the game (the lobby's count is the start's), so a list shows a
+// departed machine's seat as free.
+void NetworkGame::PublishPlayersInGame() {
+  if (!Session().host || !Session().inGame) return;
+  int32_t players = 0;
+  for (int32_t i = 0; i < kMaxPlayers; ++i)
+    if (const CPlayer* p = PlayerTable().Get(i); p != nullptr && p->inUse) ++players;
+  std::array<int32_t, 4> words = published_;
+  words[3] = (words[3] & ~0xFFFF) | std::min(players, words[3] >> 16);
+  if (words != published_) Publish(words.data());
 }
 
 void NetworkGame::EnableJoining(bool on) {
@@ -207,6 +225,7 @@ void NetworkGame::Poll() {
   }
   LearnIds();
   PublishGathering();
+  PublishPlayersInGame();
   StartWhenGathered();
   RunPlayerReadyWait();
   RunClientLagWait();
@@ -227,9 +246,7 @@ void NetworkGame::Handle(const platform::NetEvent& e) {
       OnDirectPlayGameMessage(e.data, from);
       break;
     case platform::NetEventKind::kChat:
-      // Another machine's bytes: only what the fonts draw reaches the
-      // console and the chat.
-      OnDirectPlayChatMessage(from, platform::PrintableRemoteText(e.text));
+      HandleChat(e);
       break;
     case platform::NetEventKind::kPlayerCreated:
       if (menus_) {
@@ -255,6 +272,17 @@ void NetworkGame::Handle(const platform::NetEvent& e) {
       OnDirectPlayWarning(from, e.text, e.dropped, e.refusedJoin);
       break;
   }
+}
+
+// Another machine's bytes: only what the fonts draw reaches the console and
+// the chat. The host passes a client's line on to the others only once it
+// has found the sender's seat, after every message the sender sent before
+// it: a line said as its seat was given up reaches no machine.
+void NetworkGame::HandleChat(const platform::NetEvent& e) {
+  const bool host = transport_->IsHost();
+  const bool forHere = !host || e.to == 0 || e.to == transport_->LocalId();
+  const bool seated = OnDirectPlayChatMessage(static_cast<int32_t>(e.from), platform::PrintableRemoteText(e.text), forHere);
+  if (host && seated) transport_->RelayChat(e.from, e.to, e.text);
 }
 
 // A host gathering by the command line tells the session lists what its

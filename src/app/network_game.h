@@ -8,6 +8,7 @@
 // machines (itself included) have joined, and seats COMPUTERS computer
 // players in the free slots after them, as the lobby's slot toggle does.
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -65,8 +66,11 @@ class NetworkGame final : public SessionNetworkServices {
 
  private:
   void Handle(const platform::NetEvent& event);
+  void HandleChat(const platform::NetEvent& event);
   void LearnIds();
   void PublishGathering();
+  void PublishPlayersInGame();
+  void Publish(const int32_t words[4]);
   void StartWhenGathered();
   void StartLevelWhenToldTo();
   bool StartSession(std::unique_ptr<platform::NetTransport> transport, bool host);
@@ -75,6 +79,8 @@ class NetworkGame final : public SessionNetworkServices {
   std::unique_ptr<platform::NetTransport> browser_;  // the session list's searches
   bool menus_ = false;  // gathered by the lobby, not by PLAYERS
   int32_t expectedPlayers_ = 2;
+  // The host's last four words for the session lists.
+  std::array<int32_t, 4> published_{};
   int32_t computers_ = 0;
   int32_t pollTask_ = -1;
   int32_t pumpTask_ = -1;

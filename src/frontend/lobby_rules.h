@@ -30,6 +30,8 @@ struct LobbyStartState {
 };
 
 inline constexpr int32_t kLobbyWaitingText = 1759, kLobbyReadyText = 1757, kLobbyClientText = 1758;
+// The tooltip of a row's ready mark: what it is for and who may click it.
+inline constexpr int32_t kLobbyReadyMarkText = 4200;
 
 class LobbySlots {
  public:

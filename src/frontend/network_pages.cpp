@@ -207,8 +207,12 @@ class CNetworkSessionScreen : public CNetworkPage {
       ClearInfo();
       Enable(join, false);
     }
-    // A chosen session whose game begins (or that fills up) takes no one.
-    if (selected >= 0) Enable(join, selectedKnown && sessions[size_t(selected)].joinable);
+    // A chosen session whose game begins (or that fills up) takes no one;
+    // its count of players follows the host's, as machines come and go.
+    if (selected >= 0) {
+      Enable(join, selectedKnown && sessions[size_t(selected)].joinable);
+      if (ValidSession(sessions[size_t(selected)])) ShowPlayers(sessions[size_t(selected)]);
+    }
     list->visible = true;
     list->inputDisabled = sessions.empty();
   }
@@ -240,6 +244,9 @@ class CNetworkSessionScreen : public CNetworkPage {
     ShowDifficultyAndGoal(info[3], s.user[1], GameGoal().kind, s.user[2]);
     if (entry) ShowLevelDescription(description, *entry, s.user[2]);
     else EmptyBox(description);
+    ShowPlayers(s);
+  }
+  void ShowPlayers(const FoundSession& s) {
     Show(info[1], std::to_string(s.user[3] & 0xFFFF) + "/" + std::to_string(s.user[3] >> 16));
   }
   void Join();
@@ -480,6 +487,8 @@ class CNetworkChatScreen : public CNetworkPage {
       right[size_t(s)] = SmallButton(this, 2 * s + 1, at("NETWORK_CHAT_RIGHT_BUTT_P%d"), ">");
       toggles[size_t(s)] = SmallButton(this, kToggle + s, at("NETWORK_CHAT_TOGGLE_P%d"), "");
       readyBoxes[size_t(s)] = SmallButton(this, kReady + s, at("NETWORK_CHAT_CHECKBOX_P%d"), "");
+      // An unlabelled square says what it is for when the pointer rests on it.
+      readyBoxes[size_t(s)]->tooltipTextId = kLobbyReadyMarkText;
       const UIRect n = at("NETWORK_CHAT_NAMESLOT_P%d");
       names[size_t(s)] = CreateEditBox(s, n.x1, n.y1, n.x2, n.y2);
       names[size_t(s)]->maxLength = 31;
@@ -672,13 +681,13 @@ class CNetworkChatScreen : public CNetworkPage {
     shownAdded = log.Added();
     for (int32_t i = live - fresh; i < live; ++i) {
       const ChatLine& line = log.Line(i);
-      const int32_t p = std::clamp(line.player, 0, kSetupRows - 1);
       if (line.player == kChatNotice) {
         chatHistory.push_back(line.text);
         ConsolePrintF(kConsoleReply, "Lobby chat: %s", line.text);
         continue;
       }
-      const std::string& name = lobby.slots[size_t(p)].name;
+      // Under the seat the speaker had when it spoke, whoever holds it now.
+      const std::string name = line.speaker;
       ConsolePrintF(kConsoleReply, "Lobby chat: %s: %s", name.c_str(), line.text);
       // The sender's name, however long, keeps inside the chat's box.
       chatHistory.push_back(chatLines->NameForSentence(name) + ": " + line.text);

@@ -27,8 +27,10 @@ constexpr int32_t kInputCharacters = 230, kInputWidth = 215;
 constexpr uint32_t kFieldColour = 0xFF1F2F75u;
 
 constexpr int32_t kChatFont = 3;
-// The selection panel stands from x 420.
-constexpr float kLogX = 200.0f, kLogY = 370.0f, kLogRight = 416.0f, kLogHeight = 100.0f;
+// The selection panel stands from x 420; the pause strip fills the bottom
+// 30 rows, and a line telling whom the game waits for must be read above
+// it, not drawn over it.
+constexpr float kLogX = 200.0f, kLogY = 340.0f, kLogRight = 416.0f, kLogHeight = 100.0f;
 constexpr int32_t kLogRows = 10;
 // One colour per character token, bright enough over the city.
 constexpr uint32_t kLogColours[] = {0xFFFFD040, 0xFF60C0FF, 0xFFFF6060, 0xFF70E070,
@@ -233,7 +235,7 @@ void DrawChatLog(const CChatLog& log, const UIRect& area) {
     const bool known = chat.player >= 0 && chat.player < kMaxPlayers;
     const PlayerSetupRow* entry = known ? &players.SetupRow(chat.player) : nullptr;
     if (chat.player == kChatNotice) std::snprintf(line, sizeof line, "%s", chat.text);
-    else std::snprintf(line, sizeof line, "%s: %s", entry ? entry->name : "", chat.text);
+    else std::snprintf(line, sizeof line, "%s: %s", chat.speaker, chat.text);
     uint32_t colour = LogColour(entry ? entry->character : 0);
     const std::vector<std::string> rows = WrapChatText(line, area.x2 - area.x1);
     SelectFont2D(kChatFont);

@@ -36,6 +36,7 @@ struct NetEvent {
   uint32_t from = 0;  // the sender's or the player's id (kWarning: the player it is about, 0 for none)
   std::vector<uint8_t> data;  // kGame: the block
   std::string text;           // kChat: the text; kSessionLost, kWarning: why
+  uint32_t to = 0;            // kChat on the host: the player it is for (0, every player)
   bool dropped = false;       // kWarning: the player is dropped for it (the line is always shown)
   bool refusedJoin = false;   // kWarning: it names a machine whose join the host refused
   std::string shortName, longName;  // kPlayerCreated
@@ -88,6 +89,11 @@ class NetTransport {
   virtual bool SendToPlayer(uint32_t id, const uint8_t* data, size_t size) = 0;
   // Chat to every player (target 0) or one player; the host relays it.
   virtual bool SendChat(const std::string& text, uint32_t target) = 0;
+  // Host only: a client's line (a kChat event) to the other machines it was
+  // for. The host's transport passes on no client's line by itself: the
+  // game relays it once it has seen the sender seated. Nothing goes for a
+  // sender that is gone or being sent away.
+  virtual void RelayChat(uint32_t /*from*/, uint32_t /*to*/, const std::string& /*text*/) {}
 
   // Host only: refuse or accept further joins; the four words the lobby
   // publishes with the session.

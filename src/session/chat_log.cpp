@@ -1,6 +1,7 @@
 #include "session/chat_log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "session/player.h"
 #include "session/session_services.h"
 #include "session/session_state.h"
+
+static_assert(kChatSpeakerSize == kPlayerNameSize, "a line's speaker holds a whole seat name");
 
 CChatLog& ChatLog() {
   static CChatLog log;
@@ -23,6 +26,8 @@ void CChatLog::AddLine(int32_t player, std::string_view text) {
   line.text[n] = 0;
   line.life = kChatLineLife;
   line.player = player;
+  const bool seat = player >= 0 && player < kMaxPlayers;
+  std::snprintf(line.speaker, sizeof line.speaker, "%s", seat ? PlayerTable().SetupRow(player).name : "");
   next_ = (next_ + 1) % kChatSlots;
   if (next_ == oldest_) oldest_ = (oldest_ + 1) % kChatSlots;
   ++added_;
@@ -53,13 +58,15 @@ void CChatLog::Age() {
 // A line is shown under its speaker's seat, on the console too; one from a
 // machine with no seat here is dropped unseen, never put under another
 // player's name.
-void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text) {
+bool OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text, bool shownHere) {
   const int32_t slot = PlayerTable().SlotOfDirectPlayId(fromDirectPlayId);
   if (slot < 0) {
     NetLogF(0, "A chat line from a machine with no seat (peer %d) was dropped.", fromDirectPlayId);
-    return;
+    return false;
   }
+  if (!shownHere) return true;
   ConsolePrintF(kConsoleReply, "Chat from player %d: %.*s", fromDirectPlayId, static_cast<int>(text.size()),
                 text.data());
   ChatLog().AddLine(slot, text);
+  return true;
 }

@@ -12,6 +12,7 @@
 inline constexpr int kChatSlots = 11;  // the ring: at most 10 live lines
 inline constexpr int kChatTextSize = 256;
 inline constexpr int32_t kChatLineLife = 1000;
+inline constexpr int kChatSpeakerSize = 32;  // a seat's name and its end
 
 // The speaker of a line this machine shows itself, a notice with no
 // player's name before it.
@@ -21,13 +22,17 @@ struct ChatLine {
   char text[kChatTextSize] = {};
   int32_t life = 0;
   int32_t player = 0;
+  // The speaker's seat name when the line came: a seat given up and taken
+  // by another later does not put the line under the newcomer's name.
+  char speaker[kChatSpeakerSize] = {};
 };
 
 class CChatLog {
  public:
   void Clear() { oldest_ = next_ = 0, added_ = 0; }
   // Appends a line (cut to 255 characters; an empty one is dropped); the
-  // player is a slot, or kChatNotice.
+  // player is a slot, or kChatNotice. The line keeps the slot's seat name
+  // as it is now.
   void AddLine(int32_t player, std::string_view text);
   // The local player says something: sent to the recipient slots (all
   // players when none are given) in a network session, then added. The
@@ -51,6 +56,7 @@ class CChatLog {
 
 CChatLog& ChatLog();
 // The transport's chat callback: the line of the player with that
-// DirectPlay id, on the console and in the log (when none has it, the line
-// is dropped unseen and the console says only that it was).
-void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text);
+// DirectPlay id, on the console and in the log when `shownHere` (when no
+// seat has it, the line is dropped unseen and the console says only that
+// it was). Whether a seat has it: only then does the host pass it on.
+bool OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text, bool shownHere = true);

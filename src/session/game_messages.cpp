@@ -131,12 +131,15 @@ void ApplyTickGrant(const TickGrantMsg& m) { OnTickGrant(m.limit); }
 
 void ApplyGoalResult(const GoalResultMsg& m) { ShowGoalResult(m); }
 
-// The player's holdings go back to the city; everyone else hears who left.
+// The player's holdings go back to the city; everyone else hears who left,
+// by the name its seat showed (a seat number may be another's name).
 void ApplyRemovePlayer(const RemovePlayerMsg& m) {
   const CPlayer* p = PlayerTable().Get(m.player.value);
   if (p == nullptr || !p->inUse) return;
+  char name[kPlayerNameSize];
+  std::snprintf(name, sizeof name, "%s", p->name);
   PlayerTable().RemovePlayer(m.player.value);
-  ConsolePrintF(kConsoleReply, "Player %d has left the game at tick %u", m.player.value + 1, LogicTick());
+  ConsolePrintF(kConsoleReply, "%s has left the game at tick %u", name, LogicTick());
   AddStatusMessage(m);
 }
 

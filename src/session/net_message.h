@@ -184,9 +184,7 @@ inline constexpr uint32_t kMaxClientDelay = 625;
 void OnDirectPlayPlayerCreated(int32_t directPlayId, std::string_view shortName, int32_t token = -1);
 void OnDirectPlayPlayerDestroyed(int32_t directPlayId);
 void OnDirectPlaySessionLost();
-// Chat: the text goes to the console and the chat log under the sender's
-// slot; a line from a machine with no seat is dropped unseen.
-void OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text);
+// Chat arrives through OnDirectPlayChatMessage (session/chat_log.h).
 // What the transport dropped or refused, about the machine `fromDirectPlayId`
 // (0: none): a console line under that player's rate of lines, as the
 // game's own refusals are, since a peer can make the transport warn for

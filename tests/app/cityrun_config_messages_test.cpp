@@ -16,11 +16,19 @@ class CityrunConfigMessagesTest : public CityrunTest {
     for (const char* folder : {"scripts", "parameters"})
       fs::copy(fs::path(RC_GAME_ROOT) / folder, dir_ / folder, fs::copy_options::recursive);
   }
-  // Runs the game until `text` is in its log, then closes it as a user does.
-  std::string RunUntil(const std::string& name, const std::string& text) {
+  // Runs the game until `text` is in its log, or one of `wrong` (an outcome
+  // the test refuses, seen early: the checks after it say what is wrong),
+  // then closes it as a user does.
+  std::string RunUntil(const std::string& name, const std::string& text, const std::vector<std::string>& wrong = {}) {
     const fs::path log = dir_ / (name + ".log");
     pid_t game = Start(log.string());
-    EXPECT_TRUE(WaitForText(log, text, 120)) << Read(log);
+    auto seen = [&] {
+      const std::string now = Read(log);
+      return now.find(text) != std::string::npos ||
+             std::any_of(wrong.begin(), wrong.end(), [&](const std::string& w) { return now.find(w) != std::string::npos; });
+    };
+    EXPECT_TRUE(WaitUntil(seen, 120, "\"" + text + "\" in " + log.string(), [&] { return EndOfWriter(log); }))
+        << Read(log);
     ::kill(game, SIGTERM);
     int status = Wait(game);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(log);
@@ -142,7 +150,8 @@ TEST_F(CityrunConfigMessagesTest, BlanksAtTheEndsOfASaveNameAreTheNames) {
   std::string config = "SysSetup api D3D\n";
   for (const auto& c : cases) config += std::string("WHEN TICK 5 ") + c.line + "\n";
   Write(dir_ / "config.cfg", config);
-  const std::string log = RunUntil("lines", "File zz_last  loaded successfully");
+  const std::string log =
+      RunUntil("lines", "File zz_last  loaded successfully", {"saved successfully", "damaged", "could not be loaded"});
   for (const auto& c : cases) EXPECT_EQ(Count(log, c.said), 1u) << c.line << "\n" << log;
   EXPECT_EQ(log.find("saved successfully"), std::string::npos) << log;
   EXPECT_EQ(log.find("damaged"), std::string::npos) << log;

@@ -524,9 +524,9 @@ TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     took += std::string(" ") + f.what + " " + std::to_string(ms.count()) + " ms;";
   }
-  ASSERT_TRUE(WaitForText(logs[0], "Player 3 has left the game", 60)) << Read(logs[0]).substr(0, 8000);
+  ASSERT_TRUE(WaitForText(logs[0], "Flood has left the game", 60)) << Read(logs[0]).substr(0, 8000);
   const std::string hostText = Read(logs[0]);
-  const uint32_t after = (NumberAfterText(hostText, "Player 3 has left the game at tick ") / 200 + 2) * 200;
+  const uint32_t after = (NumberAfterText(hostText, "Flood has left the game at tick ") / 200 + 2) * 200;
   ASSERT_TRUE(WaitForText(logs[0], InStep(after, 2), 120)) << Read(logs[0]).substr(0, 8000);
 
   auto count = [](const std::string& text, const std::string& what) {

@@ -205,7 +205,8 @@ class JoiningMachinesTest : public CityrunTest {
   }
   // The session on this machine's port holds `players`, or its published
   // fourth value is `user4` (when not 0).
-  testing::AssertionResult WaitForSession(uint16_t port, int32_t players, int32_t user4, const std::string& what) {
+  testing::AssertionResult WaitForSession(uint16_t port, int32_t players, int32_t user4, const std::string& what,
+                                          int seconds = 300) {
     const std::unique_ptr<platform::NetTransport> looker = platform::CreateEnetTransport();
     auto found = [&] {
       for (const platform::NetSessionInfo& s : looker->Sessions())
@@ -214,7 +215,7 @@ class JoiningMachinesTest : public CityrunTest {
       looker->Poll();
       return false;
     };
-    return WaitUntil(found, 300, what);
+    return WaitUntil(found, seconds, what);
   }
   // Nothing of the control bytes the names carried reached the log.
   static void ExpectNoControlBytes(const std::string& log, const std::string& which) {
@@ -430,6 +431,74 @@ MENU CLICK NETWORK_CHAT_CANCEL_BUTTON
   EXPECT_EQ(CountOf(Read(hostLog), closed), 1u);
   EXPECT_EQ(std::min(first.Slot(), second.Slot()), 1);
   EXPECT_EQ(std::max(first.Slot(), second.Slot()), 2);
+  // Every seat taken: a further join is refused as full, and told so.
+  RawGuest late(NetworkPort(), "Late");
+  machines.push_back(&late);
+  ASSERT_TRUE(StepUntil(machines, [&] { return late.Seated() || late.Refusal() != 0; }, 120, "the answer to Late",
+                        hostLog))
+      << Read(hostLog);
+  constexpr uint8_t kFull = 1;
+  EXPECT_EQ(late.Refusal(), kFull) << Read(hostLog);
+}
+
+// A machine that gives up its lobby seat and speaks in the same send is
+// heard nowhere: the host drops the line and passes nothing of it on, so
+// no guest shows it, under the speaker's name or that of a newcomer who
+// takes the freed seat at once. The newcomer's own line shows under its
+// name.
+TEST_F(JoiningMachinesTest, ALineSaidAsItsSeatIsGivenUpReachesNoMachine) {
+  const fs::path host = MenuMachine("host", kTwoSeatLobbyScript), guest = MenuMachine("guest", kGuestScript);
+  const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
+  StartIn(host, hostLog.string(), {"FRONTEND", "PORT", Port()});
+  ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
+  ASSERT_TRUE(WaitForSession(NetworkPort(), 1, (6 << 16) | 4, "the lobby's three computers")) << Read(hostLog);
+  StartIn(guest, guestLog.string(), {"FRONTEND", "PORT", Port()});
+  ASSERT_TRUE(WaitForSession(NetworkPort(), 1, (6 << 16) | 5, "the guest's seat")) << Read(guestLog);
+
+  RawGuest mal(NetworkPort(), "Mal");
+  std::vector<RawGuest*> machines{&mal};
+  ASSERT_TRUE(StepUntil(machines, [&] { return mal.Slot() >= 0; }, 120, "Mal's seat", hostLog)) << Read(hostLog);
+  const std::string said = "WHO-SAID-THIS";
+  mal.OpenSlot();
+  mal.Chat(said);  // both go in the next send
+  ASSERT_TRUE(StepUntil(machines, [&] { return mal.Gone(); }, 120, "Mal sent away", hostLog)) << Read(hostLog);
+  RawGuest inn(NetworkPort(), "Inn");
+  machines.push_back(&inn);
+  ASSERT_TRUE(StepUntil(machines, [&] { return inn.Slot() >= 0; }, 120, "Inn's seat", hostLog)) << Read(hostLog);
+  EXPECT_EQ(inn.Slot(), 2);
+  inn.Chat("INN-HERE");
+  // The guest shows Inn's line after anything the host passed on before
+  // it; a line of Mal's shown first ends the wait.
+  auto heard = [&] {
+    const std::string text = Read(guestLog);
+    return text.find("INN-HERE") != std::string::npos || text.find(said) != std::string::npos;
+  };
+  ASSERT_TRUE(StepUntil(machines, heard, 120, "Inn's line on the guest", guestLog)) << Read(guestLog);
+  const std::string hostText = Read(hostLog), guestText = Read(guestLog);
+  EXPECT_EQ(CountOf(hostText, "A chat line from a machine with no seat (peer " + std::to_string(mal.Id()) + ") was dropped."),
+            1u)
+      << hostText;
+  EXPECT_EQ(CountOf(guestText, said), 0u) << guestText;
+  EXPECT_EQ(CountOf(hostText, said), 0u) << hostText;
+  // The guest's lobby chat names Inn's line by Inn's seat.
+  EXPECT_EQ(CountOf(guestText, "Lobby chat: Inn: INN-HERE"), 1u) << guestText;
+}
+
+// A session's count of players follows its game: once a guest has left a
+// game under way, the session lists hear of the host alone in it.
+TEST_F(JoiningMachinesTest, TheSessionListsCountAGuestThatLeftTheGame) {
+  fs::path hostLog, guestLog;
+  ASSERT_NO_FATAL_FAILURE(StartHostAndGuest(2, hostLog, guestLog));
+  ASSERT_TRUE(WaitForText(guestLog, "Seat 2: ", 300)) << Read(guestLog);
+  ASSERT_TRUE(WaitForSession(NetworkPort(), 2, (2 << 16) | 2, "both machines in the session's count"));
+  const pid_t guest = running_.back();
+  ::kill(guest, SIGTERM);
+  Wait(guest);
+  ASSERT_TRUE(WaitForText(hostLog, " has left the game at tick ", 120)) << Read(hostLog);
+  // The host tells the lists with its next look at the network, five times
+  // a second: the wait is generous, and bounded, as the count once stayed.
+  EXPECT_TRUE(WaitForSession(NetworkPort(), 0, (2 << 16) | 1, "the host alone in the session's count", 30))
+      << Read(hostLog);
 }
 
 // What an honest guest hears of the other machines, on the command line's
@@ -461,10 +530,14 @@ TEST_F(JoiningMachinesTest, AGuestHearsWhomTheGameWaitsForAndNothingFromAMachine
   machines.push_back(&mallory);
   const std::string waiting = "Waiting for Mallory to get ready.";
   const std::string leaves = "Mallory did not get ready in time and leaves the game.";
-  // The guest's first word about Mallory, whichever it is.
+  const std::string left = "Mallory has left the game at tick ";
+  // The guest's first word about Mallory, whichever it is. Mallory's
+  // removal comes after every word the host sent about it: a guest that
+  // has applied it with no word before has shown all it will.
   auto told = [&] {
     const std::string text = Read(guestLog);
-    return text.find(waiting) != std::string::npos || text.find("Mallory did not") != std::string::npos;
+    return text.find(waiting) != std::string::npos || text.find("Mallory did not") != std::string::npos ||
+           text.find(" has left the game at tick ") != std::string::npos;
   };
   ASSERT_TRUE(StepUntil(machines, told, 240, "the guest's word about Mallory", guestLog)) << Read(hostLog);
   ASSERT_NE(Read(guestLog).find(waiting), std::string::npos) << Read(guestLog);
@@ -481,6 +554,16 @@ TEST_F(JoiningMachinesTest, AGuestHearsWhomTheGameWaitsForAndNothingFromAMachine
   EXPECT_GE(CountOf(hostText, waiting), 1u);
   EXPECT_EQ(CountOf(hostText, leaves), 1u);
   EXPECT_EQ(CountOf(guestText, "Chat from player 1"), 0u) << guestText;
+  // Mallory leaves by the name its seat shows, on the host and the guest,
+  // never by a number another seat's name may hold.
+  ASSERT_TRUE(StepUntil(machines, [&] { return CountOf(Read(guestLog), " has left the game at tick ") > 0; }, 120,
+                        "Mallory's removal on the guest", guestLog))
+      << Read(guestLog);
+  for (const fs::path& log : {hostLog, guestLog}) {
+    const std::string text = Read(log);
+    EXPECT_EQ(CountOf(text, " has left the game at tick "), 1u) << text;
+    EXPECT_EQ(CountOf(text, left), 1u) << text;
+  }
 }
 
 // Five joins at once against a host asked for n machines: n - 1 are

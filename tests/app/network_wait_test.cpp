@@ -290,7 +290,7 @@ TEST_P(HeldGameTest, AMachineThatHoldsTheGameBackIsNamedThenSentAwayByTheClock) 
   EXPECT_EQ(std::count(notices_.begin(), notices_.end(), leaves), 1);
   EXPECT_TRUE(chats_.empty()) << chats_.front();
   // The host plays on without it.
-  EXPECT_NE(Find(lines, "Player 2 has left the game"), nullptr);
+  EXPECT_NE(Find(lines, "Mallory has left the game"), nullptr);
   ASSERT_EQ(lines.back().text, "finished");
   EXPECT_GE(lines.back().tick, kPlaysOnTo);
   EXPECT_EQ(log_.find("[WARNING!]"), std::string::npos);

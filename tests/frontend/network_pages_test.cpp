@@ -27,6 +27,7 @@
 #include "session/session_state.h"
 #include "session/simulation.h"
 #include "ui/buttons.h"
+#include "ui/hover_info.h"
 #include "ui/interface_assets.h"
 #include "ui/list_box.h"
 #include "ui/scroll_bar.h"
@@ -543,6 +544,52 @@ TEST_F(NetworkPagesTest, TheHostsLobbySeatsEveryNameFromOutsideByOneRule) {
   EXPECT_EQ(net_.limit, 4);
   LobbyPlayerJoined(9, "Late");
   EXPECT_EQ(net_.refused, std::vector<int32_t>{9});
+}
+
+// A line is shown under the seat its speaker had when it spoke: one the
+// lobby shows after that seat was given up and taken by a newcomer stays
+// the speaker's, never the newcomer's.
+TEST_F(NetworkPagesTest, ALineKeepsItsSpeakerWhenTheSeatChangesHands) {
+  Session().networkSession = true;
+  Session().host = true;
+  Open(kPageNetworkHost);
+  Click(kPageNetworkHost, "NETWORK_HOST_OK_BUTTON");
+  ASSERT_TRUE(NetworkLobbyOpen());
+  CPanel* lobby = Page(kPageNetworkLobby);
+  LobbyPlayerJoined(2, "Mal");
+  lobby->OnEvent(kMsgFrameTick, 0, 0);
+  EXPECT_TRUE(OnDirectPlayChatMessage(2, "who said this"));
+  LobbyPlayerLeft(2);
+  LobbyPlayerJoined(3, "Inn");
+  ASSERT_EQ(NetworkLobbySlots().slots[1].name, "Inn");
+  lobby->OnEvent(kMsgFrameTick, 0, 0);
+  const std::string shown = TextOf(kPageNetworkLobby, 110);
+  EXPECT_NE(shown.find("Mal: who said this"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Inn"), std::string::npos) << shown;
+}
+
+// Each row's ready mark says what it is for when the pointer rests on it,
+// the host's own and a guest's alike.
+TEST_F(NetworkPagesTest, TheReadyMarkSaysWhatItIsFor) {
+  Session().networkSession = true;
+  Session().host = true;
+  Open(kPageNetworkHost);
+  Click(kPageNetworkHost, "NETWORK_HOST_OK_BUTTON");
+  ASSERT_TRUE(NetworkLobbyOpen());
+  LobbyPlayerJoined(2, "Ann");
+  const std::string expected = frontend_pages::MenuText(kLobbyReadyMarkText);
+  ASSERT_FALSE(expected.empty());
+  for (const char* box : {"NETWORK_CHAT_CHECKBOX_P1", "NETWORK_CHAT_CHECKBOX_P2"}) {
+    SCOPED_TRACE(box);
+    const UIRect r = Page(kPageNetworkLobby)->ElementRect(box);
+    Frame(0, 0, false);
+    Frame((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2, false);
+    std::string shown;
+    for (int32_t i = 0; i < HoverInfo().text.LineCount(); ++i) shown += HoverInfo().text.LineText(i) + " ";
+    EXPECT_TRUE(HoverInfo().shown);
+    EXPECT_NE(HoverInfo().tooltipWidget, nullptr);
+    EXPECT_EQ(shown.substr(0, 12), expected.substr(0, 12)) << shown;
+  }
 }
 
 TEST_F(NetworkPagesTest, AClientMarkedReadyCannotStepItsToken) {

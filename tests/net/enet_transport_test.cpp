@@ -98,7 +98,12 @@ class EnetTransportTest : public ::testing::Test {
   bool PumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 3000; ++i) {
       for (size_t m = 0; m < machines_.size(); ++m)
-        for (NetEvent& e : machines_[m]->Poll()) events_[m].push_back(std::move(e));
+        for (NetEvent& e : machines_[m]->Poll()) {
+          // The host's game passes a client's line on once it has seen its
+          // seat: every client here has one.
+          if (e.kind == NetEventKind::kChat && machines_[m]->IsHost()) machines_[m]->RelayChat(e.from, e.to, e.text);
+          events_[m].push_back(std::move(e));
+        }
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -23,6 +23,8 @@
 #include "ui/money_format.h"
 #include "visuals/overlay/interface_task.h"
 #include "white_text_backing.h"
+#include "drawn_names.h"
+#include "visuals/overlay/frame_draw.h"
 #include "ui/draw_2d.h"
 
 namespace {
@@ -523,4 +525,19 @@ TEST_F(ChatPanelTest, TheLogWrapsLongLinesLeftOfTheSelectionPanel) {
     }
     EXPECT_EQ(joined, c.line);
   }
+}
+
+// The log's rows stand clear of the pause strip at the screen's foot: the
+// notice of whom the game waits for is read above the red strip that says
+// it waits, not drawn over it.
+TEST_F(ChatPanelTest, TheLogsRowsStandClearOfThePauseStrip) {
+  ChatLog().Clear();
+  for (int i = 0; i < kChatSlots - 1; ++i) ChatLog().AddLine(kChatNotice, "Waiting for Mallory to get ready.");
+  const std::vector<DrawnGlyph> drawn = GlyphsDrawnBy([] { DrawChatOverlay(); });
+  ASSERT_FALSE(drawn.empty());
+  const UIRect strip = PauseStripRect(640);  // the widest it grows
+  float lowest = 0;
+  for (const DrawnGlyph& g : drawn) lowest = std::max(lowest, g.rect.y2);
+  EXPECT_LE(lowest, strip.y1) << "the strip's top " << strip.y1;
+  ChatLog().Clear();
 }

@@ -397,6 +397,12 @@ class EnetTransport final : public NetTransport {
     return true;
   }
 
+  void RelayChat(uint32_t from, uint32_t to, const std::string& text) override {
+    const Player* sender = Find(from);
+    if (!isHost_ || !inSession_ || sender == nullptr || sender->peer == nullptr || sender->leaving) return;
+    RelayChat(from, to, ChatPacket(from, to, text));
+  }
+
   void DropPlayer(uint32_t id, DropReason reason) override {
     Player* p = isHost_ ? Find(id) : nullptr;
     if (p == nullptr || p->peer == nullptr || p->leaving) return;
@@ -763,29 +769,24 @@ class EnetTransport final : public NetTransport {
         ++from->chatsHeld;
         return;
       }
-      const std::string text(reinterpret_cast<const char*>(r.p + r.at), std::min(r.Left(), kMaxChat));
-      RelayChat(from->id, to, ChatPacket(from->id, to, text));
+      // The game passes the line on (RelayChat) once it has found the
+      // sender's seat: a line said as its seat was given up reaches no one.
+      NetEvent e;
+      e.kind = NetEventKind::kChat;
+      e.from = from->id;
+      e.to = to;
+      e.text.assign(reinterpret_cast<const char*>(r.p + r.at), std::min(r.Left(), kMaxChat));
+      Event(std::move(e));
     } else {
       Warn("A network packet of unknown kind was dropped.", from->id);
     }
   }
 
-  // The host's own chat and a client's: to the addressed players, and shown
-  // here when the host is one of them (never back to the sender).
+  // The host's own chat and a client's: to the addressed machines, never
+  // back to the sender (the host shows a line for it itself).
   void RelayChat(uint32_t from, uint32_t to, const std::vector<uint8_t>& packet) {
-    for (const Player& p : players_) {
-      if (p.id == from || (to != 0 && p.id != to)) continue;
-      if (p.peer != nullptr) {
-        Send(p.peer, packet);
-      } else {
-        Reader r{packet.data(), packet.size(), kBlockHeader};
-        NetEvent e;
-        e.kind = NetEventKind::kChat;
-        e.from = from;
-        e.text.assign(reinterpret_cast<const char*>(r.p + r.at), r.Left());
-        Event(std::move(e));
-      }
-    }
+    for (const Player& p : players_)
+      if (p.peer != nullptr && p.id != from && (to == 0 || p.id == to)) Send(p.peer, packet);
   }
 
   void Hello(ENetPeer* peer, Reader& r) {
@@ -796,10 +797,10 @@ class EnetTransport final : public NetTransport {
     uint8_t refuse = 0;
     if (!r.ok || game != kNetGameId)
       refuse = kRefuseWrongGame;
-    else if (joinDisabled_)
+    else if (joinDisabled_ && (started_ || PlayerCount() < limit_))
       refuse = kRefuseDisabled;
-    else if (PlayerCount() >= limit_)
-      refuse = kRefuseFull;
+    else if (joinDisabled_ || PlayerCount() >= limit_)
+      refuse = kRefuseFull;  // a lobby that closed because every seat is taken is full
     if (refuse != 0) {
       WarnRefusedJoin(RefusedJoinText(shortName.empty() ? longName : shortName, peer, refuse));
       Send(peer, std::vector<uint8_t>{kRefuse, refuse});
@@ -1131,6 +1132,9 @@ class AnsweringTransport final : public NetTransport {
   }
   bool SendChat(const std::string& text, uint32_t target) override {
     return Locked([&] { return t_.SendChat(text, target); });
+  }
+  void RelayChat(uint32_t from, uint32_t to, const std::string& text) override {
+    Locked([&] { t_.RelayChat(from, to, text); });
   }
   void DisableJoining() override { Locked([&] { t_.DisableJoining(); }); }
   void EnableJoining() override { Locked([&] { t_.EnableJoining(); }); }
