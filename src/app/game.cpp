@@ -278,12 +278,7 @@ void Game::Start() {
   RegisterGameCameraModes();
 
   // The main loop's tasks, then the simulation, paused until a game starts.
-  GameScheduler().Init();
-  GameScheduler().SetFixedPace(g_StartupOptions.fullSpeed);
-  GameScheduler().AddTask(0.5f, PanelRefreshTask, 4, true);
-  GameScheduler().AddTask(10.0f, HoverTask, 1, true);
-  run.interfaceTask = GameScheduler().AddTask(50.0f, InterfaceTask, 1, true);
-  run.logicTask = GameScheduler().AddTask(25.0f, LogicTask, 10, true);
+  StartFrameTasks();
   StartSimulation();
   BuildSkyGeometry();
   CreateSpriteBatches(CurrentRenderer(), 0);
@@ -312,6 +307,18 @@ void Game::Start() {
   run.startupFinished = true;
   StartFirstScreen();
   FpuSetFullPrecision();
+}
+
+// What each frame runs (Frame), at its rate: the panels' refresh, the city
+// under the mouse, the interface and the game's logic.
+void Game::StartFrameTasks() {
+  GameRunState& run = RunState();
+  GameScheduler().Init();
+  GameScheduler().SetFixedPace(g_StartupOptions.fullSpeed);
+  GameScheduler().AddTask(0.5f, PanelRefreshTask, 4, true);
+  GameScheduler().AddTask(10.0f, HoverTask, 1, true);
+  run.interfaceTask = GameScheduler().AddTask(50.0f, InterfaceTask, 1, true);
+  run.logicTask = GameScheduler().AddTask(25.0f, LogicTask, 10, true);
 }
 
 // The simulation and what the game root connects to it: the scripts' game

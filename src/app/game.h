@@ -53,6 +53,8 @@ class Game final : public ShellProgram {
 
   // Builds every system up to the first screen.
   void Start();
+  // The main loop's tasks, which Frame runs (part of Start).
+  void StartFrameTasks();
   // The simulation and what the game root connects to it (part of Start;
   // tests without a window call it, then RunStartupFiles).
   void StartSimulation();

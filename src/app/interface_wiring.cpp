@@ -81,7 +81,7 @@ void ToggleWidgetGallery() {
   GamePanels().MoveToFront(&g.panel);
 }
 
-// Toggles the gallery; from config.cfg (read twice at start-up) it opens it
+// Toggles the gallery; from config.cfg (read before the HUD exists) it opens it
 // once the HUD is made.
 int WidgetPanelCommand(const char*) {
   if (Gallery().hudMade) ToggleWidgetGallery();

@@ -778,6 +778,7 @@ class CNewProfileScreen : public CNameEntryPage {
     ProfileList listed;
     listed.Refresh(ProfileName());
     const NameAnswer answer = AnswerNewProfile(name, listed);
+    if (answer == NameAnswer::kDuplicate && !NewProfileOpenedFromLogin() && SelectExisting(name, listed)) return 1;
     if (answer != NameAnswer::kCreate || !PlayerProfile().CreateNew(name)) {
       // A name in use, or one a folder cannot take: say so, then back here.
       const bool duplicate = answer == NameAnswer::kDuplicate;
@@ -790,11 +791,25 @@ class CNewProfileScreen : public CNameEntryPage {
       RefreshLoginPage();
       return 1;
     }
-    Screens().Page(kPageMainMenu)->Open();
-    Screens().MoveToFront(Screens().Page(kPageMainMenu));
+    OpenMainMenu();
     return 1;
   }
   CIconButton* cancel = nullptr;
+
+ private:
+  void OpenMainMenu() {
+    Screens().Page(kPageMainMenu)->Open();
+    Screens().MoveToFront(Screens().Page(kPageMainMenu));
+  }
+  // At the start-up the page has no way back to the Player page: a player
+  // whose last choice was lost (a damaged profiles/memory.lua) types their
+  // own name here, and goes on as that player, progress and settings kept.
+  bool SelectExisting(const std::string& typed, const ProfileList& listed) {
+    const std::string existing = listed.ListedName(typed);
+    if (!PlayerProfile().Select(existing.empty() ? typed : existing)) return false;
+    OpenMainMenu();
+    return true;
+  }
 };
 
 // A page with no elements: attached, never opened.

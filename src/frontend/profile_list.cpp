@@ -22,9 +22,12 @@ void ProfileList::AddProfileName(std::string_view name, std::string_view current
     Highlight(static_cast<int32_t>(names_.size()) - 1);
 }
 
-bool ProfileList::HasProfileName(std::string_view name) const {
-  return std::any_of(names_.begin(), names_.end(),
-                     [name](const std::string& listed) { return platform::SameGameName(listed, name); });
+bool ProfileList::HasProfileName(std::string_view name) const { return !ListedName(name).empty(); }
+
+std::string ProfileList::ListedName(std::string_view name) const {
+  const auto listed = std::find_if(names_.begin(), names_.end(),
+                                   [name](const std::string& n) { return platform::SameGameName(n, name); });
+  return listed == names_.end() ? std::string() : *listed;
 }
 
 void ProfileList::Highlight(int32_t index) {

@@ -21,6 +21,9 @@ class ProfileList {
   void Clear();
   // True when a listed name is `name` in any case (the same folder).
   bool HasProfileName(std::string_view name) const;
+  // The listed name that is `name` in any case, as the folder spells it;
+  // empty when none is.
+  std::string ListedName(std::string_view name) const;
   // -1 clears the highlight; an index outside the list is ignored.
   void Highlight(int32_t index);
 

@@ -118,6 +118,16 @@ void ChooseDefaultDevice(const D3DAdapterTable& table, RendererSettings& setting
 
 void SetSetupSoundAccess(SetupSoundAccess access) { SoundAccess() = std::move(access); }
 
+SetupSettingsCopy SetupSettingsCopy::Current() {
+  return {g_RendererSettings, g_SoundSettings, g_StartupOptions.noMovie};
+}
+
+void SetupSettingsCopy::Restore() const {
+  g_RendererSettings = renderer;
+  g_SoundSettings = sound;
+  g_StartupOptions.noMovie = noMovie;
+}
+
 // ---- Configuration dialog ---------------------------------------------------
 
 namespace {
@@ -134,6 +144,7 @@ std::string DeviceName(const D3DAdapterInfo& adapter, int32_t listed) {
 ConfigurationDialog::ConfigurationDialog(const D3DAdapterTable& table) : table_(table) {}
 
 void ConfigurationDialog::Open() {
+  opened_ = SetupSettingsCopy::Current();
   soundDevices_ = SoundAccess().enumerate ? SoundAccess().enumerate() : std::vector<std::string>{};
   int soundIndex = 0;
   for (size_t i = 0; i < soundDevices_.size(); ++i)
@@ -164,7 +175,7 @@ void ConfigurationDialog::FillLists() {
     devices_.push_back({GetStartupMessage(kMsgSoftwareRasterizer), 0});
     selectedDevice_ = 0;
     resolutions_ = {{ResolutionText(640, 480, 16), EncodeResolution(640, 480, 16)}};
-    SelectResolution(0);
+    SelectResolution(KeepFilesSize());
     return;
   }
   for (int32_t i = 0; i < table_.count && i < kMaxD3DAdapters; ++i) {
@@ -189,25 +200,29 @@ void ConfigurationDialog::FillResolutions() {
       resolutions_.push_back({ResolutionText(m.width, m.height, m.depth),
                               EncodeResolution(m.width, m.height, m.depth)});
   }
-  const std::string current = ResolutionText(r.width, r.height, r.bitDepth);
-  int chosen = -1;
-  for (size_t i = 0; i < resolutions_.size(); ++i)
-    if (resolutions_[i].text == current) chosen = int(i);
-  // The size config.cfg holds stays shown and chosen when the display does
-  // not offer it (a window of any size opens), saying so: showing another
-  // size would tell the player the file holds that one.
-  if (chosen < 0 && fillingFromFile_ && r.width > 0 && r.width < kWidthFactor && r.height > 0 && r.height < kWidthFactor) {
-    resolutions_.insert(resolutions_.begin(), {current + " " + GetStartupMessage(kModeNotOfferedMessage),
-                                               EncodeResolution(r.width, r.height, r.bitDepth)});
-    chosen = 0;
-  }
-  chosen = std::max(chosen, 0);
+  const int chosen = KeepFilesSize();
   if (resolutions_.empty()) {
     selectedResolution_ = -1;
     SettleTextureDepth();
     return;
   }
   SelectResolution(chosen);
+}
+
+int ConfigurationDialog::KeepFilesSize() {
+  const RendererSettings& r = g_RendererSettings;
+  const std::string current = ResolutionText(r.width, r.height, r.bitDepth);
+  for (size_t i = 0; i < resolutions_.size(); ++i)
+    if (resolutions_[i].text == current) return int(i);
+  // The size config.cfg holds stays shown and chosen when the list does not
+  // offer it (a window of any size opens, and the software renderer draws
+  // at any size too), saying so: showing another size would tell the player
+  // the file holds that one, and Done would write that one over it.
+  if (fillingFromFile_ && r.width > 0 && r.width < kWidthFactor && r.height > 0 && r.height < kWidthFactor) {
+    resolutions_.insert(resolutions_.begin(), {current + " " + GetStartupMessage(kModeNotOfferedMessage),
+                                               EncodeResolution(r.width, r.height, r.bitDepth)});
+  }
+  return 0;
 }
 
 void ConfigurationDialog::SettleTextureDepth() {
@@ -302,12 +317,14 @@ bool ConfigurationDialog::Frame(platform::DialogUi& ui) {
     Done();
     return false;
   }
-  return !ui.CloseRequested();
+  if (!ui.CloseRequested()) return true;
+  opened_.Restore();
+  return false;
 }
 
 // ---- Advanced dialog -----------------------------------------------------------
 
-bool AdvancedDialogFrame(platform::DialogUi& ui) {
+bool AdvancedDialogFrame(platform::DialogUi& ui, const SetupSettingsCopy& opened) {
   RendererSettings& r = g_RendererSettings;
   SoundSettings& s = g_SoundSettings;
   const bool soundOn = s.avail == 0;
@@ -331,7 +348,9 @@ bool AdvancedDialogFrame(platform::DialogUi& ui) {
     WriteConfigFile();
     return false;
   }
-  return !ui.CloseRequested();
+  if (!ui.CloseRequested()) return true;
+  opened.Restore();
+  return false;
 }
 
 // ---- Launcher ------------------------------------------------------------------------
@@ -345,6 +364,7 @@ void ShowSetupDialog() {
   }
   enum class Page { Launcher, Configuration, Advanced } page = Page::Launcher;
   std::unique_ptr<ConfigurationDialog> configuration;
+  SetupSettingsCopy advancedOpened;
   char version[96];
   std::snprintf(version, sizeof version, "%s v%i.%i (#%i)", kTitle, kVersionMajor, kVersionMinor,
                 kVersionBuild);
@@ -355,7 +375,7 @@ void ShowSetupDialog() {
         if (!configuration->Frame(ui)) page = Page::Launcher;
         return true;
       case Page::Advanced:
-        if (!AdvancedDialogFrame(ui)) page = Page::Launcher;
+        if (!AdvancedDialogFrame(ui, advancedOpened)) page = Page::Launcher;
         return true;
       case Page::Launcher:
         break;
@@ -378,7 +398,10 @@ void ShowSetupDialog() {
       configuration->Open();
       page = Page::Configuration;
     }
-    if (ui.Button(GetStartupMessage(kMsgAdvanced))) page = Page::Advanced;
+    if (ui.Button(GetStartupMessage(kMsgAdvanced))) {
+      advancedOpened = SetupSettingsCopy::Current();
+      page = Page::Advanced;
+    }
     if (ui.Button(GetStartupMessage(kMsgExit)) || ui.CloseRequested()) {
       quit = true;
       return false;

@@ -3,7 +3,8 @@
 // version, Play / Configuration / Advanced Options / Exit), the configuration
 // dialog (renderer, adapter, resolution, texture depth and detail, sound
 // device) and the advanced options. They edit the set-up settings in place
-// and write them to config.cfg.
+// and write them to config.cfg; Escape or the close box puts back what the
+// dialog opened with.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,6 +38,17 @@ struct SetupSoundAccess {
 };
 void SetSetupSoundAccess(SetupSoundAccess access);
 
+// What the option dialogs edit, as a dialog found it: put back when the
+// player cancels, so a cancelled change neither starts the game nor is
+// written by the other dialog's Done.
+struct SetupSettingsCopy {
+  RendererSettings renderer;
+  SoundSettings sound;
+  bool noMovie = false;
+  static SetupSettingsCopy Current();
+  void Restore() const;
+};
+
 struct SetupListEntry {
   std::string text;
   int32_t data = 0;
@@ -67,12 +79,16 @@ class ConfigurationDialog {
   // Done: config.cfg written; false when it could not be.
   bool Done();
 
-  // Draws the dialog and applies what the user did; false once it has ended.
+  // Draws the dialog and applies what the user did; false once it has ended
+  // (Done writes config.cfg; a cancel puts back the settings of Open).
   bool Frame(platform::DialogUi& ui);
 
  private:
   void FillLists();
   void FillResolutions();
+  // The index of the settings' size in the resolution list, which holds it
+  // (marked as not offered) when it is the file's; else the first.
+  int KeepFilesSize();
   void SettleTextureDepth();
 
   const D3DAdapterTable& table_;
@@ -82,10 +98,12 @@ class ConfigurationDialog {
   bool direct3dAllowed_ = true, texture32Allowed_ = true, soundForcedOff_ = false;
   // While the dialog opens: the size the settings hold is the file's.
   bool fillingFromFile_ = false;
+  SetupSettingsCopy opened_;
 };
 
-// The advanced options; false once OK has been pressed.
-bool AdvancedDialogFrame(platform::DialogUi& ui);
+// The advanced options; false once OK (config.cfg written) or a cancel
+// (`opened` put back) has ended it.
+bool AdvancedDialogFrame(platform::DialogUi& ui, const SetupSettingsCopy& opened);
 
 // The launcher, run until Play, Exit or close: sets the run state's start
 // mode (Play) or quit flag (Exit, close). With no dialog window (headless)

@@ -172,12 +172,14 @@ void RefuseUnusableScreenSize() {
   WriteConfigSettings(lines);
 }
 
-// Start-up reads config.cfg twice (the safe-mode offer may rewrite it in
-// between). What its lines say is said at the second reading only: the
-// first is quiet, so no message comes twice.
-void ReadConfig(bool quiet) {
+// Start-up reads config.cfg twice: first only its set-up settings, which
+// the safe-mode offer shows and may rewrite, then the whole file. Every other
+// line (a command for the game, a price arrow pressed, a parameter) runs
+// once, however many times two lines are alike. What the lines say is said
+// at the second reading only: the first is quiet, so no message comes twice.
+void ReadConfig(bool settingsOnly) {
   RegisterConsoleCommands();
-  if (!quiet) {
+  if (!settingsOnly) {
     ReadParameterFile(kConfigFileName);
     RefuseUnusableScreenSize();
     return;
@@ -185,7 +187,7 @@ void ReadConfig(bool quiet) {
   const ConsoleSink sink = SetConsoleSink(nullptr);
   {
     WarningCapture unsaid;
-    ReadParameterFile(kConfigFileName);
+    ReadParameterFile(kConfigFileName, ScriptLines::kSetupSettings);
   }
   SetConsoleSink(sink);
 }

@@ -77,6 +77,37 @@ TEST_F(CityrunConfigMessagesTest, LinesLeftIncompleteOrUnreadableAreNamedOnceAnd
   EXPECT_FALSE(fs::exists(Saves() / "fromconfig"));
 }
 
+// Each line of config.cfg runs once, and two lines alike once each: the
+// price and rent arrows and the game's commands, which wait for the game,
+// as well as the parameter commands, which refuse a number outside their
+// range in the words the console uses.
+TEST_F(CityrunConfigMessagesTest, EveryLineOfConfigRunsOnceAndAParameterOutOfRangeIsRefused) {
+  Write(dir_ / "config.cfg",
+        "SysSetup api D3D\n"
+        "SHOPPRICE 0 3\n"
+        "HOMERENT 2\n"
+        "HOMERENT 2\n"
+        "WHEN TICK 5 SAVEGAME alike\n"
+        "WHEN TICK 5 SAVEGAME alike\n"
+        "BUILDINGCOSTPERUNIT RETAIL -100\n"
+        "TIMETABLE 100000 HOUR99 SLEEP\n"
+        "DISTRICTCOLOUR DISTRICT_CIVIC 300 -5 99999\n"
+        "WHEN TICK 50 SAVEGAME done\n");
+  const std::string log = RunUntil("once", "File done saved successfully");
+  const struct {
+    const char* said;
+    size_t times;
+  } lines[] = {
+      {"Error. SHOPPRICE 0 3: no shop of yours to price", 1},
+      {"Error. HOMERENT 2: no residence of yours to let", 2},
+      {"File alike saved successfully", 2},
+      {"Error. BUILDINGCOSTPERUNIT takes a number from 0 to 65535, not -100; nothing changed", 1},
+      {"Error. TIMETABLE takes a number from 0 to 99, not 100000; nothing changed", 1},
+      {"Error. DISTRICTCOLOUR takes a number from 0 to 255, not 300; nothing changed", 1},
+  };
+  for (const auto& line : lines) EXPECT_EQ(Count(log, line.said), line.times) << line.said << "\n" << log;
+}
+
 // A whole save named by a LOADGAME line of config.cfg loads once the game has
 // started (the line waits, as the other game commands do), by its name as
 // the console wrote it; it is never called damaged.

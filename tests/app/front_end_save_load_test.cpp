@@ -563,6 +563,31 @@ TEST_F(FrontEndSaveLoadTest, ARefusedProfileNameShowsANoticeThenTheEntryAgain) {
   EXPECT_STREQ(PlayerProfile().name, "Ada");
 }
 
+// A player whose last choice was lost (profiles/memory.lua damaged) meets
+// the start's name box, which has no way back to the Player page: their own
+// name typed there, in any case, makes them that player again, with their
+// settings, and the menus open; no second player is made.
+TEST_F(FrontEndSaveLoadTest, AnExistingPlayersNameTypedAtTheStartsNameBoxIsThatPlayer) {
+  OpenInputPath();
+  ASSERT_TRUE(PlayerProfile().CreateNew("Hosty"));
+  PlayerProfile().MusicVolume = 7;
+  ASSERT_TRUE(PlayerProfile().Save());
+  const char damaged[] = "Profile\0Name = \"Ho\xFF\xFE\x01sty";
+  std::ofstream(dir_ / "profiles" / "memory.lua", std::ios::binary) << std::string(damaged, sizeof damaged - 1);
+  PlayerProfile() = CPlayerProfile{};  // as the next start finds it
+  TheGame().StartFirstScreen();
+  ASSERT_TRUE(Fe().IsOpen(kPageNewProfile));
+  EXPECT_TRUE(Child<CIconButton>(kPageNewProfile, 1)->disabled);  // no way back
+  hand_.Type("hOSTY\r");
+  EXPECT_FALSE(Fe().IsOpen(kPagePrompt)) << Shown(kPagePrompt, 10) << Shown(kPagePrompt, 11);
+  EXPECT_FALSE(Fe().IsOpen(kPageNewProfile));
+  EXPECT_TRUE(Fe().IsOpen(kPageMainMenu));
+  EXPECT_STREQ(PlayerProfile().name, "Hosty");
+  EXPECT_EQ(PlayerProfile().MusicVolume, 7);
+  EXPECT_EQ(ListProfiles(), (std::vector<std::string>{"Hosty", "p"}));
+  EXPECT_NE(FileBytes(dir_ / "profiles" / "memory.lua").find("\"Hosty\""), std::string::npos);
+}
+
 // On the save-name entry OK and Enter both ask before replacing a save of
 // the same name, naming it: No keeps the old save, Yes replaces it.
 TEST_F(FrontEndSaveLoadTest, OkAndEnterBothAskBeforeReplacingASave) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cut_scene_wiring.h"
 #include "app/front_end_wiring.h"
 #include "app/game_parts.h"
 #include "app/network_game.h"
@@ -41,6 +42,7 @@
 #include "session/goals.h"
 #include "session/tick_driver.h"
 #include "ui/buttons.h"
+#include "ui/edit_box.h"
 #include "ui/interface_assets.h"
 #include "ui/list_box.h"
 #include "ui/ui_services.h"
@@ -59,7 +61,7 @@ class NoSessions : public FrontEndNetwork {
 
 enum class Machine { kSingle, kHost, kGuest };
 enum class Open { kQuitQuestion, kSaveName, kReplaceQuestion, kNotice, kChanceCard, kAuction, kConsole, kScriptBox, kHeldPress };
-enum class End { kWon, kLost, kScriptEnd, kHostLeft, kDropped, kQuit };
+enum class End { kWon, kLost, kScriptEnd, kTickEnd, kHostLeft, kDropped, kQuit };
 
 const char* Name(Machine m) { return m == Machine::kSingle ? "single player" : m == Machine::kHost ? "host" : "guest"; }
 const char* Name(Open o) {
@@ -69,18 +71,26 @@ const char* Name(Open o) {
   return kNames[int(o)];
 }
 const char* Name(End e) {
-  static const char* const kNames[] = {"won", "lost", "a script's end", "the host left", "dropped by the host", "Quit"};
+  static const char* const kNames[] = {"won",           "lost",
+                                       "a script's end", "a config line's end sequence",
+                                       "the host left",  "dropped by the host",
+                                       "Quit"};
   return kNames[int(e)];
 }
 
 // Whether a game can end that way with that open on that machine: a
 // network game has no saving, only a guest has a host to leave or drop it,
 // a guest's auctions come from its host, and Quit is asked by the mouse.
+// A line's end waits for its tick, which a single player's game paused
+// under the menus never reaches; a network machine's ticks here come from a
+// stand-in session, so those rows are a single player's.
 bool Possible(Machine m, Open o, End e) {
   const bool network = m != Machine::kSingle;
   if ((o == Open::kSaveName || o == Open::kReplaceQuestion) && (network || e == End::kQuit)) return false;
   if ((e == End::kHostLeft || e == End::kDropped) && m != Machine::kGuest) return false;
   if (o == Open::kAuction && m == Machine::kGuest) return false;
+  const bool underTheMenu = o == Open::kQuitQuestion || o == Open::kSaveName || o == Open::kReplaceQuestion;
+  if (e == End::kTickEnd && (network || underTheMenu)) return false;
   return !(o == Open::kHeldPress && e == End::kQuit);
 }
 
@@ -102,6 +112,12 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
     EnterFrontEnd();
     ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+    // The cut scenes' commands (ENDSEQUENCE) as the program's Prepare
+    // attaches them, and the main loop's tasks as its start adds them, for
+    // the ends that come in the program's own frames.
+    AttachCutScenes();
+    g_StartupOptions.fullSpeed = true;
+    TheGame().StartFrameTasks();
   }
   void TearDown() override {
     ReleaseInputDevices();
@@ -112,6 +128,7 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     SetFrontEndNetwork(nullptr);
     PlayerProfile() = CPlayerProfile{};
     g_StartupOptions = StartupOptions{};
+    GameScheduler().Init();  // no task of this game's frames is left to another test
     CloseGame();
   }
 
@@ -283,6 +300,22 @@ class MenusAfterGameEndTest : public InProcessGameTest {
       case End::kScriptEnd:
         ASSERT_TRUE(Script().RunText("Game.End()", "end", true));
         break;
+      case End::kTickEnd: {
+        // A line of config.cfg or a parameter file, as a player writes it:
+        // the rule waits for its tick in the program's frames, which start
+        // the end sequence; its fly-by (a camera path this window-less game
+        // does not fly) ends as the won and lost rows end it, and the
+        // frames take the sequence's fade to the game's end.
+        const std::string line = "WHEN TICK " + std::to_string(LogicTick() + 3) + " ENDSEQUENCE 0";
+        ASSERT_EQ(ExecuteConsoleCommand(line.c_str()), 0);
+        for (int32_t frame = 0; frame < kFramesForTheEnd && !CutScene().Running(); ++frame) TheGame().Frame();
+        ASSERT_TRUE(CutScene().Running()) << "no end sequence by tick " << LogicTick() << "; said: "
+                                          << (replies_.empty() ? "" : replies_.back());
+        CutScene().End();
+        for (int32_t frame = 0; frame < kFramesForTheEnd && RunState().gameRunning; ++frame) TheGame().Frame();
+        ASSERT_FALSE(RunState().gameRunning) << "the game runs on after its end sequence";
+        break;
+      }
       case End::kHostLeft:
         session_->LoseSession("The host has left; the network game is over.");
         PollNetwork();
@@ -313,10 +346,28 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     EXPECT_FALSE(IsConsoleOpen());
   }
 
+  // The pages a player goes back through to the main menu after a game
+  // ended that way on that machine: a finished game shows its statistics,
+  // then a single player's levels and the single-player menu; a network
+  // game left unfinished returns to the session list.
+  struct Back {
+    int32_t page;
+    const char* button;
+  };
+  static std::vector<Back> WayBack(Machine m, End e) {
+    const Back statistics{kPageStatistics, "STATS_OK_BUTTON"}, levels{kPageScenarios, "SPSCENARIO_BACK_BUTTON"},
+        single{kPageTitle, "MAIN_BUTT05"}, sessions{kPageNetworkSessions, "NETWORK_CANCEL_BUTTON"};
+    const bool finished = e == End::kWon || e == End::kLost || e == End::kTickEnd;
+    if (m == Machine::kSingle) return finished ? std::vector<Back>{statistics, levels, single} : std::vector<Back>{};
+    return finished ? std::vector<Back>{statistics} : std::vector<Back>{sessions};
+  }
+
   // The menus after the game: a notice the game's end left is answered by
-  // its key, the page shown is left by its button, and on the main menu
-  // Load Game opens the Load page, whose delete question answers Backspace.
-  void ExpectTheMenusAnswer() {
+  // its key, each page on the way back is shown and left by its button, on
+  // the main menu Load Game opens the Load page, whose delete question
+  // answers Backspace, and a name typed on the Player page's name box is
+  // there.
+  void ExpectTheMenusAnswer(const std::vector<Back>& wayBack = {}) {
     InputHand::Sink()->OnMouseButtons(0);
     hand_.MoveTo(0, 0);
     ExpectNothingLeftHolding();
@@ -325,22 +376,12 @@ class MenusAfterGameEndTest : public InProcessGameTest {
       hand_.Key(platform::key::kReturn);
       ASSERT_FALSE(Fe().IsOpen(kPagePrompt)) << "the notice after the game does not answer Return";
     }
-    // The page shown after the game, and each on the way back to the main
-    // menu, answers its button.
-    struct Back {
-      int32_t page;
-      const char* button;
-    };
-    static constexpr Back kWayBack[] = {{kPageStatistics, "STATS_OK_BUTTON"},
-                                        {kPageScenarios, "SPSCENARIO_BACK_BUTTON"},
-                                        {kPageTitle, "MAIN_BUTT05"},
-                                        {kPageNetworkSessions, "NETWORK_CANCEL_BUTTON"}};
-    for (const Back& back : kWayBack) {
-      if (!Fe().IsOpen(back.page)) continue;
+    for (const Back& back : wayBack) {
+      ASSERT_TRUE(Fe().IsOpen(back.page)) << "page " << back.page << " is not shown on the way back; open:" << PagesOpen();
       Click(back.page, back.button);
       ASSERT_FALSE(Fe().IsOpen(back.page)) << "page " << back.page << " does not answer its button";
     }
-    ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+    ASSERT_TRUE(Fe().IsOpen(kPageMainMenu)) << "open:" << PagesOpen();
     Click(kPageMainMenu, "MAIN_BUTT05");
     ASSERT_TRUE(Fe().IsOpen(kPageLoad)) << "the main menu does not answer a click";
     ClickFirstRow(kPageLoad, 16);
@@ -353,8 +394,36 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     if (Fe().IsOpen(kPagePrompt)) Click(kPagePrompt, "PROMPT_BUTTON_2");
     Click(kPageLoad, "LOAD_CANCEL_BUTTON");
     ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+    Click(kPageMainMenu, "MAIN_BUTT01");
+    ASSERT_TRUE(Fe().IsOpen(kPageLogin)) << "the main menu does not open the Player page";
+    Click(kPageLogin, "LOGIN_SELECT_NEW_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPageNewProfile)) << "the Player page does not answer a click";
+    hand_.Type("Kim");
+    EXPECT_EQ(NameBoxText(), "Kim") << "the Player page's name box does not take what is typed";
+    Click(kPageNewProfile, "CONFIRM_OPTION3_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPageLogin));
+    Click(kPageLogin, "LOGIN_SELECT_CANCEL_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+    EXPECT_STREQ(PlayerProfile().name, "Ada");
     ExpectNothingLeftHolding();
     EXPECT_EQ(Fe().modalCount, 0);
+  }
+  // The pages open, by number, to say what a row saw.
+  static std::string PagesOpen() {
+    std::string open;
+    for (int32_t page = 0; page < kFrontEndPageCount; ++page)
+      if (Fe().IsOpen(page)) open += " " + std::to_string(page);
+    return open;
+  }
+  static std::string NameBoxText() {
+    for (const CWidget* w = Fe().Page(kPageNewProfile)->firstChild; w; w = w->nextSibling) {
+      const auto* box = dynamic_cast<const CEditBox*>(w);
+      if (box == nullptr) continue;
+      std::string text;
+      box->GetText(text);
+      return text;
+    }
+    return "(no name box)";
   }
 
   TextureRenderer renderer_;
@@ -363,6 +432,8 @@ class MenusAfterGameEndTest : public InProcessGameTest {
   int32_t warnings_ = 0;
   InputHand hand_{Step};
   static constexpr uint8_t kConsoleKey = 0x29;
+  // The end sequence's frames at the most (it plays for a few seconds).
+  static constexpr int32_t kFramesForTheEnd = 20000;
 };
 
 TEST_F(MenusAfterGameEndTest, WhateverIsOpenWhenAGameEndsTheMenusAnswerAClickAndAKey) {
@@ -374,7 +445,8 @@ TEST_F(MenusAfterGameEndTest, WhateverIsOpenWhenAGameEndsTheMenusAnswerAClickAnd
 
   const Open opened[] = {Open::kQuitQuestion, Open::kSaveName, Open::kReplaceQuestion, Open::kNotice, Open::kChanceCard,
                          Open::kAuction,      Open::kConsole,  Open::kScriptBox,       Open::kHeldPress};
-  const End ends[] = {End::kWon, End::kLost, End::kScriptEnd, End::kHostLeft, End::kDropped, End::kQuit};
+  const End ends[] = {End::kWon,      End::kLost,    End::kScriptEnd, End::kTickEnd,
+                      End::kHostLeft, End::kDropped, End::kQuit};
   for (const Machine m : {Machine::kSingle, Machine::kHost, Machine::kGuest}) {
     for (const Open o : opened) {
       for (const End e : ends) {
@@ -383,7 +455,7 @@ TEST_F(MenusAfterGameEndTest, WhateverIsOpenWhenAGameEndsTheMenusAnswerAClickAnd
         ASSERT_NO_FATAL_FAILURE(StartGame(m));
         ASSERT_NO_FATAL_FAILURE(OpenThing(o));
         ASSERT_NO_FATAL_FAILURE(EndGame(e, o));
-        ASSERT_NO_FATAL_FAILURE(ExpectTheMenusAnswer());
+        ASSERT_NO_FATAL_FAILURE(ExpectTheMenusAnswer(WayBack(m, e)));
       }
     }
   }

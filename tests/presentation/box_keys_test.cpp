@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <span>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -325,10 +326,11 @@ TEST(BoxKeysTest, TheMenusQuestionAndTheCreditsAnswerTheKeys) {
 // ---- Dialog windows before the game -------------------------------------------
 
 // One thing the player does at a dialog window: press a control (by its
-// text) or a key of the display.
+// text), a key of the display or the window's close box.
 struct Act {
   const char* control = nullptr;
   SDL_Keycode key = SDLK_UNKNOWN;
+  bool closeBox = false;
 };
 
 // The window as the player sees it: every control drawn by the real window,
@@ -382,6 +384,13 @@ void PushKey(SDL_Keycode key) {
   }
 }
 
+void PushCloseBox() {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&event);
+}
+
 // Frames between two acts, and after the last before the window is left
 // open as the player found it (the row then says so).
 constexpr int kFramesPerAct = 4;
@@ -389,7 +398,12 @@ constexpr int kFramesAfterTheActs = 60;
 
 struct NothingToRun : ShellProgram {
   static inline bool ran = false;
-  void Run() override { ran = true; }
+  // What the game's start would open its renderer with.
+  void Run() override {
+    ran = true;
+    const RendererSettings& r = g_RendererSettings;
+    std::ofstream("ran.txt") << "api " << r.api << ", " << r.width << " x " << r.height << ", fog " << int(r.fog);
+  }
   void Frame() override {}
   void Shutdown() override {}
 };
@@ -421,6 +435,7 @@ struct NothingToRun : ShellProgram {
       if (frames % kFramesPerAct == 0 && next < plan.size()) {
         const Act& act = plan[next++];
         if (act.control) pressed = act.control;
+        else if (act.closeBox) PushCloseBox();
         else PushKey(act.key);
       }
       if (next == plan.size() && frames > kFramesPerAct * int(plan.size()) + kFramesAfterTheActs) {
@@ -446,10 +461,35 @@ struct DialogRow {
   std::vector<Act> acts;
   const char* line;  // a line config.cfg holds after it
   bool played;
+  const char* ranWith = nullptr;  // the settings the game was started with
+  const char* config = "SysSetup api D3D\nSysSetup Window 0\nSysSetup NoMovie 1\n";
 };
 
+void PlayDialogRows(std::span<const DialogRow> rows) {
+  for (const DialogRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path dir = GameFolder("dialogs");
+    std::ofstream(dir / "config.cfg") << row.config;
+    if (row.afterACrash) std::ofstream(dir / "ZKS.txt");  // the last run did not end in order
+    const std::string caption = row.afterACrash ? GetStartupMessage(35) : "Rentopia Civano";
+    const pid_t pid = ::fork();
+    if (pid == 0) RunDialogs(dir, caption, row.acts);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string log = Read(dir / "out.log"), seen = Read(dir / "dialogs.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << log.substr(0, 6000);
+    EXPECT_EQ(seen, std::string("shown\n") + (row.played ? "played\n" : "quit\n")) << log.substr(0, 6000);
+    const std::string config = Read(dir / "config.cfg");
+    EXPECT_NE(config.find(std::string("SysSetup ") + row.line + "\n"), std::string::npos) << config;
+    if (row.ranWith) {
+      EXPECT_EQ(Read(dir / "ran.txt"), row.ranWith) << config;
+    }
+    fs::remove_all(dir);
+  }
+}
+
 TEST(BoxKeysTest, TheDialogWindowsTakeReturnAsTheirDefaultButtonAndEscapeAsTheirCancel) {
-  const std::string safeMode = GetStartupMessage(35), software = GetStartupMessage(38);
+  const std::string software = GetStartupMessage(38);
   const std::string configuration = GetStartupMessage(19), advanced = GetStartupMessage(23);
   const std::string softwareApi = GetStartupMessage(3), windowed = GetStartupMessage(29);
   const Act returnKey{nullptr, SDLK_RETURN}, escape{nullptr, SDLK_ESCAPE};
@@ -469,23 +509,37 @@ TEST(BoxKeysTest, TheDialogWindowsTakeReturnAsTheirDefaultButtonAndEscapeAsTheir
       {"advanced options, a change and Escape", false, {{advanced.c_str()}, {windowed.c_str()}, escape, escape},
        "Window 0", false},
   };
-  for (const DialogRow& row : rows) {
-    SCOPED_TRACE(row.name);
-    const fs::path dir = GameFolder("dialogs");
-    std::ofstream(dir / "config.cfg") << "SysSetup api D3D\nSysSetup Window 0\nSysSetup NoMovie 1\n";
-    if (row.afterACrash) std::ofstream(dir / "ZKS.txt");  // the last run did not end in order
-    const std::string caption = row.afterACrash ? safeMode : "Rentopia Civano";
-    const pid_t pid = ::fork();
-    if (pid == 0) RunDialogs(dir, caption, row.acts);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const std::string log = Read(dir / "out.log"), seen = Read(dir / "dialogs.txt");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << log.substr(0, 6000);
-    EXPECT_EQ(seen, std::string("shown\n") + (row.played ? "played\n" : "quit\n")) << log.substr(0, 6000);
-    const std::string config = Read(dir / "config.cfg");
-    EXPECT_NE(config.find(std::string("SysSetup ") + row.line + "\n"), std::string::npos) << config;
-    fs::remove_all(dir);
-  }
+  PlayDialogRows(rows);
+}
+
+// A change cancelled in an option dialog (Escape, as the close box) is put
+// back as the dialog found it: the game then starts with what config.cfg
+// says, and the other dialog's Done does not write it. Done with nothing
+// changed keeps the file's size, which the software renderer's list does
+// not offer.
+TEST(BoxKeysTest, AChangeCancelledInAnOptionDialogNeitherStartsTheGameNorIsWritten) {
+  const std::string configuration = GetStartupMessage(19), advanced = GetStartupMessage(23);
+  const std::string softwareApi = GetStartupMessage(3), noFog = GetStartupMessage(32);
+  const Act returnKey{nullptr, SDLK_RETURN}, escape{nullptr, SDLK_ESCAPE};
+  const char* const direct3d1024 = "SysSetup api D3D\nSysSetup width 1024\nSysSetup height 768\nSysSetup bitdepth 32\n"
+                                   "SysSetup Window 0\nSysSetup NoMovie 1\nSysSetup Fog 1\n";
+  const char* const software1024 = "SysSetup api Software\nSysSetup width 1024\nSysSetup height 768\n"
+                                    "SysSetup bitdepth 16\nSysSetup Window 0\nSysSetup NoMovie 1\nSysSetup Fog 1\n";
+  const DialogRow rows[] = {
+      {"configuration, the software renderer and Escape, then Play", false,
+       {{configuration.c_str()}, {softwareApi.c_str()}, escape, returnKey}, "api D3D", true,
+       "api 0, 1024 x 768, fog 1", direct3d1024},
+      {"configuration, the software renderer and its close box, then Play", false,
+       {{configuration.c_str()}, {softwareApi.c_str()}, {nullptr, SDLK_UNKNOWN, true}, returnKey}, "width 1024", true,
+       "api 0, 1024 x 768, fog 1", direct3d1024},
+      {"advanced options, fog off and Escape, then Done in configuration and Play", false,
+       {{advanced.c_str()}, {noFog.c_str()}, escape, {configuration.c_str()}, returnKey, returnKey}, "Fog 1", true,
+       "api 2, 1024 x 768, fog 1", software1024},
+      {"configuration of a software renderer at 1024 x 768, Done, then Play", false,
+       {{configuration.c_str()}, returnKey, returnKey}, "width 1024", true, "api 2, 1024 x 768, fog 1",
+       software1024},
+  };
+  PlayDialogRows(rows);
 }
 
 }  // namespace

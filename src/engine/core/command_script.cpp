@@ -41,6 +41,14 @@ void ReportUnplainLines(std::string_view source, const std::vector<int>& lines) 
                lines.size() == 1 ? "it holds" : "each holds", lines.size() == 1 ? "it sets" : "they set");
 }
 
+bool IsSetupSettingLine(std::string_view line) {
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  std::string word(line.substr(first, line.find_first_of(" \t\r\n", first) - first));
+  UpperCaseWord(word);
+  return word == "SYSSETUP";
+}
+
 }  // namespace
 
 bool ReadTextLine(std::string_view& text, std::span<char, kCommandLineSize> line) {
@@ -61,7 +69,7 @@ bool ReadTextLine(std::string_view& text, std::span<char, kCommandLineSize> line
   return false;
 }
 
-void RunCommandScript(std::string text, std::string_view source) {
+void RunCommandScript(std::string text, std::string_view source, ScriptLines which) {
   std::string_view rest = text;
   std::vector<int> unplain;
   // Lines are counted as the player's editor counts them: LF, CR LF and a
@@ -75,6 +83,7 @@ void RunCommandScript(std::string text, std::string_view source) {
       one += '\n';
       rest.remove_prefix(end + (rest.compare(end, 2, "\r\n") == 0 ? 2 : 1));
     }
+    if (which == ScriptLines::kSetupSettings && !IsSetupSettingLine(one)) continue;
     std::string_view whole = one;
     char line[kCommandLineSize];
     ReadTextLine(whole, line);
@@ -90,7 +99,7 @@ void RunCommandScript(std::string text, std::string_view source) {
   ReportUnplainLines(source, unplain);
 }
 
-void ReadParameterFile(std::string_view game_name) {
+void ReadParameterFile(std::string_view game_name, ScriptLines which) {
   std::FILE* f = platform::OpenGameFile(game_name, "rb");
   if (!f) {
     // Only a regular file is read; a folder or a special file in its place
@@ -120,5 +129,5 @@ void ReadParameterFile(std::string_view game_name) {
     ReportError(1, 0, "Error reading in parameter file.");
     return;
   }
-  RunCommandScript(std::move(text), game_name);
+  RunCommandScript(std::move(text), game_name, which);
 }

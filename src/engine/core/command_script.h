@@ -19,11 +19,14 @@ inline constexpr size_t kMaxCommandLineLength = kCommandLineSize - 2;
 // a line end, and the rest of it is skipped.
 bool ReadTextLine(std::string_view& text, std::span<char, kCommandLineSize> line);
 
+// Which lines of a script run: all, or only its set-up settings (SYSSETUP).
+enum class ScriptLines { kAll, kSetupSettings };
+
 // Runs a script held in memory; `source` names it in warnings (the game
 // name of its file).
-void RunCommandScript(std::string text, std::string_view source = {});
+void RunCommandScript(std::string text, std::string_view source = {}, ScriptLines which = ScriptLines::kAll);
 
 // Runs the script file of that game name. A file that does not open is
 // skipped without a message; one that cannot be read in is reported as a
 // warning and not run.
-void ReadParameterFile(std::string_view game_name);
+void ReadParameterFile(std::string_view game_name, ScriptLines which = ScriptLines::kAll);

@@ -215,12 +215,9 @@ int ExecuteConsoleCommand(const char* line) {
   }
   const ConsoleCommand& command = Table().entries[index];
   if (!HasNeededWords(command, cursor)) return 0;
-  if (command.needsGame && Held().holding) {
-    // config.cfg is read twice at start (the first time quietly): its lines
-    // are kept once.
-    std::vector<std::string>& lines = Held().lines;
-    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.emplace_back(line);
-    ConsolePrintF(kConsoleReply, "%s waits for the game to start", word.c_str());
+  if ((command.needsGame || !command.handler) && Held().holding) {
+    Held().lines.emplace_back(line);
+    if (command.needsGame) ConsolePrintF(kConsoleReply, "%s waits for the game to start", word.c_str());
     return 0;
   }
   return command.handler ? command.handler(cursor) : 0;

@@ -33,9 +33,11 @@ bool RegisterConsoleCommand(const char* name, ConsoleHandler handler);
 // scheduler exist, so such a line waits until the game has started.
 bool RegisterGameConsoleCommand(const char* name, ConsoleHandler handler);
 // From HoldGameConsoleCommands on, a line of a game command is kept (with a
-// reply saying so) instead of run; RunHeldGameConsoleCommands ends the hold
-// and runs the kept lines in the order given. Without a hold (tests, tools)
-// every line runs at once.
+// reply saying so) instead of run, and so is a line of a command whose
+// subsystem has not attached its handler yet (a parameter command in
+// config.cfg, read before the city exists); RunHeldGameConsoleCommands ends
+// the hold and runs the kept lines in the order given, every line as often
+// as it was given. Without a hold (tests, tools) every line runs at once.
 void HoldGameConsoleCommands();
 void RunHeldGameConsoleCommands();
 
