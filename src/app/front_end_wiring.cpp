@@ -64,6 +64,7 @@ class GameFrontEndNetwork : public FrontEndNetwork {
   }
   bool JoinSession(int32_t index, const std::string&) override { return TheNetworkGame().JoinFromMenus(index); }
   bool HostSession(const std::string& name) override { return TheNetworkGame().HostFromMenus(name); }
+  platform::NetHostFailure HostFailure() override { return TheNetworkGame().HostFailure(); }
   void SetSessionUserValues(const int32_t words[4]) override { TheNetworkGame().SetSessionUserValues(words); }
   void EnableJoining(bool on) override { TheNetworkGame().EnableJoining(on); }
   void LimitPlayers(int32_t count) override { TheNetworkGame().LimitPlayers(count); }
@@ -83,6 +84,7 @@ RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, StopSessionEnumeration);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, Sessions);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, JoinSession);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, HostSession);
+RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, HostFailure);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, SetSessionUserValues);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, EnableJoining);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, LimitPlayers);

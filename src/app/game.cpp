@@ -604,6 +604,7 @@ void Game::Reset() {
   // before; the difficulty is the next game's setting (the menus' choice or
   // the loaded header's) and stays.
   EndGameWord() = 0;
+  RunState().gameSaved = false;
   SaveGameHeader header;
   header.difficulty = CurrentSaveHeader().difficulty;
   CurrentSaveHeader() = header;
@@ -703,6 +704,7 @@ bool Game::Load(std::string_view name) {
   GamePauseState().RemoveReason(0);
   OpenLevelPanels();
   CopyGameForCrashSave();
+  RunState().gameSaved = true;  // the save it came from holds it
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/error.h"
 #include "engine/core/run_state.h"
 #include "engine/core/system_settings.h"
+#include "frontend/network_notices.h"
 #include "frontend/network_pages.h"
 #include "platform/input.h"
 #include "script/profiles.h"
@@ -66,8 +67,12 @@ bool NetworkGame::OpenWith(std::unique_ptr<platform::NetTransport> transport, co
                                     static_cast<uint32_t>(s.executableVersion));
   }
   if (!opened) {
-    ReportErrorF(1, "Could not %s the network game on port %d.", options.hostSession ? "host" : "join",
-                 options.port);
+    if (options.hostSession) {
+      const char* session = options.sessionName[0] ? options.sessionName : kDefaultSessionName;
+      ReportError(1, 0, HostFailureNotice(transport->HostFailure(), session, options.port).c_str());
+    } else {
+      ReportErrorF(1, "Could not join the network game on port %d.", options.port);
+    }
     return false;
   }
   expectedPlayers_ = options.networkPlayers;
@@ -137,9 +142,14 @@ bool NetworkGame::HostFromMenus(const std::string& sessionName) {
   End();
   std::unique_ptr<platform::NetTransport> transport = platform::CreateNetTransport();
   const std::string name = LocalName();
-  if (transport == nullptr ||
-      !transport->HostSession(sessionName, static_cast<uint16_t>(g_StartupOptions.port), "", name))
+  if (transport == nullptr) {
+    hostFailure_ = platform::NetHostFailure::kNoNetwork;
     return false;
+  }
+  if (!transport->HostSession(sessionName, static_cast<uint16_t>(g_StartupOptions.port), "", name)) {
+    hostFailure_ = transport->HostFailure();
+    return false;
+  }
   menus_ = true;
   StartSession(std::move(transport), true);
   ConsolePrintF(kConsoleReply, "Hosting the network game %s on port %d", sessionName.c_str(), g_StartupOptions.port);
@@ -265,7 +275,7 @@ void NetworkGame::Handle(const platform::NetEvent& e) {
       break;
     case platform::NetEventKind::kSessionLost:
       // Shown on this machine only: its game is over, nobody waits for it.
-      ReportError(1, 0, e.text.c_str());
+      ReportError(1, 0, SessionLostNotice(e).c_str());
       OnDirectPlaySessionLost();
       break;
     case platform::NetEventKind::kWarning:

@@ -35,6 +35,8 @@ class NetworkGame final : public SessionNetworkServices {
   void StopSessionEnumeration();
   std::vector<platform::NetSessionInfo> Sessions() const;
   bool HostFromMenus(const std::string& sessionName);
+  // Why the last HostFromMenus failed.
+  platform::NetHostFailure HostFailure() const { return hostFailure_; }
   bool JoinFromMenus(int32_t index);
   void SetSessionUserValues(const int32_t words[4]);
   void EnableJoining(bool on);
@@ -84,6 +86,7 @@ class NetworkGame final : public SessionNetworkServices {
   int32_t computers_ = 0;
   int32_t pollTask_ = -1;
   int32_t pumpTask_ = -1;
+  platform::NetHostFailure hostFailure_ = platform::NetHostFailure::kNoNetwork;
   bool started_ = false;
 };
 

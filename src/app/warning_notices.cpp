@@ -10,7 +10,6 @@
 #include "panels/hud_panels.h"
 #include "panels/player_tokens.h"
 #include "panels/prompt_panel.h"
-#include "platform/paths.h"
 #include "visuals/overlay/frame_draw.h"
 
 namespace {
@@ -19,11 +18,11 @@ constexpr int32_t kWarningTitle = 1739;  // "Warning"
 constexpr int32_t kWholeText = 1540;     // "%s"
 constexpr int32_t kOkText = 1435;
 constexpr size_t kMostWaiting = 4;
-constexpr size_t kMostRemembered = 64;
 
 struct WarningNotices {
   std::deque<std::string> waiting;
-  std::deque<std::string> shown;
+  std::string showing;  // the text of the notice put up last
+  bool overMenus = false;
 };
 
 WarningNotices& Notices() {
@@ -35,14 +34,20 @@ bool Known(const std::deque<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-// A warning names the game's files by their game names, with backslashes,
-// which the text layout shows as blanks (to it they mark line feeds): on
-// screen a file is named as this system writes it.
+// The notice put up last is still up: its box has not been answered.
+bool StillShowing(const WarningNotices& n) {
+  if (n.showing.empty()) return false;
+  return n.overMenus ? FrontEndScreens().IsOpen(kPagePrompt) : CurrentPrompt().open;
+}
+
+// A warning already up or waiting is not queued again, so a fault that
+// repeats never stacks boxes; once answered, the same warning is shown
+// again when it comes again (the host leaving a second game).
 bool TakeWarning(const char* text) {
   WarningNotices& n = Notices();
-  const std::string warning = platform::WithSystemSeparators(text);
-  if (!Known(n.shown, warning) && !Known(n.waiting, warning) && n.waiting.size() < kMostWaiting)
-    n.waiting.push_back(warning);
+  const std::string warning = text;
+  const bool up = StillShowing(n) && n.showing == warning;
+  if (!up && !Known(n.waiting, warning) && n.waiting.size() < kMostWaiting) n.waiting.push_back(warning);
   return true;
 }
 
@@ -79,8 +84,8 @@ void ShowWaitingWarning() {
   }
   const std::string text = n.waiting.front();
   n.waiting.pop_front();
-  n.shown.push_back(text);
-  if (n.shown.size() > kMostRemembered) n.shown.pop_front();
+  n.showing = text;
+  n.overMenus = overMenus;
   if (overMenus) menus.Ask(kWarningTitle, kWholeText, 1, nullptr, 0.0f, {text});
   else ShowOverTheCity(text);
 }

@@ -10,7 +10,9 @@ void ShowWarningsInGame();
 // of the run has them).
 void StopShowingWarningsInGame();
 // Once a frame: the next waiting warning goes up when a notice can show it
-// (the first screen is up and no other question or notice stands there).
-// Each text is shown once a run, and only a few wait: a fault that repeats
-// never floods the screen with boxes.
+// (the first screen is up and no other question or notice stands there: one
+// raised under the level's box or a lesson's waits until it is answered).
+// A text already up or waiting is not queued again, and only a few wait: a
+// fault that repeats never stacks boxes. Answered, a text is shown again
+// when it comes again.
 void ShowWaitingWarning();

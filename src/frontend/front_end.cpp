@@ -348,6 +348,11 @@ class CMainMenuScreen : public CFrontEndPage {
 
 // ---- The in-game menu ---------------------------------------------------------------
 
+// The Quit question's warning: a game never saved is lost whole, a saved
+// one (or one loaded) from its last save on.
+constexpr int32_t kQuitUnsavedText = 1764, kQuitSinceSaveText = 4111;
+constexpr int32_t kNoSaveInLessonText = 4112, kNoSaveInNetworkGameText = 4113;
+
 class CInGameMenuScreen : public CFrontEndPage {
  public:
   void Build() override {
@@ -359,7 +364,11 @@ class CInGameMenuScreen : public CFrontEndPage {
   }
   void OnOpen() override {
     const ScenarioEntry* level = ScenarioManager().Current();
-    Enable(buttons[1], InGameSaveAllowed(level != nullptr && level->tutorial, NetworkGame()));
+    const bool lesson = level != nullptr && level->tutorial;
+    // A greyed Save says why when the mouse is on it.
+    CIconButton* save = buttons[1];
+    Enable(save, InGameSaveAllowed(lesson, NetworkGame()));
+    save->tooltipTextId = !save->disabled ? 0 : lesson ? kNoSaveInLessonText : kNoSaveInNetworkGameText;
     cover.Cover();
   }
   // Back to the game as it was (the menu's key closes it the same way).
@@ -374,7 +383,7 @@ class CInGameMenuScreen : public CFrontEndPage {
     if (id == 1) Screens().Go(kPageInGameMenu, kPageSave);
     if (id == 2) Screens().Go(kPageInGameMenu, kPageOptions);
     if (id == 3)
-      Screens().Ask(1763, 1764, 2, [this](int32_t button) {
+      Screens().Ask(1763, RunState().gameSaved ? kQuitSinceSaveText : kQuitUnsavedText, 2, [this](int32_t button) {
         if (button != 0) return;
         Close();
         cover.Release();

@@ -15,8 +15,10 @@
 
 #include "engine/core/console.h"
 #include "engine/core/error.h"
+#include "engine/core/system_settings.h"
 #include "frontend/front_end_page.h"
 #include "frontend/level_marks.h"
+#include "frontend/network_notices.h"
 #include "session/chat_log.h"
 #include "session/game_messages.h"
 #include "session/goals.h"
@@ -912,8 +914,8 @@ void CNetworkHostScreen::Host() {
   if (sessionName.empty()) return;
   if (ScenarioEntry* entry = ScenarioManager().Find(e->id)) entry->goalValue = float(goalValue);
   if (NetworkMode() && !FrontEndNet().HostSession(sessionName)) {
-    // Said by the transport; the page stays for another try.
-    ReportErrorF(1, "Could not host the network game %s.", sessionName.c_str());
+    // The page stays for another try.
+    ReportError(1, 0, HostFailureNotice(FrontEndNet().HostFailure(), sessionName, g_StartupOptions.port).c_str());
     return;
   }
   OpenLobbyFrom(this);

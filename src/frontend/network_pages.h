@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/lobby_rules.h"
+#include "platform/net_transport.h"
 
 struct LobbySetupMsg;
 struct LobbySlotMsg;
@@ -35,6 +36,8 @@ class FrontEndNetwork {
   virtual bool JoinSession(int32_t /*index*/, const std::string& /*playerName*/) { return false; }
   // Hosts a session of at most six players (and starts the poll task).
   virtual bool HostSession(const std::string& /*name*/) { return false; }
+  // Why the last HostSession failed.
+  virtual platform::NetHostFailure HostFailure() { return platform::NetHostFailure::kNoNetwork; }
   virtual void SetSessionUserValues(const int32_t /*words*/[4]) {}
   virtual void EnableJoining(bool /*on*/) {}
   // Host: at most this many players (itself included) in the session; a

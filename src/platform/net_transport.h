@@ -31,6 +31,23 @@ inline constexpr const char* kNetConnectionName = "TCP/IP";
 // the game logs it.
 enum class NetEventKind { kGame, kChat, kPlayerCreated, kPlayerDestroyed, kSessionLost, kWarning };
 
+// Why this machine's session was lost (kSessionLost), for the game to say
+// in the player's language; the event's text says it in English. kUnsaid:
+// only the text says why.
+enum class NetSessionEnd : uint8_t {
+  kUnsaid,
+  kHostLeft,
+  kStalled,      // this machine did not answer for `seconds`, and was dropped
+  kUnreachable,  // the join never got an answer
+  kFull,
+  kNotAccepting,
+  kTimedOut,     // the host stopped waiting for this machine
+  kFlooded,
+  kGaveUpSeat,
+  kOtherGame,
+};
+inline constexpr NetSessionEnd kLastNetSessionEnd = NetSessionEnd::kOtherGame;
+
 struct NetEvent {
   NetEventKind kind = NetEventKind::kGame;
   uint32_t from = 0;  // the sender's or the player's id (kWarning: the player it is about, 0 for none)
@@ -40,7 +57,13 @@ struct NetEvent {
   bool dropped = false;       // kWarning: the player is dropped for it (the line is always shown)
   bool refusedJoin = false;   // kWarning: it names a machine whose join the host refused
   std::string shortName, longName;  // kPlayerCreated
+  NetSessionEnd end = NetSessionEnd::kUnsaid;  // kSessionLost
+  int32_t seconds = 0;                         // kSessionLost, kStalled
 };
+
+// Why HostSession failed: another program holds the port, or the network
+// could not be opened at all.
+enum class NetHostFailure : uint8_t { kNoNetwork, kPortInUse };
 
 // Why the host sends a player away (NetTransport::DropPlayer).
 enum class DropReason { kFull, kTimedOut, kGaveUpSeat };
@@ -65,9 +88,12 @@ class NetTransport {
   virtual ~NetTransport() = default;
   // The connections this transport offers (one, named "TCP/IP").
   virtual std::vector<std::string> Connections() const { return {kNetConnectionName}; }
-  // Opens a session on the port with this machine as host (player created at once).
+  // Opens a session on the port with this machine as host (player created at
+  // once). False when it cannot: HostFailure says why.
   virtual bool HostSession(const std::string& name, uint16_t port, const std::string& shortName,
                            const std::string& longName) = 0;
+  // Why the last HostSession failed.
+  virtual NetHostFailure HostFailure() const { return NetHostFailure::kNoNetwork; }
   // Starts joining the session at the address; the outcome comes through
   // Poll (InSession turns true, or kSessionLost with the refusal in text).
   virtual bool JoinSession(const std::string& address, uint16_t port, const std::string& shortName,

@@ -777,7 +777,8 @@ void SettleLanguageFolder(StartupOptions& options) {
   const std::string_view english = platform::kDefaultLanguage;
   const std::string folder = std::string("language\\") + options.languageName;
   if (options.languageName == english || platform::GameFileExists(folder)) return;
-  ConsolePrintF(kConsoleError, "The game has no %.200s folder; it is played in English.", folder.c_str());
+  ConsolePrintF(kConsoleError, "The game has no %.200s folder; it is played in English.",
+                platform::WithSystemSeparators(folder).c_str());
   CopyBounded(options.languageName, std::string(english));
 }
 

@@ -406,7 +406,7 @@ TEST_F(CityrunTest, MissingFoldersAndADamagedRouteTableAreSaid) {
   for (const char* linked : {"gamedata", "gamedata2", "language"}) fs::remove_all(dir_ / linked);
   const fs::path log = dir_ / "bare.log";
   pid_t game = Start(log.string());
-  for (const char* text : {"has no gamedata folder", "has no language\\usa folder",
+  for (const char* text : {"has no gamedata folder", "has no language/usa folder",
                            "Cannot open the route table", "game data files are missing"})
     EXPECT_TRUE(WaitForText(log, text, 20)) << text << "\n" << Read(log);
   ::kill(game, SIGTERM);

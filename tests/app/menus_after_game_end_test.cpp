@@ -44,7 +44,12 @@
 #include "ui/buttons.h"
 #include "ui/edit_box.h"
 #include "ui/interface_assets.h"
+#include "ui/hover_info.h"
+#include "frontend/front_end_page.h"
+#include "session/scenarios.h"
+#include "ui/game_requests.h"
 #include "ui/list_box.h"
+#include "ui/text_rect.h"
 #include "ui/ui_services.h"
 #include "visuals/overlay/cut_scene.h"
 #include "visuals/overlay/frame_draw.h"
@@ -139,6 +144,14 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     TheGame().DrainGameEvents();
     TheGame().DrainGameRequests();
     ShowWaitingWarning();
+  }
+  // A text of a page as drawn, its lines joined by spaces.
+  static std::string Shown(int32_t page, int32_t id) {
+    std::string all;
+    for (CWidget* w = Fe().Page(page)->firstChild; w; w = w->nextSibling)
+      if (const auto* t = w->id == id ? dynamic_cast<const CTextRect*>(w) : nullptr)
+        for (int32_t line = 0; line < t->LineCount(); ++line) all += t->LineText(line) + " ";
+    return all;
   }
   static UIRect At(int32_t page, const char* element) {
     const CPanel* p = Fe().Page(page);
@@ -317,11 +330,11 @@ class MenusAfterGameEndTest : public InProcessGameTest {
         break;
       }
       case End::kHostLeft:
-        session_->LoseSession("The host has left; the network game is over.");
+        session_->LoseSession("The host has left; the network game is over.", platform::NetSessionEnd::kHostLeft);
         PollNetwork();
         break;
       case End::kDropped:
-        session_->LoseSession("The host stopped waiting for this machine.");
+        session_->LoseSession("The host stopped waiting for this machine.", platform::NetSessionEnd::kTimedOut);
         PollNetwork();
         break;
       case End::kQuit:
@@ -426,6 +439,37 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     return "(no name box)";
   }
 
+  // The Quit question asked from the in-game menu, its words kept in
+  // `said`, answered No, and the game resumed.
+  void AskQuitAndStay(std::string& said) {
+    ASSERT_NO_FATAL_FAILURE(OpenInGameMenu());
+    Click(kPageInGameMenu, "MAIN_BUTT05");
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt));
+    said = Shown(kPagePrompt, 11);
+    Click(kPagePrompt, "PROMPT_BUTTON_2");
+    ASSERT_TRUE(Fe().IsOpen(kPageInGameMenu));
+    Click(kPageInGameMenu, "MAIN_BUTT02");  // Resume
+    ASSERT_FALSE(Fe().IsOpen(kPageInGameMenu));
+  }
+  // The in-game menu opened by the time panel's menu button (a lesson's box
+  // may stand over the city), and the pointer rested on its greyed Save:
+  // `tip` is the tooltip's text.
+  void SaveButtonsTooltip(std::string& tip) {
+    const CWidget* menu = HudPanels().time.options;
+    ASSERT_NE(menu, nullptr);
+    const UIRect m = MovedRect(menu->Rect(), menu->OwnerModel());
+    hand_.ClickAt((m.x1 + m.x2) / 2, (m.y1 + m.y2) / 2);
+    ASSERT_TRUE(Fe().IsOpen(kPageInGameMenu));
+    const UIRect r = At(kPageInGameMenu, "MAIN_BUTT03");
+    for (int32_t frame = 0; frame < 4; ++frame) hand_.MoveTo((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    const CWidget* save = HoverInfo().tooltipWidget;
+    ASSERT_NE(save, nullptr) << "the pointer on Save raises no tooltip";
+    const auto* button = dynamic_cast<const CIconButton*>(save);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->disabled);
+    tip = button->tooltipTextId != 0 ? frontend_pages::MenuText(button->tooltipTextId) : "";
+  }
+
   TextureRenderer renderer_;
   NoSessions sessions_;
   OneSession* session_ = nullptr;
@@ -459,6 +503,70 @@ TEST_F(MenusAfterGameEndTest, WhateverIsOpenWhenAGameEndsTheMenusAnswerAClickAnd
       }
     }
   }
+}
+
+// A guest whose host leaves hears it every time, in the program's second
+// game as in its first: the notice comes up over the session list after
+// each, and goes when answered.
+TEST_F(MenusAfterGameEndTest, AGuestHearsItsHostLeaveEveryGame) {
+  for (int32_t game = 1; game <= 2; ++game) {
+    SCOPED_TRACE("game " + std::to_string(game));
+    ASSERT_NO_FATAL_FAILURE(StartGame(Machine::kGuest));
+    ASSERT_NO_FATAL_FAILURE(EndGame(End::kHostLeft, Open::kConsole));
+    Step();
+    ASSERT_TRUE(Fe().IsOpen(kPageNetworkSessions));
+    ASSERT_TRUE(Fe().IsOpen(kPagePrompt)) << "no notice says the host left";
+    const std::string said = Shown(kPagePrompt, 11);
+    EXPECT_NE(said.find("The host has left"), std::string::npos) << said;
+    Step();  // up a frame before the key goes down
+    hand_.Key(platform::key::kReturn);
+    ASSERT_FALSE(Fe().IsOpen(kPagePrompt));
+  }
+}
+
+// The Quit question says what leaving loses: the whole game while it was
+// never saved, and after a save on the Save page what was played since.
+TEST_F(MenusAfterGameEndTest, TheQuitQuestionSaysWhatLeavingLoses) {
+  ASSERT_NO_FATAL_FAILURE(StartGame(Machine::kSingle));
+  std::string said;
+  ASSERT_NO_FATAL_FAILURE(AskQuitAndStay(said));
+  EXPECT_NE(said.find("The game is not saved."), std::string::npos) << said;
+
+  ASSERT_NO_FATAL_FAILURE(OpenInGameMenu());
+  Click(kPageInGameMenu, "MAIN_BUTT03");
+  ASSERT_TRUE(Fe().IsOpen(kPageSave));
+  Click(kPageSave, "SAVE_NEW_BUTTON");
+  ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
+  hand_.Type("mine\r");
+  ASSERT_TRUE(fs::exists(dir_ / "profiles" / "Ada" / "mine.sav"));
+  Click(kPageSave, "SAVE_CANCEL_BUTTON");
+  ASSERT_TRUE(Fe().IsOpen(kPageInGameMenu));
+  Click(kPageInGameMenu, "MAIN_BUTT02");  // Resume
+  ASSERT_NO_FATAL_FAILURE(AskQuitAndStay(said));
+  EXPECT_EQ(said.find("The game is not saved."), std::string::npos) << said;
+  EXPECT_NE(said.find("since the last save will be lost"), std::string::npos) << said;
+}
+
+// Where the in-game menu greys Save, the pointer on it says why: in a
+// lesson, and in a network game.
+TEST_F(MenusAfterGameEndTest, AGreyedSaveSaysWhy) {
+  const ScenarioEntry* lesson = ScenarioManager().NextAnyEntry(nullptr);
+  while (lesson != nullptr && !lesson->tutorial) lesson = ScenarioManager().NextAnyEntry(lesson);
+  ASSERT_NE(lesson, nullptr);
+  ASSERT_TRUE(ScenarioManager().SelectScenario(lesson->id, false));
+  Fe().Page(kPageMainMenu)->Close();
+  PostGameRequest(StartLevelRequest{});
+  Step();
+  ASSERT_TRUE(ScenarioManager().IsTutorialRunning());
+  std::string tip;
+  ASSERT_NO_FATAL_FAILURE(SaveButtonsTooltip(tip));
+  EXPECT_EQ(tip, "A lesson cannot be saved.");
+  Click(kPageInGameMenu, "MAIN_BUTT02");  // Resume
+  TheGame().EndGame(false, 0);
+
+  ASSERT_NO_FATAL_FAILURE(StartGame(Machine::kGuest));
+  ASSERT_NO_FATAL_FAILURE(SaveButtonsTooltip(tip));
+  EXPECT_EQ(tip, "A network game cannot be saved.");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <set>
 #include <span>
 
+#include "platform/input.h"
 #include "session/auction.h"
 #include "session/save_chunks.h"
 #include "session/tick_driver.h"
@@ -254,6 +255,27 @@ TEST_F(NetworkPlayTest, ThePlayersSitUnderTheirProfileNamesWithTokensOfTheirOwn)
     EXPECT_NE(text.find("Seat 1: Hostess, token 3"), std::string::npos) << text.substr(0, 6000);
     EXPECT_NE(text.find("Seat 2: Guest, token 0"), std::string::npos) << text.substr(0, 6000);
   }
+}
+
+// A guest playing in French whose host leaves is told so in French: the
+// notice it shows (a box, headless) holds its language's words, not the
+// English line the transport keeps.
+TEST_F(NetworkPlayTest, AGuestHearsItsHostLeaveInItsOwnLanguage) {
+  const fs::path host = MachineFolder("host");
+  const fs::path client = MachineFolder("client");
+  const fs::path hostLog = host / "run.log", clientLog = client / "run.log";
+  const pid_t hostPid = StartHost(host, hostLog, 2);
+  std::vector<std::string> guestArgs = JoinArgs();
+  guestArgs.insert(guestArgs.end(), {"L", "f"});
+  const pid_t guest = StartIn(client, clientLog.string(), guestArgs);
+  ASSERT_TRUE(WaitForText(hostLog, InStep(200, 2), 120)) << Read(hostLog);
+  ::kill(hostPid, SIGTERM);
+  const std::string french = platform::GameCharsFromUtf8("L'hôte est parti ; la partie en réseau est terminée.");
+  EXPECT_TRUE(WaitForText(clientLog, "[WARNING!] " + french, 60)) << Read(clientLog);
+  EXPECT_EQ(Read(clientLog).find("The host has left"), std::string::npos);
+  ::kill(guest, SIGTERM);
+  const int status = Wait(guest);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(NetworkPlayTest, ADifferingClientIsReportedBySubsystemAndTheGameGoesOn) {

@@ -27,6 +27,7 @@
 #include "frontend/front_end_page.h"
 #include "in_process_game.h"
 #include "script/profiles.h"
+#include "script/script.h"
 #include "shell/startup_messages.h"
 #include "ui/interface_assets.h"
 #include "ui/list_box.h"
@@ -233,6 +234,59 @@ TEST_F(OnScreenNoticesTest, ALongWarningOverTheCityShowsWholeInsideItsNotice) {
     EXPECT_FALSE(notice.open);
   }
   ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+}
+
+// A warning raised while a box of the level's stands waits behind it and
+// comes up over the city once the box is answered; one raised under a box that a
+// game's end takes away comes up over the menus. The same warning, once
+// answered, is shown again when it comes again.
+TEST_F(OnScreenNoticesTest, AWarningUnderABoxIsShownOnceTheBoxGoes) {
+  ASSERT_NO_FATAL_FAILURE(StartFreePlayWithHudPanels());
+  CPromptPanel& box = CurrentPrompt();
+  // A frame of the game: what its scripts asked for, then its notices.
+  const auto Step = [this] {
+    TheGame().DrainGameEvents();
+    Frame(0, 0, false);
+  };
+  // A box of the level's script, as a level opens with and a lesson shows.
+  ASSERT_TRUE(Script().RunText("Interface.CreatePrompt('A lesson', 'Read this, then go on.', 7)", "box", true));
+  Step();
+  ASSERT_TRUE(box.open);
+  const PromptRecord* opening = box.Head();
+  auto said = [&box] {
+    std::string all;
+    const CTextRect& text = box.Head()->lines[1];
+    for (int32_t line = 0; line < text.LineCount(); ++line) all += text.LineText(line) + " ";
+    return all;
+  };
+  for (int32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ReportErrorF(1, "Cannot open the save game nosuchsave.sav.");
+    Step();
+    ASSERT_TRUE(box.open);
+    if (round == 0) {
+      EXPECT_EQ(box.Head(), opening) << "the warning went over the level's box";
+      box.OnEvent(kNotifyClicked, 0, 0);  // the script's box answered
+      Step();
+      ASSERT_TRUE(box.open) << "the warning did not come up once the box went";
+    }
+    EXPECT_NE(said().find("nosuchsave.sav"), std::string::npos) << said();
+    box.OnEvent(kNotifyClicked, 0, 0);
+    Step();
+    EXPECT_FALSE(box.open);
+  }
+
+  // A script's box, a warning under it, and the game's end.
+  ASSERT_TRUE(Script().RunText("Interface.CreatePrompt('A lesson', 'Read this, then go on.', 7)", "box", true));
+  Step();
+  ASSERT_TRUE(box.open);
+  ReportErrorF(1, "Cannot open the save game later.sav.");
+  Step();
+  TheGame().EndGame(false, 0);
+  Step();
+  ASSERT_TRUE(Fe().IsOpen(kPagePrompt)) << "the warning raised under the box was never shown";
+  EXPECT_NE(Shown(kPagePrompt, 11).find("later.sav"), std::string::npos) << Shown(kPagePrompt, 11);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 }  // namespace

@@ -52,11 +52,13 @@ class OneSession final : public platform::NetTransport {
     e.data.assign(bytes.begin(), bytes.end());
     heard.push_back(std::move(e));
   }
-  // The transport's word that the session is over for this machine.
-  void LoseSession(const char* why) {
+  // The transport's word that the session is over for this machine: its
+  // reason, with its English line.
+  void LoseSession(const char* why, platform::NetSessionEnd end = platform::NetSessionEnd::kUnsaid) {
     platform::NetEvent e;
     e.kind = platform::NetEventKind::kSessionLost;
     e.text = why;
+    e.end = end;
     heard.push_back(std::move(e));
   }
   std::vector<platform::NetEvent> heard;

@@ -178,6 +178,26 @@ TEST_F(TextSystemTest, WordWrap) {
   EXPECT_FALSE(text.SetWordWrap(true));
 }
 
+// French puts a blank before ":", ";", "?", "!" and "\xBB" and after "\xAB":
+// there the line does not end, so no line starts with the sign (a lesson's
+// "construction : elle" never left ":" alone at a line's start).
+TEST_F(TextSystemTest, AFrenchSignStaysOnItsWordsLine) {
+  const struct {
+    const char* plain;
+    int32_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"page de construction : elle", 215, {"page de", "construction : elle"}},
+      {"vraiment ? oui ; non ! fin", 95, {"vraiment ?", "oui ;", "non ! fin"}},
+      {"le mot \xAB oui \xBB et", 65, {"le mot", "\xAB oui \xBB", "et"}},
+  };
+  CStringBank bank;
+  for (const auto& c : cases) {
+    text.FormatPlainToBank(bank, c.width, c.plain);
+    EXPECT_EQ(Lines(bank), c.lines) << c.plain;
+  }
+}
+
 TEST_F(TextSystemTest, MeasuringAndDrawing) {
   TextRect r;
   text.MeasureString(r, 5, 6, "");

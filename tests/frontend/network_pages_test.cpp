@@ -11,12 +11,16 @@
 
 #include "engine/core/error.h"
 #include "engine/core/memory.h"
+#include "engine/core/system_settings.h"
 #include "engine/recording_renderer.h"
 #include "engine/scene/texture.h"
 #include "frontend/front_end.h"
 #include "frontend/lobby_rules.h"
+#include "frontend/network_notices.h"
 #include "frontend/network_pages.h"
+#include "platform/input.h"
 #include "platform/message_box.h"
+#include "platform/net_transport.h"
 #include "platform/paths.h"
 #include "session/chat_log.h"
 #include "session/game_messages.h"
@@ -41,7 +45,8 @@ class FakeNetwork : public FrontEndNetwork {
  public:
   bool Init() override { return true; }
   std::vector<FoundSession> Sessions() override { return found; }
-  bool HostSession(const std::string&) override { return true; }
+  bool HostSession(const std::string&) override { return hostOpens; }
+  platform::NetHostFailure HostFailure() override { return failure; }
   std::string PlayerName() override { return "Alice"; }
   bool JoinSession(int32_t, const std::string&) override {
     ++joins;
@@ -50,6 +55,8 @@ class FakeNetwork : public FrontEndNetwork {
   void LimitPlayers(int32_t count) override { limit = count; }
   void RefusePlayer(int32_t id) override { refused.push_back(id); }
   std::vector<FoundSession> found;
+  bool hostOpens = true;
+  platform::NetHostFailure failure = platform::NetHostFailure::kNoNetwork;
   int joins = 0;
   int32_t limit = 0;
   std::vector<int32_t> refused;
@@ -484,6 +491,66 @@ TEST_F(NetworkPagesTest, EveryTextLiesWholeInItsBoxInEveryLanguage) {
   std::cout << table;
   ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
   BuildPagesAgain();
+}
+
+// Every reason a network game ends or cannot be hosted is said in each
+// language's own words: each language has its text for it, none empty, and
+// none left in English where the language is another. The transport's own
+// English line is only for a reason that has no text.
+TEST_F(NetworkPagesTest, EveryNetworkNoticeIsSaidInEveryLanguage) {
+  ASSERT_TRUE(InterfaceTextSystem().LoadTextBankFile("language\\usa\\civano"));
+  auto notices = [] {
+    std::vector<std::string> said;
+    for (int32_t end = 1; end <= int32_t(platform::kLastNetSessionEnd); ++end) {
+      platform::NetEvent lost;
+      lost.kind = platform::NetEventKind::kSessionLost;
+      lost.end = platform::NetSessionEnd(end);
+      lost.seconds = 7;
+      lost.text = "the transport's line";
+      said.push_back(SessionLostNotice(lost));
+    }
+    for (auto failure : {platform::NetHostFailure::kNoNetwork, platform::NetHostFailure::kPortInUse})
+      said.push_back(HostFailureNotice(failure, "Friday", 2299));
+    return said;
+  };
+  const std::vector<std::string> english = notices();
+  for (const char* language : {"usa", "f", "ger", "spa", "hol", "dan", "fin", "nor", "swe"}) {
+    ASSERT_TRUE(InterfaceTextSystem().LoadTextBankFile(std::string("language\\") + language + "\\civano"));
+    const std::vector<std::string> said = notices();
+    ASSERT_EQ(said.size(), english.size());
+    for (size_t i = 0; i < said.size(); ++i) {
+      SCOPED_TRACE(std::string(language) + " notice " + std::to_string(i) + ": " + said[i]);
+      EXPECT_FALSE(said[i].empty());
+      EXPECT_EQ(said[i].find("the transport's line"), std::string::npos);
+      EXPECT_EQ(said[i].find('%'), std::string::npos);  // every code filled in
+      if (std::string(language) != "usa") {
+        EXPECT_NE(said[i], english[i]);
+      }
+    }
+  }
+  ASSERT_TRUE(InterfaceTextSystem().LoadTextBankFile("language\\usa\\civano"));
+  // A stand-in that gives no reason is heard by its line.
+  platform::NetEvent unsaid;
+  unsaid.text = "Gone.";
+  EXPECT_EQ(SessionLostNotice(unsaid), "Gone.");
+}
+
+// A session the host page cannot open says why, in the player's language:
+// another program holds the port. The page stays for another try.
+TEST_F(NetworkPagesTest, AHostThatCannotOpenItsPortSaysWhy) {
+  ASSERT_TRUE(InterfaceTextSystem().LoadTextBankFile("language\\f\\civano"));
+  FrontEndGameMode() = 0;  // a network game
+  net_.hostOpens = false;
+  net_.failure = platform::NetHostFailure::kPortInUse;
+  Open(kPageNetworkHost);
+  Click(kPageNetworkHost, "NETWORK_HOST_OK_BUTTON");
+  EXPECT_FALSE(NetworkLobbyOpen());
+  EXPECT_TRUE(Page(kPageNetworkHost)->open);
+  ASSERT_EQ(boxes_.size(), 1u);
+  const std::string port = std::to_string(g_StartupOptions.port);
+  EXPECT_NE(boxes_[0].find(platform::GameCharsFromUtf8("un autre programme utilise le port " + port)), std::string::npos)
+      << boxes_[0];
+  ASSERT_TRUE(InterfaceTextSystem().LoadTextBankFile("language\\usa\\civano"));
 }
 
 TEST_F(NetworkPagesTest, ANetworkSlotToggleCyclesThroughClosed) {

@@ -326,7 +326,7 @@ TEST_F(InstallerProgramTest, TheInstalledGameStartsFromAnotherFolderInItsLanguag
   const std::string log = ReadAll(home_ / "log.txt");
   EXPECT_EQ(log.find("language\\usa\\civano cannot be read"), std::string::npos) << log;
   if (!fs::exists(game / "language" / "ger")) {
-    EXPECT_NE(log.find("no language\\ger folder; it is played in English"), std::string::npos) << log;
+    EXPECT_NE(log.find("no language/ger folder; it is played in English"), std::string::npos) << log;
   }
 
   // A copy of the program elsewhere finds the game by the stored path, a

@@ -213,7 +213,16 @@ TEST_F(EnetTransportTest, SixPlayersJoinTheSeventhIsRefusedAndEveryoneHearsOfEac
   EXPECT_FALSE(seventh.InSession());
   ASSERT_EQ(Count(Index(seventh), NetEventKind::kSessionLost), 1);
   EXPECT_EQ(Of(Index(seventh), NetEventKind::kSessionLost)[0].text, "The session is full.");
+  EXPECT_EQ(Of(Index(seventh), NetEventKind::kSessionLost)[0].end, platform::NetSessionEnd::kFull);
   EXPECT_EQ(host.PlayerCount(), 6);
+}
+
+// A host whose port another socket holds does not open, and says why.
+TEST_F(EnetTransportTest, AHostOnAPortInUseSaysSo) {
+  Host();
+  NetTransport& second = Add();
+  EXPECT_FALSE(second.HostSession("second", port_, "host", "The Host"));
+  EXPECT_EQ(second.HostFailure(), platform::NetHostFailure::kPortInUse);
 }
 
 // A host asked for n players takes n whatever the moment the others come:
@@ -546,6 +555,7 @@ TEST_F(EnetTransportTest, DisconnectRaisesPlayerDestroyedAndHostLossEndsTheSessi
   ASSERT_TRUE(PumpUntil([&] { return Count(Index(b), NetEventKind::kSessionLost) == 1; }));
   EXPECT_FALSE(b.InSession());
   EXPECT_EQ(Of(Index(b), NetEventKind::kSessionLost)[0].text, "The host has left; the network game is over.");
+  EXPECT_EQ(Of(Index(b), NetEventKind::kSessionLost)[0].end, platform::NetSessionEnd::kHostLeft);
   // Hosting again after a closed session works on the same object.
   EXPECT_TRUE(host.HostSession("again", port_, "host", "The Host"));
 }

@@ -243,7 +243,7 @@ TEST_F(EventTest, ScriptFilesRunAsTextOnlyAndReportTheirErrors) {
 
   EXPECT_FALSE(Script().RunFile("scripts\\broken\\hub.lua", true));
   ASSERT_GE(boxes_.size(), 2u);
-  EXPECT_EQ(boxes_[0], "Error running script scripts\\broken\\hub.lua");
+  EXPECT_EQ(boxes_[0], "Error running script scripts/broken/hub.lua");
   EXPECT_EQ(boxes_[1].find("error: "), 0u);
   EXPECT_NE(boxes_[1].find("line 2>"), std::string::npos) << boxes_[1];
 

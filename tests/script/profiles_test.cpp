@@ -184,7 +184,7 @@ TEST_F(ProfileTest, LinesThatDoNotParseAreSkipped) {
   EXPECT_EQ(p.GammaLevel, 35);
   EXPECT_EQ(p.DetailLevel, 1);
   // The lines that did not run are reported together, with the file.
-  EXPECT_EQ(CountBoxes("profiles\\Ada\\settings.lua: lines 2, 4 did not run"), 1);
+  EXPECT_EQ(CountBoxes("profiles/Ada/settings.lua: lines 2, 4 did not run"), 1);
   EXPECT_EQ(CountBoxes("did not run"), 1);
 }
 

@@ -117,7 +117,7 @@ TEST_F(CommandScriptTest, ParameterFilesAreFoundThroughThePathService) {
   EXPECT_EQ(Seen(), (std::vector<std::string>{" before\n", " after\n", " last\n"}));
   EXPECT_TRUE(lines_.empty());
   EXPECT_EQ(boxes_, (std::vector<std::string>{
-                        "WARNING!|parameters\\high.prm: lines 2 and 4 did not run: a command takes only plain ASCII "
+                        "WARNING!|parameters/high.prm: lines 2 and 4 did not run: a command takes only plain ASCII "
                         "letters, and each holds a byte above 0x7F. What they set keeps its value; the other lines ran."}));
   boxes_.clear();
 

@@ -448,7 +448,7 @@ TEST_F(GameRootTest, AMissingLanguageFolderFallsBackToEnglish) {
   }
   SetConsoleSink(std::move(old));
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("language\\ger"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("language/ger"), std::string::npos) << lines[0];
 }
 
 // CITYRUN_ROOT names the game root; a folder that does not exist is passed

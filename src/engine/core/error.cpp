@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -54,7 +55,12 @@ void ShowWarning(int32_t, const char* text) {
 void SetErrorOwnerWindow(void* window) { g_owner_window = window; }
 void* GetErrorOwnerWindow() { return g_owner_window; }
 
-int32_t ReportError(int32_t level, int32_t unused, const char* text) {
+int32_t ReportError(int32_t level, int32_t unused, const char* given) {
+  // A report names the game's files by their game names, with `\`: the
+  // player reads them as this system writes them, in a box, a notice and
+  // the record of the run alike.
+  const std::string named = platform::WithSystemSeparators(given ? given : "");
+  const char* text = named.c_str();
   if (level == 0) {
     ShowFatalError(unused, text);
     // Each step runs once, even when one of them reports a fatal error too.

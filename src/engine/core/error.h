@@ -1,7 +1,8 @@
 #pragma once
 // The one error reporter. Level 0 shows "ERROR!" and ends the program with
 // exit code 1, level 1 shows "WARNING!" and returns -1, other levels return -1
-// silently. Boxes go through platform::ShowMessageBox.
+// silently. Boxes go through platform::ShowMessageBox. A report names files
+// with `/`, as this system writes them, whatever the game's names hold.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -43,6 +43,9 @@ struct GameRunState {
   bool appActive = false;
   bool doubleClick = false;
   bool gameRunning = false;     // a game or level is in progress
+  // The game was saved (by the player or the autosave) or loaded: a save
+  // holds it as it stood then. A new game or a load starts without.
+  bool gameSaved = false;
   bool startupFinished = false;
   int32_t startMode = 0;        // 0 game, 1 none, 2 building editor
   bool cleanExit = true;        // cleared by the crash guard

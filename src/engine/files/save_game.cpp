@@ -18,6 +18,7 @@
 
 #include "engine/core/console.h"
 #include "engine/core/error.h"
+#include "engine/core/run_state.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -553,7 +554,9 @@ bool SaveGame(std::string_view name) {
   if (!ValidSaveName(name)) return false;
   SaveGameFile file;
   file.path = ResolveSavePath(SaveGamePath(name));
-  return WriteSaveGame(file, kSaveAll);
+  if (!WriteSaveGame(file, kSaveAll)) return false;
+  RunState().gameSaved = true;
+  return true;
 }
 
 // ---- The crash save ---------------------------------------------------------

@@ -182,6 +182,9 @@ class CTextSystem {
   // Text access.
   std::span<const uint8_t> TextCodes(int32_t id) const;  // empty when out of range
   bool GetTextAscii(std::string& out, int32_t id);
+  // A text with its format codes filled in, as plain characters (a notice
+  // handed on as a string); false as ExpandFormat is.
+  bool FormatAscii(std::string& out, int32_t id, TextArgs args);
   // Plain string to glyph codes (kept in the scratch buffer until the next call).
   std::span<const uint8_t> ConvertString(std::string_view plain);
   uint8_t CodeOf(char c) const;
@@ -225,6 +228,7 @@ class CTextSystem {
 
  private:
   const GlyphRecord* Glyph(uint8_t code) const;
+  bool BlankHoldsOn(std::span<const uint8_t> codes, size_t blank) const;
   void DrawCodes(float x, float y, float depth, std::span<const uint8_t> codes,
                  void* argument) const;
   void AppendPlain(std::vector<uint8_t>& out, std::string_view plain, size_t capacity) const;

@@ -192,6 +192,14 @@ bool CTextSystem::GetTextAscii(std::string& out, int32_t id) {
   return true;
 }
 
+bool CTextSystem::FormatAscii(std::string& out, int32_t id, TextArgs args) {
+  out.clear();
+  std::vector<uint8_t> codes;
+  if (!ExpandFormat(codes, id, args, kFormatBufferLarge)) return false;
+  for (uint8_t code : codes) out.push_back(static_cast<char>(char_of_code_[code]));
+  return true;
+}
+
 uint8_t CTextSystem::CodeOf(char c) const {
   auto index = static_cast<size_t>(static_cast<uint8_t>(c)) - 32;
   std::span<const uint8_t> table = TextCodes(0);
@@ -338,6 +346,15 @@ int32_t CTextSystem::CodeWidth(uint8_t code) const {
   return static_cast<int32_t>((g->width + letter_spacing_) * font_scales_[current_font_]);
 }
 
+// French sets a blank before ":", ";", "?", "!" and "»" and after "«": such
+// a blank keeps the sign on the word's line, which never starts with one.
+bool CTextSystem::BlankHoldsOn(std::span<const uint8_t> codes, size_t blank) const {
+  static constexpr char kAfterBlank[] = {':', ';', '?', '!', '\xBB'};
+  const auto is = [&](size_t at, char c) { return at < codes.size() && CodeOf(c) != 0 && codes[at] == CodeOf(c); };
+  if (blank > 0 && is(blank - 1, '\xAB')) return true;
+  return std::any_of(std::begin(kAfterBlank), std::end(kAfterBlank), [&](char c) { return is(blank + 1, c); });
+}
+
 void CTextSystem::LayoutCodes(CStringBank& bank, int32_t wrap_width,
                               std::span<const uint8_t> text) {
   const int32_t limit = wrap_width > 0 ? wrap_width : kNoWrapWidth;
@@ -377,7 +394,8 @@ void CTextSystem::LayoutCodes(CStringBank& bank, int32_t wrap_width,
       continue;
     }
     if (i + 1 < count) {
-      if (!word_wrap_ || codes[i + 1] == blank) candidate = static_cast<int64_t>(i + 1);
+      const bool breaks = codes[i + 1] == blank && !BlankHoldsOn(codes, i + 1);
+      if (!word_wrap_ || breaks) candidate = static_cast<int64_t>(i + 1);
     }
     ++i;
   }

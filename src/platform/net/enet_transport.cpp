@@ -5,8 +5,11 @@
 #include <net/if.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -46,6 +49,7 @@ enum RefuseReason : uint8_t {
 // What the host's disconnect carries when it closes its session: the host
 // left, whatever pause this machine had before.
 constexpr uint32_t kHostClosed = 0x100;
+constexpr const char* kHostLeftText = "The host has left; the network game is over.";
 
 constexpr size_t kBlockHeader = 9;
 constexpr size_t kMaxChat = 256;
@@ -239,6 +243,20 @@ bool ReadDiscoveryReply(const uint8_t* data, size_t size, NetSessionInfo& info) 
          info.players >= 1 && info.players <= info.maxPlayers && joining <= kJoiningStarted;
 }
 
+// Whether another socket holds the UDP port on every address, as a host
+// that could not open it is told.
+bool PortTaken(uint16_t port) {
+  const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (probe < 0) return false;
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_ANY);
+  at.sin_port = htons(port);
+  const bool taken = ::bind(probe, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 && errno == EADDRINUSE;
+  ::close(probe);
+  return taken;
+}
+
 bool EnetStarted() {
   static const bool ok = enet_initialize() == 0;
   return ok;
@@ -296,7 +314,10 @@ class EnetTransport final : public NetTransport {
     address.host = ENET_HOST_ANY;
     address.port = port;
     host_ = enet_host_create(&address, kHostPeers, 1, 0, 0);
-    if (host_ == nullptr) return false;
+    if (host_ == nullptr) {
+      hostFailure_ = PortTaken(port) ? NetHostFailure::kPortInUse : NetHostFailure::kNoNetwork;
+      return false;
+    }
     LimitPackets();
     host_->intercept = InterceptDiscovery;
     isHost_ = true;
@@ -309,6 +330,8 @@ class EnetTransport final : public NetTransport {
     players_.push_back(Player{localId_, shortName, longName, nullptr});
     return true;
   }
+
+  NetHostFailure HostFailure() const override { return hostFailure_; }
 
   bool JoinSession(const std::string& address, uint16_t port, const std::string& shortName,
                    const std::string& longName, uint32_t version) override {
@@ -329,7 +352,7 @@ class EnetTransport final : public NetTransport {
       return false;
     }
     enet_peer_timeout(server_, 0, kPeerTimeoutMs / 2, kPeerTimeoutMs);
-    refusal_.clear();
+    refusal_ = 0;
     joinName_ = shortName;
     joinLongName_ = longName;
     joinVersion_ = version;
@@ -570,13 +593,17 @@ class EnetTransport final : public NetTransport {
   // Why the client lost a session it was in, the host having said nothing:
   // after a pause of its own long enough for the host to give up on it, it
   // was dropped; else the host went.
-  std::string LostSessionText() const {
+  void SayLostSession(NetEvent& e) const {
     const auto now = std::chrono::steady_clock::now();
-    if (stallEnded_ == std::chrono::steady_clock::time_point{} || now - stallEnded_ >= kStallBlame)
-      return "The host has left; the network game is over.";
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(stalledFor_).count();
-    return "This machine did not answer for " + std::to_string(seconds) +
-           " seconds, so the host dropped it; the network game is over.";
+    if (stallEnded_ == std::chrono::steady_clock::time_point{} || now - stallEnded_ >= kStallBlame) {
+      e.end = NetSessionEnd::kHostLeft;
+      e.text = kHostLeftText;
+      return;
+    }
+    e.end = NetSessionEnd::kStalled;
+    e.seconds = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(stalledFor_).count());
+    e.text = "This machine did not answer for " + std::to_string(e.seconds) +
+             " seconds, so the host dropped it; the network game is over.";
   }
 
   // Host: a client flooding its connection is sent away at once, before
@@ -680,13 +707,22 @@ class EnetTransport final : public NetTransport {
     return std::string(text) + ":" + std::to_string(address.port);
   }
 
-  static std::string RefusalText(uint32_t why) {
-    return why == kRefuseFull       ? "The session is full."
-           : why == kRefuseDisabled ? "The session does not accept players now."
-           : why == kRefuseTimedOut ? "The host stopped waiting for this machine."
-           : why == kRefuseFlooded  ? "The host dropped this machine: it sent more than a game ever sends."
-           : why == kRefuseGaveUpSeat ? "The host closed this machine's connection: it gave up its seat."
-                                    : "The session belongs to another game.";
+  // A host's refusal as the client says it.
+  static void SayRefusal(NetEvent& e, uint32_t why) {
+    const auto say = [&](NetSessionEnd end, const char* text) {
+      e.end = end;
+      e.text = text;
+    };
+    switch (why) {
+      case kRefuseFull: return say(NetSessionEnd::kFull, "The session is full.");
+      case kRefuseDisabled: return say(NetSessionEnd::kNotAccepting, "The session does not accept players now.");
+      case kRefuseTimedOut: return say(NetSessionEnd::kTimedOut, "The host stopped waiting for this machine.");
+      case kRefuseFlooded:
+        return say(NetSessionEnd::kFlooded, "The host dropped this machine: it sent more than a game ever sends.");
+      case kRefuseGaveUpSeat:
+        return say(NetSessionEnd::kGaveUpSeat, "The host closed this machine's connection: it gave up its seat.");
+      default: return say(NetSessionEnd::kOtherGame, "The session belongs to another game.");
+    }
   }
 
   // `why`: the refusal the host's disconnect carried (0 for none). It tells
@@ -695,16 +731,23 @@ class EnetTransport final : public NetTransport {
     HelloHeard(peer);
     if (!isHost_) {
       if (peer != server_) return;
-      if (refusal_.empty() && why != 0 && why != kHostClosed) refusal_ = RefusalText(why);
+      if (refusal_ == 0 && why != 0 && why != kHostClosed) refusal_ = why;
       server_ = nullptr;
       const bool wasIn = inSession_;
       inSession_ = false;
       NetEvent e;
       e.kind = NetEventKind::kSessionLost;
-      e.text = !refusal_.empty()   ? refusal_
-               : why == kHostClosed ? "The host has left; the network game is over."
-               : wasIn              ? LostSessionText()
-                                    : "Could not reach the session.";
+      if (refusal_ != 0) {
+        SayRefusal(e, refusal_);
+      } else if (why == kHostClosed) {
+        e.end = NetSessionEnd::kHostLeft;
+        e.text = kHostLeftText;
+      } else if (wasIn) {
+        SayLostSession(e);
+      } else {
+        e.end = NetSessionEnd::kUnreachable;
+        e.text = "Could not reach the session.";
+      }
       Event(std::move(e));
       return;
     }
@@ -856,7 +899,8 @@ class EnetTransport final : public NetTransport {
       }
       case kRefuse:
         // Before the welcome, or a host sending a player away.
-        refusal_ = RefusalText(r.U8());
+        refusal_ = r.U8();
+        if (refusal_ == 0) refusal_ = kRefuseWrongGame;  // a refusal saying nothing is no game of ours
         return;
       case kJoined:
         if (inSession_) AddPlayer(r);
@@ -1066,7 +1110,9 @@ class EnetTransport final : public NetTransport {
   uint32_t localId_ = 0, hostId_ = 0, nextId_ = kFirstClientId;
   uint32_t instance_ = 0;
   uint32_t joinVersion_ = 0;
-  std::string sessionName_, joinName_, joinLongName_, refusal_;
+  std::string sessionName_, joinName_, joinLongName_;
+  uint32_t refusal_ = 0;  // client: the host's refusal (a RefuseReason), 0 for none
+  NetHostFailure hostFailure_ = NetHostFailure::kNoNetwork;
   int32_t user_[4] = {};
   struct Waiting {
     ENetPeer* peer;
@@ -1117,6 +1163,7 @@ class AnsweringTransport final : public NetTransport {
                    const std::string& longName) override {
     return Locked([&] { return t_.HostSession(name, port, shortName, longName); });
   }
+  NetHostFailure HostFailure() const override { return Locked([&] { return t_.HostFailure(); }); }
   bool JoinSession(const std::string& address, uint16_t port, const std::string& shortName,
                    const std::string& longName, uint32_t version) override {
     return Locked([&] { return t_.JoinSession(address, port, shortName, longName, version); });
