@@ -177,14 +177,17 @@ void NetworkGame::SetSessionUserValues(const int32_t words[4]) { Publish(words);
 void NetworkGame::Publish(const int32_t words[4]) {
   if (!transport_) return;
   std::copy(words, words + 4, published_.begin());
-  Publish(words);
+  transport_->SetSessionUserValues(words);
 }
 
 // Host, once the level runs: the session lists hear how many players are
 // still in the game (the lobby's count is the start's), so a list shows a
 // departed machine's seat as free.
 void NetworkGame::PublishPlayersInGame() {
-  if (!Session().host || !Session().inGame) return;
+  // The menus' city runs behind the lobby too: only a started network
+  // game's players count.
+  const SessionState& s = Session();
+  if (!s.host || !s.networkGameStarted || !s.inGame) return;
   int32_t players = 0;
   for (int32_t i = 0; i < kMaxPlayers; ++i)
     if (const CPlayer* p = PlayerTable().Get(i); p != nullptr && p->inUse) ++players;
@@ -305,7 +308,7 @@ void NetworkGame::PublishGathering() {
   const int32_t words[4] = {kNetworkFreePlayId, ScenarioManager().Difficulty(),
                             level ? int32_t(level->goalValue) : 0,
                             (expectedPlayers_ << 16) | std::min(transport_->PlayerCount(), expectedPlayers_)};
-  transport_->SetSessionUserValues(words);
+  Publish(words);
 }
 
 // Host: once the expected machines are in, joining closes, the set-up rows

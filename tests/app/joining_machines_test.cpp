@@ -468,10 +468,11 @@ TEST_F(JoiningMachinesTest, ALineSaidAsItsSeatIsGivenUpReachesNoMachine) {
   EXPECT_EQ(inn.Slot(), 2);
   inn.Chat("INN-HERE");
   // The guest shows Inn's line after anything the host passed on before
-  // it; a line of Mal's shown first ends the wait.
+  // it, on its console and then in its lobby's chat; a line of Mal's shown
+  // first ends the wait.
   auto heard = [&] {
     const std::string text = Read(guestLog);
-    return text.find("INN-HERE") != std::string::npos || text.find(said) != std::string::npos;
+    return CountOf(text, "INN-HERE") >= 2 || text.find(said) != std::string::npos;
   };
   ASSERT_TRUE(StepUntil(machines, heard, 120, "Inn's line on the guest", guestLog)) << Read(guestLog);
   const std::string hostText = Read(hostLog), guestText = Read(guestLog);
