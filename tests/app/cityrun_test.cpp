@@ -415,7 +415,7 @@ TEST_F(CityrunTest, MissingFoldersAndADamagedRouteTableAreSaid) {
   Write(dir_ / "gamedata" / "route_smalltable.bin", "far too short");
   const fs::path damaged = dir_ / "damaged.log";
   game = Start(damaged.string());
-  EXPECT_TRUE(WaitForText(damaged, "route table gamedata\\route_smalltable.bin is damaged", 20)) << Read(damaged);
+  EXPECT_TRUE(WaitForText(damaged, "route table gamedata/route_smalltable.bin is damaged", 20)) << Read(damaged);
   EXPECT_EQ(Read(damaged).find("has no gamedata folder"), std::string::npos);
   ::kill(game, SIGTERM);
   EXPECT_TRUE(WIFEXITED(Wait(game)));

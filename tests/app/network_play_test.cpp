@@ -270,8 +270,14 @@ TEST_F(NetworkPlayTest, AGuestHearsItsHostLeaveInItsOwnLanguage) {
   const pid_t guest = StartIn(client, clientLog.string(), guestArgs);
   ASSERT_TRUE(WaitForText(hostLog, InStep(200, 2), 120)) << Read(hostLog);
   ::kill(hostPid, SIGTERM);
+  // The wait ends on the notice in either language: the English one is
+  // the fault, seen at once.
   const std::string french = platform::GameCharsFromUtf8("L'hôte est parti ; la partie en réseau est terminée.");
-  EXPECT_TRUE(WaitForText(clientLog, "[WARNING!] " + french, 60)) << Read(clientLog);
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string log = Read(clientLog);
+    return log.find(french) != std::string::npos || log.find("The host has left") != std::string::npos;
+  }, 60, "the guest's notice that its host left")) << Read(clientLog);
+  EXPECT_NE(Read(clientLog).find("[WARNING!] " + french), std::string::npos) << Read(clientLog);
   EXPECT_EQ(Read(clientLog).find("The host has left"), std::string::npos);
   ::kill(guest, SIGTERM);
   const int status = Wait(guest);

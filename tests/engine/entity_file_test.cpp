@@ -51,7 +51,7 @@ TEST_F(EntityFileTest, MissingTextureIsFatal) {
   std::filesystem::remove(Real("gamedata2/chair/legs.tex"));
   ModelLodSet set{};
   EXPECT_EQ(FatalText([&] { EntLoadModel("gamedata2\\chair\\chair.tm", &set, 0); }),
-            "Cannot open gamedata2\\chair\\legs.tex, needed by gamedata2\\chair\\chair.tm");
+            "Cannot open gamedata2/chair/legs.tex, needed by gamedata2/chair/chair.tm");
 }
 
 // Two folders name the same texture file; only the first folder has it. The

@@ -137,9 +137,9 @@ TEST_F(ModelFileTest, WrongVersionAndMissingFilesAreFatal) {
   CModel* model = nullptr;
   uint8_t* dir = nullptr;
   EXPECT_EQ(FatalText([&] { ModLoadModel("gamedata2\\old.tm", &model, &dir); }),
-            "Model is not same version number gamedata2\\old.tm");
+            "Model is not same version number gamedata2/old.tm");
   EXPECT_EQ(FatalText([&] { ModLoadModel("gamedata2\\none.tm", &model, &dir); }),
-            "Cannot open new model file gamedata2\\none.tm");
+            "Cannot open new model file gamedata2/none.tm");
   EXPECT_FALSE(CacheArchive().Contains("gamedata2\\old.tm"));
 }
 

@@ -90,14 +90,14 @@ TEST_F(TextureFileTest, BadSetsAreFatal) {
   CTexture* textures = nullptr;
   int32_t count = 0;
   EXPECT_EQ(FatalText([&] { TexLoadGtd("gamedata2\\v4\\textures.gtd", &textures, &count, false); }),
-            "Incorrect Texture Version gamedata2\\v4\\textures.gtd");
+            "Incorrect Texture Version gamedata2/v4/textures.gtd");
   EXPECT_EQ(FatalText([&] { TexLoadGtd("gamedata2\\none\\textures.gtd", &textures, &count, false); }),
-            "Cannot open texture file gamedata2\\none\\textures.gtd");
+            "Cannot open texture file gamedata2/none/textures.gtd");
   bytes[0] = 5;
   bytes.pop_back();
   WriteBytes("gamedata2/short/textures.gtd", bytes);
   EXPECT_EQ(FatalText([&] { TexLoadGtd("gamedata2\\short\\textures.gtd", &textures, &count, false); }),
-            "Error loading gamedata2\\short\\textures.gtd");
+            "Error loading gamedata2/short/textures.gtd");
 }
 
 TEST_F(TextureFileTest, SingleTexturesRegisterOncePerRunByFileName) {

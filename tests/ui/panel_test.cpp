@@ -195,7 +195,7 @@ TEST_F(PanelTest, ADamagedLayoutIsReportedOnceForAllItsElements) {
   for (const char* element : {"BACKING", "DRAGBAR", "HOTAREA", "TEXT_AREA", "CLOSE"})
     CPanel::FindElementRect(element, &damaged, 0);
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("gamedata2\\test\\damaged.tm cannot be read"), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[0].find("gamedata2/test/damaged.tm cannot be read"), std::string::npos) << boxes_[0];
   EXPECT_EQ(PerFileReportCount("layout", names[0]), 6);
 }
 

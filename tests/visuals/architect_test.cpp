@@ -493,7 +493,7 @@ TEST_F(ArchitectServiceTest, ALibraryThatFitsNoBuildingIsReportedOnce) {
   FreeGameBuildingLibrary();
   ASSERT_TRUE(LoadGameBuildingLibrary());
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("max\\BuildEditorModels\\BuildFile.dat"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("max/BuildEditorModels/BuildFile.dat"), std::string::npos) << boxes[0];
   EXPECT_GT(PerFileReportCount("building library", kBuildingLibraryGameName), 20);
 }
 
