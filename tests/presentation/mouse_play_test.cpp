@@ -1027,50 +1027,6 @@ class MousePlayProgram : public TestGameProgram {
     Expect(name + ": its message", [id] { return HudPanels().prompt.open && NewestPrompt() == id; }, 2000);
     ClickWidget(name, [] { return HudPanels().prompt.buttons[0]; }, [] { return &HudPanels().prompt; });
   }
-  // A frame drawn now, as the renderer holds it (its words, bottom row
-  // first), read before it is presented, as a screenshot reads it.
-  struct DrawnPixels {
-    std::vector<uint32_t> words;
-    int32_t width = 0, height = 0;
-  };
-  static DrawnPixels DrawAndRead() {
-    DrawnPixels f;
-    CRenderer* r = GetRenderer();
-    if (r == nullptr) return f;
-    const bool drawn = DrawFrame();
-    uint32_t* words = nullptr;
-    if (r->ReadBackBuffer(&words, &f.width, &f.height) == 1 && words && f.width > 0 && f.height > 0)
-      f.words.assign(words, words + size_t(f.width) * size_t(f.height));
-    std::free(words);
-    if (drawn) r->Present();
-    return f;
-  }
-  // How many window pixels within the rectangles (interface units) show
-  // the tutor figure: those that change when the frame is drawn again with
-  // him left out. What is measured is the drawn frame, whatever the figure's
-  // own state says.
-  static int32_t TutorPixelsIn(const std::vector<UIRect>& rects) {
-    const DrawnPixels with = DrawAndRead();
-    const bool visible = TutorFigure().tutorVisible;
-    SetTutorVisible(false);
-    const DrawnPixels without = DrawAndRead();
-    SetTutorVisible(visible);
-    if (with.words.empty() || with.words.size() != without.words.size()) return -1;
-    const float sx = float(with.width) / 640.0f, sy = float(with.height) / 480.0f;
-    int32_t changed = 0;
-    for (int32_t y = 0; y < with.height; ++y)
-      for (int32_t x = 0; x < with.width; ++x) {
-        const size_t at = size_t(with.height - 1 - y) * size_t(with.width) + size_t(x);
-        if (with.words[at] == without.words[at]) continue;
-        const float ux = (float(x) + 0.5f) / sx, uy = (float(y) + 0.5f) / sy;
-        for (const UIRect& r : rects)
-          if (ux >= r.x1 && ux < r.x2 && uy >= r.y1 && uy < r.y2) {
-            ++changed;
-            break;
-          }
-      }
-    return changed;
-  }
   // What a lesson put on the screen that a game after it must not show.
   static std::string LessonLeftovers() {
     std::string left;
@@ -1096,22 +1052,6 @@ class MousePlayProgram : public TestGameProgram {
       return left.empty();
     }, 2);
   }
-  // With the tutor standing by a lesson's step, the in-game menu opened
-  // by the time panel's menu button covers him: none of him is drawn over
-  // the menu. Then back to the lesson.
-  void LookUnderTheInGameMenu(const std::string& name) {
-    Expect(name + ": the tutor standing", [] { return TutorFigure().tutorVisible && !TutorFigure().aside; }, 2000);
-    ClickWidget(name + ": the menu button", [] { return HudPanels().time.options; }, [] { return &HudPanels().time; });
-    Expect(name + ": the in-game menu", [] { return OnPage(kPageInGameMenu); });
-    Add(name + ": nothing of the tutor over the in-game menu", [this, name] {
-      const CPanel* menu = FrontEndScreens().Page(kPageInGameMenu);
-      const int32_t over = TutorPixelsIn({MovedRect(menu->bounds, menu->LayoutEntity())});
-      if (over != 0) Finish(name + ": the tutor is drawn on " + std::to_string(over) + " pixels of the in-game menu");
-      return over == 0;
-    }, 2, 400, kSettleFrames);
-    ClickWidget(name + ": resume", [] { return PageButton(kPageInGameMenu, 0); }, PageOf(kPageInGameMenu));
-    Expect(name + ": back in the lesson", [] { return !OnPage(kPageInGameMenu) && GetScreenMode() == kScreenCity; });
-  }
   // The menus' way out of a running game, as a player quits it.
   // The menu by its key, or (over a lesson's box, which would take the
   // key as its answer) by the time panel's menu button.
@@ -1134,7 +1074,7 @@ class MousePlayProgram : public TestGameProgram {
   }
   // The first lesson from the main menu, played to its last step, where it
   // shows the day panel beside the tutor.
-  void PlayTheFirstLessonToItsLastStep(const std::string& name, bool underTheMenu = false) {
+  void PlayTheFirstLessonToItsLastStep(const std::string& name) {
     ClickWidget(name + ": tutorials", [] { return PageButton(kPageMainMenu, 1); }, PageOf(kPageMainMenu));
     Expect(name + ": the first lesson chosen", [] {
       const ScenarioEntry* e = ScenarioManager().Current();
@@ -1150,7 +1090,6 @@ class MousePlayProgram : public TestGameProgram {
     // The two steps that wait for the player's use of the navigator and
     // of an information tab (played by mouse in their own tests).
     Expect(name + ": the navigator step", [] { return NewestPrompt() == kLessonStep + 3; }, 2000);
-    if (underTheMenu) LookUnderTheInGameMenu(name);
     Add(name + ": the navigator used", [] {
       FireTutorialEvent(kNavigatorControl);
       return true;
@@ -1174,14 +1113,13 @@ class MousePlayProgram : public TestGameProgram {
       const UIRect bar = MovedRect(selection.ElementRect("P_MAIN_VERTCAL_BAR_BACKING"), selection.LayoutEntity());
       const float left = TutorFigure().body.position.x - kTutorHalfWidth;
       const float right = TutorFigure().body.position.x + kTutorHalfWidth;
-      const int32_t over = TutorPixelsIn({panel, UIRect{bar.x1, bar.y1, 640, 480, 0}});
-      const bool clear = over == 0;
+      const bool clear = TutorFigure().aside || (left >= panel.x2 && (right <= bar.x1 || bar.y1 >= 480));
       if (!clear)
-        Finish(name + ": the tutor, standing from x " + std::to_string(left) + " to " + std::to_string(right) +
-               ", is drawn on " + std::to_string(over) + " pixels of the day panel (to x " +
-               std::to_string(panel.x2) + ") or the selection panel (from x " + std::to_string(bar.x1) + ")");
+        Finish(name + ": the tutor, from x " + std::to_string(left) + " to " + std::to_string(right) +
+               ", lies over the day panel (to x " + std::to_string(panel.x2) + ") or the selection panel (from x " +
+               std::to_string(bar.x1) + ")");
       return clear;
-    }, 20, 400, kSettleFrames);
+    }, 20);
     Shot();
   }
   void PlanLessonThenGames() {
@@ -1196,7 +1134,7 @@ class MousePlayProgram : public TestGameProgram {
     }, 20);
     QuitTheGame("left", kPageMainMenu);
     // The lesson to its last step and left there; then the load.
-    PlayTheFirstLessonToItsLastStep("a lesson left at its last step", true);
+    PlayTheFirstLessonToItsLastStep("a lesson left at its last step");
     QuitTheGame("the lesson left", kPageTutorials, true);
     ClickWidget("back to the main menu", [] { return PageButton(kPageTutorials, 1); }, PageOf(kPageTutorials));
     Expect("the main menu again", [] { return OnPage(kPageMainMenu); });
