@@ -84,8 +84,7 @@ bool LobbyGathered(int32_t n) {
 }
 
 void Pointer(float x, float y, bool down) {
-  g_InputState.uiCursorX = int32_t(x);
-  g_InputState.uiCursorY = int32_t(y);
+  PlaceUiPointer(int32_t(x), int32_t(y));
   g_InputState.leftButton = down ? 1 : 0;
 }
 

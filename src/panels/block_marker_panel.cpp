@@ -34,7 +34,10 @@ constexpr float kNameGap = 19.0f;
 constexpr float kIconHalf = 16.0f;
 constexpr float kNameRoom = 40.0f;       // the rectangle a name wraps in, high
 constexpr float kNameSpace = 4.0f;       // least room between two names
-// The sizes a name tries in turn, down to half, the least still read.
+// The sizes a name tries in turn, down to half. The name of a civic,
+// utility or railroad block goes no smaller than the panels' small text
+// (LeastNameScale): smaller it can no longer be read, and its icon names
+// the block instead.
 constexpr float kNameScales[] = {1.0f, 0.85f, 0.7f, 0.6f, 0.5f};
 constexpr uint32_t kCivicBacking = 0xFF808080u, kUtilityBacking = 0xFF92A686u;
 constexpr uint32_t kOwnerShade = 0x55000000u;
@@ -288,7 +291,10 @@ bool CBlockMarkerPanel::FitName(const Label& label, float x, float y, const UIRe
   const float room = 2 * std::min(x - cell.x1, cell.x2 - x) - kNameSpace;
   if (room <= 0) return false;
   const float wrap = std::min(room, kLabelWidth);
+  const bool icon = BlockIconFor(NameText(g_Blocks[size_t(label.block)])) != nullptr;
+  const float least = icon ? t.LeastNameScale(1.0f) : 0.0f;
   for (float scale : kNameScales) {
+    if (scale < least) break;
     // The text breaks between words as it is added: it is given again at
     // each size, to wrap in this width.
     t.textScale = scale;
@@ -305,7 +311,6 @@ bool CBlockMarkerPanel::FitName(const Label& label, float x, float y, const UIRe
     const float floor = cell.y2 - high;
     // Under the block's middle where it fits, else raised towards it, but
     // never onto the icon; then over the icon.
-    const bool icon = BlockIconFor(NameText(g_Blocks[size_t(label.block)])) != nullptr;
     const float highest = icon ? y + kIconHalf : cell.y1;
     const float under = std::min(y + kNameGap, floor), over = y - kIconHalf - high;
     float top = under;

@@ -17,8 +17,15 @@ constexpr int32_t kInterfaceShader = 1;
 
 void RunInterfaceInput(CInputDevice* device, int32_t steps, void (*beforeStep)()) {
   UiMouse now;
-  now.x = g_InputState.uiCursorX;
-  now.y = g_InputState.uiCursorY;
+  const InputState& in = g_InputState;
+  now.x = in.uiCursorX;
+  now.y = in.uiCursorY;
+  // A pointer placed since in whole units (a script's, a recording's)
+  // leaves the window pixel's point behind.
+  if (in.uiFramePixelX > 0.0f && in.uiFramePixelY > 0.0f && in.uiPointMadeAtX == now.x && in.uiPointMadeAtY == now.y) {
+    now.inUnitX = in.uiPointX - float(now.x), now.inUnitY = in.uiPointY - float(now.y);
+    now.framePixelX = in.uiFramePixelX, now.framePixelY = in.uiFramePixelY;
+  }
   now.left = g_InputState.leftButton != 0;
   now.right = g_InputState.rightButton != 0;
   now.wheel = g_InputState.mouse.wheel;

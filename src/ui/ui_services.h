@@ -18,6 +18,12 @@ struct UiMouse {
   int32_t x = 0, y = 0;  // layout units
   bool left = false, right = false;
   int32_t wheel = 0;  // this frame's wheel motion, signed
+  // Where the middle of the pointer's window pixel lies from (x, y), and
+  // one pixel of the drawn frame, in layout units: a frame drawn larger
+  // than the layout shows a unit's edge on fewer window pixels than the
+  // unit covers. A pointer placed in whole units sits in a unit's middle.
+  float inUnitX = 0.5f, inUnitY = 0.5f;
+  float framePixelX = 1.0f, framePixelY = 1.0f;
 };
 
 // A city object a rich-text line links to: its picked-object kind and index.

@@ -208,11 +208,11 @@ bool CWidget::IsOwnedBy(const CPanel* panel) const {
 bool IsMouseOverRect(const UIRect& r, const CLayoutEntity* model) {
   const UiMouse& m = Ui().mouse;
   if (model == nullptr || m.right) return false;
-  const float x = float(m.x) - model->x, y = float(m.y) - model->y;
-  // Both ends included, as the outline is drawn on them: the pointer is
-  // truncated to whole layout units, so a rect's first drawn window pixel
-  // reads as x1 at any window size.
-  return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
+  // The middle of the window pixel under the pointer: a rect is drawn from
+  // its first unit's edge to one frame pixel past its last unit's edge
+  // (its outline's width), on the window pixels whose middles lie there.
+  const float x = float(m.x) + m.inUnitX - model->x, y = float(m.y) + m.inUnitY - model->y;
+  return x >= r.x1 && x < r.x2 + m.framePixelX && y >= r.y1 && y < r.y2 + m.framePixelY;
 }
 
 UIRect MovedRect(const UIRect& r, const CLayoutEntity* model) {

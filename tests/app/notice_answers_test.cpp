@@ -228,30 +228,39 @@ TEST_F(NoticeAnswersTest, NoticesOfEveryGrowthAnswerTheirWholeOkAndTheKeys) {
 }
 
 // The OK answers a click on every window pixel that shows one of its edges
-// (its outline is drawn on them), at 640 x 480 and with the layout
-// stretched to 1024 x 768, where a unit shows on one or two pixels (those
-// whose middle lies in it, as the software renderer stretches its frame);
-// the pointer reaches the interface through the window's scale, as the
-// program sets it. The pixel before the left edge is the notice's own.
-TEST_F(NoticeAnswersTest, TheOkAnswersAClickOnEveryWindowPixelOfItsEdges) {
+// (its outline is drawn on them), and on none beside them, in a window of
+// 640 x 480 and in one of 1024 x 768 showing a frame of 640 x 480 stretched
+// (the software renderer's, or OpenGL's at 640: a unit shows on one or two
+// pixels, those whose middle lies in it) or drawn at 1024 x 768 (OpenGL's:
+// an edge is one frame pixel wide, the first of its unit); the pointer
+// reaches the interface through the window's and the frame's scales, as
+// the program sets them.
+TEST_F(NoticeAnswersTest, TheOkAnswersAClickOnEveryWindowPixelOfItsEdgesAndNoneBeside) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
   Fe().Page(kPageNewProfile)->Close();
   EnterFrontEnd();
   int32_t raised = 0;  // one notice's text is not raised twice in a row
-  for (const int32_t width : {640, 1024}) {
-    const int32_t height = width * 3 / 4;
-    const float scale = float(width) / 640.0f;
-    TheGame().SetCursorScales(640.0f / float(width), 480.0f / float(height), 1.0f, 1.0f);
+  struct Setup {
+    int32_t window, frame;
+  };
+  for (const Setup setup : {Setup{640, 640}, Setup{1024, 640}, Setup{1024, 1024}}) {
+    const int32_t height = setup.window * 3 / 4, frameHeight = setup.frame * 3 / 4;
+    const float scale = float(setup.window) / 640.0f, framePixel = 640.0f / float(setup.frame);
+    // As SetCursorScalesForClient: window pixels to layout units and to
+    // the renderer's pixels.
+    TheGame().SetCursorScales(640.0f / float(setup.window), 480.0f / float(height),
+                              float(setup.frame) / float(setup.window), float(frameHeight) / float(height));
     ReportErrorF(1, "Notice %d, to measure.", ++raised);
     Step();
     ASSERT_TRUE(NoticeOpen());
     const UIRect ok = DrawnOk();
-    // The window pixels whose middle lies in the layout unit `unit`.
+    // The window pixels that show the edge drawn on unit `unit`: those
+    // whose middle lies in its first frame pixel.
     auto showing = [&](float unit) {
       std::vector<int32_t> pixels;
       for (int32_t p = int32_t(unit * scale) - 2; p <= int32_t((unit + 1) * scale) + 2; ++p)
-        if ((float(p) + 0.5f) / scale >= unit && (float(p) + 0.5f) / scale < unit + 1) pixels.push_back(p);
+        if ((float(p) + 0.5f) / scale >= unit && (float(p) + 0.5f) / scale < unit + framePixel) pixels.push_back(p);
       return pixels;
     };
     const int32_t midX = showing((ok.x1 + ok.x2) / 2).front(), midY = showing((ok.y1 + ok.y2) / 2).front();
@@ -260,14 +269,17 @@ TEST_F(NoticeAnswersTest, TheOkAnswersAClickOnEveryWindowPixelOfItsEdges) {
       bool answers;
       std::string what;
     };
-    std::vector<Spot> spots = {{showing(ok.x1).front() - 1, midY, false, "before the left edge"}};
+    std::vector<Spot> spots = {{showing(ok.x1).front() - 1, midY, false, "before the left edge"},
+                               {showing(ok.x2).back() + 1, midY, false, "after the right edge"},
+                               {midX, showing(ok.y1).front() - 1, false, "above the top edge"},
+                               {midX, showing(ok.y2).back() + 1, false, "below the bottom edge"}};
     for (int32_t x : showing(ok.x1)) spots.push_back({x, midY, true, "the left edge"});
     for (int32_t x : showing(ok.x2)) spots.push_back({x, midY, true, "the right edge"});
     for (int32_t y : showing(ok.y1)) spots.push_back({midX, y, true, "the top edge"});
     for (int32_t y : showing(ok.y2)) spots.push_back({midX, y, true, "the bottom edge"});
     for (const Spot& spot : spots) {
-      SCOPED_TRACE("width " + std::to_string(width) + ", " + spot.what + " at " + std::to_string(spot.x) + "," +
-                   std::to_string(spot.y));
+      SCOPED_TRACE("window " + std::to_string(setup.window) + ", frame " + std::to_string(setup.frame) + ", " +
+                   spot.what + " at " + std::to_string(spot.x) + "," + std::to_string(spot.y));
       if (!NoticeOpen()) {
         ReportErrorF(1, "Notice %d, for the next click.", ++raised);
         for (int32_t frame = 0; frame < 10 && !NoticeOpen(); ++frame) Step();

@@ -2,6 +2,11 @@
 // tints that the plan view puts on and takes off, and the bracket flash.
 #include "panels_fixture.h"
 
+#include <map>
+#include <tuple>
+
+#include "drawn_names.h"
+
 #include "city/buildings.h"
 #include "city/blocks.h"
 #include "engine/core/maths.h"
@@ -40,8 +45,11 @@ TEST(StarCountTest, RoundsOnlyTheLastHundredthAndCapsAtFive) {
 // interface sizes, each block's name is written inside its own block's cell
 // (the block out to the middle of its streets), so no two names meet and
 // none sits on a neighbour; every block seen whole gets its name, but for a
-// civic or utility block, whose icon names it where its name has no room.
+// civic or utility block, whose icon names it where its name has no room;
+// and no name's letters, as the renderer is given them, are smaller than
+// the panels' small text (the names' rule's least) under an icon.
 TEST_F(BlockMarkerPanelTest, EveryNameKeepsInsideItsOwnBlocksCellInEveryLanguage) {
+  constexpr int32_t kNameFont = 3;
   SetProjection(640, 480, kCityFieldOfView, 100, 5000, 1, 0);
   const CameraState camera = g_CameraState;
   HudScreenModePanels().Open(ModePanel::CityOverview);
@@ -60,6 +68,23 @@ TEST_F(BlockMarkerPanelTest, EveryNameKeepsInsideItsOwnBlocksCellInEveryLanguage
       ASSERT_TRUE(LoadInterfaceFonts(language, width));
       markers.Open();
       markers.DrawSelf();
+      // Each letter of the names' font against its own full size.
+      std::map<std::tuple<int32_t, float, float>, float> fullHeight;
+      for (char c = '!'; c <= '~'; ++c) {
+        const DrawnGlyph g = GlyphOf(kNameFont, c);
+        fullHeight[{g.page, g.u, g.v}] = g.rect.y2 - g.rect.y1;
+      }
+      const DrawnGlyph w = GlyphOf(kNameFont, 'W');
+      const float least = LeastLetterHeight(NamePlace("plan view", UIRect{}, kNameFont)) / (w.rect.y2 - w.rect.y1);
+      for (const CBlockMarkerPanel::Label& l : markers.labelList) {
+        if (!l.shown || !BlockIconFor(g_BlockDefs[size_t(g_Blocks[size_t(l.block)].DefIndex)].NameTextId)) continue;
+        for (const DrawnGlyph& g : GlyphsDrawnBy([&] { l.text->Draw(nullptr); })) {
+          const auto full = fullHeight.find({g.page, g.u, g.v});
+          if (full == fullHeight.end() || full->second <= 0) continue;
+          EXPECT_GE((g.rect.y2 - g.rect.y1) / full->second, least - 0.02f)
+              << "block " << l.block << ": a letter " << g.rect.y2 - g.rect.y1 << " high, of " << full->second;
+        }
+      }
       // Where each drawn line of each name lies, as the text laid it out.
       std::vector<Line> lines;
       int named = 0;

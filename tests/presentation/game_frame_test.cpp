@@ -335,7 +335,7 @@ class ShotProgram : public TestGameProgram {
       if (!b.InUse || g_BlockDefs[size_t(b.DefIndex)].District == 0) continue;
       int32_t free = 0;
       for (int32_t row = 0; row < kLotsPerSide; ++row)
-        for (int32_t column = 0; column < kLotsPerSide; ++column) free += b.IsLotRegionFreeRect(column, row, column, row);
+        for (int32_t column = 0; column < kLotsPerSide; ++column) free += b.Lots[column][row] == 0;
       if (free > bestFree) best = b.Index, bestFree = free;
     }
     const CPlayer* local = PlayerTable().Local();
@@ -356,7 +356,8 @@ class ShotProgram : public TestGameProgram {
       if (panel.useList->GetLineValue(line) >= 0) panel.OnEvent(kNotifyLineChosen, panel.useList->id, line);
   }
   // Where the block's free lots lie on the screen (interface units), those
-  // clear of the open panels: "lots.txt", a line "x y" each.
+  // clear of the open panels: "lots.txt", a line "x y inner" each, inner 1
+  // for a lot off the block's edge.
   void WriteFreeLots() const {
     std::ofstream lots("lots.txt");
     if (plotBlock_ < 0 || HudPanels().construction.step != kStepPlot) return;
@@ -364,7 +365,7 @@ class ShotProgram : public TestGameProgram {
     for (int32_t row = 0; row < kLotsPerSide; ++row)
       for (int32_t column = 0; column < kLotsPerSide; ++column) {
         float x = 0, y = 0;
-        if (!b.IsLotRegionFreeRect(column, row, column, row) ||
+        if (b.Lots[column][row] != 0 ||
             !ProjectToLayout(CameraViewMatrix(), LotGridPoint(b, float(row) + 0.5f, float(column) + 0.5f), x, y) ||
             x < 16 || y < 16 || x > 624 || y > 464)
           continue;
@@ -374,7 +375,8 @@ class ShotProgram : public TestGameProgram {
           const UIRect r = MovedRect(p->bounds, p->LayoutEntity());
           covered |= x > r.x1 - 16 && x < r.x2 + 16 && y > r.y1 - 16 && y < r.y2 + 16;
         }
-        if (!covered) lots << x << ' ' << y << '\n';
+        const bool inner = row > 0 && column > 0 && row < kLotsPerSide - 1 && column < kLotsPerSide - 1;
+        if (!covered) lots << x << ' ' << y << ' ' << inner << '\n';
       }
   }
 
@@ -738,6 +740,39 @@ TEST_F(GameFrameTest, TheAuctioneerIsTheSameFigureOnBothRenderers) {
   EXPECT_GT(h.tie, 20) << "no white tie on the hardware renderer's auctioneer";
 }
 
+// The bidders stand in cones of light from the ceiling on both renderers:
+// the software renderer adds them over the room's picture as the hardware
+// one adds them in its room. Over the board on the far wall (dark green,
+// on both renderers between the same rows and columns), where the cones
+// start narrow and bright, both frames hold about as many pixels lit well
+// above the board's own shade; the gavel and the board's lines count alike
+// on both.
+TEST_F(GameFrameTest, BothRenderersLightTheBiddersWithTheirCones) {
+  SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
+  auto lit = [](const std::vector<uint8_t>& t) {
+    int count = 0;
+    for (int y = 78; y < 106; ++y) {
+      std::vector<int> row;
+      for (int x = 205; x < 405; ++x) {
+        const uint8_t* p = t.data() + 4 * (size_t(479 - y) * 640 + size_t(x));
+        row.push_back(p[0] + p[1] + p[2]);
+      }
+      std::vector<int> sorted = row;
+      std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+      const int board = sorted[sorted.size() / 2];
+      for (int v : row) count += v > board + 150;
+    }
+    return count;
+  };
+  const std::vector<uint8_t> hard = Frame("D3D", false, ShotProgram::Scene::Auction);
+  const std::vector<uint8_t> soft = Frame("Software", false, ShotProgram::Scene::Auction);
+  ASSERT_FALSE(hard.empty() || soft.empty()) << log_;
+  const int h = lit(hard), s = lit(soft);
+  EXPECT_GT(h, 200) << "no cones of light over the board on the hardware renderer";
+  EXPECT_GE(s, 0.6 * h) << "the software renderer lights " << s << " pixels of the board, the hardware one " << h;
+  EXPECT_LE(s, 1.6 * h) << "the software renderer lights " << s << " pixels of the board, the hardware one " << h;
+}
+
 // The room is lit by its own lamps: at night it is as bright as by day on
 // both renderers.
 TEST_F(GameFrameTest, AuctionRoomAtNightIsLitAsByDay) {
@@ -1060,7 +1095,8 @@ TEST_F(GameFrameTest, TheLowViewsPavingHoldsStillAndPulsesOnlyWhenHovered) {
 }
 
 // At the plot step of building, every free lot of the block is marked in
-// the city, plain to see on the frame the renderer drew, by day and at
+// the city, those off its edge too (a plot reaching the edge may take
+// them), plain to see on the frame the renderer drew, by day and at
 // night, on both renderers: each marker stands out from the ground round it
 // (its light square against a dark street, its dark frame against sunlit
 // paving) by at least 3:1.
@@ -1092,14 +1128,16 @@ TEST_F(GameFrameTest, ThePlotStepsLotMarkersArePlainByDayAndAtNight) {
       };
       std::istringstream lots(Read(dir_ / "lots.txt"));
       float x = 0, y = 0;
-      int marked = 0;
-      while (lots >> x >> y) {
+      int marked = 0, inner = 0, off = 0;
+      while (lots >> x >> y >> off) {
         ++marked;
+        inner += off;
         const uint32_t ground = median(x, y, 8, 11), square = median(x, y, 0, 2), frame = median(x, y, 4, 5);
         const double stands = std::max(ContrastRatio(square, ground), ContrastRatio(frame, ground));
         EXPECT_GE(stands, 3.0) << "the lot at " << x << "," << y << ": square " << std::hex << square << ", frame "
                                << frame << " on " << ground;
       }
       EXPECT_GE(marked, 5) << "free lots in view: " << log_.substr(0, 4000);
+      EXPECT_GE(inner, 1) << "no free lot off the block's edge in view";
     }
 }

@@ -26,6 +26,12 @@ bool ValidDevice(int32_t device) { return device == kInputMouse || device == kIn
 
 void InputErrorHook(int32_t) {}
 
+void PlaceUiPointer(int32_t x, int32_t y) {
+  g_InputState.uiCursorX = x;
+  g_InputState.uiCursorY = y;
+  g_InputState.uiFramePixelX = g_InputState.uiFramePixelY = 0.0f;
+}
+
 CInputDevice::CInputDevice() = default;
 
 bool CInputDevice::Create(void* instance) {
@@ -212,8 +218,7 @@ void CInputDevice::ReplayPoll() {
       }
       case EventKind::Pointer:
         SetCursorPosition(LoadLeI32(d), LoadLeI32(d + 4), true);
-        g.uiCursorX = LoadLeI32(d + 8);
-        g.uiCursorY = LoadLeI32(d + 12);
+        PlaceUiPointer(LoadLeI32(d + 8), LoadLeI32(d + 12));
         break;
       case EventKind::Mouse: std::memcpy(&g.mouse, d, sizeof g.mouse); break;
     }
@@ -301,6 +306,12 @@ void CInputDevice::SetCursorPosition(int32_t x, int32_t y, bool force) {
     g.screenCursorY = static_cast<int32_t>(std::trunc(static_cast<float>(y) * scale2Y_));
     g.uiCursorX = static_cast<int32_t>(std::trunc(static_cast<float>(x) * scale1X_));
     g.uiCursorY = static_cast<int32_t>(std::trunc(static_cast<float>(y) * scale1Y_));
+    g.uiPointX = (static_cast<float>(x) + 0.5f) * scale1X_;
+    g.uiPointY = (static_cast<float>(y) + 0.5f) * scale1Y_;
+    // Layout units per window pixel over renderer pixels per window pixel.
+    g.uiFramePixelX = scale2X_ > 0.0f ? scale1X_ / scale2X_ : 0.0f;
+    g.uiFramePixelY = scale2Y_ > 0.0f ? scale1Y_ / scale2Y_ : 0.0f;
+    g.uiPointMadeAtX = g.uiCursorX, g.uiPointMadeAtY = g.uiCursorY;
   }
   if (recording_) {
     int32_t data[4] = {g.screenCursorX, g.screenCursorY, g.uiCursorX, g.uiCursorY};

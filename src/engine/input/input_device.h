@@ -40,6 +40,14 @@ struct InputState {
   uint8_t rightButton;
   int32_t screenCursorX, screenCursorY;  // pointer x second scale pair
   int32_t uiCursorX, uiCursorY;          // pointer x first scale pair
+  // The middle of the pointer's window pixel in layout units, and the size
+  // of one pixel of the drawn frame in layout units (0 when the pointer was
+  // placed in whole layout units, by a recording or a script): an edge is
+  // hit on the window pixels that show it, at any window and frame size.
+  // They hold while the pointer stays at the unit they were made at.
+  float uiPointX, uiPointY;
+  float uiFramePixelX, uiFramePixelY;
+  int32_t uiPointMadeAtX, uiPointMadeAtY;
   int32_t pollCounter;                   // keyboard polls since recording/playback began
   // By scan code: how many times the key went down in this poll (a slow
   // frame hands several presses of one key over together).
@@ -51,6 +59,9 @@ struct InputState {
 };
 
 extern InputState g_InputState;
+
+// The pointer placed in whole layout units (no window pixel behind it).
+void PlaceUiPointer(int32_t x, int32_t y);
 
 inline bool KeyDown(uint8_t code) { return (g_InputState.keys[code] & 0x80) != 0; }
 // Down in this poll and up in the one before.

@@ -157,6 +157,11 @@ void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int
 // bottom left, each pixel's colour and alpha mixed from them by its place.
 // Cut to ClipRect, for the current format.
 void BlendShadedRect(const SpriteScreenRect& to, const uint32_t corners[4]);
+// A screen triangle added onto what is drawn, as the hardware renderer's
+// additive blend adds a shaded triangle (its colour times its alpha): each
+// pixel's colour and alpha mixed from the corners' (0xAARRGGBB) by its
+// place. Cut to ClipRect, for the current format.
+void AddShadedTriangle(const float x[3], const float y[3], const uint32_t colours[3]);
 
 // Float to 32-bit integer, round to nearest, ties to even; saturating.
 int32_t RasterRound(float value);

@@ -161,6 +161,41 @@ void BlendShadedRect(const SpriteScreenRect& to, const uint32_t corners[4]) {
   }
 }
 
+void AddShadedTriangle(const float x[3], const float y[3], const uint32_t colours[3]) {
+  const float area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+  if (!(std::abs(area) > 0)) return;
+  // The pixels the flat fillers give the same triangle: those whose corner
+  // point lies inside.
+  const int32_t left = std::max(ClipRect.ClipLeft, int32_t(std::ceil(std::min({x[0], x[1], x[2]}))));
+  const int32_t right = std::min(ClipRect.ClipRight, int32_t(std::ceil(std::max({x[0], x[1], x[2]}))));
+  const int32_t top = std::max(ClipRect.ClipTop, int32_t(std::ceil(std::min({y[0], y[1], y[2]}))));
+  const int32_t bottom = std::min(ClipRect.ClipBottom, int32_t(std::ceil(std::max({y[0], y[1], y[2]}))));
+  auto channel = [&](int shift, const float w[3]) {
+    float sum = 0;
+    for (int k = 0; k < 3; ++k) sum += float((colours[k] >> shift) & 0xFFu) * w[k];
+    return sum;
+  };
+  for (int32_t row = top; row < bottom; ++row)
+    for (int32_t col = left; col < right; ++col) {
+      const float px = float(col), py = float(row);
+      // Each corner's weight: the share of the triangle facing it.
+      float w[3];
+      for (int k = 0; k < 3; ++k) {
+        const int a = (k + 1) % 3, b = (k + 2) % 3;
+        w[k] = ((x[b] - x[a]) * (py - y[a]) - (px - x[a]) * (y[b] - y[a])) / area;
+      }
+      if (w[0] < 0 || w[1] < 0 || w[2] < 0) continue;
+      const float alpha = channel(24, w) / 255.0f;
+      if (!(alpha > 0)) continue;
+      uint16_t& pixel = ColourRows[row][col];
+      const Rgb under = FromPixel16(pixel);
+      auto add = [&](int shift, uint32_t was) {
+        return uint32_t(std::min(255.0f, float(was) + channel(shift, w) * alpha + 0.5f));
+      };
+      pixel = ToPixel16(add(16, under.r) << 16 | add(8, under.g) << 8 | add(0, under.b));
+    }
+}
+
 void BlitSpriteTinted565(int32_t x, int32_t y, int32_t width, int32_t height,
                          const uint16_t* texels, int32_t textureWidth, int32_t textureHeight,
                          uint32_t tint, const SpriteSourceRect& source) {

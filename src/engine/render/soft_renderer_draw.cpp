@@ -529,6 +529,11 @@ void CSoftwareRenderer::DrawIndexedUntextured(const VertexUntextured* vertices,
                                               const uint16_t* indices, int32_t vertexCount,
                                               int32_t indexCount) {
   if (indexCount <= 0 || vertexCount <= 0 || !vertices || !indices || !open_) return;
+  // An additive shader's triangles add their shaded colour, as the hardware
+  // renderer blends them (the auction room's cones of light); the others
+  // are filled flat in their first corner's colour.
+  const bool adds = shaderIndex_ >= 0 && shader_.alphaBlend == kStateOn && shader_.srcBlend == kBlendSrcAlpha &&
+                    shader_.destBlend == kBlendOne;
   for (int32_t i = 0; i + 2 < indexCount; i += 3) {
     float x[3], y[3];
     bool valid = true;
@@ -548,7 +553,14 @@ void CSoftwareRenderer::DrawIndexedUntextured(const VertexUntextured* vertices,
         valid = ProjectToScreen(view, x[k], y[k], depth);
       }
     }
-    if (valid) FlatTriangle(vertices[indices[i]].colour, x[0], y[0], x[1], y[1], x[2], y[2]);
+    if (!valid) continue;
+    if (adds) {
+      const uint32_t colours[3] = {vertices[indices[i]].colour, vertices[indices[i + 1]].colour,
+                                   vertices[indices[i + 2]].colour};
+      AddShadedTriangle(x, y, colours);
+    } else {
+      FlatTriangle(vertices[indices[i]].colour, x[0], y[0], x[1], y[1], x[2], y[2]);
+    }
   }
 }
 

@@ -393,8 +393,12 @@ void DrawOverlay(CRenderer& r) {
   }
   r.Begin2D();
   CurrentInterfacePanels().Draw();
-  DrawTutorFigure(r);
-  DrawMoneyAnimation(r);
+  // The tutor and the money stand with the game view's panels: the menus
+  // cover the game, them included.
+  if (GetScreenMode() != kScreenMenu) {
+    DrawTutorFigure(r);
+    DrawMoneyAnimation(r);
+  }
   if (GetScreenMode() != kScreenMenu) r.DisableLighting();
   if (g_DebugFlags.DEBUGTEXT) {
     const float rate = GameScheduler().FramesPerSecond();

@@ -413,7 +413,9 @@ void DrawAuctionRoom(CRenderer& r, bool hardware) {
     s.figure.Draw(View());
     s.desk.Draw(View());
   }
-  if (hardware || !pictured) DrawAuctionBidderHalos(r);
+  // Both renderers light the bidders: the software one adds the cones over
+  // the room's picture as the hardware one blends them into its room.
+  DrawAuctionBidderHalos(r);
   r.SetShader(-1);
 }
 
