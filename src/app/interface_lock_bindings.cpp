@@ -61,6 +61,7 @@ constexpr ControlName kActionEvents[] = {
     {"TUT_EVENT_BUSINESS_SOLD", kTutorialBusinessSold},
     {"TUT_EVENT_BID_MADE", kTutorialBidMade},
     {"TUT_EVENT_CARD_PLAYED", kTutorialCardPlayed},
+    {"TUT_EVENT_CARD_PUT_AWAY", kTutorialCardPutAway},
 };
 
 int DisableAll(lua_State*) {

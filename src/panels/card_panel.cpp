@@ -3,6 +3,7 @@
 #include "panels/panel_drawing.h"
 #include "session/chance_cards.h"
 #include "session/player.h"
+#include "session/tutorial.h"
 #include "ui/buttons.h"
 #include "ui/draw_2d.h"
 #include "ui/money_format.h"
@@ -44,7 +45,10 @@ void CCardPanel::Build() {
     b->SetLabelId(kButtonTexts[id]);
     buttons[size_t(id)] = b;
   }
-  layer = 1;
+  // In the prompts' layer: the card the player opens comes in front of a
+  // message already up (a lesson's, which stands where the card does), so
+  // it reads whole and its buttons take the click.
+  layer = 0;
   SetCard(0);
 }
 
@@ -74,6 +78,7 @@ void CCardPanel::SetCard(int32_t newCard) {
 void CCardPanel::ShowCard(int32_t newCard) {
   SetCard(newCard);
   Open();
+  raiseRequest = true;
 }
 
 // The keys answer the card as the other boxes' keys do: Return its first
@@ -103,12 +108,18 @@ int32_t CCardPanel::OnEvent(int32_t type, int32_t a, int32_t) {
   CPlayerChance* chance = LocalChance();
   switch (a) {
     case kCardButtonOk:
+      // OK is shown on a card played as it was shown.
       Close();
+      FireTutorialEvent(kTutorialCardPutAway);
       break;
     case kCardButtonUse:
       // Without a target the card stays in the hand.
-      if (chance && chance->HeldCard() == card && chance->PlayHeldCard()) Close();
-      else SetCard(card);
+      if (chance && chance->HeldCard() == card && chance->PlayHeldCard()) {
+        Close();
+        FireTutorialEvent(kTutorialCardPutAway);
+      } else {
+        SetCard(card);
+      }
       break;
     case kCardButtonKeep:
       if (chance && chance->HeldCard() == card) chance->KeepHeldCard();

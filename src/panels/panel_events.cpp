@@ -173,6 +173,9 @@ void ApplyScriptPrompt(const ScriptPromptEvent& e) {
     case kScriptPromptArrow:
       p.PointAt(e.x, e.y);
       break;
+    case kScriptPromptFoldStatistics:
+      if (h.stats.built) h.stats.SetExpanded(false);
+      break;
     case kScriptPromptPosition:
       if (p.layoutModel)
         p.SetModelPosition(e.hasX ? e.x : p.layoutModel->x, e.hasY ? e.y : p.layoutModel->y);

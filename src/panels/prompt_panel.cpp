@@ -21,15 +21,72 @@
 namespace {
 
 constexpr float kPointerHalfWidth = 5.0f;
-// Half the box round a pointer's target that it leaves clear: a button's
-// one-word label ("Lease", "Pachten") in the label font.
-constexpr float kTargetWordHalfWidth = 34.0f, kTargetWordHalfHeight = 11.0f;
+// The pointer's head: half its width at the base, and its length.
+constexpr float kHeadHalfWidth = 10.0f, kHeadLength = 12.0f;
+// Half the size of the place pointed at where no control lies there (a
+// spot on the navigator's map).
+constexpr float kSpotHalf = 8.0f;
 
-// The fraction of (dx, dy) from a box's middle at which the line leaves the
-// box of half sides halfW, halfH.
-float EdgeAlong(float dx, float dy, float halfW, float halfH) {
-  return std::min(dx != 0 ? halfW / std::fabs(dx) : 1e9f, dy != 0 ? halfH / std::fabs(dy) : 1e9f);
+bool Contains(const UIRect& r, float x, float y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
+bool SameRect(const UIRect& a, const UIRect& b) { return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2; }
+float Area(const UIRect& r) { return (r.x2 - r.x1) * (r.y2 - r.y1); }
+
+float WayLength(const std::vector<RoutePoint>& way) {
+  float total = 0;
+  for (size_t i = 1; i < way.size(); ++i) total += std::hypot(way[i].x - way[i - 1].x, way[i].y - way[i - 1].y);
+  return total;
 }
+
+// The way's first `length` units.
+std::vector<RoutePoint> WayUpTo(const std::vector<RoutePoint>& way, float length) {
+  std::vector<RoutePoint> out{way.front()};
+  for (size_t i = 1; i < way.size(); ++i) {
+    const RoutePoint a = way[i - 1], z = way[i];
+    const float seg = std::hypot(z.x - a.x, z.y - a.y);
+    if (seg >= length) {
+      const float f = seg > 0 ? length / seg : 0;
+      out.push_back({a.x + (z.x - a.x) * f, a.y + (z.y - a.y) * f});
+      return out;
+    }
+    out.push_back(z);
+    length -= seg;
+  }
+  return out;
+}
+
+// The smallest shown control of `w`'s tree at (x, y), on the screen.
+void FindControlAt(CWidget& w, float x, float y, CWidget*& found, UIRect& foundRect) {
+  for (CWidget* c = w.firstChild; c; c = c->nextSibling) {
+    if (!c->visible) continue;
+    const UIRect r = MovedRect(c->Rect(), c->OwnerModel());
+    if (Contains(r, x, y) && (found == nullptr || Area(r) <= Area(foundRect))) found = c, foundRect = r;
+    FindControlAt(*c, x, y, found, foundRect);
+  }
+}
+
+bool HasShownChild(const CWidget& w) {
+  for (const CWidget* c = w.firstChild; c; c = c->nextSibling)
+    if (c->visible) return true;
+  return false;
+}
+
+// The shown controls of `w`'s tree that draw something (those with no
+// shown children), on the screen, but for what lies under the pointer's
+// target (the control itself, a backing behind it).
+void CollectFigures(const CWidget& w, const UIRect& target, std::vector<UIRect>& figures) {
+  for (const CWidget* c = w.firstChild; c; c = c->nextSibling) {
+    if (!c->visible) continue;
+    if (HasShownChild(*c)) {
+      CollectFigures(*c, target, figures);
+      continue;
+    }
+    const UIRect r = MovedRect(c->Rect(), c->OwnerModel());
+    if (r.x2 <= r.x1 || r.y2 <= r.y1) continue;
+    if (Contains(r, (target.x1 + target.x2) / 2, (target.y1 + target.y2) / 2)) continue;
+    figures.push_back(r);
+  }
+}
+
 constexpr uint32_t kPointerColour = 0xFFFF0000u;
 constexpr int32_t kLabelFont = 3;
 constexpr int32_t kHighlightImages[3] = {79, 81, 80};  // normal, pressed, hover
@@ -415,6 +472,23 @@ void CPromptPanel::Update() {
   DrawRect2DSolid(MovedRect(backingRect, LayoutEntity()), InterfaceBackingColour, 0.5f);
 }
 
+const std::vector<RoutePoint>& CPromptPanel::PointerRoute(const UIRect& box, const UIRect& target,
+                                                        const std::vector<UIRect>& figures) {
+  const bool same = SameRect(box, routeBox_) && SameRect(target, routeTarget_) &&
+                    std::equal(figures.begin(), figures.end(), routeFigures_.begin(), routeFigures_.end(), SameRect);
+  if (!same) {
+    route_ = RoutePointer(box, target, figures);
+    routeBox_ = box;
+    routeTarget_ = target;
+    routeFigures_ = figures;
+  }
+  return route_;
+}
+
+// The pointer runs from the backing's edge to the edge of the control at
+// its target, round the other panels' texts, lists and buttons where there
+// is room, so it covers neither the message nor a figure it does not point
+// at; it grows from the backing as the prompt opens.
 void CPromptPanel::DrawPointer(const PromptRecord& r) {
   const CLayoutEntity* m = LayoutEntity();
   const UIRect b = MovedRect(backingRect, m);
@@ -424,21 +498,57 @@ void CPromptPanel::DrawPointer(const PromptRecord& r) {
   if (length > 0) {
     SetTutorTarget(cx + 160 * dx / length, cy + 80 * dy / length);
   }
-  // The pointer leaves the backing at its edge, so it never crosses the
-  // message, and stops at the edge of a word's box round its target, so it
-  // never covers the word it points at (a button's label lies on the
-  // button's middle); a target on the backing itself gets none.
-  const float edge = EdgeAlong(dx, dy, (b.x2 - b.x1) / 2, (b.y2 - b.y1) / 2);
-  const float stop = 1.0f - EdgeAlong(dx, dy, kTargetWordHalfWidth, kTargetWordHalfHeight);
-  if (edge >= stop) return;
-  const float sx = cx + dx * edge, sy = cy + dy * edge;
-  const float tx = cx + dx * stop, ty = cy + dy * stop;
-  const float ex = sx + (tx - sx) * r.grow, ey = sy + (ty - sy) * r.grow;
-  Vec3 q[4];
-  SegmentQuad(sx, sy, ex, ey, kPointerHalfWidth, 0.5f, q);
-  const uint32_t faded = WithAlpha(kPointerColour, 0x7F);
-  const uint32_t colours[4] = {faded, kPointerColour, kPointerColour, faded};
-  if (CRenderer* renderer = UiRenderer()) renderer->DrawGouraudQuads(q, 1, colours);
+  CWidget* control = nullptr;
+  UIRect target{r.targetX - kSpotHalf, r.targetY - kSpotHalf, r.targetX + kSpotHalf, r.targetY + kSpotHalf};
+  std::vector<UIRect> figures;
+  const std::vector<CPanel*> panels = manager ? manager->Panels() : std::vector<CPanel*>{};
+  for (CPanel* p : panels)
+    if (p != this && p->open && p->visible) FindControlAt(*p, r.targetX, r.targetY, control, target);
+  // A whole panel is no control: the pointer ends at the spot itself.
+  if (control && control->AsPanel()) target = {r.targetX - kSpotHalf, r.targetY - kSpotHalf, r.targetX + kSpotHalf,
+                                               r.targetY + kSpotHalf};
+  for (CPanel* p : panels)
+    if (p != this && p->open && p->visible) CollectFigures(*p, target, figures);
+  const std::vector<RoutePoint>& route = PointerRoute(b, target, figures);
+  if (route.size() < 2) return;
+  const float total = WayLength(route);
+  // Drawn up to `shown` along the way; the head takes the last stretch.
+  const float shown = total * r.grow;
+  const std::vector<RoutePoint> way = WayUpTo(route, shown);
+  const std::vector<RoutePoint> shaft = WayUpTo(route, std::max(0.0f, shown - kHeadLength));
+  std::vector<Vec3> quads;
+  std::vector<uint32_t> colours;
+  // Half-seen at the backing, whole at the head.
+  auto colourAt = [total](float along) {
+    return WithAlpha(kPointerColour, 0x7Fu + uint32_t(std::lround(0x80 * std::clamp(along / total, 0.0f, 1.0f))));
+  };
+  float walked = 0;
+  for (size_t i = 1; i < shaft.size(); ++i) {
+    const RoutePoint a = shaft[i - 1], z = shaft[i];
+    const float seg = std::hypot(z.x - a.x, z.y - a.y);
+    if (seg <= 0) continue;
+    // Lengthened by its half width into a corner, so the turn shows no notch.
+    const float ux = (z.x - a.x) / seg, uy = (z.y - a.y) / seg;
+    const float back = i > 1 ? kPointerHalfWidth : 0, on = i + 1 < shaft.size() ? kPointerHalfWidth : 0;
+    Vec3 q[4];
+    SegmentQuad(a.x - ux * back, a.y - uy * back, z.x + ux * on, z.y + uy * on, kPointerHalfWidth, 0.5f, q);
+    const uint32_t c0 = colourAt(walked), c1 = colourAt(walked + seg);
+    quads.insert(quads.end(), q, q + 4);
+    colours.insert(colours.end(), {c0, c1, c1, c0});
+    walked += seg;
+  }
+  // The head: a triangle from its base across the way to the tip.
+  const RoutePoint base = shaft.back(), tip = way.back();
+  const float hx = tip.x - base.x, hy = tip.y - base.y;
+  const float hl = std::hypot(hx, hy);
+  if (hl > 0) {
+    const float nx = -hy / hl * kHeadHalfWidth, ny = hx / hl * kHeadHalfWidth;
+    quads.insert(quads.end(), {Vec3{base.x + nx, base.y + ny, 0.5f}, Vec3{tip.x, tip.y, 0.5f},
+                               Vec3{tip.x, tip.y, 0.5f}, Vec3{base.x - nx, base.y - ny, 0.5f}});
+    colours.insert(colours.end(), 4, kPointerColour);
+  }
+  if (quads.empty()) return;
+  if (CRenderer* renderer = UiRenderer()) renderer->DrawGouraudQuads(quads.data(), int32_t(quads.size() / 4), colours.data());
 }
 
 void CPromptPanel::DrawSelf() {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "panels/pointer_route.h"
 #include "ui/panel.h"
 #include "ui/text_rect.h"
 
@@ -117,10 +118,17 @@ class CPromptPanel : public CPanel {
   bool LocksControls() const;
   bool IsOnScreen(const PromptRecord* r) const { return open && r != nullptr && r == Head(); }
   void DrawPointer(const PromptRecord& r);
+  const std::vector<RoutePoint>& PointerRoute(const UIRect& box, const UIRect& target,
+                                              const std::vector<UIRect>& figures);
 
   int32_t controlBase_;
   int32_t lockSlot_;
   std::vector<std::unique_ptr<PromptRecord>> records_;
   std::deque<PromptRecord*> queue;
   PromptRecord* building = nullptr;
+  // The pointer's way as last found, and what it was found for: found again
+  // only when a panel moves, opens or closes.
+  std::vector<RoutePoint> route_;
+  UIRect routeBox_, routeTarget_;
+  std::vector<UIRect> routeFigures_;
 };

@@ -153,6 +153,13 @@ int InterfaceDismissPrompt(lua_State*) {
   return 0;
 }
 
+// A lesson that teaches the statistics panel's tab starts with the panel
+// folded, so the tab's click opens it.
+int InterfaceFoldStatistics(lua_State*) {
+  PostAction(kScriptPromptFoldStatistics);
+  return 0;
+}
+
 int InterfaceAddArrow(lua_State* state) {
   double x = 0, y = 0;
   if (!ArgNumber(state, 1, &x) || !ArgNumber(state, 2, &y)) {
@@ -251,6 +258,7 @@ void RegisterInterfaceScriptFunctions(CScript& s) {
   s.RegisterTableFunction(InterfaceCreateEventList, "Interface", "CreateEventList");
   s.RegisterTableFunction(InterfaceDismissPrompt, "Interface", "DismissPrompt");
   s.RegisterTableFunction(InterfaceAddArrow, "Interface", "AddArrow");
+  s.RegisterTableFunction(InterfaceFoldStatistics, "Interface", "FoldStatistics");
   s.RegisterTableFunction(InterfacePositionPrompt, "Interface", "PositionPrompt");
   s.RegisterTableFunction(InterfaceSetTutorialType, "Interface", "SetTutorialType");
   s.RegisterTableFunction(InterfaceSetTutorialUse, "Interface", "SetTutorialUse");

@@ -161,6 +161,7 @@ enum ScriptPromptAction : int32_t {
   kScriptPromptDismiss,    // close the prompt panel
   kScriptPromptArrow,      // point at (x, y) with the tutor figure
   kScriptPromptPosition,   // move the panel: x and/or y as given
+  kScriptPromptFoldStatistics,  // fold the statistics panel to its tab
 };
 struct ScriptPromptLine {
   int32_t textId = 0;

@@ -21,6 +21,8 @@ enum TutorialEventId : int32_t {
   kTutorialBusinessSold = 114,
   kTutorialBidMade = 115,
   kTutorialCardPlayed = 116,
+  // The card panel put away by the player after its card was played.
+  kTutorialCardPutAway = 117,
 };
 
 void FireTutorialEvent(int32_t id);

@@ -160,7 +160,13 @@ TEST_F(TutorialsTest, EveryLessonRunsToItsEndOnScriptedInput) {
        {ok, [](TutorialsTest& t) { t.WaitForAuctionRoom(); }, [](TutorialsTest& t) { t.Bid(); },
         [](TutorialsTest& t) { t.WaitForAuctionEnd(); }, ok}},
       {100009, {ok, lease, [](TutorialsTest& t) { t.ReturnBlock(); }, ok}},
-      {100010, {ok, [](TutorialsTest& t) { t.PlayCard(); }, ok, ok}},
+      {100010,
+       {ok,
+        [](TutorialsTest& t) {
+          t.PlayCard();
+          t.Event(kTutorialCardPutAway);  // the card panel's OK
+        },
+        ok, ok}},
       {100011, {ok, Ev(kStatisticsOpen), Ev(kStatisticsRight), ok}},
       {100012, {ok, LeaseBlock("Q_V_RAILROAD"), ok}},
       {100013, {ok, ok, ok, ok}},

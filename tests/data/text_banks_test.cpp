@@ -119,21 +119,30 @@ TEST(TextBankTables, ACountOfOneHasItsOwnWording) {
   }
 }
 
-// A lesson's messages that tell the player to press their button name it as
-// it reads (the prompt's Continue), in every language, never "OK".
-TEST(TextBankTables, ALessonNamesTheButtonItsMessagesShow) {
-  constexpr int32_t kPromptButton = 1707;
-  constexpr int32_t kPressTheButton[] = {3751, 3760};
+// A lesson's messages that tell the player to press or choose a control
+// name it as its label reads, in every language: the prompt's Continue
+// (never "OK"), the block page's Lease and building-rights buttons, the
+// construction panel's types and Build, the business panel's and the card's OK.
+TEST(TextBankTables, ALessonNamesTheControlsByTheirLabels) {
+  constexpr int32_t kContinue = 1707, kLease = 47, kAskForRights = 53, kBuild = 1511, kBusiness = 860,
+                    kResidential = 859, kLandscape = 861, kBusinessOk = 1435, kCardOk = 1127;
+  struct Named {
+    int32_t message, label;
+  } const named[] = {{3751, kContinue}, {3760, kContinue},  {3772, kLease},        {3781, kLease},
+                     {3871, kLease},    {3782, kAskForRights}, {3783, kBuild},      {3791, kBusiness},
+                     {3811, kResidential}, {3821, kLandscape}, {3802, kBusinessOk}, {3851, kCardOk}};
   std::vector<fs::path> tables = Translations();
   tables.push_back(TextFolder() / "usa.txt");
   for (const fs::path& path : tables) {
     const Table table = ReadTable(path);
-    ASSERT_TRUE(table.contains(kPromptButton)) << path.filename();
-    for (int32_t id : kPressTheButton) {
-      ASSERT_TRUE(table.contains(id)) << path.filename() << " " << id;
-      const std::string& text = table.at(id);
-      EXPECT_NE(text.find(table.at(kPromptButton)), std::string::npos) << path.filename() << " " << id << ": " << text;
-      EXPECT_EQ(text.find("OK"), std::string::npos) << path.filename() << " " << id << ": " << text;
+    for (const Named& n : named) {
+      ASSERT_TRUE(table.contains(n.message) && table.contains(n.label)) << path.filename() << " " << n.message;
+      const std::string& text = table.at(n.message);
+      EXPECT_NE(text.find(table.at(n.label)), std::string::npos)
+          << path.filename() << " " << n.message << " names no \"" << table.at(n.label) << "\": " << text;
+      if (n.label == kContinue) {
+        EXPECT_EQ(text.find("OK"), std::string::npos) << path.filename() << " " << n.message;
+      }
     }
   }
 }

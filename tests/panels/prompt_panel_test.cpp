@@ -84,9 +84,10 @@ TEST_F(PromptPanelTest, TheTitleAndTheButtonLabelsRead) {
   soft.Close();
 }
 
-// A lesson's pointer, grown to its full length, points at its target (the
-// lease button's middle) and stops short of the button's word.
-TEST_F(PromptPanelTest, ThePointerStopsShortOfTheWordItPointsAt) {
+// A lesson's pointer, grown to its full length, runs from the box's edge
+// and its head ends at the edge of the place it points at (no control lies
+// there with the panels closed), short of the point itself.
+TEST_F(PromptPanelTest, ThePointerRunsFromTheBoxToTheEdgeOfItsTarget) {
   std::vector<std::string> log;
   Ask("Lease it", 1, log);
   constexpr float kTargetX = 538, kTargetY = 325;  // the lessons' lease button
@@ -98,15 +99,21 @@ TEST_F(PromptPanelTest, ThePointerStopsShortOfTheWordItPointsAt) {
   Ui().renderer = &recorder;
   prompt().DrawSelf();
   Ui().renderer = before;
-  const auto pointer = std::find_if(recorder.rects.begin(), recorder.rects.end(),
-                                    [](const RectRecorder::Rect& r) { return r.colours[1] == 0xFFFF0000u; });
-  ASSERT_NE(pointer, recorder.rects.end()) << "no pointer drawn";
-  // Its tip: the middle of its far end.
-  const float tipX = (pointer->corners[1].x + pointer->corners[2].x) / 2;
-  const float tipY = (pointer->corners[1].y + pointer->corners[2].y) / 2;
-  // A one-word label ("Lease", "Pachten") round the target stays clear.
-  EXPECT_TRUE(std::fabs(tipX - kTargetX) >= 30 || std::fabs(tipY - kTargetY) >= 9) << "tip at " << tipX << "," << tipY;
-  EXPECT_LT(std::hypot(tipX - kTargetX, tipY - kTargetY), 60.0f) << "tip at " << tipX << "," << tipY;
+  std::vector<const RectRecorder::Rect*> pointer;
+  for (const RectRecorder::Rect& r : recorder.rects)
+    if ((r.colours[1] & 0x00FFFFFFu) == 0x00FF0000u) pointer.push_back(&r);
+  ASSERT_FALSE(pointer.empty()) << "no pointer drawn";
+  const UIRect box = MovedRect(prompt().backingRect, prompt().LayoutEntity());
+  // Its tail: the middle of the first quad's near end, on the box's edge.
+  const float tailX = (pointer.front()->corners[0].x + pointer.front()->corners[3].x) / 2;
+  const float tailY = (pointer.front()->corners[0].y + pointer.front()->corners[3].y) / 2;
+  EXPECT_TRUE(std::fabs(tailX - box.x2) < 1 || std::fabs(tailY - box.y2) < 1 || std::fabs(tailX - box.x1) < 1 ||
+              std::fabs(tailY - box.y1) < 1)
+      << "tail at " << tailX << "," << tailY;
+  // Its tip: the head's point.
+  const float tipX = pointer.back()->corners[1].x, tipY = pointer.back()->corners[1].y;
+  EXPECT_GE(std::hypot(tipX - kTargetX, tipY - kTargetY), 7.0f) << "tip at " << tipX << "," << tipY;
+  EXPECT_LE(std::hypot(tipX - kTargetX, tipY - kTargetY), 12.0f) << "tip at " << tipX << "," << tipY;
 }
 
 TEST_F(PromptPanelTest, ButtonThreeAnswersButLeavesThePromptOpen) {

@@ -30,7 +30,8 @@ At = {
   businessPanel = { 320, 300 },
   businessOk = { 480, 450 },
   cardButton = { 621, 66 },
-  statistics = { 174, 172 },
+  -- The statistics panel's tab where the folded panel leaves it.
+  statistics = { 10, 172 },
   bidButtons = { 320, 425 },
 }
 
@@ -112,14 +113,14 @@ Lessons = {
     { say = 3842 } },
   -- 10: chance cards.
   { { say = 3850 },
-    { act = 3851, wait = { TUT_EVENT_CARD_PLAYED }, arrow = At.cardButton,
+    { act = 3851, wait = { TUT_EVENT_CARD_PUT_AWAY }, arrow = At.cardButton,
       start = function() Game.DealCard(LESSON_CARD) end },
     { say = 3852 },
     { say = 3853 } },
   -- 11: statistics.
   { { say = 3860 },
     { act = 3861, wait = { TUT_PCP_OPEN_CLOSE }, unlock = { TUT_PCP_OPEN_CLOSE }, arrow = At.statistics,
-      place = "right" },
+      place = "right", start = function() Interface.FoldStatistics() end },
     { act = 3862, wait = { TUT_PCP_TOGGLE_OPTIONS_LEFT, TUT_PCP_TOGGLE_OPTIONS_RIGHT }, place = "right" },
     { say = 3863 } },
   -- 12: railroads and utilities.

@@ -1,0 +1,431 @@
+// The lesson steps that point at a control or speak of a panel, as the
+// program draws them: each lesson runs in a child game on the software
+// renderer at 640 x 480 and is played by the window's mouse input (the
+// navigator's map, the block page's tabs and buttons, the card, the
+// statistics tab), and every step's frame is measured as drawn. A pointer
+// must show, start at the message's box and end at the control it points
+// at, crossing no other panel's figures; a panel the step speaks of must be
+// open and clear of the box. The child writes one line a measured step.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "city/blocks.h"
+#include "engine/core/run_state.h"
+#include "engine/render/renderer.h"
+#include "engine/render/soft_renderer.h"
+#include "panels/card_panel.h"
+#include "panels/hud_panels.h"
+#include "panels/navigator_panel.h"
+#include "panels/prompt_panel.h"
+#include "panels/selection_info_panel.h"
+#include "panels/stats_panel.h"
+#include "platform/headless.h"
+#include "platform/input.h"
+#include "presentation/game_program.h"
+#include "script/interface_bindings.h"
+#include "session/chance_cards.h"
+#include "session/player.h"
+#include "shell/game_loop.h"
+#include "shell/startup.h"
+#include "ui/buttons.h"
+#include "ui/panel_manager.h"
+#include "ui/ui_services.h"
+#include "visuals/overlay/frame_draw.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the player does at a step, once it is measured.
+enum class Move {
+  kContinue,  // the message's Continue
+  kNavigator,  // the lesson's block on the navigator's map
+  kPointedAt,  // the control the pointer points at
+  kLease,      // the block picked, its lease page, Lease
+  kRights,     // the rights page, Ask for rights
+  kCardOk,     // the card button, then the card's OK
+  kStatsNext,  // the statistics panel's arrow
+  kStop,       // the lesson left there
+};
+// What the step speaks of that must be on the screen and clear of the box.
+enum class Named { kNothing, kSelection, kStatistics, kCardPutAway };
+
+struct StepPlan {
+  int32_t step;
+  Move move;
+  Named named = Named::kNothing;
+};
+struct LessonPlan {
+  int32_t lesson;
+  const char* block;  // the block the lesson leases
+  std::vector<StepPlan> steps;
+};
+
+const LessonPlan kLessons[] = {
+    {1, "LANTERN_AVENUE",
+     {{1, Move::kContinue}, {2, Move::kContinue}, {3, Move::kNavigator}, {4, Move::kPointedAt, Named::kSelection},
+      {5, Move::kStop}}},
+    {2, "LANTERN_AVENUE",
+     {{1, Move::kContinue}, {2, Move::kNavigator}, {3, Move::kPointedAt, Named::kSelection},
+      {4, Move::kLease, Named::kSelection}, {5, Move::kStop}}},
+    {3, "LANTERN_AVENUE",
+     {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection}, {4, Move::kStop}}},
+    {9, "LANTERN_AVENUE", {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kStop, Named::kSelection}}},
+    {10, "", {{1, Move::kContinue}, {2, Move::kCardOk}, {3, Move::kStop, Named::kCardPutAway}}},
+    {11, "", {{1, Move::kContinue}, {2, Move::kPointedAt}, {3, Move::kStatsNext, Named::kStatistics}, {4, Move::kStop}}},
+    {12, "Q_V_RAILROAD", {{1, Move::kContinue}, {2, Move::kStop}}},
+};
+
+constexpr int32_t kStepPrompt = 100;  // the lesson hub's prompt id of step 0
+constexpr int32_t kWidth = 640, kHeight = 480;
+constexpr int kFramesToGiveUp = 6000;
+
+bool Inside(const UIRect& r, float x, float y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
+bool Overlap(const UIRect& a, const UIRect& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
+UIRect ScreenRect(const CWidget& w) { return MovedRect(w.Rect(), w.OwnerModel()); }
+
+// The shown controls of the open panels that draw something (no shown
+// children), but for the prompt's own.
+void Figures(const CWidget& w, std::vector<const CWidget*>& out) {
+  for (const CWidget* c = w.firstChild; c; c = c->nextSibling) {
+    if (!c->visible) continue;
+    bool parent = false;
+    for (const CWidget* g = c->firstChild; g && !parent; g = g->nextSibling) parent = g->visible;
+    if (parent) Figures(*c, out);
+    else out.push_back(c);
+  }
+}
+std::vector<const CWidget*> OpenFigures() {
+  std::vector<const CWidget*> out;
+  for (CPanel* p : GamePanels().Panels())
+    if (p != &CurrentPrompt() && p->open && p->visible) Figures(*p, out);
+  return out;
+}
+// The smallest shown control at a point of the screen.
+const CWidget* ControlAt(float x, float y) {
+  const CWidget* found = nullptr;
+  for (const CWidget* w : OpenFigures())
+    if (Inside(ScreenRect(*w), x, y) && (!found || ScreenRect(*w).x2 - ScreenRect(*w).x1 <
+                                                       ScreenRect(*found).x2 - ScreenRect(*found).x1))
+      found = w;
+  return found;
+}
+
+class LessonProgram : public TestGameProgram {
+ public:
+  LessonPlan plan;
+
+ protected:
+  void AfterGameFrame() override {
+    if (++frames_ > kFramesToGiveUp) {
+      const CCardPanel& card = HudPanels().card;
+      return End("gave up at prompt " + std::to_string(NewestPrompt()) + (card.open ? ", the card open" : ""));
+    }
+    if (!RunState().gameRunning || !CurrentPrompt().built || !RunState().startupFinished) return;
+    if (!tasks_.empty()) {
+      if (tasks_.front()()) tasks_.pop_front();
+      return;
+    }
+    const int32_t id = NewestPrompt();
+    if (id == handled_) return;
+    CPromptPanel& prompt = CurrentPrompt();
+    const PromptRecord* head = prompt.Head();
+    if (!prompt.open || prompt.animating || head == nullptr || (head->pointerShown && head->grow < 1.0f)) return;
+    for (CPanel* p : GamePanels().Panels())
+      if (p->animating) return;
+    if (++still_ < kSettleFrames) return;
+    still_ = 0;
+    // The game's own notice ahead of the lesson's message ("Request
+    // accepted"): the player reads it and presses its button.
+    if (!head->onDismiss) return ClickOn([] { return CurrentPrompt().buttons[0]; });
+    handled_ = id;
+    // The level's opening message names the lesson: Continue.
+    if (id <= kStepPrompt) return ClickOn([] { return CurrentPrompt().buttons[0]; });
+    const StepPlan* s = Plan(id - kStepPrompt);
+    if (s == nullptr) return End("step " + std::to_string(id - kStepPrompt) + " has no plan");
+    Measure(*s);
+    Queue(*s);
+  }
+
+ private:
+  static constexpr int kSettleFrames = 3;
+
+  static int32_t NewestPrompt() {
+    const std::vector<int32_t>& open = OpenScriptPrompts();
+    return open.empty() ? -1 : open.back();
+  }
+  const StepPlan* Plan(int32_t step) const {
+    for (const StepPlan& s : plan.steps)
+      if (s.step == step) return &s;
+    return nullptr;
+  }
+  void End(const std::string& last) {
+    rows_ += last + "\n";
+    std::ofstream("result.txt") << rows_;
+    RunState().quit = true;
+  }
+
+  // ---- Measuring the drawn frame
+
+  static bool Red(uint32_t p) {  // 0x00BBGGRR
+    const int r = int(p & 0xFF), g = int((p >> 8) & 0xFF), b = int((p >> 16) & 0xFF);
+    // The pointer's red, half seen at the box, over whatever lies behind.
+    return r >= 120 && r >= std::max(g, b) + 80;
+  }
+  void Measure(const StepPlan& s) {
+    std::string row = std::to_string(plan.lesson) + "." + std::to_string(s.step) + ":";
+    uint32_t* pixels = nullptr;
+    int32_t w = 0, h = 0;
+    // A frame drawn now and read before it is presented (after it the back
+    // buffer holds nothing certain), as a screenshot is taken.
+    CRenderer* renderer = GetRenderer();
+    const bool drawn = renderer && DrawFrame();
+    const bool read = renderer && renderer->ReadBackBuffer(&pixels, &w, &h) == 1;
+    if (drawn) renderer->Present();
+    if (!read || w != kWidth || h != kHeight) {
+      std::free(pixels);
+      rows_ += row + " no frame\n";
+      return;
+    }
+    auto at = [&](int x, int y) { return pixels[size_t((h - 1 - y) * w + x)]; };
+    CPromptPanel& prompt = CurrentPrompt();
+    const UIRect box = MovedRect(prompt.backingRect, prompt.LayoutEntity());
+    const PromptRecord& head = *prompt.Head();
+    if (head.pointerShown) row += " pointer " + Pointer(at, box, head.targetX, head.targetY) + ";";
+    if (s.named != Named::kNothing) row += " panel " + Panel(s.named, box) + ";";
+    std::free(pixels);
+    rows_ += row + "\n";
+  }
+  // The red pixels joined to the ring just outside the box: whether there
+  // are any, whether they reach the control at the target, and whether they
+  // lie on another control.
+  template <class At>
+  std::string Pointer(At at, const UIRect& box, float tx, float ty) {
+    std::vector<uint8_t> seen(size_t(kWidth * kHeight), 0);
+    std::vector<std::pair<int, int>> open, drawn;
+    const int x1 = std::max(0, int(box.x1) - 6), x2 = std::min(kWidth - 1, int(box.x2) + 6);
+    const int y1 = std::max(0, int(box.y1) - 6), y2 = std::min(kHeight - 1, int(box.y2) + 6);
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        if (!Inside(box, float(x), float(y)) && Red(at(x, y))) open.push_back({x, y}), seen[size_t(y * kWidth + x)] = 1;
+    if (open.empty()) return "not drawn from the box";
+    while (!open.empty()) {
+      const auto [x, y] = open.back();
+      open.pop_back();
+      drawn.push_back({x, y});
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= kWidth || ny >= kHeight || seen[size_t(ny * kWidth + nx)]) continue;
+        if (Inside(box, float(nx), float(ny)) || !Red(at(nx, ny))) continue;
+        seen[size_t(ny * kWidth + nx)] = 1;
+        open.push_back({nx, ny});
+      }
+    }
+    const CWidget* control = ControlAt(tx, ty);
+    UIRect target = control ? ScreenRect(*control) : UIRect{tx - 8, ty - 8, tx + 8, ty + 8};
+    const UIRect near{target.x1 - 2, target.y1 - 2, target.x2 + 2, target.y2 + 2};
+    const bool reaches = std::any_of(drawn.begin(), drawn.end(),
+                                     [&](auto p) { return Inside(near, float(p.first), float(p.second)); });
+    if (!reaches) return "does not reach its control";
+    int32_t crossed = 0;
+    for (const CWidget* f : OpenFigures()) {
+      const UIRect r = ScreenRect(*f);
+      if (f == control || Inside(r, tx, ty)) continue;
+      const auto on = std::count_if(drawn.begin(), drawn.end(), [&](auto p) {
+        return p.first > r.x1 + 1 && p.first < r.x2 - 1 && p.second > r.y1 + 1 && p.second < r.y2 - 1;
+      });
+      crossed += on > 8;
+    }
+    return crossed ? "crosses " + std::to_string(crossed) + " other controls" : "from the box to its control";
+  }
+  static std::string Clear(const CPanel& p, const UIRect& box) {
+    if (!p.open || p.animating) return "not open";
+    std::vector<const CWidget*> figures;
+    Figures(p, figures);
+    for (const CWidget* f : figures)
+      if (Overlap(ScreenRect(*f), box)) return "under the box";
+    for (CPanel* other : GamePanels().Panels())
+      if (other != &p && other != &CurrentPrompt() && other->open) {
+        std::vector<const CWidget*> theirs;
+        Figures(*other, theirs);
+        for (const CWidget* f : figures)
+          for (const CWidget* t : theirs)
+            if (Overlap(ScreenRect(*f), ScreenRect(*t))) return "under another panel";
+      }
+    return "open and clear";
+  }
+  static std::string Panel(Named named, const UIRect& box) {
+    HudPanelObjects& h = HudPanels();
+    switch (named) {
+      case Named::kSelection: return Clear(h.selection, box);
+      case Named::kStatistics:
+        if (!h.stats.Expanded()) return "folded";
+        return Clear(h.stats, box);
+      case Named::kCardPutAway: return h.card.open ? "card still open" : "card put away";
+      case Named::kNothing: break;
+    }
+    return "";
+  }
+
+  // ---- The player's hand
+
+  static void PointerTo(float x, float y) {
+    if (platform::InputMessageSink* sink = platform::GetInputMessageSink())
+      sink->OnPointerMoved(int32_t(x), int32_t(y));
+  }
+  static void Buttons(uint32_t flags) {
+    if (platform::InputMessageSink* sink = platform::GetInputMessageSink()) sink->OnMouseButtons(flags);
+  }
+  // A click at the point `where` gives once it can (the control shown).
+  void Click(std::function<bool(float&, float&)> where) {
+    auto x = std::make_shared<float>(), y = std::make_shared<float>();
+    auto wait = std::make_shared<int>(0);
+    tasks_.push_back([=] {
+      if (!where(*x, *y)) return false;
+      PointerTo(*x, *y);
+      return true;
+    });
+    tasks_.push_back([=] { return ++*wait > 2; });
+    tasks_.push_back([=] {
+      Buttons(platform::kMouseLeft);
+      *wait = 0;
+      return true;
+    });
+    tasks_.push_back([=] { return ++*wait > 2; });
+    tasks_.push_back([] {
+      Buttons(0);
+      return true;
+    });
+  }
+  void ClickOn(std::function<const CWidget*()> widget) {
+    Click([widget](float& x, float& y) {
+      const CWidget* w = widget();
+      if (w == nullptr || !w->visible || w->inputDisabled || w->ownerPanel == nullptr || !w->ownerPanel->open ||
+          w->ownerPanel->animating)
+        return false;
+      const UIRect r = ScreenRect(*w);
+      x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
+      return true;
+    });
+  }
+  void PickOnTheNavigator() {
+    Click([this](float& x, float& y) {
+      CNavigatorPanel& nav = HudPanels().navigator;
+      const int32_t b = FindBlockByKey(plan.block);
+      if (b < 0 || !nav.open || nav.animating) return false;
+      const MapPoint p = MapPosition(MapCentre(nav.view.map, nav.LayoutEntity()), g_Blocks[size_t(b)].CentreX,
+                                     g_Blocks[size_t(b)].CentreZ);
+      x = p.x, y = p.y;
+      return true;
+    });
+  }
+  void Queue(const StepPlan& s) {
+    CSelectionInfoPanel& info = HudPanels().selection;
+    switch (s.move) {
+      case Move::kContinue: ClickOn([] { return CurrentPrompt().buttons[0]; }); break;
+      case Move::kNavigator: PickOnTheNavigator(); break;
+      case Move::kPointedAt: {
+        const float tx = CurrentPrompt().Head()->targetX, ty = CurrentPrompt().Head()->targetY;
+        ClickOn([tx, ty] { return ControlAt(tx, ty); });
+        break;
+      }
+      case Move::kLease:
+        if (CurrentInfoSelection().block != FindBlockByKey(plan.block)) PickOnTheNavigator();
+        ClickOn([&info] { return info.ModeButton(1); });
+        ClickOn([&info] { return info.blockPage.leaseButton; });
+        break;
+      case Move::kRights:
+        ClickOn([&info] { return info.ModeButton(2); });
+        ClickOn([&info] { return info.blockPage.rightsButton; });
+        break;
+      case Move::kCardOk: {
+        // The card the lesson deals comes in a moment.
+        tasks_.push_back([] { return PlayerTable().Local() && PlayerTable().Local()->Chance().CardState() == kCardDealt; });
+        const float tx = CurrentPrompt().Head()->targetX, ty = CurrentPrompt().Head()->targetY;
+        ClickOn([tx, ty] { return ControlAt(tx, ty); });
+        ClickOn([] { return HudPanels().card.buttons[kCardButtonOk]; });
+        break;
+      }
+      case Move::kStatsNext: ClickOn([] { return HudPanels().stats.next; }); break;
+      case Move::kStop: End("stopped"); break;
+    }
+  }
+
+  std::deque<std::function<bool()>> tasks_;
+  std::string rows_;
+  int frames_ = 0, still_ = 0;
+  int32_t handled_ = -1;
+};
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+[[noreturn]] void RunLesson(const fs::path& dir, const LessonPlan& plan) {
+  EndWithTheTest();
+  if (::chdir(dir.c_str()) != 0) ::_exit(120);
+  if (!std::freopen("out.log", "w", stderr)) ::_exit(121);
+  std::ofstream(dir / "config.cfg") << "SysSetup api Software\nSysSetup Window 1\nSysSetup width 640\n"
+                                       "SysSetup height 480\nSysSetup NoMovie 1\nSTARTLEVEL "
+                                    << 100000 + plan.lesson << "\n";
+  platform::SetHeadless(true);
+  SetRendererFactory(kApiSoftware, CreateSoftwareRenderer);
+  HurryTheLoadingScreen();
+  TheGame().Prepare();
+  static LessonProgram program;
+  program.plan = plan;
+  ::_exit(WinMain("FRONTEND", program));
+}
+
+class LessonPointersTest : public ::testing::TestWithParam<size_t> {};
+
+// The table: each lesson's measured steps as they must read.
+const char* const kExpected[] = {
+    "1.1:\n1.2:\n1.3: pointer from the box to its control;\n"
+    "1.4: pointer from the box to its control; panel open and clear;\n1.5:\nstopped\n",
+    "2.1:\n2.2: pointer from the box to its control;\n2.3: pointer from the box to its control; panel open and clear;\n"
+    "2.4: pointer from the box to its control; panel open and clear;\n2.5:\nstopped\n",
+    "3.1:\n3.2: pointer from the box to its control;\n3.3: pointer from the box to its control; panel open and clear;\n"
+    "3.4: pointer from the box to its control;\nstopped\n",
+    "9.1:\n9.2: pointer from the box to its control;\n9.3: pointer from the box to its control; panel open and clear;\n"
+    "stopped\n",
+    "10.1:\n10.2: pointer from the box to its control;\n10.3: panel card put away;\nstopped\n",
+    "11.1:\n11.2: pointer from the box to its control;\n11.3: panel open and clear;\n11.4:\nstopped\n",
+    "12.1:\n12.2: pointer from the box to its control;\nstopped\n",
+};
+static_assert(std::size(kExpected) == std::size(kLessons));
+
+TEST_P(LessonPointersTest, EachStepsPointerAndPanelAsDrawn) {
+  const LessonPlan& plan = kLessons[GetParam()];
+  const fs::path dir = LinkedGameFolder("rc_lesson_pointers_" + std::to_string(plan.lesson));
+  fs::create_directories(dir / "profiles" / "ada");
+  const pid_t pid = ::fork();
+  if (pid == 0) RunLesson(dir, plan);
+  int status = 0;
+  const bool ended = AwaitTestGame(pid, dir, status);
+  const std::string log = Read(dir / "out.log");
+  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << log.substr(0, 4000);
+  EXPECT_EQ(Read(dir / "result.txt"), kExpected[GetParam()]) << log.substr(0, 4000);
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, LessonPointersTest, ::testing::Range<size_t>(0, std::size(kLessons)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return "Lesson" + std::to_string(kLessons[info.param].lesson);
+                         });
+
+}  // namespace
