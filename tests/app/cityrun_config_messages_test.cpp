@@ -66,7 +66,7 @@ TEST_F(CityrunConfigMessagesTest, LinesLeftIncompleteOrUnreadableAreNamedOnceAnd
         "Error. SAVEGAME is missing a save's name; nothing changed",
         "Error. LOADGAME is missing a save's name; nothing changed",
         "config.cfg: line 6 did not run: a command takes only plain ASCII letters, and it holds a byte above 0x7F.",
-        "parameters\\parameter.prm: line ", "parameters\\timetable.prm: line "})
+        "parameters/parameter.prm: line ", "parameters/timetable.prm: line "})
     EXPECT_EQ(Count(log, said), 1u) << said << "\n" << log;
   EXPECT_EQ(log.find("Script ended early"), std::string::npos) << log;
   // The lines after the unreadable ones ran, the console's saves as the
