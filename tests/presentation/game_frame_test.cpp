@@ -742,25 +742,26 @@ TEST_F(GameFrameTest, TheAuctioneerIsTheSameFigureOnBothRenderers) {
 
 // The bidders stand in cones of light from the ceiling on both renderers:
 // the software renderer adds them over the room's picture as the hardware
-// one adds them in its room. Over the board on the far wall (dark green,
-// on both renderers between the same rows and columns), where the cones
-// start narrow and bright, both frames hold about as many pixels lit well
-// above the board's own shade; the gavel and the board's lines count alike
-// on both.
+// one adds them in its room. Between the board and the bidders' desks, right
+// of the panels, the cones cross the wall and the floor as bright bands: on
+// each row the pixels lit well above the row's own shade (its darker
+// quarter, which the cones leave unlit) are the cones' light, and both
+// frames hold about as many of them. Without the cones the room there is
+// plain: hardly a pixel stands out.
 TEST_F(GameFrameTest, BothRenderersLightTheBiddersWithTheirCones) {
   SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
   auto lit = [](const std::vector<uint8_t>& t) {
     int count = 0;
-    for (int y = 78; y < 106; ++y) {
+    for (int y = 120; y < 230; ++y) {
       std::vector<int> row;
-      for (int x = 205; x < 405; ++x) {
+      for (int x = 160; x < 470; ++x) {
         const uint8_t* p = t.data() + 4 * (size_t(479 - y) * 640 + size_t(x));
         row.push_back(p[0] + p[1] + p[2]);
       }
       std::vector<int> sorted = row;
-      std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-      const int board = sorted[sorted.size() / 2];
-      for (int v : row) count += v > board + 150;
+      std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 4, sorted.end());
+      const int room = sorted[sorted.size() / 4];
+      for (int v : row) count += v > room + 100;
     }
     return count;
   };
@@ -768,9 +769,9 @@ TEST_F(GameFrameTest, BothRenderersLightTheBiddersWithTheirCones) {
   const std::vector<uint8_t> soft = Frame("Software", false, ShotProgram::Scene::Auction);
   ASSERT_FALSE(hard.empty() || soft.empty()) << log_;
   const int h = lit(hard), s = lit(soft);
-  EXPECT_GT(h, 200) << "no cones of light over the board on the hardware renderer";
-  EXPECT_GE(s, 0.6 * h) << "the software renderer lights " << s << " pixels of the board, the hardware one " << h;
-  EXPECT_LE(s, 1.6 * h) << "the software renderer lights " << s << " pixels of the board, the hardware one " << h;
+  EXPECT_GT(h, 3000) << "no cones of light on the hardware renderer";
+  EXPECT_GE(s, 0.6 * h) << "the software renderer's cones light " << s << " pixels, the hardware one's " << h;
+  EXPECT_LE(s, 1.6 * h) << "the software renderer's cones light " << s << " pixels, the hardware one's " << h;
 }
 
 // The room is lit by its own lamps: at night it is as bright as by day on

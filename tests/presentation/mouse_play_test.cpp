@@ -65,7 +65,9 @@
 #include "session/tick_driver.h"
 #include "shell/game_loop.h"
 #include "shell/startup.h"
+#include "engine/recording_renderer.h"
 #include "ui/buttons.h"
+#include "ui/glyph_batcher.h"
 #include "ui/hover_info.h"
 #include "ui/list_box.h"
 #include "ui/rich_text.h"
@@ -1389,6 +1391,55 @@ class MousePlayProgram : public TestGameProgram {
     Expect(name + ": its message", [id] { return HudPanels().prompt.open && NewestPrompt() == id; }, 2000);
     ClickWidget(name, [] { return HudPanels().prompt.buttons[0]; }, [] { return &HudPanels().prompt; });
   }
+  // Where the overlay draws the tutor now: the rectangle (interface units)
+  // his figure takes, hat and feet, round the place his body is handed to
+  // the renderer at (drawn into a recorder, the screen left as it is); none
+  // when he is not drawn. What is measured is what is drawn, whatever his
+  // state says.
+  static std::vector<UIRect> TutorDrawnAt() {
+    RecordingRenderer recorder;
+    recorder.textures = TheTextureSystem();
+    CRenderer* before = Ui().renderer;
+    Ui().renderer = &recorder;
+    DrawOverlay(recorder);
+    FlushGlyphBatches();
+    Ui().renderer = before;
+    std::vector<UIRect> at;
+    const TutorFigureState& t = TutorFigure();
+    for (const CEntity* e : recorder.drawnEntities) {
+      if (e != &t.body) continue;
+      const float x = e->world.m[3][0], y = e->world.m[3][1];
+      at.push_back({x - kTutorHalfWidth, y - kTutorAbove, x + kTutorHalfWidth, y + kTutorBelow, 0});
+    }
+    return at;
+  }
+  static std::string Rects(const std::vector<UIRect>& rects) {
+    std::string text;
+    for (const UIRect& r : rects)
+      text += " (" + std::to_string(int(r.x1)) + "," + std::to_string(int(r.y1)) + ")-(" + std::to_string(int(r.x2)) +
+              "," + std::to_string(int(r.y2)) + ")";
+    return text;
+  }
+  // With the tutor standing by a lesson's step, the in-game menu opened
+  // by the time panel's menu button covers him: he is not drawn over the
+  // menu. Then back to the lesson.
+  void LookUnderTheInGameMenu(const std::string& name) {
+    Expect(name + ": the tutor drawn", [] { return !TutorDrawnAt().empty(); }, 2000);
+    ClickWidget(name + ": the menu button", [] { return HudPanels().time.options; }, [] { return &HudPanels().time; });
+    Expect(name + ": the in-game menu", [] { return OnPage(kPageInGameMenu); });
+    Add(name + ": nothing of the tutor over the in-game menu", [this, name] {
+      const CPanel* menu = FrontEndScreens().Page(kPageInGameMenu);
+      const UIRect page = MovedRect(menu->bounds, menu->LayoutEntity());
+      const std::vector<UIRect> drawn = TutorDrawnAt();
+      bool over = false;
+      for (const UIRect& r : drawn) over |= r.x1 < page.x2 && r.x2 > page.x1 && r.y1 < page.y2 && r.y2 > page.y1;
+      if (over) Finish(name + ": the tutor is drawn at" + Rects(drawn) + " over the in-game menu" + Rects({page}));
+      return !over;
+    }, 2);
+    Shot();
+    ClickWidget(name + ": resume", [] { return PageButton(kPageInGameMenu, 0); }, PageOf(kPageInGameMenu));
+    Expect(name + ": back in the lesson", [] { return !OnPage(kPageInGameMenu) && GetScreenMode() == kScreenCity; });
+  }
   // What a lesson put on the screen that a game after it must not show.
   static std::string LessonLeftovers() {
     std::string left;
@@ -1436,7 +1487,7 @@ class MousePlayProgram : public TestGameProgram {
   }
   // The first lesson from the main menu, played to its last step, where it
   // shows the day panel beside the tutor.
-  void PlayTheFirstLessonToItsLastStep(const std::string& name) {
+  void PlayTheFirstLessonToItsLastStep(const std::string& name, bool underTheMenu = false) {
     ClickWidget(name + ": tutorials", [] { return PageButton(kPageMainMenu, 1); }, PageOf(kPageMainMenu));
     Expect(name + ": the first lesson chosen", [] {
       const ScenarioEntry* e = ScenarioManager().Current();
@@ -1452,6 +1503,7 @@ class MousePlayProgram : public TestGameProgram {
     // The two steps that wait for the player's use of the navigator and
     // of an information tab (played by mouse in their own tests).
     Expect(name + ": the navigator step", [] { return NewestPrompt() == kLessonStep + 3; }, 2000);
+    if (underTheMenu) LookUnderTheInGameMenu(name);
     Add(name + ": the navigator used", [] {
       FireTutorialEvent(kNavigatorControl);
       return true;
@@ -1473,13 +1525,12 @@ class MousePlayProgram : public TestGameProgram {
       const UIRect panel = MovedRect(day.ElementRect("DAY_BACKING"), day.LayoutEntity());
       const CSelectionInfoPanel& selection = HudPanels().selection;
       const UIRect bar = MovedRect(selection.ElementRect("P_MAIN_VERTCAL_BAR_BACKING"), selection.LayoutEntity());
-      const float left = TutorFigure().body.position.x - kTutorHalfWidth;
-      const float right = TutorFigure().body.position.x + kTutorHalfWidth;
-      const bool clear = TutorFigure().aside || (left >= panel.x2 && (right <= bar.x1 || bar.y1 >= 480));
+      const std::vector<UIRect> drawn = TutorDrawnAt();
+      bool clear = true;
+      for (const UIRect& r : drawn) clear &= r.x1 >= panel.x2 && (r.x2 <= bar.x1 || bar.y1 >= 480);
       if (!clear)
-        Finish(name + ": the tutor, from x " + std::to_string(left) + " to " + std::to_string(right) +
-               ", lies over the day panel (to x " + std::to_string(panel.x2) + ") or the selection panel (from x " +
-               std::to_string(bar.x1) + ")");
+        Finish(name + ": the tutor is drawn at" + Rects(drawn) + ", over the day panel (to x " +
+               std::to_string(panel.x2) + ") or the selection panel (from x " + std::to_string(bar.x1) + ")");
       return clear;
     }, 20);
     Shot();
@@ -1496,7 +1547,7 @@ class MousePlayProgram : public TestGameProgram {
     }, 20);
     QuitTheGame("left", kPageMainMenu);
     // The lesson to its last step and left there; then the load.
-    PlayTheFirstLessonToItsLastStep("a lesson left at its last step");
+    PlayTheFirstLessonToItsLastStep("a lesson left at its last step", true);
     QuitTheGame("the lesson left", kPageTutorials, true);
     ClickWidget("back to the main menu", [] { return PageButton(kPageTutorials, 1); }, PageOf(kPageTutorials));
     Expect("the main menu again", [] { return OnPage(kPageMainMenu); });
@@ -1530,6 +1581,8 @@ class MousePlayProgram : public TestGameProgram {
   // The control ids of the navigator and of an information tab.
   static constexpr int32_t kNavigatorControl = 103, kInfoTabControl = 15;
   static constexpr float kTutorHomeX = 250, kTutorHalfWidth = 50;
+  // How far the tutor's hat and feet reach above and below his place.
+  static constexpr float kTutorAbove = 95, kTutorBelow = 70;
   static constexpr const char* kSaveName = "before the lesson";
 
   // A key pressed and released through the input device.
