@@ -109,7 +109,8 @@ Lessons = {
   -- 9: selling.
   { { say = 3840 },
     LeaseStep,
-    { act = 3841, wait = { TUT_EVENT_BLOCK_RETURNED, TUT_EVENT_BUSINESS_SOLD }, arrow = At.leaseButton },
+    { act = 3841, wait = { TUT_EVENT_BLOCK_RETURNED, TUT_EVENT_BUSINESS_SOLD }, arrow = At.leaseButton,
+      place = "centre" },
     { say = 3842 } },
   -- 10: chance cards.
   { { say = 3850 },
