@@ -735,8 +735,8 @@ TEST_F(SelectionInfoTest, TheChartHeadingLiesBetweenItsArrowsClearOfTheListInEve
                            (row < list.right.LineCount() && list.right.LineText(row) != "" &&
                             list.right.LineText(row) != " ");
       const float bottom = float(list.left.lineTop + (row + 1) * list.left.lineHeight - list.left.lineSpacing);
-      if (written)
-        EXPECT_LE(bottom, left.y1) << "row " << row + 1 << " \"" << list.left.LineText(row) << "\" reaches y "
+      if (!written) continue;
+      EXPECT_LE(bottom, left.y1) << "row " << row + 1 << " \"" << list.left.LineText(row) << "\" reaches y "
                                    << bottom << ", the arrows stand at " << left.y1;
     }
   }
