@@ -48,6 +48,13 @@ constexpr int32_t kClassTexts[3] = {1656, 1655, 1657};
 constexpr uint32_t kGrey = 0xFF808080u;
 // The sub-page arrows' row and the graph below it, from the main window's top.
 constexpr float kArrowRow = 172, kGraphTop = 190, kGraphHeight = 92;
+constexpr float kLeastHeadingScale = 0.75f;  // the small bold face still reads at 640 by 480
+
+// The sub-page's heading: the row between the two arrows, 2 units clear of each.
+UIRect HeadingBox(const UIRect& m) {
+  const float w = float(UIImageWidth(97)), h = float(UIImageHeight(97));
+  return {m.x1 + w / 2 + w + 2, m.y1 + kArrowRow + 2, m.x2 - 2 * w - w / 2 - 2, m.y1 + kArrowRow - 2 + h, 0.5f};
+}
 
 int32_t LocalNumber() {
   const CPlayer* p = PlayerTable().Local();
@@ -109,8 +116,8 @@ void CInfoBusinessPage::Init(CSelectionInfoPanel* owner, int32_t& nextId) {
   leftId = leftArrow->id, rightId = rightArrow->id;
   SetInterfaceControl(36, leftArrow);
   SetInterfaceControl(37, rightArrow);
-  subHeading = owner->CreateTextRect(owner->NextId(), L + w / 2 + w + 2, T + kArrowRow + 2, R - 2 * w - w / 2 + 5,
-                                     T + kArrowRow - 2 + h);
+  const UIRect heading = HeadingBox(m);
+  subHeading = owner->CreateTextRect(owner->NextId(), heading.x1, heading.y1, heading.x2, heading.y2);
   subHeading->SetFont(3);
   subHeading->SetAlignment(4, 0, 0);
   noBusinessMessage = owner->CreateTextRect(owner->NextId(), L + 5, T + 40, R - 5, T + 140);
@@ -394,8 +401,10 @@ void CInfoBusinessPage::FillInfoList() {
   const CBuilding* b = Building();
   if (!x || !b) return;
   infoList->Clear();
-  subHeading->Clear();
-  subHeading->AddTextId(kSubPageNames[subPage]);
+  // One line between the arrows: a longer translation is made a little
+  // smaller rather than running under them or onto a second line unseen.
+  const int32_t name = kSubPageNames[subPage];
+  subHeading->FillToFit(kLeastHeadingScale, [name](CTextRect& t) { t.AddTextId(name); });
   const bool residence = x->Kind == kBusinessResidence;
   // The day's account lines, the same figures whose sum the profit graph
   // ends on: the takings (sales or rents) and every other line as costs.
@@ -742,10 +751,8 @@ void CInfoBusinessPage::Update() {
   if (!x || noBusiness) return;
   if (view == kBusinessViewInfo) panel->DrawTabStrip(2, tab);
   if (view != kBusinessViewInfo || tab != 0 || x->Kind == kBusinessLandscape) return;
-  const UIRect& m = panel->mainWindow;
-  const float w = float(UIImageWidth(97));
-  const UIRect box{m.x1 + w / 2 + w + 2, m.y1 + kArrowRow + 2, m.x2 - 2 * w - w / 2 + 5,
-                   m.y1 + kArrowRow - 2 + float(UIImageHeight(97)), 1.0f};
+  UIRect box = HeadingBox(panel->mainWindow);
+  box.depth = 1.0f;
   DrawRect2DSolid(MovedRect(box, panel->LayoutEntity()), 0xCC183088u, 1.0f);
 }
 

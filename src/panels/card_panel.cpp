@@ -1,6 +1,9 @@
 #include "panels/card_panel.h"
 
+#include <algorithm>
+
 #include "panels/panel_drawing.h"
+#include "panels/prompt_panel.h"
 #include "session/chance_cards.h"
 #include "session/player.h"
 #include "session/tutorial.h"
@@ -137,6 +140,13 @@ int32_t CCardPanel::OnEvent(int32_t type, int32_t a, int32_t) {
 
 void CCardPanel::Update() {
   const CLayoutEntity* m = LayoutEntity();
+  if (boxBehind && boxBehind->open && boxBehind->visible) {
+    const UIRect card = MovedRect(backing, m), box = MovedRect(boxBehind->backingRect, boxBehind->LayoutEntity());
+    const UIRect covered{std::max(card.x1, box.x1), std::max(card.y1, box.y1), std::min(card.x2, box.x2),
+                         std::min(card.y2, box.y2), card.depth};
+    if (covered.x1 < covered.x2 && covered.y1 < covered.y2)
+      DrawRect2DSolid(covered, kBackingColour | 0xFF000000u, kBackDepth);
+  }
   DrawRect2D(MovedRect(backing, m), kBackingColour, kBackingColour, kBackingColour, kBackingColour, kBackDepth);
   DrawRect2D(MovedRect(titleRect, m), 0xFF808080u, 0xFF808080u, 0x80808080u, 0x80808080u, kBackDepth);
   for (const UIRect& t : tints) DrawRect2D(MovedRect(t, m), kTintColour, kTintColour, kTintColour, kTintColour, kBackDepth);

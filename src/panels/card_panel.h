@@ -10,6 +10,7 @@
 #include "ui/text_rect.h"
 
 class CIconButton;
+class CPromptPanel;
 
 enum CardPanelButton : int32_t { kCardButtonOk = 0, kCardButtonUse = 1, kCardButtonKeep = 2, kCardButtonDiscard = 3 };
 
@@ -34,4 +35,8 @@ class CCardPanel : public CPanel {
   std::array<UIRect, 4> tints{};
   CTextRect titleText, mainText;
   std::array<CIconButton*, 4> buttons{};
+  // The message box the card can open over (a lesson's asks for the card):
+  // where the card covers it, the card's backing is solid, so the box's
+  // words do not show through the card's own.
+  const CPromptPanel* boxBehind = nullptr;
 };

@@ -148,6 +148,7 @@ void InstallHudPanels(HudPanelObjects& h, CGamePanelManager& game, CAuctionPanel
   h.ticker.keepBelow = &h.auctionCountdown;
   h.ticker.keepClearOf = {&h.prompt, &h.selection, &h.voting};
   game.InstallHudPanel(kHudCard, &h.card);
+  h.card.boxBehind = &h.prompt;
   game.InstallHudPanel(kHudStatistics, &h.stats);
   game.InstallHudPanel(kHudChat, &h.chat);
   h.stats.chat = &h.chat;

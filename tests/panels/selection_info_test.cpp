@@ -1,3 +1,4 @@
+#include <iostream>
 #include <string>
 #include "ui/layout_model.h"
 
@@ -13,6 +14,7 @@
 #include "ui/scroll_bar.h"
 #include "ui/spin_arrow.h"
 #include "ui/hover_info.h"
+#include "text_in_box.h"
 #include "white_text_backing.h"
 
 namespace {
@@ -698,6 +700,49 @@ TEST_F(SelectionInfoTest, SubPageArrowsWrapAndTheGraphKeepsZeroInView) {
   // Every grid line of the profit axis carries its amount.
   EXPECT_EQ(chart.yKind, kChartMoney);
   EXPECT_EQ(chart.yLinesPerLabel, 1);
+}
+
+// The business page's heading between the chart's arrows in every
+// language, on the page as the program builds it for that language's
+// fonts: it lies whole between the arrows, and no row of the list above
+// reaches down to them.
+TEST_F(SelectionInfoTest, TheChartHeadingLiesBetweenItsArrowsClearOfTheListInEveryLanguage) {
+  std::string table;
+  for (const int32_t width : {640, 1024})
+  for (const char* language : {"usa", "f", "ger", "hol", "spa", "swe", "nor", "dan", "fin"}) {
+    const std::string where = std::string(language) + " " + std::to_string(width);
+    SCOPED_TRACE(where);
+    ASSERT_TRUE(LoadInterfaceFonts(language, width));
+    CreateHudPanelSets();
+    for (CBusiness& b : g_Businesses) b = CBusiness{};
+    CBusiness& shop = AddBusiness(OrdinaryBlock(), 0, 0, 5);
+    shop.Kind = kBusinessShop;
+    SelectBusiness(shop);
+    ASSERT_TRUE(business().subHeading->visible);
+    CTextRect& heading = *business().subHeading;
+    const UIRect left = business().leftArrow->Rect(), right = business().rightArrow->Rect();
+    const UIRect between{left.x2, left.y1, right.x1, left.y2, 0.5f};
+    const std::string why = WhyNotInBox(heading, between);
+    table += BoxTableRow(where, "chart heading", heading, why) + "\n";
+    EXPECT_EQ(why, "") << Joined(heading);
+    EXPECT_GE(heading.textScale, 0.75f) << "made smaller than the page allows";
+    CRichTextBase& list = *business().infoList;
+    list.left.Layout();
+    list.right.Layout();
+    for (int32_t row = 0; row < list.LongerColumn(); ++row) {
+      const bool written = (row < list.left.LineCount() && list.left.LineText(row) != "" &&
+                            list.left.LineText(row) != " ") ||
+                           (row < list.right.LineCount() && list.right.LineText(row) != "" &&
+                            list.right.LineText(row) != " ");
+      const float bottom = float(list.left.lineTop + (row + 1) * list.left.lineHeight - list.left.lineSpacing);
+      if (!written) continue;
+      EXPECT_LE(bottom, left.y1) << "row " << row + 1 << " \"" << list.left.LineText(row) << "\" reaches y "
+                                   << bottom << ", the arrows stand at " << left.y1;
+    }
+  }
+  std::cout << table;
+  ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+  CreateHudPanelSets();
 }
 
 // The page's income, costs and profit are the day's account lines, so its

@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game.h"
@@ -209,6 +210,48 @@ class LessonProgram : public TestGameProgram {
     std::free(pixels);
     rows_ += row + "\n";
   }
+  // A frame drawn now and read before it is presented, as Measure does.
+  static std::vector<uint32_t> ReadFrame() {
+    uint32_t* pixels = nullptr;
+    int32_t w = 0, h = 0;
+    CRenderer* renderer = GetRenderer();
+    const bool drawn = renderer && DrawFrame();
+    const bool read = renderer && renderer->ReadBackBuffer(&pixels, &w, &h) == 1;
+    std::vector<uint32_t> out;
+    if (read && w == kWidth && h == kHeight) out.assign(pixels, pixels + size_t(w) * size_t(h));
+    std::free(pixels);
+    if (drawn) renderer->Present();
+    return out;
+  }
+  // Whether the box's words and buttons show through the card where it
+  // covers the box: the part they share, drawn as it is and drawn with the
+  // box's own controls hidden, must be the same.
+  static std::string CardOverBox() {
+    const CCardPanel& card = HudPanels().card;
+    CPromptPanel& prompt = CurrentPrompt();
+    const UIRect c = MovedRect(card.backing, card.LayoutEntity());
+    const UIRect b = MovedRect(prompt.backingRect, prompt.LayoutEntity());
+    const UIRect both{std::max(c.x1, b.x1), std::max(c.y1, b.y1), std::min(c.x2, b.x2), std::min(c.y2, b.y2), 0.5f};
+    if (!(both.x1 < both.x2 && both.y1 < both.y2)) return "clear of the box";
+    const std::vector<uint32_t> seen = ReadFrame();
+    // The box's words (its message's lines) and buttons hidden for one frame.
+    std::vector<CWidget*> hidden;
+    for (CWidget* w = prompt.firstChild; w; w = w->nextSibling)
+      if (w->visible) hidden.push_back(w), w->visible = false;
+    PromptRecord& message = const_cast<PromptRecord&>(*prompt.Head());
+    const int32_t lines = std::exchange(message.lineCount, 0);
+    const std::vector<uint32_t> bare = ReadFrame();
+    message.lineCount = lines;
+    for (CWidget* w : hidden) w->visible = true;
+    if (seen.empty() || bare.empty()) return "no frame";
+    int32_t through = 0;
+    for (int y = int(both.y1) + 1; y < int(both.y2) - 1; ++y)
+      for (int x = int(both.x1) + 1; x < int(both.x2) - 1; ++x) {
+        const size_t i = size_t((kHeight - 1 - y) * kWidth + x);
+        through += seen[i] != bare[i];
+      }
+    return through ? std::to_string(through) + " pixels of the box show through" : "reads clean over the box";
+  }
   // The red pixels joined to the ring just outside the box: whether there
   // are any, whether they reach the control at the target, and whether they
   // lie on another control.
@@ -356,6 +399,14 @@ class LessonProgram : public TestGameProgram {
         tasks_.push_back([] { return PlayerTable().Local() && PlayerTable().Local()->Chance().CardState() == kCardDealt; });
         const float tx = CurrentPrompt().Head()->targetX, ty = CurrentPrompt().Head()->targetY;
         ClickOn([tx, ty] { return ControlAt(tx, ty); });
+        // The card, come in front of the box, read as drawn.
+        tasks_.push_back([this, step = s.step] {
+          const CCardPanel& card = HudPanels().card;
+          if (!card.open || card.animating || ++still_ < kSettleFrames) return false;
+          still_ = 0;
+          rows_ += std::to_string(plan.lesson) + "." + std::to_string(step) + " card: " + CardOverBox() + "\n";
+          return true;
+        });
         ClickOn([] { return HudPanels().card.buttons[kCardButtonOk]; });
         break;
       }
@@ -403,7 +454,7 @@ const char* const kExpected[] = {
     "3.4: pointer from the box to its control;\nstopped\n",
     "9.1:\n9.2: pointer from the box to its control;\n9.3: pointer from the box to its control; panel open and clear;\n"
     "stopped\n",
-    "10.1:\n10.2: pointer from the box to its control;\n10.3: panel card put away;\nstopped\n",
+    "10.1:\n10.2: pointer from the box to its control;\n10.2 card: reads clean over the box\n10.3: panel card put away;\nstopped\n",
     "11.1:\n11.2: pointer from the box to its control;\n11.3: panel open and clear;\n11.4:\nstopped\n",
     "12.1:\n12.2: pointer from the box to its control;\nstopped\n",
 };
