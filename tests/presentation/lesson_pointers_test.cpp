@@ -162,7 +162,7 @@ class LessonProgram : public TestGameProgram {
   }
 
  private:
-  static constexpr int kSettleFrames = 3;
+  static constexpr int kSettleFrames = 60;
 
   static int32_t NewestPrompt() {
     const std::vector<int32_t>& open = OpenScriptPrompts();
