@@ -43,6 +43,14 @@ NetworkGame& TheNetworkGame() {
 void PollNetwork() { TheNetworkGame().Poll(); }
 void PumpNetwork() { TheNetworkGame().Pump(); }
 
+// Whether the scheduler still holds the task at the index: its table is made
+// anew when the main loop's tasks start again, and a task added before that
+// is gone with it.
+bool StillScheduled(int32_t index, TaskProcedure procedure) {
+  return index >= 0 && uint32_t(index) < GameScheduler().TaskCount() &&
+         GameScheduler().Task(index).procedure == procedure;
+}
+
 bool NetworkGame::Open(const StartupOptions& options) {
   std::unique_ptr<platform::NetTransport> transport = platform::CreateNetTransport();
   if (transport == nullptr) {
@@ -104,7 +112,7 @@ bool NetworkGame::StartSession(std::unique_ptr<platform::NetTransport> transport
   s.hostDirectPlayId = static_cast<int32_t>(transport_->HostId());
   PlayerTable().ClearPlayerSetupRows();
   SetSessionNetworkServices(this);
-  if (pollTask_ < 0) {
+  if (!StillScheduled(pollTask_, PollNetwork) || !StillScheduled(pumpTask_, PumpNetwork)) {
     pollTask_ = GameScheduler().AddTask(kPollRate, PollNetwork, kPollGroup, true);
     pumpTask_ = GameScheduler().AddTask(kPumpRate, PumpNetwork, kPollGroup, true);
   } else {
@@ -398,6 +406,6 @@ void NetworkGame::DropSlot(int32_t slot) {
 }
 
 void NetworkGame::StopPollTask() {
-  if (pollTask_ >= 0) GameScheduler().DisableTask(pollTask_);
-  if (pumpTask_ >= 0) GameScheduler().DisableTask(pumpTask_);
+  if (StillScheduled(pollTask_, PollNetwork)) GameScheduler().DisableTask(pollTask_);
+  if (StillScheduled(pumpTask_, PumpNetwork)) GameScheduler().DisableTask(pumpTask_);
 }
