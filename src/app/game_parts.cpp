@@ -113,6 +113,11 @@ class GameSessionServices : public ScriptSessionServices {
     if (CPlayerAI* ai = AsComputerPlayer(&player)) ai->SetDifficulty(difficulty == 0 || difficulty == 1 ? difficulty : 2);
   }
   void ResetAiCharacters() override { ResetAllAiCharacters(); }
+  std::string PlayersText(int32_t id, std::span<const TextArg> args) const override {
+    std::string out;
+    if (!InterfaceTextSystem().FormatAscii(out, id, args)) return {};
+    return out;
+  }
 };
 // Every method the game needs has its own body here (checked when built).
 RC_OVERRIDES(GameSessionServices, SessionGameServices, CutSceneRunning);
@@ -133,6 +138,7 @@ RC_OVERRIDES(GameSessionServices, SessionGameServices, LobbySetup);
 RC_OVERRIDES(GameSessionServices, SessionGameServices, LobbySlot);
 RC_OVERRIDES(GameSessionServices, SessionGameServices, CycleTokenAndSend);
 RC_OVERRIDES(GameSessionServices, SessionGameServices, EndNetworkGame);
+RC_OVERRIDES(GameSessionServices, SessionGameServices, PlayersText);
 
 }  // namespace
 

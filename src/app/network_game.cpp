@@ -79,7 +79,7 @@ bool NetworkGame::OpenWith(std::unique_ptr<platform::NetTransport> transport, co
       const char* session = options.sessionName[0] ? options.sessionName : kDefaultSessionName;
       ReportError(1, 0, HostFailureNotice(transport->HostFailure(), session, options.port).c_str());
     } else {
-      ReportErrorF(1, "Could not join the network game on port %d.", options.port);
+      ReportError(1, 0, JoinFailureNotice(options.port).c_str());
     }
     return false;
   }

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int32_t kJoinFailedText = 4235;
+
 using platform::NetHostFailure;
 using platform::NetSessionEnd;
 
@@ -50,4 +52,9 @@ std::string HostFailureNotice(NetHostFailure failure, const std::string& name, i
   const std::string unsaid = "Could not host the network game " + name + ".";
   if (failure == NetHostFailure::kPortInUse) return InPlayersLanguage(HostFailureText(failure), {name, port}, unsaid);
   return InPlayersLanguage(HostFailureText(failure), {name}, unsaid);
+}
+
+std::string JoinFailureNotice(int32_t port) {
+  return InPlayersLanguage(kJoinFailedText, {port},
+                           "Could not join the network game on port " + std::to_string(port) + ".");
 }

@@ -16,3 +16,5 @@ int32_t HostFailureText(platform::NetHostFailure failure);
 std::string SessionLostNotice(const platform::NetEvent& lost);
 // Why the session `name` could not be hosted on `port`, in the player's language.
 std::string HostFailureNotice(platform::NetHostFailure failure, const std::string& name, int32_t port);
+// Why the network game on `port` could not be joined, in the player's language.
+std::string JoinFailureNotice(int32_t port);

@@ -37,6 +37,8 @@
 
 namespace {
 
+constexpr int32_t kLeftAtTickText = 4234;  // who left, and when, on the console
+
 void Unhandled() { NetLogF(0, "Unhandled Client message"); }
 
 void RefreshPanels() { PostGameEvent(SelectionPageEvent{}); }
@@ -139,7 +141,10 @@ void ApplyRemovePlayer(const RemovePlayerMsg& m) {
   char name[kPlayerNameSize];
   std::snprintf(name, sizeof name, "%s", p->name);
   PlayerTable().RemovePlayer(m.player.value);
-  ConsolePrintF(kConsoleReply, "%s has left the game at tick %u", name, LogicTick());
+  char english[kPlayerNameSize + 48];
+  std::snprintf(english, sizeof english, "%s has left the game at tick %u", name, LogicTick());
+  const TextArg args[] = {name, LogicTick()};
+  ConsolePrintF(kConsoleReply, "%s", PlayersText(kLeftAtTickText, args, english).c_str());
   AddStatusMessage(m);
 }
 

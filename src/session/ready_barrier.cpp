@@ -63,20 +63,34 @@ bool MachineWait::Keep(int32_t slot, WaitFor waitFor) {
   return false;
 }
 
+// What the others hear of a machine waited for, by what it owes and
+// whether it is sent away.
+constexpr int32_t kWaitingReadyText = 4230, kWaitingCatchUpText = 4231;
+constexpr int32_t kLeavesNotReadyText = 4232, kLeavesBehindText = 4233;
+
 // Every machine but the one waited for says it on its console and in its
 // chat, as a line of no player's: the game stands still on each of them
-// alike. The machine waited for is told by its own state (it is loading or
-// behind), or, sent away, by the host's refusal.
+// alike. The host sends only the seat and the codes, so each machine says
+// it in its own player's language. The machine waited for is told by its
+// own state (it is loading or behind), or, sent away, by the host's refusal.
 void OnWaitNotice(const WaitNoticeMsg& m) {
   if (m.slot.value == Session().localSlot) return;
-  const char* name = PlayerTable().SetupRow(m.slot.value).name;
-  const char* what = m.waitFor == kWaitForCatchUp ? "catch up" : "get ready";
-  char text[128];
-  if (m.sentAway)
-    std::snprintf(text, sizeof text, "%.31s did not %s in time and leaves the game.", name, what);
-  else
-    std::snprintf(text, sizeof text, "Waiting for %.31s to %s.", name, what);
-  ConsolePrintF(m.sentAway ? kConsoleError : kConsoleReply, "%s", text);
+  char name[32];
+  std::snprintf(name, sizeof name, "%s", PlayerTable().SetupRow(m.slot.value).name);
+  const bool catchUp = m.waitFor == kWaitForCatchUp;
+  const char* what = catchUp ? "catch up" : "get ready";
+  char english[128];
+  int32_t id = 0;
+  if (m.sentAway) {
+    id = catchUp ? kLeavesBehindText : kLeavesNotReadyText;
+    std::snprintf(english, sizeof english, "%s did not %s in time and leaves the game.", name, what);
+  } else {
+    id = catchUp ? kWaitingCatchUpText : kWaitingReadyText;
+    std::snprintf(english, sizeof english, "Waiting for %s to %s.", name, what);
+  }
+  const TextArg args[] = {name};
+  const std::string text = PlayersText(id, args, english);
+  ConsolePrintF(m.sentAway ? kConsoleError : kConsoleReply, "%s", text.c_str());
   ChatLog().AddLine(kChatNotice, text);
 }
 

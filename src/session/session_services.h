@@ -5,10 +5,14 @@
 // alone. Cut scenes and the lobby wait here too until they are built; they
 // then live in the simulation and are called directly (as chance cards do). The
 // interface and sound are told through the game events (game_events.h),
-// never asked.
+// never asked; only the loaded text bank is read, for a line the session
+// shows itself in the player's language.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "engine/files/text_bank.h"
 
 class CPlayer;
 struct LobbySetupMsg;
@@ -42,7 +46,14 @@ class SessionGameServices {
   virtual void LobbySlot(const LobbySlotMsg&) {}
   virtual void CycleTokenAndSend(int32_t /*slot*/, int32_t /*direction*/) {}
   virtual void EndNetworkGame() {}
+  // The bank's text `id` with its codes filled in, in the player's
+  // language; empty where no bank gives it (the session alone).
+  virtual std::string PlayersText(int32_t /*id*/, std::span<const TextArg> /*args*/) const { return {}; }
 };
+
+// A line the session shows itself (console, chat): text `id` in the
+// player's language, or `english` where no bank gives it.
+std::string PlayersText(int32_t id, std::span<const TextArg> args, std::string english);
 
 // The network transport (only used while a session is open).
 class SessionNetworkServices {

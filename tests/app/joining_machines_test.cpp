@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/cityrun_fixture.h"
+#include "platform/input.h"
 #include "platform/net/enet_transport.h"
 #include "raw_enet_send.h"
 #include "session/game_messages.h"
@@ -161,12 +162,15 @@ class JoiningMachinesTest : public CityrunTest {
   // A host for `players` machines and an honest guest of it (from the
   // command line, at full speed), each with its run.log; back once the
   // guest is seated.
-  void StartHostAndGuest(int players, fs::path& hostLog, fs::path& guestLog) {
+  // The guest plays in `guestLanguage` (English when none).
+  void StartHostAndGuest(int players, fs::path& hostLog, fs::path& guestLog, const char* guestLanguage = nullptr) {
     hostLog = MachineFolder("host") / "run.log";
     guestLog = MachineFolder("guest") / "run.log";
     StartIn(hostLog.parent_path(), hostLog.string(), {"HOST", "PORT", Port(), "PLAYERS", std::to_string(players), "FULLSPEED"});
     ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
-    StartIn(guestLog.parent_path(), guestLog.string(), {"JOIN", "127.0.0.1", "PORT", Port(), "FULLSPEED"});
+    std::vector<std::string> guestArgs{"JOIN", "127.0.0.1", "PORT", Port(), "FULLSPEED"};
+    if (guestLanguage != nullptr) guestArgs.insert(guestArgs.end(), {"L", guestLanguage});
+    StartIn(guestLog.parent_path(), guestLog.string(), guestArgs);
     ASSERT_TRUE(WaitForSession(NetworkPort(), 2, 0, "the guest's seat")) << Read(guestLog);
   }
   // Steps the raw machines until `done()` holds, while the program writing
@@ -508,10 +512,11 @@ TEST_F(JoiningMachinesTest, TheSessionListsCountAGuestThatLeftTheGame) {
 // dropped unseen. At the start the game waits for a machine that never
 // gets ready: the guest, held with the host, hears whom they wait for
 // every ten seconds, then that the machine leaves, each as a notice of its
-// own, not as a line the host said.
+// own, not as a line the host said. The guest plays in French and hears it
+// all in French; the host, in English, in English.
 TEST_F(JoiningMachinesTest, AGuestHearsWhomTheGameWaitsForAndNothingFromAMachineWithNoSeat) {
   fs::path hostLog, guestLog;
-  ASSERT_NO_FATAL_FAILURE(StartHostAndGuest(4, hostLog, guestLog));
+  ASSERT_NO_FATAL_FAILURE(StartHostAndGuest(4, hostLog, guestLog, "f"));
 
   RawGuest speaker(NetworkPort(), "Speaker");
   std::vector<RawGuest*> machines{&speaker};
@@ -529,42 +534,53 @@ TEST_F(JoiningMachinesTest, AGuestHearsWhomTheGameWaitsForAndNothingFromAMachine
   RawGuest mallory(NetworkPort(), "Mallory");
   mallory.NeverReady();
   machines.push_back(&mallory);
-  const std::string waiting = "Waiting for Mallory to get ready.";
-  const std::string leaves = "Mallory did not get ready in time and leaves the game.";
-  const std::string left = "Mallory has left the game at tick ";
+  struct Words {
+    std::string waiting, leaves, leftAt;
+  };
+  const Words english{"Waiting for Mallory to get ready.", "Mallory did not get ready in time and leaves the game.",
+                      " has left the game at tick "};
+  const Words french{platform::GameCharsFromUtf8("En attente de Mallory, qui se prépare."),
+                     platform::GameCharsFromUtf8("Mallory n'a pas terminé ses préparatifs à temps et quitte la partie."),
+                     platform::GameCharsFromUtf8(" a quitté la partie au tick ")};
+  // Each wait on the guest ends on its line in either language: the
+  // English one is the fault, seen at once.
+  auto guestSaid = [&](std::string Words::*line) {
+    const std::string text = Read(guestLog);
+    return text.find(french.*line) != std::string::npos || text.find(english.*line) != std::string::npos;
+  };
   // The guest's first word about Mallory, whichever it is. Mallory's
   // removal comes after every word the host sent about it: a guest that
   // has applied it with no word before has shown all it will.
-  auto told = [&] {
-    const std::string text = Read(guestLog);
-    return text.find(waiting) != std::string::npos || text.find("Mallory did not") != std::string::npos ||
-           text.find(" has left the game at tick ") != std::string::npos;
-  };
+  auto told = [&] { return guestSaid(&Words::waiting) || guestSaid(&Words::leaves) || guestSaid(&Words::leftAt); };
   ASSERT_TRUE(StepUntil(machines, told, 240, "the guest's word about Mallory", guestLog)) << Read(hostLog);
-  ASSERT_NE(Read(guestLog).find(waiting), std::string::npos) << Read(guestLog);
+  ASSERT_NE(Read(guestLog).find(french.waiting), std::string::npos) << Read(guestLog);
   // The host sends Mallory away at its deadline (longer under the
   // sanitizers), counted from the start of the wait.
-  ASSERT_TRUE(StepUntil(machines, [&] { return CountOf(Read(guestLog), leaves) > 0; }, kReadyDeadlineSeconds + 60,
+  ASSERT_TRUE(StepUntil(machines, [&] { return guestSaid(&Words::leaves); }, kReadyDeadlineSeconds + 60,
                         "Mallory's departure on the guest", guestLog))
       << Read(guestLog);
   const std::string guestText = Read(guestLog), hostText = Read(hostLog);
   // A line every ten seconds up to the deadline, or fewer where a machine
-  // fell behind the clock; the same on the host.
-  EXPECT_GE(CountOf(guestText, waiting), 1u);
-  EXPECT_LE(CountOf(guestText, waiting), size_t(kReadyDeadlineSeconds / kReadyNoticeSeconds - 1));
-  EXPECT_GE(CountOf(hostText, waiting), 1u);
-  EXPECT_EQ(CountOf(hostText, leaves), 1u);
+  // fell behind the clock; the same on the host, each in its language.
+  EXPECT_GE(CountOf(guestText, french.waiting), 1u);
+  EXPECT_LE(CountOf(guestText, french.waiting), size_t(kReadyDeadlineSeconds / kReadyNoticeSeconds - 1));
+  EXPECT_EQ(CountOf(guestText, french.leaves), 1u) << guestText;
+  EXPECT_EQ(CountOf(guestText, english.waiting), 0u);
+  EXPECT_EQ(CountOf(guestText, english.leaves), 0u);
+  EXPECT_GE(CountOf(hostText, english.waiting), 1u);
+  EXPECT_EQ(CountOf(hostText, english.leaves), 1u);
   EXPECT_EQ(CountOf(guestText, "Chat from player 1"), 0u) << guestText;
   // Mallory leaves by the name its seat shows, on the host and the guest,
   // never by a number another seat's name may hold.
-  ASSERT_TRUE(StepUntil(machines, [&] { return CountOf(Read(guestLog), " has left the game at tick ") > 0; }, 120,
-                        "Mallory's removal on the guest", guestLog))
+  ASSERT_TRUE(StepUntil(machines, [&] { return guestSaid(&Words::leftAt); }, 120, "Mallory's removal on the guest",
+                        guestLog))
       << Read(guestLog);
-  for (const fs::path& log : {hostLog, guestLog}) {
+  for (const auto& [log, words] : {std::pair{hostLog, english}, std::pair{guestLog, french}}) {
     const std::string text = Read(log);
-    EXPECT_EQ(CountOf(text, " has left the game at tick "), 1u) << text;
-    EXPECT_EQ(CountOf(text, left), 1u) << text;
+    EXPECT_EQ(CountOf(text, words.leftAt), 1u) << text;
+    EXPECT_EQ(CountOf(text, "Mallory" + words.leftAt), 1u) << text;
   }
+  EXPECT_EQ(CountOf(Read(guestLog), english.leftAt), 0u);
 }
 
 // Five joins at once against a host asked for n machines: n - 1 are
