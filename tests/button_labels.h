@@ -24,6 +24,7 @@
 #include "ui/draw_2d.h"
 #include "ui/interface_assets.h"
 #include "ui/panel.h"
+#include "ui/rich_text.h"
 
 // A panel's class name, as the table names it.
 inline std::string PanelName(const CWidget& panel) {
@@ -35,10 +36,13 @@ inline std::string PanelName(const CWidget& panel) {
 }
 
 // The panel's icon buttons in the order its tree holds them (the same in
-// every language), each named by its panel and place in that order.
+// every language), each named by its panel and place in that order. A
+// list's line links are left out: a list makes one per line it holds, and
+// how many lines a text wraps to differs from language to language.
 inline void CollectButtons(CWidget& root, const std::string& panel, int32_t& order,
                            std::map<std::string, CIconButton*>& out) {
   for (CWidget* w = root.firstChild; w; w = w->nextSibling) {
+    if (dynamic_cast<CRichTextLink*>(w)) continue;
     if (auto* b = dynamic_cast<CIconButton*>(w)) out[panel + " #" + std::to_string(order++)] = b;
     CollectButtons(*w, panel, order, out);
   }
