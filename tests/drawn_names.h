@@ -31,13 +31,15 @@ struct DrawnGlyph {
   UIRect rect;
   float u = 0, v = 0;  // the texture corner of its first vertex
   int32_t page = -1;
+  uint32_t colour = 0;  // as the text hands it over, 0xAARRGGBB
 };
 
 // The glyph quads the interface hands the renderer.
 class GlyphRecorder : public RecordingRenderer {
  public:
   CTextureSystem* GetTextureSystem() override { return TheTextureSystem(); }
-  void DrawTexturedQuadsShaded(const Vec3* q, int32_t n, const TexCoord* c, int32_t page, const uint32_t*) override {
+  void DrawTexturedQuadsShaded(const Vec3* q, int32_t n, const TexCoord* c, int32_t page,
+                               const uint32_t* colours) override {
     for (int32_t i = 0; i < n; ++i) {
       UIRect r{1e9f, 1e9f, -1e9f, -1e9f, 0.5f};
       for (int k = 0; k < 4; ++k) {
@@ -45,7 +47,7 @@ class GlyphRecorder : public RecordingRenderer {
         r.x1 = std::min(r.x1, p.x), r.y1 = std::min(r.y1, p.y);
         r.x2 = std::max(r.x2, p.x), r.y2 = std::max(r.y2, p.y);
       }
-      glyphs.push_back({r, c[4 * i].u, c[4 * i].v, page});
+      glyphs.push_back({r, c[4 * i].u, c[4 * i].v, page, colours ? colours[i] : 0u});
     }
   }
   std::vector<DrawnGlyph> glyphs;
@@ -74,6 +76,25 @@ inline DrawnGlyph GlyphOf(int32_t font, char c, float scale = 1.0f) {
 }
 
 inline bool SameGlyph(const DrawnGlyph& a, const DrawnGlyph& b) { return a.page == b.page && a.u == b.u && a.v == b.v; }
+
+// The letters a font draws (its characters of the code page but the
+// blank, whose empty quad a column's filler draws too), told from the
+// pictures drawn beside them (icons, a scroll bar's arrows) by their
+// texture corners.
+class FontLetters {
+ public:
+  explicit FontLetters(int32_t font) : blank_(GlyphOf(font, ' ')) {
+    for (int c = '!'; c <= 0xFF; ++c) letters_.push_back(GlyphOf(font, char(c)));
+  }
+  bool Drew(const DrawnGlyph& g) const {
+    return !SameGlyph(g, blank_) &&
+           std::any_of(letters_.begin(), letters_.end(), [&](const DrawnGlyph& l) { return SameGlyph(l, g); });
+  }
+
+ private:
+  DrawnGlyph blank_;
+  std::vector<DrawnGlyph> letters_;
+};
 
 // A place that draws a name: its box (screen units at 640 by 480), the
 // font and the size the name is drawn from there.
