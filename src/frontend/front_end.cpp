@@ -1027,11 +1027,18 @@ void ShowLevelName(CTextRect* t, const ScenarioEntry& e) {
 namespace {
 // A scroll bar on the right of an element; what it scrolls takes the rest
 // (TextBesideBar).
-UIRect BarZoneOf(const UIRect& r) { return {r.x2 - 18, r.y1 + 4, r.x2 - 2, r.y2 - 4, r.depth}; }
+constexpr float kBarWidth = 16;
+// Between the words beside a bar and the bar: a line wrapped to its full
+// width, its last glyph reaching a little past its measure, still ends
+// clear of the bar.
+constexpr float kTextToBar = 6;
+UIRect BarZoneOf(const UIRect& r) { return {r.x2 - 2 - kBarWidth, r.y1 + 4, r.x2 - 2, r.y2 - 4, r.depth}; }
 CScrollBar* BarIn(CPanel& page, int32_t id, const UIRect& zone) {
   return page.CreateScrollBar(id, zone.x1, zone.y1, zone.y2 - zone.y1, true);
 }
-UIRect TextBesideBar(const UIRect& r) { return {r.x1 + 4, r.y1 + 4, r.x2 - 20, r.y2 - 4, r.depth}; }
+UIRect TextBesideBar(const UIRect& r) {
+  return {r.x1 + 4, r.y1 + 4, BarZoneOf(r).x1 - kTextToBar, r.y2 - 4, r.depth};
+}
 }  // namespace
 
 CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r, float columnsWidth) {
