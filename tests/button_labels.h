@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <typeinfo>
@@ -145,4 +147,26 @@ inline std::string MeasureButtonLabels(const std::string& where, const std::vect
     }
   }
   return table;
+}
+
+// Measures every labelled button of the panels in each language the game
+// ships, at 640 and 1024: `build` reads the language's texts and fonts for
+// the width and builds the panels again, `panels` lists them. Prints the
+// table; returns the buttons the first language found (each looked for in
+// the others), or those found until `build` failed.
+inline std::vector<std::string> MeasureButtonLabelsInEveryLanguage(
+    const std::function<void(const char* language, int32_t width)>& build,
+    const std::function<std::vector<CPanel*>()>& panels) {
+  std::vector<std::string> expected;
+  std::string table = ButtonLabelTableHead();
+  for (const int32_t width : {640, 1024})
+    for (const char* language : {"usa", "f", "ger", "hol", "spa", "swe", "nor", "dan", "fin"}) {
+      const std::string where = std::string(language) + " " + std::to_string(width);
+      SCOPED_TRACE(where);
+      build(language, width);
+      if (::testing::Test::HasFatalFailure()) return expected;
+      table += MeasureButtonLabels(where, panels(), expected);
+    }
+  std::cout << table;
+  return expected;
 }

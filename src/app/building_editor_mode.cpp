@@ -93,6 +93,19 @@ struct EditorMode {
 };
 
 EditorMode* g_mode = nullptr;
+platform::WindowProc g_gameWindowProc = nullptr;
+
+// The preview window's procedure while the editor runs: its close box asks
+// first as Escape does, where the game's would end at once. A close the
+// program is asked for (a signal) still comes as WM_CLOSE and ends it.
+int64_t PreviewWindowProc(uint32_t message, uint64_t wparam, int64_t lparam) {
+  if (message == platform::WM_SYSCOMMAND && (wparam & 0xFFF0) == platform::SC_CLOSE && g_mode != nullptr) {
+    g_mode->preview.quit = true;
+    return 0;
+  }
+  if (g_gameWindowProc != nullptr) return g_gameWindowProc(message, wparam, lparam);
+  return platform::DefWindowProc(message, wparam, lparam);
+}
 
 // The heading turns to face the lot's front unless the view is already on it.
 void AimAtGround(EditorMode& m) {
@@ -453,6 +466,7 @@ void Game::RunBuildingEditor() {
   FreeCamera();
   AimAtGround(m);
   StartEditorWindow(m);
+  g_gameWindowProc = platform::SetWindowProc(PreviewWindowProc);
   run.drawingEnabled = true;
   run.startupFinished = true;
   GameScheduler().ResetClock();
@@ -488,6 +502,8 @@ void Game::RunBuildingEditor() {
   }
 
   run.drawingEnabled = false;
+  platform::SetWindowProc(g_gameWindowProc);
+  g_gameWindowProc = nullptr;
   m.window.reset();
   ReleasePreviewModels(m);
   ReleaseArchitectAssets();

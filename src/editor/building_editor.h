@@ -218,7 +218,7 @@ struct PreviewState {
   PreviewDisplay display = PreviewDisplay::kDesign;
   bool wireframe = false;  // the W key
   bool specular = false;   // the S key: the preview's specular highlights
-  bool quit = false;
+  bool quit = false;       // Escape or the window's close box, until EditorMayEnd takes it
 };
 // A key newly pressed ('F', 'S', 'W', 'D', the digits '2', '6' and '7' that
 // choose the display of that number, and kKeyF7, kKeyF8, kKeyEscape);

@@ -69,9 +69,9 @@ std::vector<std::string> ListDesignFiles(const std::string& dataRoot);
 // window, the answer comes in a later frame, so Save As gives false now and
 // the Save As panel closes when a "Yes" has saved it.
 void LoadDesignFile(BuildingEditor& editor, EditorPanels& panels, const std::string& path);
-// Whether the editor may end now, after the preview's Escape (its quit
-// request, taken here): at once when nothing is unsaved, else after a "Yes"
-// to the question this asks (once, however long Escape is held).
+// Whether the editor may end now, after the preview's Escape or its close
+// box (its quit request, taken here): at once when nothing is unsaved, else
+// after a "Yes" to the question this asks (once, however long Escape is held).
 bool EditorMayEnd(const BuildingEditor& editor, EditorPanels& panels, PreviewState& preview);
 bool SaveDesignFileAs(BuildingEditor& editor, EditorPanels& panels, const std::string& path);
 

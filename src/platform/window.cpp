@@ -36,7 +36,10 @@ int64_t PointParam(int32_t x, int32_t y) { return int64_t(MakeParam(uint32_t(x),
 
 }  // namespace
 
-int64_t DefWindowProc(uint32_t, uint64_t, int64_t) { return 0; }
+int64_t DefWindowProc(uint32_t message, uint64_t wparam, int64_t) {
+  if (message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_CLOSE) return SendWindowMessage(WM_CLOSE);
+  return 0;
+}
 
 void MessageTranslator::Translate(const WindowEvent& e, std::vector<WindowMessage>& out) {
   auto emit = [&](uint32_t message, uint64_t wparam, int64_t lparam) {
@@ -44,6 +47,9 @@ void MessageTranslator::Translate(const WindowEvent& e, std::vector<WindowMessag
   };
   switch (e.kind) {
     case WindowEventKind::CloseRequest: emit(WM_CLOSE, 0, 0); break;
+    // As the system's: a procedure may take the close box in its own way
+    // (ask first), while a request to end the program closes at once.
+    case WindowEventKind::CloseBox: emit(WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case WindowEventKind::FocusGained:
       emit(WM_NCACTIVATE, 1, 0);
       emit(WM_ACTIVATE, MakeParam(WA_ACTIVE, minimised_ ? 1 : 0), 0);

@@ -43,8 +43,9 @@ enum : uint32_t {
   WM_MUSICNOTIFY = 0x8001,
 };
 
-// WM_SYSCOMMAND wparam (low four bits are the system's own).
-enum : uint32_t { SC_SCREENSAVE = 0xF140, SC_MONITORPOWER = 0xF170 };
+// WM_SYSCOMMAND wparam (low four bits are the system's own). SC_CLOSE is the
+// window's close box; left to DefWindowProc it becomes a WM_CLOSE.
+enum : uint32_t { SC_CLOSE = 0xF060, SC_SCREENSAVE = 0xF140, SC_MONITORPOWER = 0xF170 };
 // WM_COMMAND items of the windowed mode's debug menu. The window has no menu
 // bar; the window system raises them from Ctrl+F9, Ctrl+F10 and Ctrl+F11.
 enum : uint32_t {
@@ -76,13 +77,15 @@ struct WindowMessage {
 };
 
 using WindowProc = int64_t (*)(uint32_t message, uint64_t wparam, int64_t lparam);
-// What the system does with a message the procedure does not handle: nothing.
+// What the system does with a message the procedure does not handle: the
+// close box's WM_SYSCOMMAND sends WM_CLOSE; anything else, nothing.
 int64_t DefWindowProc(uint32_t message, uint64_t wparam, int64_t lparam);
 
 // ---- Events from a window backend ------------------------------------------
 
 enum class WindowEventKind {
-  CloseRequest,  // the user closed the window (or the program was asked to end)
+  CloseRequest,  // the program was asked to end (the system's quit, a signal)
+  CloseBox,      // the user pressed the window's close box
   FocusGained,
   FocusLost,
   Minimised,

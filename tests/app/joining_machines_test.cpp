@@ -173,6 +173,17 @@ class JoiningMachinesTest : public CityrunTest {
     StartIn(guestLog.parent_path(), guestLog.string(), guestArgs);
     ASSERT_TRUE(WaitForSession(NetworkPort(), 2, 0, "the guest's seat")) << Read(guestLog);
   }
+  // The lobby's host of `host` (its menus host the lobby) and, once the
+  // lobby's three computers are in the session, the guest of `guest` (its
+  // menus join it), each with its run.log; back once the guest is seated.
+  void StartLobbyAndGuest(const fs::path& host, const fs::path& guest) {
+    const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
+    StartIn(host, hostLog.string(), {"FRONTEND", "PORT", Port()});
+    ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
+    ASSERT_TRUE(WaitForSession(NetworkPort(), 1, (6 << 16) | 4, "the lobby's three computers")) << Read(hostLog);
+    StartIn(guest, guestLog.string(), {"FRONTEND", "PORT", Port()});
+    ASSERT_TRUE(WaitForSession(NetworkPort(), 1, (6 << 16) | 5, "the guest's seat")) << Read(guestLog);
+  }
   // Steps the raw machines until `done()` holds, while the program writing
   // `log` runs, for at most `seconds` that the programs had.
   testing::AssertionResult StepUntil(const std::vector<RawGuest*>& machines, const std::function<bool()>& done,
@@ -394,11 +405,7 @@ MENU LOBBY 6
 MENU CLICK NETWORK_CHAT_CANCEL_BUTTON
 )");
   const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
-  StartIn(host, hostLog.string(), {"FRONTEND", "PORT", Port()});
-  ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
-  ASSERT_TRUE(WaitForSession(NetworkPort(), 1, (6 << 16) | 4, "the lobby's three computers")) << Read(hostLog);
-  StartIn(guest, guestLog.string(), {"FRONTEND", "PORT", Port()});
-  ASSERT_TRUE(WaitForSession(NetworkPort(), 1, (6 << 16) | 5, "the guest's seat")) << Read(guestLog);
+  ASSERT_NO_FATAL_FAILURE(StartLobbyAndGuest(host, guest));
 
   RawGuest stayer(NetworkPort(), "Stayer");
   std::vector<RawGuest*> machines{&stayer};
@@ -453,11 +460,7 @@ MENU CLICK NETWORK_CHAT_CANCEL_BUTTON
 TEST_F(JoiningMachinesTest, ALineSaidAsItsSeatIsGivenUpReachesNoMachine) {
   const fs::path host = MenuMachine("host", kTwoSeatLobbyScript), guest = MenuMachine("guest", kGuestScript);
   const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
-  StartIn(host, hostLog.string(), {"FRONTEND", "PORT", Port()});
-  ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 300)) << Read(hostLog);
-  ASSERT_TRUE(WaitForSession(NetworkPort(), 1, (6 << 16) | 4, "the lobby's three computers")) << Read(hostLog);
-  StartIn(guest, guestLog.string(), {"FRONTEND", "PORT", Port()});
-  ASSERT_TRUE(WaitForSession(NetworkPort(), 1, (6 << 16) | 5, "the guest's seat")) << Read(guestLog);
+  ASSERT_NO_FATAL_FAILURE(StartLobbyAndGuest(host, guest));
 
   RawGuest mal(NetworkPort(), "Mal");
   std::vector<RawGuest*> machines{&mal};

@@ -6,7 +6,6 @@
 // table of every measure is printed.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -32,19 +31,15 @@ class FrontEndButtonLabelsTest : public FrontEndPagesTest {
 };
 
 TEST_F(FrontEndButtonLabelsTest, EveryButtonLabelOfTheMenusLiesOnItsFaceInEveryLanguage) {
-  std::vector<std::string> expected;
-  std::string table = ButtonLabelTableHead();
-  for (const int32_t width : {640, 1024})
-    for (const char* language : {"usa", "f", "ger", "hol", "spa", "swe", "nor", "dan", "fin"}) {
-      const std::string where = std::string(language) + " " + std::to_string(width);
-      SCOPED_TRACE(where);
-      ASSERT_TRUE(LoadInterfaceFonts(language, width));
-      Ui().screenWidth = width;
-      BuildPagesAgain();
-      table += MeasureButtonLabels(where, FrontEndScreens().Panels(), expected);
-    }
+  const std::vector<std::string> expected = MeasureButtonLabelsInEveryLanguage(
+      [](const char* language, int32_t width) {
+        ASSERT_TRUE(LoadInterfaceFonts(language, width));
+        Ui().screenWidth = width;
+        BuildPagesAgain();
+      },
+      [] { return FrontEndScreens().Panels(); });
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_GT(expected.size(), 20u) << "the pages' buttons";
-  std::cout << table;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // another language fails its row. The table of every measure is printed.
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,22 +33,15 @@ class ButtonLabelsTest : public PanelsTest {
 };
 
 TEST_F(ButtonLabelsTest, EveryButtonLabelOfPlayLiesOnItsFaceInEveryLanguage) {
-  std::vector<std::string> expected;
-  std::string table = ButtonLabelTableHead();
-  for (const int32_t width : {640, 1024})
-    for (const char* language : {"usa", "f", "ger", "hol", "spa", "swe", "nor", "dan", "fin"}) {
-      const std::string where = std::string(language) + " " + std::to_string(width);
-      SCOPED_TRACE(where);
-      BuildFor(language, width);
-      std::vector<CPanel*> panels = GamePanels().Panels();
-      for (CPanel* p : AuctionPanels().Panels()) panels.push_back(p);
-      table += MeasureButtonLabels(where, panels, expected);
-    }
+  const std::vector<std::string> expected = MeasureButtonLabelsInEveryLanguage(BuildFor, [] {
+    std::vector<CPanel*> panels = GamePanels().Panels();
+    for (CPanel* p : AuctionPanels().Panels()) panels.push_back(p);
+    return panels;
+  });
   // The button the testers saw run out of its face in German is among them.
   EXPECT_NE(std::find_if(expected.begin(), expected.end(),
                          [](const std::string& name) { return name.starts_with("CChatPanel"); }),
             expected.end());
-  std::cout << table;
 }
 
 }  // namespace

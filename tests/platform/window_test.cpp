@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <thread>
 #include <vector>
+
+#include "window_events.h"
 
 namespace platform {
 namespace {
@@ -15,17 +16,6 @@ int64_t RecordingProc(uint32_t message, uint64_t wparam, int64_t lparam) {
   g_received.push_back(WindowMessage{message, wparam, lparam});
   return 0;
 }
-
-class FakeEventSource : public EventSource {
- public:
-  bool Poll(WindowEvent& event) override {
-    if (events.empty()) return false;
-    event = events.front();
-    events.pop_front();
-    return true;
-  }
-  std::deque<WindowEvent> events;
-};
 
 class WindowPumpTest : public ::testing::Test {
  protected:
@@ -50,7 +40,7 @@ class WindowPumpTest : public ::testing::Test {
     source_.events.push_back(e);
   }
 
-  FakeEventSource source_;
+  QueuedWindowEvents source_;
   WindowProc oldProc_ = nullptr;
   EventSource* oldSource_ = nullptr;
 };
@@ -81,6 +71,7 @@ TEST_F(WindowPumpTest, EventsBecomeWindowMessagesInOrder) {
   Feed(WindowEventKind::Minimised);
   Feed(WindowEventKind::FocusLost);
   Feed(WindowEventKind::Restored);
+  Feed(WindowEventKind::CloseBox);
   Feed(WindowEventKind::CloseRequest);
 
   const Expected expected[] = {
@@ -105,6 +96,7 @@ TEST_F(WindowPumpTest, EventsBecomeWindowMessagesInOrder) {
       {WM_NCACTIVATE, 0, 0},
       {WM_ACTIVATE, MakeParam(WA_INACTIVE, 1), 0},
       {WM_ACTIVATE, WA_ACTIVE, 0},
+      {WM_SYSCOMMAND, SC_CLOSE, 0},
       {WM_CLOSE, 0, 0},
   };
   EXPECT_EQ(PumpWindowMessages(), int(std::size(expected)));

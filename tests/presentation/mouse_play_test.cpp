@@ -437,18 +437,13 @@ class MousePlayProgram : public TestGameProgram {
     }
   }
 
-  // The plot dragged on the block's lots from the corner lot, then the
-  // design step.
-  void DragThePlot() {
+  // A plot dragged on the block's lots from corner to corner, then the
+  // design step: `corners` finds the two corner cells (false while it finds
+  // none yet).
+  void DragPlot(std::function<bool(Point& from, Point& to)> corners) {
     auto cells = std::make_shared<std::pair<Point, Point>>();
-    Add("the plot: press", [this, cells] {
-      int32_t lotA = 0, lotB = 0;
-      if (!ChoosePlot(&lotA, &lotB)) return false;
-      ComputeLotGrid();
-      const LotDrag& d = LotDragState();
-      // The grid is in the window's pixels; the pointer goes in layout units.
-      cells->first = {d.cellX[lotA] * Scale().x, d.cellY[lotA] * Scale().y};
-      cells->second = {d.cellX[lotB] * Scale().x, d.cellY[lotB] * Scale().y};
+    Add("the plot: press", [cells, corners] {
+      if (!corners(cells->first, cells->second)) return false;
       Pointer(cells->first);
       Buttons(platform::kMouseLeft);
       return true;
@@ -462,6 +457,21 @@ class MousePlayProgram : public TestGameProgram {
       return true;
     }, 15);
     Expect("the design step with its preview", [this] { return Build().step == kStepDesign && Build().preview; });
+  }
+
+  // The plot dragged on the block's lots from the corner lot, then the
+  // design step.
+  void DragThePlot() {
+    DragPlot([this](Point& from, Point& to) {
+      int32_t lotA = 0, lotB = 0;
+      if (!ChoosePlot(&lotA, &lotB)) return false;
+      ComputeLotGrid();
+      const LotDrag& d = LotDragState();
+      // The grid is in the window's pixels; the pointer goes in layout units.
+      from = {d.cellX[lotA] * Scale().x, d.cellY[lotA] * Scale().y};
+      to = {d.cellX[lotB] * Scale().x, d.cellY[lotB] * Scale().y};
+      return true;
+    });
   }
 
   // The first use of the list that may be chosen.
@@ -1182,8 +1192,7 @@ class MousePlayProgram : public TestGameProgram {
   // A free plot the use allows, its corner lots on the screen and clear of
   // the construction panel, dragged from corner to corner.
   void DragAPlotInSight() {
-    auto cells = std::make_shared<std::pair<Point, Point>>();
-    Add("the plot: press", [this, cells] {
+    DragPlot([this](Point& from, Point& to) {
       ComputeLotGrid();
       const LotDrag& d = LotDragState();
       const UIRect panel = MovedRect(Build().ElementRect("P_MAIN_MAIN_WINDOW"), Build().LayoutEntity());
@@ -1200,26 +1209,13 @@ class MousePlayProgram : public TestGameProgram {
           for (int32_t r0 = 0; r0 + rows <= 7; ++r0)
             for (int32_t c0 = 0; c0 + columns <= 7; ++c0) {
               if (!Target().IsLotRegionFreeRect(c0, r0, c0 + columns - 1, r0 + rows - 1)) continue;
-              if (!inSight(r0 * 7 + c0, &cells->first) ||
-                  !inSight((r0 + rows - 1) * 7 + c0 + columns - 1, &cells->second))
-                continue;
-              Pointer(cells->first);
-              Buttons(platform::kMouseLeft);
+              if (!inSight(r0 * 7 + c0, &from) || !inSight((r0 + rows - 1) * 7 + c0 + columns - 1, &to)) continue;
               return true;
             }
         }
       lastAim_ = "no free plot in sight";
       return false;
-    }, 15, 400, kSettleFrames);
-    Add("the plot: drag", [cells] {
-      Pointer(cells->second);
-      return true;
-    }, 15);
-    Add("the plot: release", [] {
-      Buttons(0);
-      return true;
-    }, 15);
-    Expect("the design step with its preview", [this] { return Build().step == kStepDesign && Build().preview; });
+    });
   }
   void AtFastSpeed() {
     CNavButtonPanel& nav = HudPanels().viewButtons;

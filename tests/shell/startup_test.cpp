@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "shell/game_loop.h"
 #include "engine/files/save_game.h"
 #include "shell/startup_messages.h"
+#include "window_events.h"
 
 namespace {
 
@@ -392,6 +394,32 @@ TEST_F(GameStateTest, WindowProcedureHandlesCloseSizeAndDoubleClick) {
   MainWindowProc(WM_ACTIVATE, MakeParam(WA_INACTIVE, 0), 0);
   EXPECT_EQ(program.activations.size(), 0u);
   g_RendererSettings = saved;
+}
+
+// The game's window ends the game however it is closed: by its close box,
+// by the window system's quit or by a signal, each through the window's
+// messages as the program pumps them.
+TEST_F(GameStateTest, EveryWayOfClosingTheWindowEndsTheGame) {
+  using namespace platform;
+  const std::pair<const char*, std::function<void(QueuedWindowEvents&)>> closes[] = {
+      {"close box", [](QueuedWindowEvents& e) { e.Push(WindowEventKind::CloseBox); }},
+      {"the system's quit", [](QueuedWindowEvents& e) { e.Push(WindowEventKind::CloseRequest); }},
+      {"a signal", [](QueuedWindowEvents&) { RequestWindowClose(); }},
+  };
+  for (const auto& [name, close] : closes) {
+    SCOPED_TRACE(name);
+    RunState().quit = false;
+    RunState().drawingEnabled = true;
+    QueuedWindowEvents events;
+    close(events);
+    const WindowProc oldProc = SetWindowProc(MainWindowProc);
+    EventSource* oldSource = SetEventSource(&events);
+    PumpWindowMessages();
+    SetEventSource(oldSource);
+    SetWindowProc(oldProc);
+    EXPECT_TRUE(RunState().quit);
+    EXPECT_FALSE(RunState().drawingEnabled);
+  }
 }
 
 // Pointer positions arrive in window pixels; a full-screen window covers the

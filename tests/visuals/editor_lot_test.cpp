@@ -16,10 +16,7 @@ class EditorLotTest : public PresentationTest {
  protected:
   void SetUp() override {
     PresentationTest::SetUp();
-    RendererSettings s{};
-    s.api = kApiSoftware;
-    s.width = 640, s.height = 480, s.windowed = 1;
-    ASSERT_TRUE(renderer_.Open(nullptr, nullptr, &s));
+    ASSERT_TRUE(OpenSoftware640(renderer_));
     renderer_.AttachTextureSystem(TheTextureSystem());
   }
   void TearDown() override {

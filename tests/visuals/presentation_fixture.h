@@ -11,6 +11,7 @@
 #include "engine/game_root_fixture.h"
 #include "engine/core/maths.h"
 #include "engine/input/input_device.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/model.h"
 #include "engine/scene/texture.h"
 
@@ -32,6 +33,14 @@ class PresentationTest : public GameRootTest {
     MemoryManager().Shutdown();
     std::memset(&g_InputState, 0, sizeof g_InputState);
     GameRootTest::TearDown();
+  }
+
+  // Opens `renderer` (the software renderer) in a 640 by 480 window.
+  static bool OpenSoftware640(CRenderer& renderer) {
+    RendererSettings s{};
+    s.api = kApiSoftware;
+    s.width = 640, s.height = 480, s.windowed = 1;
+    return renderer.Open(nullptr, nullptr, &s);
   }
 
   // A texture alone on a new page of `side` texels, all `fill`; its slot.

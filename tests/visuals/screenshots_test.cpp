@@ -17,11 +17,8 @@ class ScreenshotTest : public PresentationTest {
  protected:
   void SetUp() override {
     PresentationTest::SetUp();
-    RendererSettings s{};
-    s.api = kApiSoftware;
-    s.width = 640, s.height = 480, s.windowed = 1;
     renderer_ = CreateSoftwareRenderer();
-    ASSERT_TRUE(renderer_->Open(nullptr, nullptr, &s));
+    ASSERT_TRUE(OpenSoftware640(*renderer_));
     SetRenderer(renderer_.get());
     CamInit(50, 0);
     RunState().drawingEnabled = false;  // the read-back shows what is there

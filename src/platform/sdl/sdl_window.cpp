@@ -58,7 +58,7 @@ void Convert(const SDL_Event& e, std::deque<WindowEvent>& out) {
     case SDL_QUIT: push(WindowEventKind::CloseRequest); break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: push(WindowEventKind::CloseRequest); break;
+        case SDL_WINDOWEVENT_CLOSE: push(WindowEventKind::CloseBox); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: push(WindowEventKind::FocusGained); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: push(WindowEventKind::FocusLost); break;
         case SDL_WINDOWEVENT_MINIMIZED: push(WindowEventKind::Minimised); break;
@@ -151,7 +151,17 @@ class SdlEventSource : public EventSource {
   void SetWindowId(Uint32 id) { windowId_ = id; }
   bool Poll(WindowEvent& event) override {
     SDL_Event e;
-    while (pending_.empty() && SDL_PollEvent(&e)) {
+    while (pending_.empty()) {
+      if (!SDL_PollEvent(&e)) {
+        closeJustSeen_ = false;
+        break;
+      }
+      // Closing the last window, SDL queues its quit right behind the close:
+      // that quit is the close box's, which the window is told of. A quit
+      // of its own (a signal, the session ending) ends the program.
+      const bool quitOfTheClose = e.type == SDL_QUIT && closeJustSeen_;
+      closeJustSeen_ = e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE;
+      if (quitOfTheClose) continue;
       // Another window of the program (the building editor's) takes its own.
       const Uint32 id = EventWindowId(e);
       if (id && id != windowId_ && OtherWindowHandler() && OtherWindowHandler()(e)) continue;
@@ -166,6 +176,7 @@ class SdlEventSource : public EventSource {
  private:
   std::deque<WindowEvent> pending_;
   Uint32 windowId_ = 0;
+  bool closeJustSeen_ = false;
 };
 
 class SdlWindow : public GameWindow {
