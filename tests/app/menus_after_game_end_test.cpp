@@ -426,13 +426,15 @@ class MenusAfterGameEndTest : public InProcessGameTest {
   }
 
   // Nothing closed waits for the player in any set, no panel holds the
-  // mouse, and the console (which the menus do not show) is shut.
+  // mouse, and the console and the chat (which the menus do not show, and
+  // the next game would) are shut.
   static void ExpectNothingLeftHolding() {
     for (CPanelManager* set : {static_cast<CPanelManager*>(&Fe()), static_cast<CPanelManager*>(&GamePanels()),
                                static_cast<CPanelManager*>(&AuctionPanels())})
       for (const CPanel* p : set->Panels()) EXPECT_FALSE(p->modal && !p->open) << "a closed panel is still modal";
     EXPECT_EQ(CapturedPanel(), nullptr);
     EXPECT_FALSE(IsConsoleOpen());
+    EXPECT_FALSE(HudPanels().chat.open) << "the chat is left open for the next game";
   }
 
   // The pages a player goes back through to the main menu after a game
