@@ -44,20 +44,28 @@ struct HostPassed {
   std::vector<int> players;
 };
 
-class CityrunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The programs a test starts, each in a folder under the test's own, and
+// the waits on their logs. A test that is not all started programs (one
+// that plays a machine in its own process too) holds one of these; a
+// CityrunTest is one.
+class StartedMachines {
+ public:
+  // The test's folder, made afresh with the game's data linked in.
+  void OpenMachines() {
     began_ = started_programs::Clock::now();
     dir_ = fs::temp_directory_path() / ("cityrun_test_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     LinkGameData(dir_);
   }
-  void TearDown() override {
+  // Every program still running is killed, and the folder removed.
+  void CloseMachines() {
     for (pid_t pid : running_) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
     }
+    running_.clear();
+    logs_.clear();
     fs::remove_all(dir_);
   }
 
@@ -288,6 +296,12 @@ class CityrunTest : public ::testing::Test {
   std::vector<pid_t> running_;
   std::map<pid_t, fs::path> logs_;  // each started program's log
   mutable uint16_t port_ = 0;
+};
+
+class CityrunTest : public ::testing::Test, protected StartedMachines {
+ protected:
+  void SetUp() override { OpenMachines(); }
+  void TearDown() override { CloseMachines(); }
 };
 
 }  // namespace

@@ -1,12 +1,15 @@
 // A game that ends while the player has something open: on a single
 // player's machine, on the host of a network game and on a guest, with the
 // in-game menu's Quit question, the save name box, the replace question, a
-// notice, a chance card, the auction, the console, a script's box or a
-// press held on a HUD panel, and whichever way the game ends (won, lost, a
-// script's end, the host leaving, dropped by the host, the player's Quit).
-// The menus after it answer the mouse and the keys: nothing that closed is
-// left waiting for the player. Driven by the window's input messages, each
-// step the game's interface frame and the end of its frame.
+// notice, a chance card, the auction, the console, the chat, a script's box
+// or a press held on a HUD panel, and whichever way the game ends (won,
+// lost, a script's end, a config line's end sequence, the host leaving,
+// dropped by the host, the player's Quit). The menus after it answer the
+// mouse and the keys: nothing that closed is left waiting for the player.
+// Driven by the window's input messages, each step the game's interface
+// frame and the end of its frame; a host with a real guest (a cityrun of
+// its own, joined over 127.0.0.1) runs the program's whole frames, its
+// network, logic and interface tasks.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cityrun_fixture.h"
 #include "app/cut_scene_wiring.h"
 #include "app/front_end_wiring.h"
 #include "app/game_parts.h"
@@ -33,11 +37,13 @@
 #include "input_hand.h"
 #include "panels/hud_panels.h"
 #include "platform/input.h"
+#include "platform/net/enet_transport.h"
 #include "platform/net_transport.h"
 #include "script/profiles.h"
 #include "session/game_events.h"
 #include "session/game_messages.h"
 #include "session/player.h"
+#include "session/ready_barrier.h"
 #include "session/session_state.h"
 #include "session/goals.h"
 #include "session/tick_driver.h"
@@ -64,15 +70,23 @@ class NoSessions : public FrontEndNetwork {
   bool Init() override { return true; }
 };
 
-enum class Machine { kSingle, kHost, kGuest };
-enum class Open { kQuitQuestion, kSaveName, kReplaceQuestion, kNotice, kChanceCard, kAuction, kConsole, kScriptBox, kHeldPress };
+// A host alone in its session and a guest play against a stand-in of the
+// other machine; a host with a guest plays against a real one.
+enum class Machine { kSingle, kHost, kGuest, kHostWithGuest };
+enum class Open {
+  kQuitQuestion, kSaveName, kReplaceQuestion, kNotice, kChanceCard, kAuction, kConsole, kScriptBox, kHeldPress, kChat
+};
 enum class End { kWon, kLost, kScriptEnd, kTickEnd, kHostLeft, kDropped, kQuit };
 
-const char* Name(Machine m) { return m == Machine::kSingle ? "single player" : m == Machine::kHost ? "host" : "guest"; }
+const char* Name(Machine m) {
+  static const char* const kNames[] = {"single player", "host", "guest", "host with a guest"};
+  return kNames[int(m)];
+}
 const char* Name(Open o) {
   static const char* const kNames[] = {"the Quit question", "the save name box", "the replace question",
                                        "a notice",          "a chance card",     "an auction",
-                                       "the console",       "a script's box",    "a press held on the HUD"};
+                                       "the console",       "a script's box",    "a press held on the HUD",
+                                       "the chat"};
   return kNames[int(o)];
 }
 const char* Name(End e) {
@@ -85,7 +99,8 @@ const char* Name(End e) {
 
 // Whether a game can end that way with that open on that machine: a
 // network game has no saving, only a guest has a host to leave or drop it,
-// a guest's auctions come from its host, and Quit is asked by the mouse.
+// a guest's auctions come from its host, Quit is asked by the mouse, and
+// only a network game has a chat.
 // A line's end waits for its tick, which a single player's game paused
 // under the menus never reaches; a network machine's ticks here come from a
 // stand-in session, so those rows are a single player's.
@@ -94,6 +109,7 @@ bool Possible(Machine m, Open o, End e) {
   if ((o == Open::kSaveName || o == Open::kReplaceQuestion) && (network || e == End::kQuit)) return false;
   if ((e == End::kHostLeft || e == End::kDropped) && m != Machine::kGuest) return false;
   if (o == Open::kAuction && m == Machine::kGuest) return false;
+  if (o == Open::kChat && !network) return false;
   const bool underTheMenu = o == Open::kQuitQuestion || o == Open::kSaveName || o == Open::kReplaceQuestion;
   if (e == End::kTickEnd && (network || underTheMenu)) return false;
   return !(o == Open::kHeldPress && e == End::kQuit);
@@ -125,10 +141,13 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     TheGame().StartFrameTasks();
   }
   void TearDown() override {
+    // A row that failed with the button down leaves none down for the next.
+    if (InputHand::Sink() != nullptr) InputHand::Sink()->OnMouseButtons(0);
     ReleaseInputDevices();
     StopShowingWarningsInGame();
     if (RunState().gameRunning) TheGame().EndGame(false, 0);
     TheNetworkGame().End();
+    if (!guestLog_.empty()) machines_.CloseMachines();
     ResetFrontEnd();
     SetFrontEndNetwork(nullptr);
     PlayerProfile() = CPlayerProfile{};
@@ -144,6 +163,24 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     TheGame().DrainGameEvents();
     TheGame().DrainGameRequests();
     ShowWaitingWarning();
+  }
+  // A frame of this machine: a host with a real guest runs the program's
+  // whole frame, whose tasks poll the network and run the logic as time
+  // passes; the other machines the interface step.
+  void Pass() {
+    if (guestLog_.empty())
+      Step();
+    else
+      TheGame().Frame();
+  }
+  // The host's frames until `done()` holds, for as long as its guest had
+  // `seconds` to run; a guest that has ended ends the wait at once.
+  testing::AssertionResult PlayUntil(bool (*done)(), const std::string& what, int seconds = 300) {
+    auto played = [&] {
+      for (int32_t frame = 0; frame < 20 && !done(); ++frame) Pass();
+      return done();
+    };
+    return machines_.WaitUntil(played, seconds, what, [&] { return machines_.EndOfWriter(guestLog_); });
   }
   // A text of a page as drawn, its lines joined by spaces.
   static std::string Shown(int32_t page, int32_t id) {
@@ -161,11 +198,14 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     const UIRect r = At(page, element);
     hand_.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
   }
-  // A button shown on a panel, at any depth.
+  // A button shown on a panel, at any depth, that a press holds (one that
+  // acts at the press alone lets the mouse go at once).
   static CWidget* FirstButton(CWidget* parent) {
     for (CWidget* w = parent->firstChild; w; w = w->nextSibling) {
       if (!w->visible) continue;
-      if (dynamic_cast<CIconButton*>(w)) return w;
+      const auto* button = dynamic_cast<CIconButton*>(w);
+      const bool acts = button && button->mode != kIconFireOnPress && button->mode != kIconFireOnPressOnce;
+      if (acts && !button->disabled && !w->inputDisabled) return w;
       if (CWidget* inner = FirstButton(w)) return inner;
     }
     return nullptr;
@@ -200,6 +240,30 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     }
   }
 
+  // A host for two on a free port of this machine, and a guest that joins
+  // it from its command line, a cityrun of its own at full speed; back once
+  // the level runs and the host has heard that every machine is ready.
+  void StartWithAGuest() {
+    machines_.OpenMachines();
+    StartupOptions options;
+    options.hostSession = true;
+    options.networkPlayers = 2;
+    options.port = machines_.NetworkPort();
+    ASSERT_TRUE(TheNetworkGame().OpenWith(platform::CreateEnetTransport(), options));
+    guestLog_ = machines_.MachineFolder("guest") / "run.log";
+    machines_.StartIn(guestLog_.parent_path(), guestLog_.string(),
+                      {"JOIN", "127.0.0.1", "PORT", std::to_string(options.port), "FULLSPEED"});
+    ASSERT_TRUE(PlayUntil([] { return RunState().gameRunning && !PlayerReadyBarrier().waiting; },
+                          "the guest's seat and the level's start"))
+        << machines_.Read(guestLog_);
+    // The level says what it is about as it begins; the player reads it
+    // and goes on.
+    ASSERT_TRUE(PlayUntil([] { return CurrentPrompt().open; }, "the level's opening box"));
+    Pass();  // up a frame before the key goes down
+    hand_.Key(platform::key::kReturn);
+    ASSERT_FALSE(CurrentPrompt().open) << "the level's box does not answer Return";
+  }
+
   // The game started as each machine starts it: a single player's free
   // play, a host alone in its session, a guest told by its host to start.
   void StartGame(Machine m) {
@@ -207,6 +271,8 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     if (m == Machine::kSingle) {
       FillDefaultPlayerSetup();
       TheGame().NewGame(&FreePlayLevel());
+    } else if (m == Machine::kHostWithGuest) {
+      ASSERT_NO_FATAL_FAILURE(StartWithAGuest());
     } else {
       StartupOptions options;
       options.hostSession = m == Machine::kHost;
@@ -231,7 +297,7 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     ASSERT_TRUE(RunState().gameRunning);
     ASSERT_EQ(Session().networkSession, m != Machine::kSingle);
     ASSERT_NE(PlayerTable().Local(), nullptr);
-    Step();
+    Pass();
     ASSERT_EQ(GetScreenMode(), kScreenCity);
   }
 
@@ -256,17 +322,20 @@ class MenusAfterGameEndTest : public InProcessGameTest {
         break;
       case Open::kNotice:
         ReportErrorF(1, "Warning %d during play.", ++warnings_);  // one the player has not seen
-        Step();
+        Pass();
         ASSERT_TRUE(CurrentPrompt().open);
         break;
       case Open::kChanceCard:
         PostGameEvent(ChanceCardEvent{kCardShown, PlayerTable().Local()->index, 1});
-        Step();
+        Pass();
         ASSERT_TRUE(HudPanels().card.open);
         break;
       case Open::kAuction:
         ExecuteConsoleCommand("AUCTION 12 500");
-        RunTicksUntil([] { return GetScreenMode() == kScreenAuction; }, 4000);
+        if (guestLog_.empty())
+          RunTicksUntil([] { return GetScreenMode() == kScreenAuction; }, 4000);
+        else
+          ASSERT_TRUE(PlayUntil([] { return GetScreenMode() == kScreenAuction; }, "the auction room"));
         ASSERT_EQ(GetScreenMode(), kScreenAuction);
         break;
       case Open::kConsole:
@@ -276,7 +345,7 @@ class MenusAfterGameEndTest : public InProcessGameTest {
         break;
       case Open::kScriptBox:
         ASSERT_TRUE(Script().RunText("Interface.CreatePrompt('A lesson', 'Read this, then go on.', 7)", "box", true));
-        Step();
+        Pass();
         ASSERT_TRUE(CurrentPrompt().open);
         break;
       case Open::kHeldPress: {
@@ -287,11 +356,18 @@ class MenusAfterGameEndTest : public InProcessGameTest {
         const UIRect r = MovedRect(button->Rect(), button->OwnerModel());
         hand_.MoveTo((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
         InputHand::Sink()->OnMouseButtons(platform::kMouseLeft);
-        Step();
-        Step();
+        Pass();
+        Pass();
         ASSERT_EQ(GamePanels().hovered, button);  // the press keeps the mouse
         break;
       }
+      case Open::kChat:
+        hand_.Key(platform::key::kReturn);
+        ASSERT_TRUE(HudPanels().chat.open) << "screen " << GetScreenMode() << ", prompt " << CurrentPrompt().open
+                                           << ", card " << HudPanels().card.open << ", console " << IsConsoleOpen()
+                                           << ", built " << HudPanels().chat.built;
+        hand_.Type("hello th");  // a line begun in its box
+        break;
     }
   }
 
@@ -303,11 +379,11 @@ class MenusAfterGameEndTest : public InProcessGameTest {
         // The goal's result closes on the end sequence; its end ends the game.
         const int32_t me = PlayerTable().Local()->index;
         StartEndSequence(e == End::kWon ? me : me + 1);
-        Step();
+        Pass();
         ASSERT_TRUE(CutScene().Running());
         CutScene().End();
         for (int32_t frame = 0; frame < 200 && CutScene().Running(); ++frame) CutScene().Update();
-        Step();
+        Pass();
         break;
       }
       case End::kScriptEnd:
@@ -350,13 +426,15 @@ class MenusAfterGameEndTest : public InProcessGameTest {
   }
 
   // Nothing closed waits for the player in any set, no panel holds the
-  // mouse, and the console (which the menus do not show) is shut.
+  // mouse, and the console and the chat (which the menus do not show, and
+  // the next game would) are shut.
   static void ExpectNothingLeftHolding() {
     for (CPanelManager* set : {static_cast<CPanelManager*>(&Fe()), static_cast<CPanelManager*>(&GamePanels()),
                                static_cast<CPanelManager*>(&AuctionPanels())})
       for (const CPanel* p : set->Panels()) EXPECT_FALSE(p->modal && !p->open) << "a closed panel is still modal";
     EXPECT_EQ(CapturedPanel(), nullptr);
     EXPECT_FALSE(IsConsoleOpen());
+    EXPECT_FALSE(HudPanels().chat.open) << "the chat is left open for the next game";
   }
 
   // The pages a player goes back through to the main menu after a game
@@ -385,7 +463,7 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     hand_.MoveTo(0, 0);
     ExpectNothingLeftHolding();
     if (Fe().IsOpen(kPagePrompt)) {
-      Step();  // up a frame before the key goes down
+      Pass();  // up a frame before the key goes down
       hand_.Key(platform::key::kReturn);
       ASSERT_FALSE(Fe().IsOpen(kPagePrompt)) << "the notice after the game does not answer Return";
     }
@@ -400,7 +478,7 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     ClickFirstRow(kPageLoad, 16);
     Click(kPageLoad, "LOAD_DELETE_BUTTON");
     ASSERT_TRUE(Fe().IsOpen(kPagePrompt)) << "the Load page does not answer a click";
-    Step();
+    Pass();
     hand_.Key(platform::key::kBackspace);
     EXPECT_FALSE(Fe().IsOpen(kPagePrompt)) << "the question does not answer Backspace";
     EXPECT_TRUE(fs::exists(dir_ / "profiles" / "Ada" / "keep.sav"));
@@ -474,7 +552,10 @@ class MenusAfterGameEndTest : public InProcessGameTest {
   NoSessions sessions_;
   OneSession* session_ = nullptr;
   int32_t warnings_ = 0;
-  InputHand hand_{Step};
+  InputHand hand_{[this] { Pass(); }};
+  // The real guest's program and folder, and its log (empty without one).
+  StartedMachines machines_;
+  fs::path guestLog_;
   static constexpr uint8_t kConsoleKey = 0x29;
   // The end sequence's frames at the most (it plays for a few seconds).
   static constexpr int32_t kFramesForTheEnd = 20000;
@@ -487,8 +568,9 @@ TEST_F(MenusAfterGameEndTest, WhateverIsOpenWhenAGameEndsTheMenusAnswerAClickAnd
   TheGame().EndGame(false, 0);
   ASSERT_NO_FATAL_FAILURE(ExpectTheMenusAnswer());
 
-  const Open opened[] = {Open::kQuitQuestion, Open::kSaveName, Open::kReplaceQuestion, Open::kNotice, Open::kChanceCard,
-                         Open::kAuction,      Open::kConsole,  Open::kScriptBox,       Open::kHeldPress};
+  const Open opened[] = {Open::kQuitQuestion, Open::kSaveName,  Open::kReplaceQuestion, Open::kNotice,
+                         Open::kChanceCard,   Open::kAuction,   Open::kConsole,         Open::kScriptBox,
+                         Open::kHeldPress,    Open::kChat};
   const End ends[] = {End::kWon,      End::kLost,    End::kScriptEnd, End::kTickEnd,
                       End::kHostLeft, End::kDropped, End::kQuit};
   for (const Machine m : {Machine::kSingle, Machine::kHost, Machine::kGuest}) {
@@ -504,6 +586,43 @@ TEST_F(MenusAfterGameEndTest, WhateverIsOpenWhenAGameEndsTheMenusAnswerAClickAnd
     }
   }
 }
+
+// A host whose guest is a real machine, a cityrun of its own joined over
+// 127.0.0.1: the host's frames are the program's, and ticks, the auction's
+// ready check and the snapshots go between the two. A few rows of the
+// table's opens and ends: the host quits, a script ends the game, or a
+// config line's end sequence comes at its tick while the Quit question is
+// up (a network game runs on under the menu), the console or the chat has a
+// line begun, the auction room is open or a press is held on the HUD. The
+// guest hears that its host has left.
+struct HostRow {
+  Open open;
+  End end;
+};
+const HostRow kHostRows[] = {
+    {Open::kQuitQuestion, End::kTickEnd}, {Open::kConsole, End::kTickEnd}, {Open::kAuction, End::kTickEnd},
+    {Open::kChat, End::kScriptEnd},       {Open::kHeldPress, End::kScriptEnd}, {Open::kConsole, End::kQuit},
+    {Open::kAuction, End::kQuit},
+};
+
+// A row by its place in the table, which names its test.
+class HostWithAGuestTest : public MenusAfterGameEndTest, public testing::WithParamInterface<int> {};
+
+TEST_P(HostWithAGuestTest, TheMenusAnswerAfterTheGameEnds) {
+  const HostRow row = kHostRows[GetParam()];
+  SCOPED_TRACE(std::string(Name(row.open)) + " open, " + Name(row.end));
+  ASSERT_NO_FATAL_FAILURE(StartGame(Machine::kSingle));  // a save for the Load page
+  ASSERT_TRUE(TheGame().Save("keep.sav"));
+  TheGame().EndGame(false, 0);
+  ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+  ASSERT_NO_FATAL_FAILURE(StartGame(Machine::kHostWithGuest));
+  ASSERT_NO_FATAL_FAILURE(OpenThing(row.open));
+  ASSERT_NO_FATAL_FAILURE(EndGame(row.end, row.open));
+  EXPECT_TRUE(machines_.WaitForText(guestLog_, "The host has left", 120)) << machines_.Read(guestLog_);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheMenusAnswer(WayBack(Machine::kHostWithGuest, row.end)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostWithAGuestTest, testing::Range(0, int(std::size(kHostRows))));
 
 // A guest whose host leaves hears it every time, in the program's second
 // game as in its first: the notice comes up over the session list after

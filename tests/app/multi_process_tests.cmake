@@ -15,3 +15,6 @@ set_tests_properties("NetworkPlayTest.ADifferingClientIsReportedBySubsystemAndTh
                      "JoiningMachinesTest.NamesInTheHelloAreSeatedByOneRuleOnTheCommandLinesRoad"
                      "JoiningMachinesTest.NamesInTheHelloAndTheSlotAreSeatedByOneRuleInTheLobby"
                      PROPERTIES PROCESSORS 2)
+foreach(row RANGE 6)  # the rows of the table of a host with a guest
+  set_tests_properties("Rows/HostWithAGuestTest.TheMenusAnswerAfterTheGameEnds/${row}" PROPERTIES PROCESSORS 2)
+endforeach()
