@@ -1,5 +1,6 @@
 #include "panels/chat_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -32,6 +33,16 @@ constexpr int32_t kChatFont = 3;
 // it, not drawn over it.
 constexpr float kLogX = 200.0f, kLogY = 340.0f, kLogRight = 416.0f, kLogHeight = 100.0f;
 constexpr int32_t kLogRows = 10;
+constexpr float kLogRowHeight = kLogHeight / float(kLogRows);
+// The auction room's panels fill the screen's foot (the bid panel from y
+// 398) and its bidders' tags stand above y 344: the game's own notices,
+// which tell whom an auction's opening waits for, are read between them
+// (a row's glyphs reach a little below its ten units).
+constexpr float kRoomLogX = 172.0f, kRoomLogY = 344.0f, kRoomLogRight = 468.0f, kRoomLogBottom = 394.0f;
+// A notice is the game's voice, not a player's: it is read over a dark
+// backing wherever it falls, the brightest city or the room's lit desks.
+constexpr uint32_t kNoticeBacking = 0xC0000000u;
+constexpr float kNoticeBackingMargin = 2.0f;
 // One colour per character token, bright enough over the city.
 constexpr uint32_t kLogColours[] = {0xFFFFD040, 0xFF60C0FF, 0xFFFF6060, 0xFF70E070,
                                     0xFFE080FF, 0xFFFF9830, 0xFFFFFFFF, 0xFF40E0D0};
@@ -221,30 +232,54 @@ std::vector<std::string> WrapChatText(std::string_view line, float width) {
   return rows;
 }
 
-void DrawChatLog(const CChatLog& log, const UIRect& area) {
+UIRect AuctionRoomNoticeArea() { return UIRect{kRoomLogX, kRoomLogY, kRoomLogRight, kRoomLogBottom, 0.5f}; }
+
+namespace {
+
+// Under the row's glyphs whole, which may be taller than the row.
+void DrawNoticeBacking(CTextSystem& text, float x, float y, const std::string& row) {
+  TextRect drawn;
+  text.MeasureString(drawn, 0, 0, row);
+  const float height = std::max(kLogRowHeight, float(drawn.height));
+  DrawRect2DSolid(UIRect{x - kNoticeBackingMargin, y, x + float(drawn.width) + kNoticeBackingMargin, y + height},
+                  kNoticeBacking, 0.5f);
+}
+
+}  // namespace
+
+void DrawChatLog(const CChatLog& log, const UIRect& area, bool noticesOnly) {
   CTextSystem* text = Ui().text;
   const int n = log.LiveCount();
   if (text == nullptr || n == 0) return;
-  const float step = (area.y2 - area.y1) / float(kLogRows);
   CPlayerTable& players = PlayerTable();
   char line[kChatTextSize + kPlayerNameSize + 4];
   // Newest first from the bottom up, until the area is full.
-  int row = kLogRows;
+  int row = int((area.y2 - area.y1) / kLogRowHeight);
   for (int i = n - 1; i >= 0 && row > 0; --i) {
     const ChatLine& chat = log.Line(i);
+    const bool notice = chat.player == kChatNotice;
+    if (noticesOnly && !notice) continue;
     const bool known = chat.player >= 0 && chat.player < kMaxPlayers;
     const PlayerSetupRow* entry = known ? &players.SetupRow(chat.player) : nullptr;
-    if (chat.player == kChatNotice) std::snprintf(line, sizeof line, "%s", chat.text);
+    if (notice) std::snprintf(line, sizeof line, "%s", chat.text);
     else std::snprintf(line, sizeof line, "%s: %s", chat.speaker, chat.text);
     uint32_t colour = LogColour(entry ? entry->character : 0);
     const std::vector<std::string> rows = WrapChatText(line, area.x2 - area.x1);
+    // The room's few rows show whole notices: a name cut from its "to get
+    // ready" reads as another notice.
+    if (noticesOnly && int(rows.size()) > row) break;
     SelectFont2D(kChatFont);
-    for (int r = int(rows.size()) - 1; r >= 0 && row > 0; --r, --row)
-      text->DrawString(area.x1, area.y1 + float(row - 1) * step, rows[size_t(r)], &colour);
+    for (int r = int(rows.size()) - 1; r >= 0 && row > 0; --r, --row) {
+      const float y = area.y1 + float(row - 1) * kLogRowHeight;
+      if (notice) DrawNoticeBacking(*text, area.x1, y, rows[size_t(r)]);
+      text->DrawString(area.x1, y, rows[size_t(r)], &colour);
+    }
   }
 }
 
 void DrawChatOverlay() {
-  if (Session().gameState == kGameStateAuction) return;
-  DrawChatLog(ChatLog(), ChatLogArea());
+  // The room shows no chat, but a wait for another machine is said there
+  // as in the city: the players would not learn whom they wait for.
+  if (Session().gameState == kGameStateAuction) DrawChatLog(ChatLog(), AuctionRoomNoticeArea(), true);
+  else DrawChatLog(ChatLog(), ChatLogArea());
 }

@@ -61,9 +61,16 @@ UIRect ChatLogArea();
 // A line cut into rows no wider than `width` (by the chat font's widths),
 // at spaces where it can be; a word wider than a row is split.
 std::vector<std::string> WrapChatText(std::string_view line, float width);
-// The area holds ten rows. Each live line "name: text" in its player's
-// token colour, oldest first, wrapped to the area's width, the newest
-// ending at the area's bottom; rows above the area are left out.
-void DrawChatLog(const CChatLog& log, const UIRect& area);
-// The log at its place over the game view, unless the auction room is up.
+// Where the auction room shows the game's notices (whom an auction's
+// opening waits for), in layout space: above the bid panel, below the
+// bidders' tags.
+UIRect AuctionRoomNoticeArea();
+// Rows of ten units fill the area. Each live line "name: text" in its
+// player's token colour (a notice of the game's own alone, over a dark
+// backing), oldest first, wrapped to the area's width, the newest ending
+// at the area's bottom; rows above the area are left out. `noticesOnly`
+// leaves the players' lines out and shows only notices that fit whole.
+void DrawChatLog(const CChatLog& log, const UIRect& area, bool noticesOnly = false);
+// The log at its place over the game view; in the auction room its
+// notices alone, at the room's place for them.
 void DrawChatOverlay();

@@ -19,6 +19,12 @@
 #include "ui/money_format.h"
 #include "visuals/scene/auction_room.h"
 #include "white_text_backing.h"
+#include "drawn_names.h"
+#include "panels/chat_panel.h"
+#include "session/chat_log.h"
+#include "session/game_messages.h"
+#include "session/ready_barrier.h"
+#include "visuals/overlay/frame_draw.h"
 
 namespace {
 
@@ -671,6 +677,59 @@ TEST_F(AuctionPanelsTest, ThePanelsFollowTheAuctionAndTheBannerStaysUp) {
   EXPECT_FALSE(Hud().auctionBid.open);
   EXPECT_FALSE(Hud().auctionMap.open);
   EXPECT_FALSE(Hud().auctionLayout.open);
+}
+
+// When an auction opens in a network game the room waits for every machine,
+// and after a while each is told whom it waits for: that notice is read in
+// the room too, whole, over a dark backing on the brightest wall, clear of
+// the room's panels and of the red strip that says the game waits. The
+// players' chat stays out of the room.
+TEST_F(AuctionPanelsTest, WhomTheOpeningWaitsForIsReadInTheRoom) {
+  AddPlayer("Ann", 0);
+  AddPlayer("Bob", 1);
+  // A second seat of a long name, as seated: its notice takes three rows.
+  constexpr const char* kLongSeat = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWW 2";
+  AddPlayer(kLongSeat, 2);
+  std::snprintf(PlayerTable().SetupRow(2).name, sizeof PlayerTable().SetupRow(2).name, "%s", kLongSeat);
+  Session().networkSession = true;
+  Session().localSlot = 0;
+  ChatLog().Clear();
+  ASSERT_TRUE(StartAuction(kBlock, -1, 500));
+  OpenAuctionScreen();
+  Deliver();
+  EXPECT_TRUE(PlayerReadyBarrier().waiting);
+  ChatLog().AddLine(1, "See you in the room");
+  EXPECT_TRUE(GlyphsDrawnBy([] { DrawChatOverlay(); }).empty()) << "a player's chat line in the room";
+
+  OnWaitNotice(WaitNoticeMsg{PlayerIndex{2}, kWaitForReady, 0});
+  const std::vector<DrawnGlyph> glyphs = GlyphsDrawnBy([] { DrawChatOverlay(); });
+  ASSERT_FALSE(glyphs.empty()) << "the notice is not drawn in the room";
+  RectRecorder backing;
+  DrawnInto(backing, [] { DrawChatOverlay(); });
+  std::vector<UIRect> panels = {PauseStripRect(640)};  // the widest the strip grows
+  for (CPanel* p : AuctionPanels().Panels())
+    if (p->open && p->LayoutEntity() != nullptr) panels.push_back(MovedRect(p->bounds, p->LayoutEntity()));
+  auto overlap = [](const UIRect& a, const UIRect& b) {
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+  };
+  constexpr uint32_t kNoticeColour = 0xFFFFD040u;
+  for (const DrawnGlyph& g : glyphs) {
+    for (const UIRect& panel : panels)
+      EXPECT_FALSE(overlap(g.rect, panel)) << "a glyph at " << g.rect.x1 << "," << g.rect.y1 << " on a panel at "
+                                           << panel.x1 << "," << panel.y1 << ".." << panel.x2 << "," << panel.y2;
+    for (const float x : {g.rect.x1 + 0.5f, g.rect.x2 - 0.5f})
+      for (const float y : {g.rect.y1 + 0.5f, g.rect.y2 - 0.5f}) {
+        uint32_t behind = 0;
+        EXPECT_TRUE(HardwareColourAt(backing.rects, x, y, behind)) << "no backing at " << x << "," << y;
+        EXPECT_GE(ContrastRatio(kNoticeColour, behind), kReadableContrast) << std::hex << behind;
+      }
+  }
+  // Ten seconds on it is said again: the room's few rows show the newest
+  // notice whole, never the tail of the older one over it.
+  OnWaitNotice(WaitNoticeMsg{PlayerIndex{2}, kWaitForReady, 0});
+  EXPECT_EQ(GlyphsDrawnBy([] { DrawChatOverlay(); }).size(), glyphs.size());
+  ChatLog().Clear();
+  EndPlayerReadyWait();
 }
 
 TEST_F(AuctionPanelsTest, TheLotLayoutPutsRowZeroAtTheBottom) {
