@@ -1,8 +1,10 @@
 // The lesson steps that point at a control or speak of a panel, as the
 // program draws them: each lesson runs in a child game on the software
 // renderer at 640 x 480 and is played by the window's mouse input (the
-// navigator's map, the block page's tabs and buttons, the card, the
-// statistics tab), and every step's frame is measured as drawn. A pointer
+// navigator's map, the block page's tabs and buttons, the construction
+// panel and a plot dragged over the block's lots, the shop in the city and
+// its panel's arrows, the bid buttons, the card, the statistics tab), and
+// every step's frame is measured as drawn. A pointer
 // must show, start at the message's box and end at the control it points
 // at, crossing no other panel's figures; a panel the step speaks of must be
 // open and clear of the box. The child writes one line a measured step.
@@ -30,6 +32,7 @@
 #include "engine/core/run_state.h"
 #include "engine/render/renderer.h"
 #include "engine/render/soft_renderer.h"
+#include "panels/auction_panels.h"
 #include "panels/business_panel.h"
 #include "panels/card_panel.h"
 #include "panels/construction_panel.h"
@@ -47,8 +50,8 @@
 #include "shell/game_loop.h"
 #include "shell/startup.h"
 #include "ui/buttons.h"
-#include "ui/panel_manager.h"
 #include "ui/list_box.h"
+#include "ui/panel_manager.h"
 #include "ui/rich_text.h"
 #include "ui/ui_services.h"
 #include "visuals/camera/city_picking.h"
@@ -67,12 +70,14 @@ enum class Move {
   kRights,     // the rights page, Ask for rights
   kCardOk,     // the card button, then the card's OK
   kStatsNext,  // the statistics panel's arrow
+  kWait,       // nothing: the step ends by itself
+  kBid,        // the bid panel's +$50 once it is the player's turn
   kBuildShop,  // the construction panel's first business, its plot dragged over free lots, Build, fast speed
   kPriceUp,    // the shop clicked in the city, its page's panel button, a price raised
   kStop,       // the lesson left there
 };
 // What the step speaks of that must be on the screen and clear of the box.
-enum class Named { kNothing, kSelection, kConstruction, kBusiness, kStatistics, kCardPutAway };
+enum class Named { kNothing, kSelection, kConstruction, kBusiness, kBids, kStatistics, kCardPutAway };
 
 struct StepPlan {
   int32_t step;
@@ -107,6 +112,7 @@ const LessonPlan kLessons[] = {
     {7, "LANTERN_AVENUE",
      {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection},
       {4, Move::kStop, Named::kConstruction}}},
+    {8, "", {{1, Move::kContinue}, {2, Move::kWait}, {3, Move::kBid, Named::kBids}, {4, Move::kStop}}},
     {9, "LANTERN_AVENUE", {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kStop, Named::kSelection}}},
     {10, "", {{1, Move::kContinue}, {2, Move::kCardOk}, {3, Move::kStop, Named::kCardPutAway}}},
     {11, "", {{1, Move::kContinue}, {2, Move::kPointedAt}, {3, Move::kStatsNext, Named::kStatistics}, {4, Move::kStop}}},
@@ -349,6 +355,7 @@ class LessonProgram : public TestGameProgram {
       case Named::kSelection: return Clear(h.selection, box);
       case Named::kConstruction: return Clear(h.construction, box);
       case Named::kBusiness: return Clear(h.business, box);
+      case Named::kBids: return Clear(h.auctionBid, box);
       case Named::kStatistics:
         if (!h.stats.Expanded()) return "folded";
         return Clear(h.stats, box);
@@ -410,7 +417,7 @@ class LessonProgram : public TestGameProgram {
       return true;
     });
   }
-  // The lesson's block and the local player's building on it.
+  // The local player's building on a block.
   static CBuilding* Shop(int32_t block) {
     const CPlayer* me = PlayerTable().Local();
     if (block < 0 || me == nullptr) return nullptr;
@@ -572,6 +579,12 @@ class LessonProgram : public TestGameProgram {
         ClickOn([&business] { return business.Arrow(CBusinessPanel::kPriceArrows + 1); });
         break;
       }
+      case Move::kWait: break;
+      case Move::kBid: {
+        CAuctionBidPanel& bid = HudPanels().auctionBid;
+        ClickOn([&bid] { return bid.LocalMayAct() ? bid.buttons[kBidPlus50] : nullptr; });
+        break;
+      }
       case Move::kStop: End("stopped"); break;
     }
   }
@@ -623,6 +636,7 @@ const char* const kExpected[] = {
     "6.4: pointer from the box to its control; panel open and clear;\nstopped\n",
     "7.1:\n7.2: pointer from the box to its control;\n7.3: pointer from the box to its control; panel open and clear;\n"
     "7.4: pointer from the box to its control; panel open and clear;\nstopped\n",
+    "8.1:\n8.2:\n8.3: pointer from the box to its control; panel open and clear;\n8.4:\nstopped\n",
     "9.1:\n9.2: pointer from the box to its control;\n9.3: pointer from the box to its control; panel open and clear;\n"
     "stopped\n",
     "10.1:\n10.2: pointer from the box to its control;\n10.2 card: reads clean over the box\n10.3: panel card put away;\nstopped\n",

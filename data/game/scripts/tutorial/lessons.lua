@@ -32,7 +32,9 @@ At = {
   cardButton = { 621, 66 },
   -- The statistics panel's tab where the folded panel leaves it.
   statistics = { 10, 172 },
-  bidButtons = { 320, 425 },
+  -- The first raise: the pointer reaches the button itself, left of the
+  -- bidders' desks rather than across them.
+  bidButtons = { 223, 440 },
 }
 
 InfoTabs = { TUT_MPP_INFOBUTTON_1, TUT_MPP_INFOBUTTON_2, TUT_MPP_INFOBUTTON_3, TUT_MPP_INFOBUTTON_4,
