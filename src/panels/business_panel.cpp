@@ -13,6 +13,7 @@
 #include "panels/player_tokens.h"
 #include "session/player.h"
 #include "session/tutorial.h"
+#include "visuals/overlay/tutor_figure.h"
 #include "ui/buttons.h"
 #include "ui/draw_2d.h"
 #include "ui/drop_down.h"
@@ -286,8 +287,12 @@ void CBusinessPanel::RefreshTable() {
   hours.Clear();
 }
 
+// A lesson's tutor stands left of the panel while it is open, so that he
+// hides none of its rows, its totals or the way of a pointer to its OK
+// (his place at the foot of the screen is over the totals).
 void CBusinessPanel::OnOpen() {
   if (CheckSelection() == nullptr) return;
+  StandTutorLeftOf(MovedRect(g_rects[kBacking], LayoutEntity()).x1);
   apply->disabled = true;
   lastSeen = g_SelectedBuilding;
   FillList();
@@ -297,6 +302,7 @@ void CBusinessPanel::OnOpen() {
 }
 
 void CBusinessPanel::OnClose() {
+  StandTutorAtHome();
   if (const CPlayer* local = PlayerTable().Local()) SendBusinessPriceMessages(local->index);
   if (CPanel* info = GamePanels().Panel(kHudSelectionInfo)) info->Open();
 }

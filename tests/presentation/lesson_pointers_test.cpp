@@ -1,8 +1,10 @@
 // The lesson steps that point at a control or speak of a panel, as the
 // program draws them: each lesson runs in a child game on the software
 // renderer at 640 x 480 and is played by the window's mouse input (the
-// navigator's map, the block page's tabs and buttons, the card, the
-// statistics tab), and every step's frame is measured as drawn. A pointer
+// navigator's map, the block page's tabs and buttons, the construction
+// panel and a plot dragged over the block's lots, the shop in the city and
+// its panel's arrows, the bid buttons, the card, the statistics tab), and
+// every step's frame is measured as drawn. A pointer
 // must show, start at the message's box and end at the control it points
 // at, crossing no other panel's figures; a panel the step speaks of must be
 // open and clear of the box. The child writes one line a measured step.
@@ -24,10 +26,16 @@
 
 #include "app/game.h"
 #include "city/blocks.h"
+#include "city/buildings.h"
+#include "city/business.h"
+#include "city/business_types.h"
 #include "engine/core/run_state.h"
 #include "engine/render/renderer.h"
 #include "engine/render/soft_renderer.h"
+#include "panels/auction_panels.h"
+#include "panels/business_panel.h"
 #include "panels/card_panel.h"
+#include "panels/construction_panel.h"
 #include "panels/hud_panels.h"
 #include "panels/navigator_panel.h"
 #include "panels/prompt_panel.h"
@@ -42,8 +50,11 @@
 #include "shell/game_loop.h"
 #include "shell/startup.h"
 #include "ui/buttons.h"
+#include "ui/list_box.h"
 #include "ui/panel_manager.h"
+#include "ui/rich_text.h"
 #include "ui/ui_services.h"
+#include "visuals/camera/city_picking.h"
 #include "visuals/overlay/frame_draw.h"
 
 namespace {
@@ -59,10 +70,14 @@ enum class Move {
   kRights,     // the rights page, Ask for rights
   kCardOk,     // the card button, then the card's OK
   kStatsNext,  // the statistics panel's arrow
+  kWait,       // nothing: the step ends by itself
+  kBid,        // the bid panel's +$50 once it is the player's turn
+  kBuildShop,  // the construction panel's first business, its plot dragged over free lots, Build, fast speed
+  kPriceUp,    // the shop clicked in the city, its page's panel button, a price raised
   kStop,       // the lesson left there
 };
 // What the step speaks of that must be on the screen and clear of the box.
-enum class Named { kNothing, kSelection, kStatistics, kCardPutAway };
+enum class Named { kNothing, kSelection, kConstruction, kBusiness, kBids, kStatistics, kCardPutAway };
 
 struct StepPlan {
   int32_t step;
@@ -84,6 +99,20 @@ const LessonPlan kLessons[] = {
       {4, Move::kLease, Named::kSelection}, {5, Move::kStop}}},
     {3, "LANTERN_AVENUE",
      {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection}, {4, Move::kStop}}},
+    {4, "LANTERN_AVENUE",
+     {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection},
+      {4, Move::kStop, Named::kConstruction}}},
+    {5, "LANTERN_AVENUE",
+     {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection},
+      {4, Move::kBuildShop, Named::kConstruction}, {5, Move::kPriceUp, Named::kSelection},
+      {6, Move::kPointedAt, Named::kBusiness}, {7, Move::kStop}}},
+    {6, "LANTERN_AVENUE",
+     {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection},
+      {4, Move::kStop, Named::kConstruction}}},
+    {7, "LANTERN_AVENUE",
+     {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection},
+      {4, Move::kStop, Named::kConstruction}}},
+    {8, "", {{1, Move::kContinue}, {2, Move::kWait}, {3, Move::kBid, Named::kBids}, {4, Move::kStop}}},
     {9, "LANTERN_AVENUE", {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kStop, Named::kSelection}}},
     {10, "", {{1, Move::kContinue}, {2, Move::kCardOk}, {3, Move::kStop, Named::kCardPutAway}}},
     {11, "", {{1, Move::kContinue}, {2, Move::kPointedAt}, {3, Move::kStatsNext, Named::kStatistics}, {4, Move::kStop}}},
@@ -109,9 +138,14 @@ void Figures(const CWidget& w, std::vector<const CWidget*>& out) {
     else out.push_back(c);
   }
 }
+// The panels shown with the lesson's box: the game's, or the auction room's.
+std::vector<CPanel*> ShownPanels() {
+  const CPanelManager* m = CurrentPrompt().manager;
+  return m ? m->Panels() : GamePanels().Panels();
+}
 std::vector<const CWidget*> OpenFigures() {
   std::vector<const CWidget*> out;
-  for (CPanel* p : GamePanels().Panels())
+  for (CPanel* p : ShownPanels())
     if (p != &CurrentPrompt() && p->open && p->visible) Figures(*p, out);
   return out;
 }
@@ -145,8 +179,13 @@ class LessonProgram : public TestGameProgram {
     CPromptPanel& prompt = CurrentPrompt();
     const PromptRecord* head = prompt.Head();
     if (!prompt.open || prompt.animating || head == nullptr || (head->pointerShown && head->grow < 1.0f)) return;
-    for (CPanel* p : GamePanels().Panels())
+    for (CPanel* p : ShownPanels())
       if (p->animating) return;
+    // The construction panel a step speaks of opens once the city has
+    // granted the rights asked for a moment before.
+    const StepPlan* next = Plan(id - kStepPrompt);
+    const CConstructionPanel& build = HudPanels().construction;
+    if (next && next->named == Named::kConstruction && (!build.open || build.animating)) return;
     if (++still_ < kSettleFrames) return;
     still_ = 0;
     // The game's own notice ahead of the lesson's message ("Request
@@ -300,7 +339,7 @@ class LessonProgram : public TestGameProgram {
     Figures(p, figures);
     for (const CWidget* f : figures)
       if (Overlap(ScreenRect(*f), box)) return "under the box";
-    for (CPanel* other : GamePanels().Panels())
+    for (CPanel* other : ShownPanels())
       if (other != &p && other != &CurrentPrompt() && other->open) {
         std::vector<const CWidget*> theirs;
         Figures(*other, theirs);
@@ -314,6 +353,9 @@ class LessonProgram : public TestGameProgram {
     HudPanelObjects& h = HudPanels();
     switch (named) {
       case Named::kSelection: return Clear(h.selection, box);
+      case Named::kConstruction: return Clear(h.construction, box);
+      case Named::kBusiness: return Clear(h.business, box);
+      case Named::kBids: return Clear(h.auctionBid, box);
       case Named::kStatistics:
         if (!h.stats.Expanded()) return "folded";
         return Clear(h.stats, box);
@@ -375,6 +417,124 @@ class LessonProgram : public TestGameProgram {
       return true;
     });
   }
+  // The local player's building on a block.
+  static CBuilding* Shop(int32_t block) {
+    const CPlayer* me = PlayerTable().Local();
+    if (block < 0 || me == nullptr) return nullptr;
+    for (CBuilding* b = g_Blocks[size_t(block)].FirstBuilding; b; b = b->Next)
+      if (b->Id >= 0 && b->Owner == me->index + 1) return b;
+    return nullptr;
+  }
+  static bool Covered(float x, float y) {
+    const CPromptPanel& prompt = CurrentPrompt();
+    return prompt.open && Inside(MovedRect(prompt.backingRect, prompt.LayoutEntity()), x, y);
+  }
+  // The construction panel as the step's words ask: Business, its first
+  // use, a plot dragged between two free lots in sight, Build; then the
+  // clock at fast speed until the shop opens.
+  void BuildAShop() {
+    CConstructionPanel& build = HudPanels().construction;
+    // Asking for the rights has opened it.
+    tasks_.push_back([&build] { return build.open && !build.animating; });
+    Click([&build](float& x, float& y) {
+      const CListBox* list = build.typeList;
+      if (!build.open || build.animating || !list->visible || list->count < 1) return false;
+      const UIRect r = MovedRect(list->Rect(), build.LayoutEntity());
+      x = (r.x1 + r.x2) / 2, y = r.y1 + 0.5f * float(std::max(list->text.lineHeight, 1));
+      return true;
+    });
+    Click([&build](float& x, float& y) {
+      const CRichTextRect3* list = build.useList;
+      if (build.step != kStepUse || !list->visible) return false;
+      for (int32_t line = 0; line < list->LongerColumn(); ++line) {
+        if (list->GetLineValue(line) < 0 || list->lineTag[size_t(line)] != 1) continue;
+        const UIRect r = MovedRect(list->Rect(), build.LayoutEntity());
+        x = (r.x1 + r.x2) / 2;
+        y = r.y1 + 3 + (float(line - std::max(0, list->left.firstLine)) + 0.5f) * float(list->left.lineHeight);
+        return true;
+      }
+      return false;
+    });
+    auto ends = std::make_shared<std::pair<int32_t, int32_t>>(-1, -1);
+    tasks_.push_back([&build, ends, this] {
+      if (build.step != kStepPlot) return false;
+      *ends = FreePlotInSight(build);
+      if (ends->first < 0) return false;
+      const LotDrag& d = LotDragState();
+      PointerTo(d.cellX[ends->first], d.cellY[ends->first]);
+      return true;
+    });
+    auto wait = std::make_shared<int>(0);
+    tasks_.push_back([wait] { return ++*wait > 4; });
+    tasks_.push_back([wait] {
+      Buttons(platform::kMouseLeft);
+      *wait = 0;
+      return true;
+    });
+    tasks_.push_back([wait] { return ++*wait > 4; });
+    tasks_.push_back([ends, wait] {
+      const LotDrag& d = LotDragState();
+      PointerTo(d.cellX[ends->second], d.cellY[ends->second]);
+      *wait = 0;
+      return true;
+    });
+    tasks_.push_back([wait] { return ++*wait > 4; });
+    tasks_.push_back([] {
+      Buttons(0);
+      return true;
+    });
+    ClickOn([&build] { return build.step == kStepDesign && build.preview ? build.buildButton : nullptr; });
+    CNavButtonPanel& nav = HudPanels().viewButtons;
+    ClickOn([&build, &nav] { return build.open ? nullptr : nav.buttons[1]; });
+  }
+  // The first free plot the chosen use allows whose corner lots lie on the
+  // screen, clear of the construction panel and the lesson's box.
+  std::pair<int32_t, int32_t> FreePlotInSight(const CConstructionPanel& build) const {
+    ComputeLotGrid();
+    const LotDrag& d = LotDragState();
+    const CBlock& block = g_Blocks[size_t(FindBlockByKey(plan.block))];
+    const UIRect panel = MovedRect(build.ElementRect("P_MAIN_MAIN_WINDOW"), build.LayoutEntity());
+    auto inSight = [&](int32_t lot) {
+      const float x = d.cellX[lot], y = d.cellY[lot];
+      return x > 8 && x < kWidth - 8 && y > 8 && y < kHeight - 8 && !Inside(panel, x, y) && !Covered(x, y);
+    };
+    const BusinessType& use = g_BusinessTypes[size_t(build.use)];
+    const int32_t side = std::min(6, std::max(1, use.MaxSide));
+    for (int32_t rows = 1; rows <= side; ++rows)
+      for (int32_t columns = 1; columns <= side; ++columns) {
+        if (rows * columns < use.MinArea || rows * columns > use.MaxArea) continue;
+        for (int32_t r0 = 0; r0 + rows <= 7; ++r0)
+          for (int32_t c0 = 0; c0 + columns <= 7; ++c0) {
+            const int32_t first = r0 * 7 + c0, last = (r0 + rows - 1) * 7 + c0 + columns - 1;
+            if (block.IsLotRegionFreeRect(c0, r0, c0 + columns - 1, r0 + rows - 1) && inSight(first) &&
+                inSight(last))
+              return {first, last};
+          }
+      }
+    return {-1, -1};
+  }
+  // The shop clicked where the city shows it: the point nearest the middle
+  // of the view where the picking finds it, clear of the panels and the box.
+  void ClickTheShop() {
+    Click([this](float& x, float& y) {
+      CBuilding* shop = Shop(FindBlockByKey(plan.block));
+      if (shop == nullptr) return false;
+      float best = 1e9f;
+      for (int32_t py = 24; py < kHeight - 8; py += 6)
+        for (int32_t px = 4; px < kWidth - 8; px += 6) {
+          if (Covered(float(px), float(py)) || ControlAt(float(px), float(py))) continue;
+          PickMouseFromInterface(px, py);
+          CEntity* e = PickHoveredObject();
+          g_HoveredBuilding = nullptr;
+          if (e) PickBuildingInBlock(e);
+          const bool found = g_HoveredBuilding == shop;
+          g_HoveredBuilding = nullptr;
+          const float far = std::abs(float(px) - 320.0f) + std::abs(float(py) - 240.0f);
+          if (found && far < best) best = far, x = float(px), y = float(py);
+        }
+      return best < 1e9f;
+    });
+  }
   void Queue(const StepPlan& s) {
     CSelectionInfoPanel& info = HudPanels().selection;
     switch (s.move) {
@@ -411,6 +571,20 @@ class LessonProgram : public TestGameProgram {
         break;
       }
       case Move::kStatsNext: ClickOn([] { return HudPanels().stats.next; }); break;
+      case Move::kBuildShop: BuildAShop(); break;
+      case Move::kPriceUp: {
+        ClickTheShop();
+        ClickOn([&info] { return info.page == kInfoBusinessPage ? info.ModeButton(1) : nullptr; });
+        CBusinessPanel& business = HudPanels().business;
+        ClickOn([&business] { return business.Arrow(CBusinessPanel::kPriceArrows + 1); });
+        break;
+      }
+      case Move::kWait: break;
+      case Move::kBid: {
+        CAuctionBidPanel& bid = HudPanels().auctionBid;
+        ClickOn([&bid] { return bid.LocalMayAct() ? bid.buttons[kBidPlus50] : nullptr; });
+        break;
+      }
       case Move::kStop: End("stopped"); break;
     }
   }
@@ -452,6 +626,17 @@ const char* const kExpected[] = {
     "2.4: pointer from the box to its control; panel open and clear;\n2.5:\nstopped\n",
     "3.1:\n3.2: pointer from the box to its control;\n3.3: pointer from the box to its control; panel open and clear;\n"
     "3.4: pointer from the box to its control;\nstopped\n",
+    "4.1:\n4.2: pointer from the box to its control;\n4.3: pointer from the box to its control; panel open and clear;\n"
+    "4.4: pointer from the box to its control; panel open and clear;\nstopped\n",
+    "5.1:\n5.2: pointer from the box to its control;\n5.3: pointer from the box to its control; panel open and clear;\n"
+    "5.4: pointer from the box to its control; panel open and clear;\n"
+    "5.5: pointer from the box to its control; panel open and clear;\n"
+    "5.6: pointer from the box to its control; panel open and clear;\n5.7:\nstopped\n",
+    "6.1:\n6.2: pointer from the box to its control;\n6.3: pointer from the box to its control; panel open and clear;\n"
+    "6.4: pointer from the box to its control; panel open and clear;\nstopped\n",
+    "7.1:\n7.2: pointer from the box to its control;\n7.3: pointer from the box to its control; panel open and clear;\n"
+    "7.4: pointer from the box to its control; panel open and clear;\nstopped\n",
+    "8.1:\n8.2:\n8.3: pointer from the box to its control; panel open and clear;\n8.4:\nstopped\n",
     "9.1:\n9.2: pointer from the box to its control;\n9.3: pointer from the box to its control; panel open and clear;\n"
     "stopped\n",
     "10.1:\n10.2: pointer from the box to its control;\n10.2 card: reads clean over the box\n10.3: panel card put away;\nstopped\n",
@@ -462,6 +647,11 @@ static_assert(std::size(kExpected) == std::size(kLessons));
 
 TEST_P(LessonPointersTest, EachStepsPointerAndPanelAsDrawn) {
   const LessonPlan& plan = kLessons[GetParam()];
+#if defined(__SANITIZE_ADDRESS__)
+  // Lesson 5 waits game hours for its shop: too long a stretch for the
+  // sanitizer build.
+  if (plan.lesson == 5) GTEST_SKIP();
+#endif
   const fs::path dir = LinkedGameFolder("rc_lesson_pointers_" + std::to_string(plan.lesson));
   fs::create_directories(dir / "profiles" / "ada");
   const pid_t pid = ::fork();

@@ -23,8 +23,10 @@ DonePrompt = 99
 -- screen free, where the camera puts a picked block and its lots, and the
 -- business panel's columns of arrows; right of the statistics panel, in the
 -- middle, where the step is about that panel; in the middle of the auction
--- room, above its bid buttons.
-Places = { centre = { 0, 0 }, left = { -182, 42 }, right = { 0, 0 } }
+-- room, above its bid buttons; at the top, between the navigator and the
+-- time panel, where the business panel fills the lower half of the screen
+-- and the step is about all of it, its OK among the rest.
+Places = { centre = { 0, 0 }, left = { -182, 42 }, right = { 0, 0 }, top = { 0, -116 } }
 
 function Contains(list, value)
   for i = 1, #list do

@@ -3,7 +3,7 @@
 --   { say = text }: a message with a Continue button; the lesson goes on when
 --     the player presses it.
 --   { act = text, wait = { events }, unlock = { controls }, arrow = { x, y },
---     start = function, place = "centre" }: a message without a button, beside
+--     start = function, place = "centre" (or "right", "top") }: a message without a button, beside
 --     the controls (the hub's Places), pointing at the control to use; the lesson goes on when one
 --     of the tutorial events arrives. `unlock` lets the controls work again
 --     (a lesson's `locked` list keeps them off until then) and `start` runs
@@ -32,7 +32,9 @@ At = {
   cardButton = { 621, 66 },
   -- The statistics panel's tab where the folded panel leaves it.
   statistics = { 10, 172 },
-  bidButtons = { 320, 425 },
+  -- The first raise: the pointer reaches the button itself, left of the
+  -- bidders' desks rather than across them.
+  bidButtons = { 223, 440 },
 }
 
 InfoTabs = { TUT_MPP_INFOBUTTON_1, TUT_MPP_INFOBUTTON_2, TUT_MPP_INFOBUTTON_3, TUT_MPP_INFOBUTTON_4,
@@ -82,7 +84,8 @@ Lessons = {
     RightsStep,
     BusinessStep,
     { act = 3801, wait = { PRICE_CHANGED }, arrow = At.businessPanel },
-    { act = 3802, wait = { TUT_BAP_OK_BUTTON }, unlock = { TUT_BAP_OK_BUTTON }, arrow = At.businessOk },
+    { act = 3802, wait = { TUT_BAP_OK_BUTTON }, unlock = { TUT_BAP_OK_BUTTON }, arrow = At.businessOk,
+      place = "top" },
     { say = 3803 } },
   -- 6: rent.
   { locked = { TUT_MPP_BUILDING_DEMOLISH },
