@@ -625,17 +625,17 @@ const char* const kExpected[] = {
     "2.1:\n2.2: pointer from the box to its control;\n2.3: pointer from the box to its control; panel open and clear;\n"
     "2.4: pointer from the box to its control; panel open and clear;\n2.5:\nstopped\n",
     "3.1:\n3.2: pointer from the box to its control;\n3.3: pointer from the box to its control; panel open and clear;\n"
-    "3.4: pointer from the box to its control;\nstopped\n",
+    "3.4:\nstopped\n",
     "4.1:\n4.2: pointer from the box to its control;\n4.3: pointer from the box to its control; panel open and clear;\n"
-    "4.4: pointer from the box to its control; panel open and clear;\nstopped\n",
+    "4.4: panel open and clear;\nstopped\n",
     "5.1:\n5.2: pointer from the box to its control;\n5.3: pointer from the box to its control; panel open and clear;\n"
-    "5.4: pointer from the box to its control; panel open and clear;\n"
+    "5.4: panel open and clear;\n"
     "5.5: pointer from the box to its control; panel open and clear;\n"
     "5.6: pointer from the box to its control; panel open and clear;\n5.7:\nstopped\n",
     "6.1:\n6.2: pointer from the box to its control;\n6.3: pointer from the box to its control; panel open and clear;\n"
-    "6.4: pointer from the box to its control; panel open and clear;\nstopped\n",
+    "6.4: panel open and clear;\nstopped\n",
     "7.1:\n7.2: pointer from the box to its control;\n7.3: pointer from the box to its control; panel open and clear;\n"
-    "7.4: pointer from the box to its control; panel open and clear;\nstopped\n",
+    "7.4: panel open and clear;\nstopped\n",
     "8.1:\n8.2:\n8.3: pointer from the box to its control; panel open and clear;\n8.4:\nstopped\n",
     "9.1:\n9.2: pointer from the box to its control;\n9.3: pointer from the box to its control; panel open and clear;\n"
     "stopped\n",

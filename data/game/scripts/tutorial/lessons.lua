@@ -44,7 +44,7 @@ LeaseStep = { act = 3781, wait = { TUT_EVENT_BLOCK_LEASED }, unlock = { TUT_MPP_
               arrow = At.leasePage }
 RightsStep = { act = 3782, wait = { TUT_BUILD_RIGHTS_BUTTON }, unlock = { TUT_BUILD_RIGHTS_BUTTON },
                arrow = At.rightsPage }
-BusinessStep = { act = 3791, wait = { TUT_EVENT_BUSINESS_OPENED }, arrow = At.rightsPage,
+BusinessStep = { act = 3791, wait = { TUT_EVENT_BUSINESS_OPENED },
                  start = function() Interface.SetTutorialType(0) end }
 
 Lessons = {
@@ -68,7 +68,7 @@ Lessons = {
     { say = 3780 },
     LeaseStep,
     RightsStep,
-    { act = 3783, wait = { TUT_EVENT_CONSTRUCTION_STARTED }, arrow = At.rightsPage },
+    { act = 3783, wait = { TUT_EVENT_CONSTRUCTION_STARTED } },
     { say = 3784 } },
   -- 4: opening a business.
   { locked = { TUT_MPP_BUILDING_DEMOLISH },
@@ -92,7 +92,7 @@ Lessons = {
     { say = 3810 },
     LeaseStep,
     RightsStep,
-    { act = 3811, wait = { TUT_EVENT_CONSTRUCTION_STARTED }, arrow = At.rightsPage,
+    { act = 3811, wait = { TUT_EVENT_CONSTRUCTION_STARTED },
       start = function() Interface.SetTutorialType(1) end },
     { say = 3812 } },
   -- 7: landscaping.
@@ -100,7 +100,7 @@ Lessons = {
     { say = 3820 },
     LeaseStep,
     RightsStep,
-    { act = 3821, wait = { TUT_EVENT_CONSTRUCTION_STARTED }, arrow = At.rightsPage,
+    { act = 3821, wait = { TUT_EVENT_CONSTRUCTION_STARTED },
       start = function() Interface.SetTutorialType(2) end },
     { say = 3822 } },
   -- 8: auctions.
