@@ -412,37 +412,19 @@ void CInfoBusinessPage::FillInfoList() {
   profit = x->GetProfit();
   costs = profit - income;
 
-  infoList->AddBlankLine();
-  infoList->AddLabelId(1408);
-  if (const CPlayer* owner = x->GetOwner()) infoList->AddValueF("%s", infoList->ColumnName(owner->name).c_str());
-  else infoList->AddValueId(1116);
-  if (x->Kind == kBusinessLandscape) {
-    infoList->AddLabelId(1409);
-    infoList->AddValueF("%.1f", float((b->X2 - b->X1 + 1) * (b->Z2 - b->Z1 + 1) * b->Floors) * 0.1f);
-    infoList->AddLabelId(1410);
-    infoList->AddValueF("%.1f", b->Block ? b->Block->Prestige : 0.0f);
-    return;
+  // A translation whose value takes a row of its own beside a long label
+  // would push the profit down under the chart's arrows and heading: the
+  // section then leaves out its blank rows.
+  const int32_t lineHeight = std::max(1, infoList->left.lineHeight + 2);
+  if (!FillAccountLines(*x, *b, true)) return;
+  if (36 + lineHeight * infoList->LongerColumn() > int32_t(kArrowRow)) {
+    infoList->Clear();
+    FillAccountLines(*x, *b, false);
   }
-  const bool ownBoth = LocalOwnsBusiness() && LocalOwnsBlock();
-  infoList->AddLabelId(1158);
-  if (ownBoth) infoList->AddValueId(44);
-  else infoList->AddValueF("%s", FormatMoney(WholeMoney(x->GroundRent)).c_str());
-  infoList->AddLabelId(1616);
-  infoList->AddValueId(x->OpenState != kOpen ? 1379 : 1378);
-  infoList->AddLabelId(1411);
-  infoList->AddValueId(kClassTexts[std::clamp<int32_t>(b->Quality, 0, 2)]);
-  infoList->AddBlankLine();
-  infoList->AddLabelId(63);
-  infoList->AddValueF("%s", FormatMoneyDecimal(income).c_str());
-  infoList->AddLabelId(64);
-  infoList->AddValueF("%s", FormatMoneyDecimal(-costs).c_str());
-  infoList->AddLabelId(1412);
-  infoList->AddValueF("%s", FormatMoneyDecimal(profit).c_str());
-  infoList->SetLastValueStyle(profit >= 0 ? 9 : 10, profit >= 0 ? 3 : 2, x->SoldOut != 0);
   infoList->AddBlankLine();
   if (!hasCommodities || subPage == 0) return;
+  const bool ownBoth = LocalOwnsBusiness() && LocalOwnsBlock();
   // The sections start below the arrows.
-  const int32_t lineHeight = std::max(1, infoList->left.lineHeight + 2);
   while (36 + lineHeight * infoList->LongerColumn() < int32_t(kArrowRow) + int32_t(UIImageHeight(97)))
     infoList->AddBlankLine();
   if (subPage == 1) {
@@ -480,6 +462,37 @@ void CInfoBusinessPage::FillInfoList() {
     infoList->AddLabelId(66);
     infoList->AddValueF("%s", FormatMoneyDecimal(-costs).c_str());
   }
+}
+
+bool CInfoBusinessPage::FillAccountLines(const CBusiness& x, const CBuilding& b, bool spaced) {
+  if (spaced) infoList->AddBlankLine();
+  infoList->AddLabelId(1408);
+  if (const CPlayer* owner = x.GetOwner()) infoList->AddValueF("%s", infoList->ColumnName(owner->name).c_str());
+  else infoList->AddValueId(1116);
+  if (x.Kind == kBusinessLandscape) {
+    infoList->AddLabelId(1409);
+    infoList->AddValueF("%.1f", float((b.X2 - b.X1 + 1) * (b.Z2 - b.Z1 + 1) * b.Floors) * 0.1f);
+    infoList->AddLabelId(1410);
+    infoList->AddValueF("%.1f", b.Block ? b.Block->Prestige : 0.0f);
+    return false;
+  }
+  const bool ownBoth = LocalOwnsBusiness() && LocalOwnsBlock();
+  infoList->AddLabelId(1158);
+  if (ownBoth) infoList->AddValueId(44);
+  else infoList->AddValueF("%s", FormatMoney(WholeMoney(x.GroundRent)).c_str());
+  infoList->AddLabelId(1616);
+  infoList->AddValueId(x.OpenState != kOpen ? 1379 : 1378);
+  infoList->AddLabelId(1411);
+  infoList->AddValueId(kClassTexts[std::clamp<int32_t>(b.Quality, 0, 2)]);
+  if (spaced) infoList->AddBlankLine();
+  infoList->AddLabelId(63);
+  infoList->AddValueF("%s", FormatMoneyDecimal(income).c_str());
+  infoList->AddLabelId(64);
+  infoList->AddValueF("%s", FormatMoneyDecimal(-costs).c_str());
+  infoList->AddLabelId(1412);
+  infoList->AddValueF("%s", FormatMoneyDecimal(profit).c_str());
+  infoList->SetLastValueStyle(profit >= 0 ? 9 : 10, profit >= 0 ? 3 : 2, x.SoldOut != 0);
+  return true;
 }
 
 void CInfoBusinessPage::StepSubPage(int32_t delta) {

@@ -188,6 +188,9 @@ class CInfoBusinessPage : public CInfoPage {
   void ShowStatusStrip();
   void FillTab();
   void FillInfoList();
+  // The page's first section: who owns it and the day's account. False for
+  // a landscape, whose page ends there.
+  bool FillAccountLines(const CBusiness& x, const CBuilding& b, bool spaced);
   void FillSellView();
   void FillTypeView();
   void FillDemolishView();

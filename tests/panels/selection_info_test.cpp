@@ -705,19 +705,26 @@ TEST_F(SelectionInfoTest, SubPageArrowsWrapAndTheGraphKeepsZeroInView) {
 // The business page's heading between the chart's arrows in every
 // language, on the page as the program builds it for that language's
 // fonts: it lies whole between the arrows, and no row of the list above
-// reaches down to them.
+// reaches down to them, also where the player's own shop on the player's
+// own block says so in a long value beside the ground rent.
 TEST_F(SelectionInfoTest, TheChartHeadingLiesBetweenItsArrowsClearOfTheListInEveryLanguage) {
+  AddPlayer("Ada", 0);
+  const int32_t block = OrdinaryBlock();
+  g_Blocks[size_t(block)].Owner = 1;
+  for (CBusiness& b : g_Businesses) b = CBusiness{};
+  CBusiness& cityShop = AddBusiness(block, 0, 0, 5);
+  CBusiness& adasShop = AddBusiness(block, 0, 1, 5);
   std::string table;
   for (const int32_t width : {640, 1024})
-  for (const char* language : {"usa", "f", "ger", "hol", "spa", "swe", "nor", "dan", "fin"}) {
-    const std::string where = std::string(language) + " " + std::to_string(width);
+  for (const char* language : {"usa", "f", "ger", "hol", "spa", "swe", "nor", "dan", "fin"})
+  for (CBusiness* shop : {&cityShop, &adasShop}) {
+    const std::string where =
+        std::string(language) + " " + std::to_string(width) + (shop == &adasShop ? " own" : " city's");
     SCOPED_TRACE(where);
     ASSERT_TRUE(LoadInterfaceFonts(language, width));
     CreateHudPanelSets();
-    for (CBusiness& b : g_Businesses) b = CBusiness{};
-    CBusiness& shop = AddBusiness(OrdinaryBlock(), 0, 0, 5);
-    shop.Kind = kBusinessShop;
-    SelectBusiness(shop);
+    shop->Kind = kBusinessShop;
+    SelectBusiness(*shop);
     ASSERT_TRUE(business().subHeading->visible);
     CTextRect& heading = *business().subHeading;
     const UIRect left = business().leftArrow->Rect(), right = business().rightArrow->Rect();
