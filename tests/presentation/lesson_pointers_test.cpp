@@ -36,6 +36,7 @@
 #include "panels/business_panel.h"
 #include "panels/card_panel.h"
 #include "panels/construction_panel.h"
+#include "presentation/plot_search.h"
 #include "panels/hud_panels.h"
 #include "panels/navigator_panel.h"
 #include "panels/prompt_panel.h"
@@ -498,20 +499,7 @@ class LessonProgram : public TestGameProgram {
       const float x = d.cellX[lot], y = d.cellY[lot];
       return x > 8 && x < kWidth - 8 && y > 8 && y < kHeight - 8 && !Inside(panel, x, y) && !Covered(x, y);
     };
-    const BusinessType& use = g_BusinessTypes[size_t(build.use)];
-    const int32_t side = std::min(6, std::max(1, use.MaxSide));
-    for (int32_t rows = 1; rows <= side; ++rows)
-      for (int32_t columns = 1; columns <= side; ++columns) {
-        if (rows * columns < use.MinArea || rows * columns > use.MaxArea) continue;
-        for (int32_t r0 = 0; r0 + rows <= 7; ++r0)
-          for (int32_t c0 = 0; c0 + columns <= 7; ++c0) {
-            const int32_t first = r0 * 7 + c0, last = (r0 + rows - 1) * 7 + c0 + columns - 1;
-            if (block.IsLotRegionFreeRect(c0, r0, c0 + columns - 1, r0 + rows - 1) && inSight(first) &&
-                inSight(last))
-              return {first, last};
-          }
-      }
-    return {-1, -1};
+    return FirstFreePlot(block, g_BusinessTypes[size_t(build.use)], inSight);
   }
   // The shop clicked where the city shows it: the point nearest the middle
   // of the view where the picking finds it, clear of the panels and the box.

@@ -32,6 +32,7 @@
 #include "app/game.h"
 #include "frontend/front_end.h"
 #include "presentation/game_program.h"
+#include "presentation/plot_search.h"
 #include "city/blocks.h"
 #include "city/buildings.h"
 #include "city/business.h"
@@ -1201,20 +1202,14 @@ class MousePlayProgram : public TestGameProgram {
         return at->x > 8 && at->x < 632 && at->y > 8 && at->y < 472 && !Inside(*at, panel) &&
                LessonCover(*at).empty();
       };
-      const BusinessType& use = g_BusinessTypes[size_t(Build().use)];
-      const int32_t side = std::min(6, std::max(1, use.MaxSide));
-      for (int32_t rows = 1; rows <= side; ++rows)
-        for (int32_t columns = 1; columns <= side; ++columns) {
-          if (rows * columns < use.MinArea || rows * columns > use.MaxArea) continue;
-          for (int32_t r0 = 0; r0 + rows <= 7; ++r0)
-            for (int32_t c0 = 0; c0 + columns <= 7; ++c0) {
-              if (!Target().IsLotRegionFreeRect(c0, r0, c0 + columns - 1, r0 + rows - 1)) continue;
-              if (!inSight(r0 * 7 + c0, &from) || !inSight((r0 + rows - 1) * 7 + c0 + columns - 1, &to)) continue;
-              return true;
-            }
-        }
-      lastAim_ = "no free plot in sight";
-      return false;
+      Point at;
+      const auto [first, last] = FirstFreePlot(Target(), g_BusinessTypes[size_t(Build().use)],
+                                               [&](int32_t lot) { return inSight(lot, &at); });
+      if (first < 0) {
+        lastAim_ = "no free plot in sight";
+        return false;
+      }
+      return inSight(first, &from) && inSight(last, &to);
     });
   }
   void AtFastSpeed() {
