@@ -525,6 +525,15 @@ void CAuctionBidPanel::DrawTags() {
   }
 }
 
+void CAuctionBidPanel::DrawnFigures(float x, float y, std::vector<UIRect>& out) const {
+  auto add = [&](const UIRect& r) {
+    if (!(x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2)) out.push_back(r);
+  };
+  add(MovedRect(amountRect, LayoutEntity()));
+  for (int32_t i = 0; i < 6; ++i)
+    if (tagShown[size_t(i)] && PlayerAt(i) != nullptr) add(tags[size_t(i)].tag);
+}
+
 // ---- Sale banner ----------------------------------------------------------------------
 
 void CAuctionTopPanel::Build() {

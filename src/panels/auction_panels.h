@@ -8,6 +8,7 @@
 // PostAuctionPass, PostAuctionPullOut). The turn timer's count is the
 // session's, kept by the logic tick; the panels only show it.
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <span>
 
@@ -140,6 +141,10 @@ class CAuctionBidPanel : public CPanel {
   // frame), and draws the tags shown.
   void ShowTag(int32_t i, const BidderTag& t);
   void DrawTags();
+  // What the panel draws itself rather than through its controls (its
+  // title strip and the bidders' tags), on the screen, but for one that
+  // holds the point (x, y): figures a lesson's pointer goes round.
+  void DrawnFigures(float x, float y, std::vector<UIRect>& out) const;
 
   CTextRect amountText, secondLabel;
   std::array<CIconButton*, kBidButtonCount> buttons{};

@@ -23,7 +23,7 @@ constexpr int32_t kLastRun = 6;
 // Costs: a free cell, one over a figure or the box itself (taken only where
 // no way round is much shorter), a turn, and a cell of the last run's
 // distance from the middle of the target's side.
-constexpr int32_t kFree = 1, kOverFigure = 60, kTurn = 6, kOffMiddle = 1;
+constexpr int32_t kFree = 1, kOverFigure = 60, kTurn = 6, kOffMiddle = 2;
 // A cell the last run falls short of its full length.
 constexpr int32_t kShortRun = 20;
 constexpr int32_t kUnreached = std::numeric_limits<int32_t>::max();

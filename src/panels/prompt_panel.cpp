@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/renderer.h"
+#include "panels/auction_panels.h"
 #include "panels/panel_drawing.h"
 #include "panels/panel_links.h"
 #include "script/interface_bindings.h"
@@ -507,8 +508,12 @@ void CPromptPanel::DrawPointer(const PromptRecord& r) {
   // A whole panel is no control: the pointer ends at the spot itself.
   if (control && control->AsPanel()) target = {r.targetX - kSpotHalf, r.targetY - kSpotHalf, r.targetX + kSpotHalf,
                                                r.targetY + kSpotHalf};
-  for (CPanel* p : panels)
-    if (p != this && p->open && p->visible) CollectFigures(*p, target, figures);
+  const float midX = (target.x1 + target.x2) / 2, midY = (target.y1 + target.y2) / 2;
+  for (CPanel* p : panels) {
+    if (p == this || !p->open || !p->visible) continue;
+    CollectFigures(*p, target, figures);
+    if (const auto* bids = dynamic_cast<const CAuctionBidPanel*>(p)) bids->DrawnFigures(midX, midY, figures);
+  }
   const std::vector<RoutePoint>& route = PointerRoute(b, target, figures);
   if (route.size() < 2) return;
   const float total = WayLength(route);

@@ -298,12 +298,22 @@ class LessonProgram : public TestGameProgram {
   template <class At>
   std::string Pointer(At at, const UIRect& box, float tx, float ty) {
     std::vector<uint8_t> seen(size_t(kWidth * kHeight), 0);
+    // The bidders' tags are drawn in their players' colours, red among
+    // them: no part of the pointer.
+    const CAuctionBidPanel& bids = HudPanels().auctionBid;
+    for (int32_t i = 0; i < 6 && bids.open; ++i)
+      if (bids.tagShown[size_t(i)]) {
+        const UIRect& t = bids.tags[size_t(i)].tag;
+        for (int y = std::max(0, int(t.y1)); y <= std::min(kHeight - 1, int(t.y2)); ++y)
+          for (int x = std::max(0, int(t.x1)); x <= std::min(kWidth - 1, int(t.x2)); ++x) seen[size_t(y * kWidth + x)] = 1;
+      }
     std::vector<std::pair<int, int>> open, drawn;
     const int x1 = std::max(0, int(box.x1) - 6), x2 = std::min(kWidth - 1, int(box.x2) + 6);
     const int y1 = std::max(0, int(box.y1) - 6), y2 = std::min(kHeight - 1, int(box.y2) + 6);
     for (int y = y1; y <= y2; ++y)
       for (int x = x1; x <= x2; ++x)
-        if (!Inside(box, float(x), float(y)) && Red(at(x, y))) open.push_back({x, y}), seen[size_t(y * kWidth + x)] = 1;
+        if (!seen[size_t(y * kWidth + x)] && !Inside(box, float(x), float(y)) && Red(at(x, y)))
+          open.push_back({x, y}), seen[size_t(y * kWidth + x)] = 1;
     if (open.empty()) return "not drawn from the box";
     while (!open.empty()) {
       const auto [x, y] = open.back();
@@ -323,10 +333,14 @@ class LessonProgram : public TestGameProgram {
     const bool reaches = std::any_of(drawn.begin(), drawn.end(),
                                      [&](auto p) { return Inside(near, float(p.first), float(p.second)); });
     if (!reaches) return "does not reach its control";
+    // The other controls, and what the bid panel draws itself (its title
+    // strip, the bidders' tags).
+    std::vector<UIRect> others;
+    for (const CWidget* f : OpenFigures())
+      if (f != control && !Inside(ScreenRect(*f), tx, ty)) others.push_back(ScreenRect(*f));
+    if (bids.open && bids.visible) bids.DrawnFigures(tx, ty, others);
     int32_t crossed = 0;
-    for (const CWidget* f : OpenFigures()) {
-      const UIRect r = ScreenRect(*f);
-      if (f == control || Inside(r, tx, ty)) continue;
+    for (const UIRect& r : others) {
       const auto on = std::count_if(drawn.begin(), drawn.end(), [&](auto p) {
         return p.first > r.x1 + 1 && p.first < r.x2 - 1 && p.second > r.y1 + 1 && p.second < r.y2 - 1;
       });
