@@ -118,7 +118,12 @@ void TintBuildingsByOwner() {
   auto& tints = BuildingTints();
   for (size_t i = 0; i < g_Buildings.size(); ++i) {
     const CBuilding& b = g_Buildings[i];
-    if (!b.InUse) continue;
+    // A slot freed since the last tinting keeps no owner's colour for the
+    // building that takes it next.
+    if (!b.InUse) {
+      tints[i] = kNoTint;
+      continue;
+    }
     const CPlayer* owner = b.GetOwner();
     tints[i] = owner ? PlayerTokenColour(owner) : kUnownedTint;
   }
