@@ -297,9 +297,11 @@ void CInfoBusinessPage::SelectView(int32_t i) {
       FillTab();
       break;
     case kBusinessViewPanel:
-      view = kBusinessViewInfo;
+      // The page comes back in its info view when the business panel is put
+      // away: the view it showed (sell, type, demolish) goes now, or its
+      // lists would stand under the chart with the tabs left bare.
+      SelectView(kBusinessViewInfo);
       panel->ModeButton(1)->SetPressed(false);
-      panel->ModeButton(0)->SetPressed(true);
       panel->Close();
       OpenBusinessPanelForSelection();
       return;

@@ -14,6 +14,7 @@
 #include "ui/scroll_bar.h"
 #include "ui/spin_arrow.h"
 #include "ui/hover_info.h"
+#include "drawn_names.h"
 #include "text_in_box.h"
 #include "white_text_backing.h"
 
@@ -845,6 +846,74 @@ TEST_F(SelectionInfoTest, SellAndDemolishPostMessagesAndTheAnswersMoveThePage) {
   business().OnDemolitionStarted(building.Id);
   EXPECT_EQ(panel().page, kInfoBlockPage);
   EXPECT_EQ(CurrentInfoSelection().building, -1);
+}
+
+// The business page after each of its views, the list button and the price
+// panel's OK, all clicked through the window's mouse messages: it comes back
+// in its info view alone, the view it showed gone, its chart heading
+// written between the arrows and its two tabs wearing their icons.
+TEST_F(SelectionInfoTest, ThePricePanelsOkBringsThePageBackInItsInfoViewAlone) {
+  AddPlayer("Ada", 0, 1e6f);
+  const int32_t block = OrdinaryBlock();
+  MakeShopTypesFit({0, 1, 2});
+  CBusiness& shop = AddBusiness(block, 0, 1, 5);
+  shop.Kind = kBusinessShop;
+  CBuilding* building = GetBuilding(shop.Building);
+  PanelsHand hand;
+  const auto settle = [](CPanel& p) {
+    for (int step = 0; p.animating && step < 1000; ++step) p.StepAnimation();
+  };
+  const auto click = [&](const CWidget& w) {
+    const UIRect r = MovedRect(w.Rect(), w.OwnerModel());
+    hand.hand.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+  };
+  const struct {
+    int32_t view;
+    const char* name;
+  } views[] = {{kBusinessViewInfo, "info"}, {kBusinessViewSell, "sell"}, {kBusinessViewType, "type"},
+               {kBusinessViewDemolish, "demolish"}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.name);
+    business().Reset();
+    g_SelectedBuilding = building;
+    panel().Open();
+    SelectBusiness(shop);
+    settle(panel());
+    if (v.view != kBusinessViewInfo) click(*panel().ModeButton(v.view));
+    ASSERT_EQ(business().view, v.view);
+    click(*panel().ModeButton(kBusinessViewPanel));
+    ASSERT_TRUE(Hud().business.open);
+    settle(Hud().business);
+    settle(panel());
+    click(*Hud().business.ok);
+    ASSERT_FALSE(Hud().business.open);
+    ASSERT_TRUE(panel().open);
+    settle(panel());
+    hand.hand.Still();
+
+    EXPECT_EQ(business().view, kBusinessViewInfo);
+    EXPECT_TRUE(panel().ModeButton(0)->IsPressed());
+    EXPECT_FALSE(business().valueList->visible) << "the sell view's figures";
+    EXPECT_FALSE(business().actionButton->visible) << "the sell button";
+    EXPECT_FALSE(business().typeList->visible || business().typeLabel->visible) << "the type view";
+    EXPECT_FALSE(business().demolishLabel->visible || business().demolishButton->visible) << "the demolish view";
+    EXPECT_TRUE(business().infoList->visible);
+    for (int32_t t = 0; t < 2; ++t) {
+      const CIconButton& tab = *panel().TabButton(t);
+      EXPECT_TRUE(tab.visible) << "tab " << t;
+      EXPECT_GE(tab.overlayImage, 0) << "tab " << t << " has no icon";
+    }
+    // The heading's words as the panel draws them, between the arrows.
+    const UIRect heading = MovedRect(business().subHeading->Rect(), panel().LayoutEntity());
+    const std::vector<DrawnGlyph> drawn = GlyphsDrawnBy([&] { panel().DrawSelf(); });
+    const auto inHeading = std::count_if(drawn.begin(), drawn.end(), [&](const DrawnGlyph& g) {
+      const float x = (g.rect.x1 + g.rect.x2) / 2, y = (g.rect.y1 + g.rect.y2) / 2;
+      return x > heading.x1 && x < heading.x2 && y > heading.y1 && y < heading.y2;
+    });
+    EXPECT_GT(inHeading, 0) << "the chart heading is drawn empty";
+  }
+  g_SelectedBuilding = nullptr;
+  ResetBusinessTypes();
 }
 
 TEST_F(SelectionInfoTest, PersonPageReadsTheHouseholdOnlyWhenThereIsOne) {
