@@ -26,8 +26,6 @@ constexpr uint32_t kBacking = 0xBB000A28;
 constexpr uint32_t kGreyTop = 0xFF909090, kGreyBottom = 0x80909090;
 // The green box behind a label.
 constexpr uint32_t kLabelBox = GreenLabelBacking;
-// Every page's radio buttons: a round button, empty when off, green when on.
-constexpr int32_t kRadioOnImage = 175, kRadioOffImage = 174;
 // The seat marks of the player rows: a person, and the computer.
 constexpr int32_t kHumanSeatImage = 259, kComputerSeatImage = 258;
 

@@ -148,8 +148,13 @@ void CBusinessPanel::Build() {
   PanelText(hours, g_rects[kHours], this, 3, 5);
   hours.AddText("Open 9:00am to 5:00pm (Closed)");
   for (int32_t c = 0; c < kBusinessColumns; ++c) {
-    PanelText(titles[c], g_rects[kCommodityTitle + c], this, 3, 4);
-    titles[c].AddTextId(kTitleTexts[c]);
+    // A title longer than its column ("Vandaag verkocht") takes two lines,
+    // whose spacing may reach a pixel over the band's edges, or is cut with
+    // "...", never running into its neighbour's.
+    UIRect box = g_rects[kCommodityTitle + c];
+    box.y1 -= 1, box.y2 += 1;
+    PanelText(titles[c], box, this, 3, 4);
+    titles[c].FillToFitOrCut([c](CTextRect& t) { t.AddTextId(kTitleTexts[c]); });
   }
   PanelText(totalLabel, g_rects[kTotalLabel], this, 3, 3, 4);
   totalLabel.AddTextId(kTotalText);

@@ -190,7 +190,7 @@ void CConstructionPanel::Build() {
   for (int32_t q = 0; q < 3; ++q) {
     const float x = X + 4 + 60.0f * float(q);  // placed by PackQualityRow
     CIconButton* b = CreateIconButton(nextId++, x, Y + 141, x + qw, Y + 141 + qh);
-    SetButtonImages(*b, 175, 174, -1, 175, -1);
+    SetButtonImages(*b, kRadioOffImage, kRadioOnImage, -1, kRadioOffImage, -1);
     b->SetMode(kIconFireOnRelease);
     qualityButtons[size_t(q)] = b;
     SetInterfaceControl(94 + q, b);
@@ -199,6 +199,10 @@ void CConstructionPanel::Build() {
     label->SetAlignment(3, 0, 0);
     label->visible = false;
     qualityLabels[size_t(q)] = label;
+    // A radio button's caption chooses it, as everywhere else a player
+    // meets one: the word takes the click as well as the small circle.
+    qualityWords[size_t(q)] = CreateIconButton(nextId++, x + qw + 1, Y + 141, x + qw + 100, Y + 141 + qh);
+    qualityWords[size_t(q)]->SetMode(kIconFireOnRelease);
   }
   PackQualityRow();
   costCaption = line(Y + 184, X, R, false, 1521);
@@ -220,6 +224,14 @@ void CConstructionPanel::Build() {
 
 // ---- Steps ----------------------------------------------------------------------------
 
+void CConstructionPanel::ShowRowValue(CTextRect& value, CTextRect& title, int32_t textId) {
+  constexpr float kGap = 6.0f;
+  title.Layout();
+  const float wordsEnd = title.LineCount() > 0 ? float(title.lineX[0] + title.ShownLineWidth(0)) : title.x1;
+  value.SetRect(std::min(wordsEnd + kGap, value.x2), value.y1, value.x2, value.y2);
+  value.FillToFitOrCut([textId](CTextRect& t) { t.AddTextId(textId); });
+}
+
 void CConstructionPanel::PackQualityRow() {
   const UIRect row = qualityCaption->Rect(), button = qualityButtons[0]->Rect();
   const float buttonWidth = button.x2 - button.x1, buttonHeight = button.y2 - button.y1;
@@ -234,15 +246,19 @@ void CConstructionPanel::PackQualityRow() {
     widths[size_t(q)] = float(std::max(label->ShownLineWidth(0), 0)) + 2.0f;
     words += widths[size_t(q)];
   }
-  // Words too long for the row together (Finnish) are drawn smaller alike.
-  const float shrink = words > room ? room / words : 1.0f;
-  const float gap = std::clamp((room - words) / 2.0f, 0.0f, 6.0f);
+  // Each word stands clear of the next circle, so the row reads as three
+  // choices; words too long for the row together (Finnish, German at 640)
+  // are drawn smaller alike to keep that room.
+  constexpr float kLeastGap = 6.0f, kMostGap = 10.0f;
+  const float shrink = words > room - 2 * kLeastGap ? (room - 2 * kLeastGap) / words : 1.0f;
+  const float gap = std::clamp((room - words * shrink) / 2.0f, kLeastGap, kMostGap);
   for (int32_t q = 0; q < 3; ++q) {
     CIconButton* b = qualityButtons[size_t(q)];
     CTextRect* label = qualityLabels[size_t(q)];
     const float y = b->Rect().y1, width = widths[size_t(q)] * shrink;
     b->SetRect(x, y, x + buttonWidth, y + buttonHeight);
     label->SetRect(x + buttonWidth + 1, y, x + buttonWidth + 1 + width, y + buttonHeight);
+    qualityWords[size_t(q)]->SetRect(x + buttonWidth + 1, y, x + buttonWidth + 1 + width, y + buttonHeight);
     if (shrink < 1.0f) {
       label->Clear();
       label->AddOneLineIdInWidth(kQualityTexts[q], 1.0f, width - 2.0f);
@@ -255,7 +271,7 @@ void CConstructionPanel::HideAll() {
   typeValue->visible = false;
   typeList->visible = useList->visible = commodityList->visible = false;
   useScroll->visible = floorsBar->visible = designBar->visible = false;
-  for (CIconButton* b : qualityButtons) b->visible = false;
+  ShowQualityButtons(false);
   for (CIconButton* b : backButtons) b->visible = false;
   backRegions[0]->visible = backRegions[1]->visible = false;
   for (CIconButton* b : stepIcons) b->visible = false;
@@ -319,13 +335,15 @@ void CConstructionPanel::SetStep(int32_t next) {
   for (CIconButton* b : backButtons) b->visible = true;
   for (CIconButton* b : backRegions) b->visible = true;
   for (CIconButton* b : stepIcons) b->visible = true;
-  floorsTitle->visible = costCaption->visible = costValue->visible = true;
+  costCaption->visible = costValue->visible = true;
   const bool landscape = buildType == kBuildLandscape;
+  // A landscape has no floors: no heading bar stands empty over its cost.
+  floorsTitle->visible = !landscape;
   if (landscape) {
     costCaption->AddTextId(1523);
   } else {
     floorsBar->visible = designBar->visible = true;
-    for (CIconButton* b : qualityButtons) b->visible = true;
+    ShowQualityButtons(true);
     for (CTextRect* t : qualityLabels) t->visible = true;
     costCaption->AddTextId(1521);
     floorsTitle->AddTextId(1515);
@@ -379,8 +397,7 @@ bool CConstructionPanel::FillUseList() {
   useTitle->AddTextId(1522);
   if (lines == 1 && buildType != kBuildBusiness) {
     ResetPlot();
-    useValue->Clear();
-    useValue->AddTextId(g_BusinessTypes[size_t(lastUse)].NameTextId);
+    ShowRowValue(*useValue, *useTitle, g_BusinessTypes[size_t(lastUse)].NameTextId);
     use = lastUse;
     SetStep(kStepPlot);
     return false;
@@ -399,7 +416,7 @@ void CConstructionPanel::ResetPlot() {
   plotPicking = plotFinished = false;
   EnableButton(buildButton, false);
   floorsBar->visible = designBar->visible = false;
-  for (CIconButton* b : qualityButtons) b->visible = false;
+  ShowQualityButtons(false);
   typeList->ClearSelection();
   typeValue->visible = false;
   useList->ClearSelection();
@@ -415,11 +432,17 @@ void CConstructionPanel::ResetPlot() {
   }
 }
 
+void CConstructionPanel::ShowQualityButtons(bool shown) {
+  for (CIconButton* b : qualityButtons) b->visible = shown;
+  for (CIconButton* b : qualityWords) b->visible = shown;
+}
+
 void CConstructionPanel::SelectQuality(int32_t q) {
   for (int32_t i = 0; i < 3; ++i) {
     qualitySelected[size_t(i)] = i == q;
     CIconButton* b = qualityButtons[size_t(i)];
-    b->imageNormal = b->currentImage = b->imageHover = i == q ? 174 : 175;
+    // The chosen one marked as every other page marks its chosen radio.
+    b->imageNormal = b->currentImage = b->imageHover = i == q ? kRadioOnImage : kRadioOffImage;
   }
 }
 
@@ -702,7 +725,10 @@ int32_t CConstructionPanel::OnEvent(int32_t type, int32_t a, int32_t index) {
         BackToBlockPage();
       } else {
         for (int32_t q = 0; q < 3; ++q) {
-          if (a != qualityButtons[size_t(q)]->id) continue;
+          const CIconButton& circle = *qualityButtons[size_t(q)];
+          // The word answers only while its circle would (a lesson may lock it).
+          const bool word = a == qualityWords[size_t(q)]->id && !circle.inputDisabled && !circle.disabled;
+          if (a != circle.id && !word) continue;
           SelectQuality(q);
           quality = q;
           RefreshDesignCount(false);
@@ -734,8 +760,7 @@ int32_t CConstructionPanel::OnEvent(int32_t type, int32_t a, int32_t index) {
       FireTutorialEvent(87);
       const int32_t only = TutorialBuildRestriction().use;
       if (InTutorial() && only != -1 && only != kNoRestriction && only != index) break;
-      useValue->Clear();
-      useValue->AddTextId(g_BusinessTypes[size_t(value)].NameTextId);
+      ShowRowValue(*useValue, *useTitle, g_BusinessTypes[size_t(value)].NameTextId);
       use = value;
       useListTakesInput = false;
       SetStep(kStepPlot);
@@ -745,8 +770,7 @@ int32_t CConstructionPanel::OnEvent(int32_t type, int32_t a, int32_t index) {
       if (a != typeList->id || index < 0 || index > 2) break;
       const int32_t only = TutorialBuildRestriction().type;
       if (InTutorial() && only != -1 && only != index) break;
-      typeValue->Clear();
-      typeValue->AddTextId(kTypeValues[index]);
+      ShowRowValue(*typeValue, *typeTitle, kTypeValues[index]);
       buildType = index;
       FireTutorialEvent(86);
       SetStep(kStepUse);

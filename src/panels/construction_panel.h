@@ -113,6 +113,14 @@ class CConstructionPanel : public CPanel {
   CTextRect* qualityCaption = nullptr;
   std::array<CIconButton*, 3> qualityButtons{};
   std::array<CTextRect*, 3> qualityLabels{};
+  // Over each quality's word: a click there chooses the quality as its
+  // button does.
+  std::array<CIconButton*, 3> qualityWords{};
+  // The quality buttons and their words shown or hidden together.
+  void ShowQualityButtons(bool shown);
+  // Shows a summary row's value (the type, the use) in the room the row's
+  // title words leave it, whole or cut with "...".
+  static void ShowRowValue(CTextRect& value, CTextRect& title, int32_t textId);
   // Lays the quality buttons out along their caption's row, each followed
   // by its label at the label's own width, so a long word is never covered
   // by the next button; the gaps narrow so the last word ends within the row.

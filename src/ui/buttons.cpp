@@ -181,16 +181,7 @@ void CIconButton::FitLabel(const std::function<void(CTextRect&)>& fill) {
   const float inset = tinted ? kTintedLabelInset : 0.0f;
   label.SetRect(x1 + inset, y1, x2 - inset, y2);
   ResetLabel();
-  // A word made a little smaller reads better than one cut: the label goes
-  // down to the least readable size, where a name keeps its size.
-  const float least = label.LeastReadableScale(1.0f);
-  if (!label.FillToFit(least, fill)) {
-    // Too long for the face even at the least size: one line there, cut.
-    std::string all;
-    for (int32_t line = 0; line < label.LineCount(); ++line) all += (line ? " " : "") + label.LineText(line);
-    label.ShowNameInLine(all, -1.0f, least, [](CTextRect& t, const char* shown) { t.AddText(shown); });
-    label.visibleLines = 1;
-  }
+  label.FillToFitOrCut(fill);
   label.SetAllLinesColour(labelColour);
 }
 

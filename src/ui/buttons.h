@@ -13,6 +13,9 @@
 #include "ui/text_rect.h"
 #include "ui/widget.h"
 
+// Every page's radio buttons: a round button, empty when off, green when on.
+constexpr int32_t kRadioOnImage = 175, kRadioOffImage = 174;
+
 class CButton : public CWidget {
  public:
   void Build() override;

@@ -200,8 +200,18 @@ void CRichTextBase::AddLabelText(const std::string& plain) {
   AddLeft(kRichLabel, &plain, 0, {}, 1);
 }
 
-std::string CRichTextBase::ColumnName(std::string_view name) const {
-  return left.NameForSentence(name);
+std::string CRichTextBase::ColumnName(std::string_view name) {
+  // Measured as the column wraps it, so that the cut name stays on one line
+  // with its seat's " 2" rather than breaking at the blank before it.
+  if (scratch.font != left.font) scratch.SetFont(left.font);
+  scratch.textScale = left.textScale;
+  const float fits = 0.0f, runsOut = 1.0f;
+  return FitNameInWidth(name, fits, 1.0f, 1.0f, [this, fits, runsOut](const std::string& shown, float) {
+           scratch.Clear();
+           scratch.AddText(shown);
+           const bool oneLine = scratch.LineCount() <= 1 && scratch.ShownLineWidth(0) <= scratch.WrapWidth();
+           return oneLine ? fits : runsOut;
+         }).shown;
 }
 
 void CRichTextBase::AddBlankLine() {
@@ -217,6 +227,10 @@ void CRichTextBase::MarkSeparator() {
 }
 
 void CRichTextBase::PlaceValue(const std::string* plain, int32_t textId, TextArgs args) {
+  // The value is wrapped as the right column shows it: in another font it
+  // would break where the column does not (a cut name from its seat's " 2").
+  if (scratch.font != right.font) scratch.SetFont(right.font);
+  scratch.textScale = right.textScale;
   scratch.Clear();
   if (plain) scratch.AddText(*plain);
   else scratch.AddTextIdArgList(textId, args);

@@ -73,7 +73,7 @@ class CRichTextBase : public CWidget {
   // A name someone chose (a player's), for a heading, label or value: cut
   // with "..." to a line of the column (its lines share one size), so that
   // one long word never runs out of the text.
-  std::string ColumnName(std::string_view name) const;
+  std::string ColumnName(std::string_view name);
   // The line count of the longer column.
   int32_t LongerColumn() const { return std::max(left.LineCount(), right.LineCount()); }
   // The row under the mouse, counted from the first visible line.

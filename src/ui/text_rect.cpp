@@ -598,6 +598,16 @@ bool CTextRect::FillToFit(float leastScale, const std::function<void(CTextRect&)
   }
 }
 
+void CTextRect::FillToFitOrCut(const std::function<void(CTextRect&)>& fill) {
+  // A word made a little smaller reads better than one cut.
+  const float least = LeastReadableScale(1.0f);
+  if (FillToFit(least, fill)) return;
+  std::string all;
+  for (int32_t line = 0; line < LineCount(); ++line) all += (line ? " " : "") + LineText(line);
+  ShowNameInLine(all, -1.0f, least, [](CTextRect& t, const char* shown) { t.AddText(shown); });
+  visibleLines = 1;
+}
+
 void CTextRect::ComputeExtent() {
   Layout();
   int32_t widest = 0;

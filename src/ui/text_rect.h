@@ -174,6 +174,10 @@ class CTextRect : public CWidget {
   // little rather than running out of its box). False when it does not fit
   // even at `leastScale`; it is left at that size.
   bool FillToFit(float leastScale, const std::function<void(CTextRect&)>& fill);
+  // Empties the text and fills it by `fill` so that it lies whole in the
+  // rect, made smaller as far as the least readable size; a text too long
+  // even then is put on one line at that size and cut with "...".
+  void FillToFitOrCut(const std::function<void(CTextRect&)>& fill);
   // Whether every line lies in the rect at the text's present size: none
   // wider than the width it wraps to, all of them within its height.
   bool LinesFit();

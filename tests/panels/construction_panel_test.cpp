@@ -318,6 +318,36 @@ TEST_F(ConstructionPanelTest, TheQualityRowFitsThePanelInEveryLanguage) {
   }
 }
 
+// A quality is chosen by a click on its circle or on its word, through the
+// window's mouse messages, one after another as a player changes their mind;
+// the chosen circle alone wears the mark every page gives its chosen radio.
+TEST_F(ConstructionPanelTest, AClickOnAQualitysWordOrCircleChoosesIt) {
+  OwnedBlock();
+  MakeUse(1, 9);
+  ToDesignStep();
+  PanelsHand hand;
+  const struct {
+    int32_t quality;
+    bool onWord;
+  } clicks[] = {{2, false}, {1, true}, {0, true}, {2, true}, {1, false}, {0, false}, {1, true}};
+  for (const auto& c : clicks) {
+    const std::string what = std::string(c.onWord ? "the word " : "the circle of ") +
+                             Joined(*panel().qualityLabels[size_t(c.quality)]);
+    SCOPED_TRACE(what);
+    const CWidget& target = c.onWord ? static_cast<const CWidget&>(*panel().qualityLabels[size_t(c.quality)])
+                                     : *panel().qualityButtons[size_t(c.quality)];
+    const UIRect r = MovedRect(target.Rect(), panel().LayoutEntity());
+    hand.hand.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    EXPECT_EQ(panel().quality, c.quality);
+    for (int32_t q = 0; q < 3; ++q) {
+      const CIconButton& circle = *panel().qualityButtons[size_t(q)];
+      EXPECT_EQ(circle.imageNormal, q == c.quality ? kRadioOnImage : kRadioOffImage) << "circle " << q;
+      EXPECT_EQ(panel().qualitySelected[size_t(q)], q == c.quality) << "circle " << q;
+    }
+  }
+  hand.hand.MoveTo(0, 0);
+}
+
 TEST_F(ConstructionPanelTest, FloorsAtTheSameValueKeepThePreview) {
   OwnedBlock();
   MakeUse(1, 9);

@@ -7,6 +7,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -73,7 +74,12 @@ class ImGuiDialogUi : public DialogUi {
   bool Button(std::string_view text, bool enabled) override {
     ImGui::SetCursorPosX(column_);
     ImGuiEnabledScope e(enabled);
-    return ImGui::Button(Id(text).c_str(), ImVec2(140, 0));
+    // As wide as the column's buttons, or as its label needs with a margin
+    // either side ("Geavanceerde opties" would fill the face to its edge).
+    constexpr float kWidth = 140, kMargin = 6;
+    const float label = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+    const float width = std::max(kWidth, label + 2 * (ImGui::GetStyle().FramePadding.x + kMargin));
+    return ImGui::Button(Id(text).c_str(), ImVec2(width, 0));
   }
   // Framed, as the button the Return key presses.
   bool DefaultButton(std::string_view text, bool enabled) override {
