@@ -75,7 +75,9 @@ inline bool HasLabel(const CIconButton& b) {
 // quads not on the face's own images) measured against its face. Empty
 // when the label lies on the face readably, else what is wrong; `row` gets
 // the table's row.
-inline std::string WhyLabelOffFace(CIconButton& b, const std::string& where, std::string& row) {
+// Where the button's label is drawn (its glyphs' extent; x1 > x2 when
+// nothing is) and its tallest glyph's height.
+inline UIRect DrawnLabelExtent(CIconButton& b, float& height) {
   const std::vector<DrawnGlyph> drawn = GlyphsDrawnBy([&] {
     b.Update();
     b.DrawSelf();
@@ -88,13 +90,20 @@ inline std::string WhyLabelOffFace(CIconButton& b, const std::string& where, std
            std::abs(a.y2 - c.y2) < 0.01f;
   };
   UIRect extent{1e9f, 1e9f, -1e9f, -1e9f, 0.5f};
-  float height = 0;
+  height = 0;
   for (const DrawnGlyph& g : drawn) {
     if (same(g.rect, onScreen) || (b.overlayImage >= 0 && same(g.rect, overlay))) continue;
     extent.x1 = std::min(extent.x1, g.rect.x1), extent.y1 = std::min(extent.y1, g.rect.y1);
     extent.x2 = std::max(extent.x2, g.rect.x2), extent.y2 = std::max(extent.y2, g.rect.y2);
     height = std::max(height, g.rect.y2 - g.rect.y1);
   }
+  return extent;
+}
+
+inline std::string WhyLabelOffFace(CIconButton& b, const std::string& where, std::string& row) {
+  float height = 0;
+  const UIRect extent = DrawnLabelExtent(b, height);
+  const UIRect onScreen = MovedRect(b.Rect(), b.OwnerModel());
   // A tinted face's frame is 4 units wide: the label stands inside it.
   const float frame = b.tinted ? 4.0f : 0.0f;
   const UIRect face = UIRect{onScreen.x1 + frame, onScreen.y1, onScreen.x2 - frame, onScreen.y2, onScreen.depth};
@@ -169,4 +178,34 @@ inline std::vector<std::string> MeasureButtonLabelsInEveryLanguage(
     }
   std::cout << table;
   return expected;
+}
+
+// The panels' three longest labels as one label on their widest labelled
+// button, as a longer word (a new text, another language's) would stand on
+// a face: measured as the table measures it, it must lie on the face with
+// some of its letters, made smaller or cut (the menus' own labels all fit
+// whole today). The panels are built again before they are used further.
+// Returns the row.
+inline std::string MeasureALongLabelOnTheWidestButton(const std::string& where, const std::vector<CPanel*>& panels) {
+  std::vector<std::pair<float, std::string>> labels;
+  CIconButton* widest = nullptr;
+  float height = 0;
+  for (const auto& [name, b] : ButtonsOf(panels)) {
+    if (!HasLabel(*b)) continue;
+    if (widest == nullptr || b->x2 - b->x1 > widest->x2 - widest->x1) widest = b;
+    const UIRect drawn = DrawnLabelExtent(*b, height);
+    labels.emplace_back(drawn.x2 - drawn.x1, LabelText(b->label));
+  }
+  if (labels.size() < 3) {
+    ADD_FAILURE() << where << ": fewer than three labelled buttons";
+    return "";
+  }
+  std::sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  widest->SetLabel(labels[0].second + " " + labels[1].second + " " + labels[2].second);
+  std::string row;
+  const std::string why = WhyLabelOffFace(*widest, where + " | a long label on the widest button", row);
+  EXPECT_EQ(why, "") << row;
+  EXPECT_EQ(row.find(" at 100% "), std::string::npos) << "the long label needs no fit: " << row;
+  EXPECT_NE(LabelText(widest->label).find_first_not_of(". /"), std::string::npos) << "no letter shown: " << row;
+  return row;
 }

@@ -124,6 +124,18 @@ inline testing::AssertionResult WaitUntil(const std::function<bool()>& done, dou
   }
 }
 
+// Waits until `done()` holds, for at most `seconds` of the steady clock;
+// fails at once, saying so, when `wrong()` names an outcome it has seen that
+// `done()` can no longer follow. For a test whose machines all run in its
+// own process; one that started programs waits by the time they had.
+inline testing::AssertionResult WaitWithin(double seconds, const std::string& what,
+                                           const std::function<bool()>& done,
+                                           const std::function<std::string()>& wrong = {}) {
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(seconds));
+  return WaitUntil(done, seconds, what, wrong ? wrong : [] { return std::string(); }, deadline);
+}
+
 // The latest a wait may end for a test that began at `began`: room for the
 // rest of the test's report under the runner's limit.
 inline Clock::time_point TestDeadline(Clock::time_point began) {

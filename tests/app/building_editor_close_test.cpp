@@ -1,13 +1,15 @@
-// The building editor's preview window closed by its close box asks first
-// when the design has unsaved changes, as Escape does, and "No" keeps the
+// The building editor's preview window closed by its close box or left by
+// Escape asks first when the design has unsaved changes, and "No" keeps the
 // editor and the design; a signal ends the editor at once, question or not.
 // The editor runs headless in a child process as cityrun runs it; its own
-// window is a stand-in that presses the case's controls, and the close box
-// comes through the preview window's events.
+// window is a stand-in that presses the case's controls, the close box
+// comes through the preview window's events and Escape through the input
+// device's keys.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -19,22 +21,25 @@
 #include "app/game.h"
 #include "app/headless_child.h"
 #include "editor/pressing_ui.h"
+#include "engine/input/input_device.h"
 #include "engine/core/run_state.h"
 #include "platform/editor_ui.h"
+#include "platform/input.h"
 #include "shell/startup.h"
 #include "window_events.h"
 
 namespace {
 
-// Passes of the editor's loop a step may wait for the question, or the
-// editor may go on after the last step, before the case says so and ends
-// it: a count of frames, not of time.
-constexpr int kFramesToWait = 200;
+// How long a step may wait for the question, or the editor may go on after
+// the last step, before the case says so and ends it: the clock's seconds,
+// generous for a loaded machine.
+constexpr auto kLongestWait = std::chrono::seconds(120);
 
 // The user at the editor: a step of the case each frame of the editor's
 // window, each written down with the loops the design then has. A step is
-// a control to press, "close box" (the preview window's), "SIGTERM",
-// "asked" (waits for the question over the window) or an answer to it.
+// a control to press, "close box" (the preview window's), "Escape" (held
+// down until the next step), "SIGTERM", "asked" (waits for the question
+// over the window) or an answer to it.
 class EditorUser {
  public:
   explicit EditorUser(std::vector<std::string> steps) : steps_(std::move(steps)) {}
@@ -61,7 +66,9 @@ class EditorUser {
   // waits.
   std::string TakeStep(const std::string& question) {
     ui_.press.clear();
-    if (++waited_ > kFramesToWait) {
+    const auto now = std::chrono::steady_clock::now();
+    if (stepTaken_ == std::chrono::steady_clock::time_point{}) stepTaken_ = now;  // the editor's first frame
+    if (now - stepTaken_ > kLongestWait) {
       transcript_ << (next_ < steps_.size() ? "no question for " + steps_[next_] : "runs on after its last step")
                   << std::endl;
       RunState().quit = true;
@@ -72,19 +79,26 @@ class EditorUser {
     const bool answers = step == "asked" || step == "Yes" || step == "No";
     if (answers && question.empty()) return {};
     std::string done = step;
+    if (escapeDown_) Keys().ReleaseKey(platform::key::kEscape);
+    escapeDown_ = step == "Escape";
     if (step == "asked")
       done = question.find("has changes that are not saved.\nDo you want to quit the editor") != std::string::npos
                  ? "asked to quit"
                  : "asked \"" + question + "\"";
     else if (step == "close box")
       events.Push(platform::WindowEventKind::CloseBox);
+    else if (step == "Escape")
+      Keys().PressKey(platform::key::kEscape);
     else if (step == "SIGTERM")
       ::raise(SIGTERM);
     else
       ui_.press = step;
     ++next_;
-    waited_ = 0;
+    stepTaken_ = now;
     return done;
+  }
+  static platform::HeadlessInputSource& Keys() {
+    return dynamic_cast<platform::HeadlessInputSource&>(*TheInputDevice()->Source());
   }
 
   // The step taken in the last frame, with the loops the design has now
@@ -97,7 +111,8 @@ class EditorUser {
   std::vector<std::string> steps_;
   std::string done_;
   size_t next_ = 0;
-  int waited_ = 0;
+  std::chrono::steady_clock::time_point stepTaken_{};
+  bool escapeDown_ = false;
   PressingUi ui_;
   std::ofstream transcript_{"transcript.txt"};
 };
@@ -141,6 +156,10 @@ TEST_F(BuildingEditorCloseTest, TheCloseBoxAsksAsEscapeDoesAndASignalEndsAtOnce)
        {"Add", "close box", "asked", "No", "close box", "asked", "Yes"},
        "Add: 1 loop(s)\nclose box: 1 loop(s)\nasked to quit: 1 loop(s)\nNo: 1 loop(s)\n"
        "close box: 1 loop(s)\nasked to quit: 1 loop(s)\nYes: 1 loop(s)\nended\n"},
+      {"unsaved, Escape: No keeps the editor and the design, Yes ends",
+       {"Add", "Escape", "asked", "No", "Escape", "asked", "Yes"},
+       "Add: 1 loop(s)\nEscape: 1 loop(s)\nasked to quit: 1 loop(s)\nNo: 1 loop(s)\n"
+       "Escape: 1 loop(s)\nasked to quit: 1 loop(s)\nYes: 1 loop(s)\nended\n"},
       {"nothing unsaved, close box", {"close box"}, "close box: 0 loop(s)\nended\n"},
       {"unsaved, SIGTERM", {"Add", "SIGTERM"}, "Add: 1 loop(s)\nSIGTERM: 1 loop(s)\nended\n"},
       {"unsaved, SIGTERM while the question waits",

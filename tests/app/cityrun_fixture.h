@@ -58,14 +58,22 @@ class StartedMachines {
     fs::create_directories(dir_);
     LinkGameData(dir_);
   }
-  // Every program still running is killed, and the folder removed.
+  // Every program still running is killed, and the folder removed. A test
+  // whose machines played a network game fails on any line of theirs that
+  // says they went out of step, unless it puts them out of step itself.
   void CloseMachines() {
+    if (!outOfStepWanted) {
+      EXPECT_EQ(OutOfStep(), "");
+    }
     for (pid_t pid : running_) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
     }
     running_.clear();
     logs_.clear();
+    startedLogs_.clear();
+    inProcessLines = nullptr;
+    outOfStepWanted = false;
     fs::remove_all(dir_);
   }
 
@@ -107,7 +115,27 @@ class StartedMachines {
     }
     running_.push_back(pid);
     logs_[pid] = fs::path(log).lexically_normal();
+    startedLogs_.push_back(logs_[pid]);
     return pid;
+  }
+
+  // The first line of any machine of the test saying that a machine's game
+  // went out of step with the host's (a sync check's "People out of sync
+  // (tick 200, player 2)", a message delivered late), with whose it is; ""
+  // while none has. Every started program's log is read, and
+  // `inProcessLines` for a machine the test plays in its own process.
+  std::string OutOfStep() {
+    auto firstIn = [](const std::string& text) -> std::string {
+      const size_t at = text.find("out of sync");
+      if (at == std::string::npos) return "";
+      const size_t from = text.rfind('\n', at) + 1;  // npos + 1 is the text's start
+      return text.substr(from, text.find('\n', at) - from);
+    };
+    for (const fs::path& log : startedLogs_)
+      if (const std::string line = firstIn(Read(log)); !line.empty()) return log.string() + ": " + line;
+    if (inProcessLines)
+      if (const std::string line = firstIn(inProcessLines()); !line.empty()) return "this process: " + line;
+    return "";
   }
 
   // Waits for a program that is ending (told to, or of itself); one that
@@ -170,7 +198,7 @@ class StartedMachines {
       const std::string writer = EndOfWriter(p);
       return writer.empty() ? EndOfWriter(by.hostLog) : writer;
     };
-    const auto waited = started_programs::WaitUntil(done, std::numeric_limits<double>::infinity(), what, ended,
+    const auto waited = started_programs::WaitUntil(done, std::numeric_limits<double>::infinity(), what, OrOutOfStep(ended),
                                                     started_programs::TestDeadline(began_));
     if (!waited || found >= count) return waited;
     std::string whom = by.players.empty() ? " a machine" : " player";
@@ -209,9 +237,21 @@ class StartedMachines {
   testing::AssertionResult WaitUntil(const std::function<bool()>& done, int seconds, const std::string& what) {
     return WaitUntil(done, seconds, what, [&] { return EndOfAll(); });
   }
+  // A machine seen out of step ends a wait at once too, unless the test
+  // puts it out of step itself.
   testing::AssertionResult WaitUntil(const std::function<bool()>& done, int seconds, const std::string& what,
                                      const std::function<std::string()>& ended) {
-    return started_programs::WaitUntil(done, seconds, what, ended, started_programs::TestDeadline(began_));
+    return started_programs::WaitUntil(done, seconds, what, OrOutOfStep(ended),
+                                       started_programs::TestDeadline(began_));
+  }
+  std::function<std::string()> OrOutOfStep(const std::function<std::string()>& ended) {
+    if (outOfStepWanted) return ended;
+    return [this, ended] {
+      const std::string end = ended();
+      if (!end.empty()) return end;
+      const std::string line = OutOfStep();
+      return line.empty() ? line : "a machine went out of step: " + line;
+    };
   }
 
   // How the program writing the log `p` ended ("" while it runs); for a log
@@ -295,6 +335,12 @@ class StartedMachines {
   started_programs::Clock::time_point began_;
   std::vector<pid_t> running_;
   std::map<pid_t, fs::path> logs_;  // each started program's log
+  std::vector<fs::path> startedLogs_;  // the logs of every program started, ended or not
+  // The console of a machine the test plays in its own process, read with
+  // the logs for lines saying a machine went out of step.
+  std::function<std::string()> inProcessLines;
+  // A test that puts a machine out of step on purpose waits for the lines.
+  bool outOfStepWanted = false;
   mutable uint16_t port_ = 0;
 };
 

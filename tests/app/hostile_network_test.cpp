@@ -345,6 +345,7 @@ class HostileNetworkTest : public CityrunTest {
 };
 
 TEST_F(HostileNetworkTest, TheHonestMachinesStayInStepBesideAHostileOne) {
+  outOfStepWanted = true;  // the hostile machine's snapshots are false; the honest ones are checked below
   const uint32_t ticks = SoakTicks();
   const std::string port = std::to_string(Port());
   std::vector<fs::path> folders, logs;
@@ -587,6 +588,7 @@ TEST_F(HostileNetworkTest, ASteadyChatFloodInTheLobbyIsDropped) {
 // console. A machine that comes once the game runs is refused, and the host
 // says who and why.
 TEST_F(HostileNetworkTest, JoiningNamesAreSeatedAsShownAndARefusedJoinIsSaid) {
+  outOfStepWanted = true;  // the joiners send no true snapshots
   struct Joiner {
     std::string sent;
     std::string shown;

@@ -19,6 +19,7 @@
 #include "app/game.h"
 #include "app/game_parts.h"
 #include "app/warning_notices.h"
+#include "city/building_library.h"
 #include "city/city_services.h"
 #include "engine/core/console.h"
 #include "engine/core/error.h"
@@ -119,6 +120,18 @@ class InProcessGameTest : public ::testing::Test {
     RunState().startupFinished = true;
   }
 
+  // What the program loads of the game's data before its simulation starts
+  // that the simulation reads: the models (a vehicle's length on its lane
+  // is its model's) and the building library (the buildings the architect
+  // builds, whose ways in people walk). A machine of a network game in the
+  // test's process needs them to play in step with a program; the game root
+  // holds "gamedata2" and "max". CloseGame lets them go.
+  void LoadTheCitysData() {
+    LoadGameAssetsForDrawing();
+    ASSERT_TRUE(LoadGameBuildingLibrary());
+    loadedCitysData_ = true;
+  }
+
   void StartSimulation() {
     TheGame().StartSimulation();
     GamePauseState().AddReason(0);  // as the game's start leaves it
@@ -142,6 +155,10 @@ class InProcessGameTest : public ::testing::Test {
   // program's start-up wiring.
   void CloseGame() {
     TheGame().ReleaseSimulation();
+    if (loadedCitysData_) {
+      ForgetGameAssets();
+      FreeGameBuildingLibrary();
+    }
     ReleaseHudPanelSets();
     ClearGameRequests();
     Script().Destroy();
@@ -169,4 +186,5 @@ class InProcessGameTest : public ::testing::Test {
   std::string oldRoot_;
   platform::MessageBoxBackend oldBoxes_;
   ConsoleSink oldSink_;
+  bool loadedCitysData_ = false;
 };

@@ -574,14 +574,18 @@ TEST_F(JoiningMachinesTest, AGuestHearsWhomTheGameWaitsForAndNothingFromAMachine
   EXPECT_EQ(CountOf(hostText, english.leaves), 1u);
   EXPECT_EQ(CountOf(guestText, "Chat from player 1"), 0u) << guestText;
   // Mallory leaves by the name its seat shows, on the host and the guest,
-  // never by a number another seat's name may hold.
+  // never by a number another seat's name may hold. The speaker sends no
+  // snapshots: once the game runs the host waits for it to catch up, and a
+  // minute later sends it away too (on a loaded machine the guest's line
+  // about Mallory can come after that), by its name as well.
   ASSERT_TRUE(StepUntil(machines, [&] { return guestSaid(&Words::leftAt); }, 120, "Mallory's removal on the guest",
                         guestLog))
       << Read(guestLog);
   for (const auto& [log, words] : {std::pair{hostLog, english}, std::pair{guestLog, french}}) {
     const std::string text = Read(log);
-    EXPECT_EQ(CountOf(text, words.leftAt), 1u) << text;
     EXPECT_EQ(CountOf(text, "Mallory" + words.leftAt), 1u) << text;
+    EXPECT_LE(CountOf(text, "Speaker" + words.leftAt), 1u) << text;
+    EXPECT_EQ(CountOf(text, words.leftAt), 1 + CountOf(text, "Speaker" + words.leftAt)) << text;
   }
   EXPECT_EQ(CountOf(Read(guestLog), english.leftAt), 0u);
 }

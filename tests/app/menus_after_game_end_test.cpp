@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -118,12 +119,11 @@ bool Possible(Machine m, Open o, End e) {
 class MenusAfterGameEndTest : public InProcessGameTest {
  protected:
   void SetUp() override {
-    OpenGameRoot("menus_after_game_end",
-                 {"scripts", "parameters", "gamedata", "language", "gamedata2/frontend", "gamedata2/GenericTextures",
-                  "gamedata2/GenericTextures640", "gamedata2/font640", "gamedata2/paths", "gamedata2/newpanels",
-                  "gamedata2/brand_new_panels", "gamedata2/auction_room"});
-    fs::create_directories(dir_ / "max");
+    // The whole of the game's data: a host plays a network game with a real
+    // guest, whose city is built from it.
+    OpenGameRoot("menus_after_game_end", {"scripts", "parameters", "gamedata", "language", "gamedata2", "max"});
     ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer_));
+    ASSERT_NO_FATAL_FAILURE(LoadTheCitysData());
     SetFrontEndNetwork(&sessions_);
     ASSERT_NO_FATAL_FAILURE(StartAsTheWindowedProgram());
     ASSERT_TRUE(LoadHudLayouts());
@@ -147,7 +147,7 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     StopShowingWarningsInGame();
     if (RunState().gameRunning) TheGame().EndGame(false, 0);
     TheNetworkGame().End();
-    if (!guestLog_.empty()) machines_.CloseMachines();
+    if (!guestLog_.empty()) machines_.CloseMachines();  // fails on a machine out of step
     ResetFrontEnd();
     SetFrontEndNetwork(nullptr);
     PlayerProfile() = CPlayerProfile{};
@@ -173,15 +173,21 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     else
       TheGame().Frame();
   }
-  // The host's frames until `done()` holds, for as long as its guest had
-  // `seconds` to run; a guest that has ended ends the wait at once.
-  testing::AssertionResult PlayUntil(bool (*done)(), const std::string& what, int seconds = 300) {
+  // This machine's frames (`frame`, or Pass) until `done()` holds, for as
+  // long as a loaded machine takes: bounded by the time the programs had to
+  // run, under the test runner's limit. A guest that has ended, or a
+  // machine out of step with the host, ends the wait at once.
+  testing::AssertionResult PlayUntil(const std::function<bool()>& done, const std::string& what,
+                                     void (*frame)() = nullptr) {
     auto played = [&] {
-      for (int32_t frame = 0; frame < 20 && !done(); ++frame) Pass();
+      for (int32_t n = 0; n < 20 && !done(); ++n) frame != nullptr ? frame() : Pass();
       return done();
     };
-    return machines_.WaitUntil(played, seconds, what, [&] { return machines_.EndOfWriter(guestLog_); });
+    auto ended = [&] { return guestLog_.empty() ? std::string() : machines_.EndOfWriter(guestLog_); };
+    return started_programs::WaitUntil(played, started_programs::kRunnerLimitSeconds, what,
+                                       machines_.OrOutOfStep(ended), started_programs::TestDeadline(began_));
   }
+  static void WholeFrame() { TheGame().Frame(); }
   // A text of a page as drawn, its lines joined by spaces.
   static std::string Shown(int32_t page, int32_t id) {
     std::string all;
@@ -245,6 +251,11 @@ class MenusAfterGameEndTest : public InProcessGameTest {
   // the level runs and the host has heard that every machine is ready.
   void StartWithAGuest() {
     machines_.OpenMachines();
+    machines_.inProcessLines = [this] {
+      std::string all;
+      for (const std::string& line : replies_) all += line + "\n";
+      return all;
+    };
     StartupOptions options;
     options.hostSession = true;
     options.networkPlayers = 2;
@@ -262,6 +273,15 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     Pass();  // up a frame before the key goes down
     hand_.Key(platform::key::kReturn);
     ASSERT_FALSE(CurrentPrompt().open) << "the level's box does not answer Return";
+    // The host has compared the guest's game with its own once: the two
+    // machines play the same game.
+    ASSERT_TRUE(PlayUntil([this] { return Said("Sync check at tick "); },
+                          "the host's first sync check of its guest"));
+  }
+  bool Said(const std::string& text) const {
+    for (const std::string& line : replies_)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
   }
 
   // The game started as each machine starts it: a single player's free
@@ -397,12 +417,13 @@ class MenusAfterGameEndTest : public InProcessGameTest {
         // frames take the sequence's fade to the game's end.
         const std::string line = "WHEN TICK " + std::to_string(LogicTick() + 3) + " ENDSEQUENCE 0";
         ASSERT_EQ(ExecuteConsoleCommand(line.c_str()), 0);
-        for (int32_t frame = 0; frame < kFramesForTheEnd && !CutScene().Running(); ++frame) TheGame().Frame();
-        ASSERT_TRUE(CutScene().Running()) << "no end sequence by tick " << LogicTick() << "; said: "
-                                          << (replies_.empty() ? "" : replies_.back());
+        const auto sequenceOrEnd = [] { return CutScene().Running() || !RunState().gameRunning; };
+        ASSERT_TRUE(PlayUntil(sequenceOrEnd, "the end sequence", WholeFrame));
+        ASSERT_TRUE(CutScene().Running()) << "the game ended with no end sequence at tick " << LogicTick()
+                                          << "; said: " << (replies_.empty() ? "" : replies_.back());
         CutScene().End();
-        for (int32_t frame = 0; frame < kFramesForTheEnd && RunState().gameRunning; ++frame) TheGame().Frame();
-        ASSERT_FALSE(RunState().gameRunning) << "the game runs on after its end sequence";
+        ASSERT_TRUE(PlayUntil([] { return !RunState().gameRunning; }, "the game's end after its end sequence",
+                              WholeFrame));
         break;
       }
       case End::kHostLeft:
@@ -557,8 +578,7 @@ class MenusAfterGameEndTest : public InProcessGameTest {
   StartedMachines machines_;
   fs::path guestLog_;
   static constexpr uint8_t kConsoleKey = 0x29;
-  // The end sequence's frames at the most (it plays for a few seconds).
-  static constexpr int32_t kFramesForTheEnd = 20000;
+  const started_programs::Clock::time_point began_ = started_programs::Clock::now();
 };
 
 TEST_F(MenusAfterGameEndTest, WhateverIsOpenWhenAGameEndsTheMenusAnswerAClickAndAKey) {

@@ -218,7 +218,6 @@ TEST_F(NetworkPlayTest, FourMachinesRunInStep) {
     EXPECT_FALSE(first.empty()) << part;
     EXPECT_NE(first, lastSum) << part;
   }
-  EXPECT_EQ(text.find("out of sync"), std::string::npos);
   EXPECT_EQ(text.find("[WARNING!]"), std::string::npos) << text.substr(0, 8000);
   // Each machine sends only its own player's acts, the host its computers' too.
   EXPECT_EQ(text.find("Refused a game message"), std::string::npos) << LineStarting(text, "Refused");
@@ -285,6 +284,7 @@ TEST_F(NetworkPlayTest, AGuestHearsItsHostLeaveInItsOwnLanguage) {
 }
 
 TEST_F(NetworkPlayTest, ADifferingClientIsReportedBySubsystemAndTheGameGoesOn) {
+  outOfStepWanted = true;
   const fs::path host = MachineFolder("host");
   const fs::path client = MachineFolder("client");
   // This client alone starts its players with other money.
@@ -355,7 +355,6 @@ TEST_F(NetworkPlayTest, APriceChangedOnAClientTakesEffectOnBothMachinesAtOneTick
   const uint32_t next = (tick / 200 + 1) * 200;
   ASSERT_TRUE(WaitForText(hostLog, InStep(next, 2), 120)) << Read(hostLog).substr(0, 8000);
   const std::string text = Read(hostLog);
-  EXPECT_EQ(text.find("out of sync"), std::string::npos);
   EXPECT_EQ(text.find("[WARNING!]"), std::string::npos) << text.substr(0, 8000);
 }
 
@@ -651,7 +650,6 @@ TEST_P(NetworkSavesTest, EveryMachinesSaveOfATickHoldsTheHostsChunks) {
   for (int player = 2; player <= machines; ++player)
     ASSERT_TRUE(WaitForLines(logs[0], InStep(lastCheck, player), 1, HostPassed{logs[0], lastCheck, {player}}))
         << Read(logs[0]).substr(0, 4000);
-  EXPECT_EQ(Read(logs[0]).find("out of sync"), std::string::npos);
   EXPECT_FALSE(fs::exists(folders[0] / "desync.log"));
 }
 
@@ -722,7 +720,6 @@ TEST_F(NetworkPlayTest, ASavedGameIsNotLoadedIntoANetworkGame) {
     const std::string text = Read(logs[i]);
     EXPECT_EQ(text.find("loaded successfully"), std::string::npos);
     EXPECT_EQ(text.find("Waiting for"), std::string::npos);
-    EXPECT_EQ(text.find("out of sync"), std::string::npos);
     EXPECT_EQ(text.find("[WARNING!]"), std::string::npos) << text.substr(0, 8000);
   }
   for (pid_t pid : pids) {

@@ -26,6 +26,8 @@
 #include "frontend/front_end.h"
 #include "frontend/front_end_page.h"
 #include "in_process_game.h"
+#include "input_hand.h"
+#include "engine/input/input_device.h"
 #include "script/profiles.h"
 #include "script/script.h"
 #include "shell/startup_messages.h"
@@ -241,12 +243,29 @@ TEST_F(OnScreenNoticesTest, ALongWarningOverTheCityShowsWholeInsideItsNotice) {
 // game's end takes away comes up over the menus. The same warning, once
 // answered, is shown again when it comes again.
 TEST_F(OnScreenNoticesTest, AWarningUnderABoxIsShownOnceTheBoxGoes) {
+  // The player's mouse on the window's messages, each step the program's
+  // interface frame and the end of its frame.
+  CreateGameInputDevice();
+  OpenInputDevices();
+  RunState().appActive = true;
+  struct Release {
+    ~Release() { ReleaseInputDevices(); }
+  } release;
   ASSERT_NO_FATAL_FAILURE(StartFreePlayWithHudPanels());
   CPromptPanel& box = CurrentPrompt();
-  // A frame of the game: what its scripts asked for, then its notices.
-  const auto Step = [this] {
+  const auto Step = [] {
+    Game::InterfaceTask();
     TheGame().DrainGameEvents();
-    Frame(0, 0, false);
+    TheGame().DrainGameRequests();
+    ShowWaitingWarning();
+  };
+  InputHand hand(Step);
+  // The box's first button clicked, as the player answers it.
+  const auto answer = [&] {
+    const CIconButton* ok = box.buttons[0];
+    ASSERT_TRUE(ok != nullptr && ok->visible) << "the box shows no button";
+    const UIRect r = MovedRect(ok->Rect(), ok->OwnerModel());
+    hand.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
   };
   // A box of the level's script, as a level opens with and a lesson shows.
   ASSERT_TRUE(Script().RunText("Interface.CreatePrompt('A lesson', 'Read this, then go on.', 7)", "box", true));
@@ -266,12 +285,12 @@ TEST_F(OnScreenNoticesTest, AWarningUnderABoxIsShownOnceTheBoxGoes) {
     ASSERT_TRUE(box.open);
     if (round == 0) {
       EXPECT_EQ(box.Head(), opening) << "the warning went over the level's box";
-      box.OnEvent(kNotifyClicked, 0, 0);  // the script's box answered
+      ASSERT_NO_FATAL_FAILURE(answer());  // the script's box
       Step();
       ASSERT_TRUE(box.open) << "the warning did not come up once the box went";
     }
     EXPECT_NE(said().find("nosuchsave.sav"), std::string::npos) << said();
-    box.OnEvent(kNotifyClicked, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(answer());
     Step();
     EXPECT_FALSE(box.open);
   }

@@ -6,6 +6,7 @@
 // table of every measure is printed.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,18 @@ TEST_F(FrontEndButtonLabelsTest, EveryButtonLabelOfTheMenusLiesOnItsFaceInEveryL
       [] { return FrontEndScreens().Panels(); });
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_GT(expected.size(), 20u) << "the pages' buttons";
+  // Every label the menus have fits its face at full size today; a longer
+  // one is made smaller, then cut: the three longest as one label on the
+  // widest face, at 640, show it in every language.
+  std::string table = ButtonLabelTableHead();
+  for (const char* language : {"usa", "f", "ger", "hol", "spa", "swe", "nor", "dan", "fin"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(LoadInterfaceFonts(language, 640));
+    Ui().screenWidth = 640;
+    BuildPagesAgain();
+    table += MeasureALongLabelOnTheWidestButton(std::string(language) + " 640", FrontEndScreens().Panels());
+  }
+  std::cout << table;
 }
 
 }  // namespace

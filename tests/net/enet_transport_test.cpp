@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "raw_enet_send.h"
+#include "started_programs.h"
 
 namespace {
 
@@ -91,12 +92,11 @@ class EnetTransportTest : public ::testing::Test {
     return 0;
   }
 
-  // Polls every machine until the condition holds, for at most 3000 rounds
-  // (half a minute on a quiet machine, longer on a loaded one: a round
-  // counts the polls made, not the time they took). Generous: a loaded CI
-  // machine can hold loopback packets for seconds.
+  // Polls every machine until the condition holds, for at most two minutes
+  // of the clock: generous, as a loaded CI machine can hold loopback packets
+  // for seconds.
   bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000; ++i) {
+    auto pumped = [&] {
       for (size_t m = 0; m < machines_.size(); ++m)
         for (NetEvent& e : machines_[m]->Poll()) {
           // The host's game passes a client's line on once it has seen its
@@ -104,10 +104,9 @@ class EnetTransportTest : public ::testing::Test {
           if (e.kind == NetEventKind::kChat && machines_[m]->IsHost()) machines_[m]->RelayChat(e.from, e.to, e.text);
           events_[m].push_back(std::move(e));
         }
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return done();
+    };
+    return started_programs::WaitWithin(120, "the machines' state", pumped);
   }
 
   // A client in a process of its own, so that it can be stopped as a

@@ -135,10 +135,19 @@ TEST_F(BlockMarkerPanelTest, PlanViewTintsBuildingsByOwnerAndLeavingItUntintsEve
   g_Buildings[1].Owner = 0;
   CBlockMarkerPanel& markers = Hud().blockMarkers;
   ASSERT_EQ(GamePanels().Panel(kHudBlockMarkers), &markers);
+  g_Buildings[2].InUse = 1;  // a building of Ann's that goes while the plan view is up
+  g_Buildings[2].Owner = 1;
   markers.Open();
   EXPECT_EQ(BuildingTints()[0], PlayerTokenColour(ann));
   EXPECT_EQ(BuildingTints()[1], kUnownedTint);
-  EXPECT_EQ(BuildingTints()[2], kNoTint);
+  EXPECT_EQ(BuildingTints()[2], PlayerTokenColour(ann));
+  EXPECT_EQ(BuildingTints()[3], kNoTint);
+  // The building is demolished and its slot freed; the next frame's
+  // plan view leaves the slot untinted for whatever takes it next.
+  g_Buildings[2].InUse = 0;
+  GamePanels().Draw();
+  EXPECT_EQ(BuildingTints()[2], kNoTint) << "a freed slot keeps its old owner's colour";
+  EXPECT_EQ(BuildingTints()[0], PlayerTokenColour(ann));
   markers.Close();
   for (uint32_t t : BuildingTints()) ASSERT_EQ(t, kNoTint);
 }

@@ -71,6 +71,18 @@ TEST(PointerRouteTest, FromTheBoxEdgeToTheControlsEdgeRoundTheFigures) {
   }
 }
 
+// A tall control whose top stands level with the box's foot: the arrow
+// comes into its side near the middle, where the way there costs a turn
+// more than a straight run at the top end would, not at its very end.
+TEST(PointerRouteTest, TheArrowComesIntoTheControlsSideAtItsMiddle) {
+  const UIRect box{50, 100, 150, 200}, target{400, 190, 450, 300};
+  const std::vector<RoutePoint> way = RoutePointer(box, target, {});
+  ASSERT_GE(way.size(), 2u);
+  const RoutePoint tip = way.back();
+  ASSERT_NEAR(tip.x, target.x1, 0.5f) << Describe(way);
+  EXPECT_NEAR(tip.y, (target.y1 + target.y2) / 2, 8.0f) << Describe(way);
+}
+
 // A control the box covers is not pointed at.
 TEST(PointerRouteTest, NoWayToAControlUnderTheBox) {
   EXPECT_TRUE(RoutePointer({186, 110, 416, 350}, {200, 200, 240, 220}, {}).empty());
