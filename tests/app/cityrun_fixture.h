@@ -73,6 +73,7 @@ class StartedMachines {
     logs_.clear();
     startedLogs_.clear();
     inProcessLines = nullptr;
+    falsePlayers.clear();
     outOfStepWanted = false;
     fs::remove_all(dir_);
   }
@@ -125,11 +126,15 @@ class StartedMachines {
   // while none has. Every started program's log is read, and
   // `inProcessLines` for a machine the test plays in its own process.
   std::string OutOfStep() {
-    auto firstIn = [](const std::string& text) -> std::string {
-      const size_t at = text.find("out of sync");
-      if (at == std::string::npos) return "";
-      const size_t from = text.rfind('\n', at) + 1;  // npos + 1 is the text's start
-      return text.substr(from, text.find('\n', at) - from);
+    auto firstIn = [this](const std::string& text) -> std::string {
+      for (size_t at = text.find("out of sync"); at != std::string::npos; at = text.find("out of sync", at + 1)) {
+        const size_t from = text.rfind('\n', at) + 1;  // npos + 1 is the text's start
+        const std::string line = text.substr(from, text.find('\n', at) - from);
+        const size_t player = line.find(", player ");
+        const int whose = player == std::string::npos ? 0 : std::atoi(line.c_str() + player + 9);
+        if (std::find(falsePlayers.begin(), falsePlayers.end(), whose) == falsePlayers.end()) return line;
+      }
+      return "";
     };
     for (const fs::path& log : startedLogs_)
       if (const std::string line = firstIn(Read(log)); !line.empty()) return log.string() + ": " + line;
@@ -339,7 +344,10 @@ class StartedMachines {
   // The console of a machine the test plays in its own process, read with
   // the logs for lines saying a machine went out of step.
   std::function<std::string()> inProcessLines;
-  // A test that puts a machine out of step on purpose waits for the lines.
+  // The players (host's seat numbers) whose machines a test puts out of
+  // step on purpose: the host's lines about them are expected.
+  std::vector<int> falsePlayers;
+  // A test whose every guest is out of step on purpose waits for the lines.
   bool outOfStepWanted = false;
   mutable uint16_t port_ = 0;
 };

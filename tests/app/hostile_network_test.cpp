@@ -345,7 +345,7 @@ class HostileNetworkTest : public CityrunTest {
 };
 
 TEST_F(HostileNetworkTest, TheHonestMachinesStayInStepBesideAHostileOne) {
-  outOfStepWanted = true;  // the hostile machine's snapshots are false; the honest ones are checked below
+  falsePlayers = {4};  // the hostile machine's snapshots are false
   const uint32_t ticks = SoakTicks();
   const std::string port = std::to_string(Port());
   std::vector<fs::path> folders, logs;
@@ -456,6 +456,7 @@ TEST_F(HostileNetworkTest, TheHonestMachinesStayInStepBesideAHostileOne) {
 // what the host prints about it, and the honest client plays on in step without
 // the host ever waiting for anyone.
 TEST_F(HostileNetworkTest, AFloodingMachineIsKeptToAFewLinesAndDroppedAtOnce) {
+  falsePlayers = {3};  // the flooder's snapshots are false
   const std::string port = std::to_string(Port());
   std::vector<fs::path> folders, logs;
   for (const char* name : {"host", "client"}) {

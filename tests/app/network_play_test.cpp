@@ -284,7 +284,7 @@ TEST_F(NetworkPlayTest, AGuestHearsItsHostLeaveInItsOwnLanguage) {
 }
 
 TEST_F(NetworkPlayTest, ADifferingClientIsReportedBySubsystemAndTheGameGoesOn) {
-  outOfStepWanted = true;
+  falsePlayers = {2};
   const fs::path host = MachineFolder("host");
   const fs::path client = MachineFolder("client");
   // This client alone starts its players with other money.

@@ -588,6 +588,37 @@ TEST_F(AuctionPanelsTest, TheCountdownsOpeningBidFitsItsPanel) {
   EXPECT_LE(float(line.LineCount() * line.lineHeight), r.y2 - r.y1) << Joined(line);
 }
 
+// The opening line of an auction opened at a price of seven figures by a
+// player with the longest name, in every language at both sizes: the name
+// is cut to the room the sentence's other words leave it, so the whole
+// sentence, price and all, stays inside the panel, and the name's first
+// letters show.
+TEST_F(AuctionPanelsTest, TheCountdownsOpeningBidFitsItsPanelWithTheLongestNameInEveryLanguage) {
+  struct EnglishAfter {
+    ~EnglishAfter() { LoadInterfaceFonts("usa", 640); }
+  } english;
+  const std::string longest(kPlayerNameSize - 1, 'W');
+  constexpr int32_t kPrice = 9999999;
+  AddPlayer("Ann", 0);
+  AddPlayer(longest.c_str(), 1);
+  for (const int32_t width : {640, 1024})
+    for (const char* language : {"usa", "ger", "f", "hol", "spa", "swe", "nor", "dan", "fin"}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+      ASSERT_TRUE(LoadInterfaceFonts(language, width));
+      ResetAuction();
+      ASSERT_TRUE(StartAuction(kBlock, 1, kPrice));
+      Deliver();
+      CTextRect& line = Hud().auctionCountdown.bidLabel;
+      line.Layout();
+      const std::string said = Joined(line);
+      ASSERT_GT(line.LineCount(), 0);
+      const UIRect r = line.Rect();
+      EXPECT_LE(float(line.LineCount() * line.lineHeight), r.y2 - r.y1) << said;
+      EXPECT_NE(said.find("WWW"), std::string::npos) << said;
+      EXPECT_NE(said.find(FormatMoney(kPrice)), std::string::npos) << "the price is not shown: " << said;
+    }
+}
+
 // The longest count with its unit stands on one line in the countdown's
 // narrow box in every language: wrapped, the unit would not show.
 TEST_F(AuctionPanelsTest, TheCountdownsSecondsFitTheirBoxInEveryLanguage) {
