@@ -136,6 +136,24 @@ inline testing::AssertionResult WaitWithin(double seconds, const std::string& wh
   return WaitUntil(done, seconds, what, wrong ? wrong : [] { return std::string(); }, deadline);
 }
 
+// A wait in a started program's own frames, bounded by the steady clock
+// rather than by a count of frames (a loaded machine draws fewer a second):
+// it begins at Start, or at its first look.
+class FrameWait {
+ public:
+  explicit FrameWait(double seconds) : limit_(seconds) {}
+  void Start() { began_ = Clock::now(); }
+  // Whether the wait has lasted its seconds.
+  bool Over() {
+    if (began_ == Clock::time_point{}) Start();
+    return Clock::now() - began_ > limit_;
+  }
+
+ private:
+  std::chrono::duration<double> limit_;
+  Clock::time_point began_{};
+};
+
 // The latest a wait may end for a test that began at `began`: room for the
 // rest of the test's report under the runner's limit.
 inline Clock::time_point TestDeadline(Clock::time_point began) {

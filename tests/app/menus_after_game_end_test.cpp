@@ -663,6 +663,37 @@ TEST_F(MenusAfterGameEndTest, AGuestHearsItsHostLeaveEveryGame) {
   }
 }
 
+// Every way a network game can end for a guest is said over the session
+// list in the player's language, as the transport reports it to the game:
+// each language's own words, every code filled in, never the transport's
+// own English line where the game has words for the reason.
+TEST_F(MenusAfterGameEndTest, EveryEndOfANetworkGameIsSaidInThePlayersLanguage) {
+  struct EnglishAfter {
+    ~EnglishAfter() { LoadInterfaceTexts("usa"); }
+  } english;
+  std::vector<std::string> inEnglish;
+  for (const char* language : {"usa", "f", "ger", "spa", "hol", "dan", "fin", "nor", "swe"}) {
+    ASSERT_TRUE(LoadInterfaceTexts(language));
+    for (int32_t end = 1; end <= int32_t(platform::kLastNetSessionEnd); ++end) {
+      SCOPED_TRACE(std::string(language) + ", end " + std::to_string(end));
+      ASSERT_NO_FATAL_FAILURE(StartGame(Machine::kGuest));
+      session_->LoseSession("the transport's line", platform::NetSessionEnd(end));
+      PollNetwork();
+      Step();
+      ASSERT_FALSE(RunState().gameRunning);
+      ASSERT_TRUE(Fe().IsOpen(kPagePrompt)) << "no notice says the game ended";
+      const std::string said = Shown(kPagePrompt, 11);
+      EXPECT_EQ(said.find("the transport's line"), std::string::npos) << said;
+      EXPECT_EQ(said.find('%'), std::string::npos) << said;  // every code filled in
+      if (inEnglish.size() < size_t(end)) inEnglish.push_back(said);
+      else EXPECT_NE(said, inEnglish[size_t(end - 1)]) << "left in English";
+      Step();  // up a frame before the key goes down
+      hand_.Key(platform::key::kReturn);
+      ASSERT_FALSE(Fe().IsOpen(kPagePrompt));
+    }
+  }
+}
+
 // The Quit question says what leaving loses: the whole game while it was
 // never saved, and after a save on the Save page what was played since.
 TEST_F(MenusAfterGameEndTest, TheQuitQuestionSaysWhatLeavingLoses) {

@@ -855,15 +855,17 @@ TEST_F(EnetTransportTest, AStoppedClientHearsWhetherItWasDroppedOrTheHostLeft) {
     // The others run until the host has dropped it; or the host closes its
     // session a second into the pause, long before it would drop anyone,
     // and the pause lasts three seconds.
-    bool done = false;
-    for (int i = 0; i < 3000 && !done; ++i) {
+    const auto paused = std::chrono::steady_clock::now();
+    const auto since = [&] { return std::chrono::steady_clock::now() - paused; };
+    bool closed = false;
+    auto polled = [&] {
       for (size_t m = 0; m < machines_.size(); ++m)
         if (machines_[m]->InSession())
           for (NetEvent& e : machines_[m]->Poll()) events_[m].push_back(std::move(e));
-      if (c.hostCloses && i == 100) host.CloseSession();
-      done = c.hostCloses ? i == 300 : Count(0, NetEventKind::kPlayerDestroyed) == 1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+      if (c.hostCloses && !closed && since() >= std::chrono::seconds(1)) host.CloseSession(), closed = true;
+      return c.hostCloses ? since() >= std::chrono::seconds(3) : Count(0, NetEventKind::kPlayerDestroyed) == 1;
+    };
+    const bool done = started_programs::WaitWithin(120, "the stopped machine dropped", polled);
     ::kill(stopped->pid, SIGCONT);
     ASSERT_TRUE(done);
     // The client wrote what it heard and ended.

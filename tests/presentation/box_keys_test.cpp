@@ -48,6 +48,7 @@
 #include "ui/text_rect.h"
 #include "visuals/overlay/cut_scene.h"
 #include "visuals/overlay/frame_draw.h"
+#include "started_programs.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ constexpr int32_t kCardToKeep = 66;        // played later on a block picked in 
 constexpr uint32_t kTicksAfterTheKey = 50;
 // The credits' fade once skipped, and more.
 constexpr uint32_t kTicksToLeaveTheCredits = 400;
-constexpr int kFramesToBeReady = 40000;
+// The clock's seconds the game may take to arrange the box (a loaded
+// machine draws its frames slowly).
+constexpr double kSecondsToBeReady = 240;
 
 bool MenuOpen() { return FrontEndScreens().created && FrontEndScreens().IsOpen(kPageInGameMenu); }
 bool QuestionOpen() { return FrontEndScreens().created && FrontEndScreens().IsOpen(kPagePrompt); }
@@ -92,7 +95,6 @@ class BoxProgram : public TestGameProgram {
 
  protected:
   void AfterGameFrame() override {
-    ++frames_;
     const uint32_t ticks = RunState().interfaceTicks;
     switch (stage_) {
       case Stage::kArrange:
@@ -101,7 +103,7 @@ class BoxProgram : public TestGameProgram {
           Keys()->PressKey(key);
           pressedAt_ = ticks;
           stage_ = Stage::kPressed;
-        } else if (frames_ > kFramesToBeReady) {
+        } else if (toBeReady_.Over()) {
           End("never arranged");
         }
         return;
@@ -217,7 +219,7 @@ class BoxProgram : public TestGameProgram {
   }
 
   Stage stage_ = Stage::kArrange;
-  int frames_ = 0;
+  started_programs::FrameWait toBeReady_{kSecondsToBeReady};
   int still_ = 0;
   uint32_t pressedAt_ = 0;
   bool answeredLevel_ = false, dealt_ = false, credits_ = false;

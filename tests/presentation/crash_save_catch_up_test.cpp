@@ -36,6 +36,7 @@
 #include "shell/startup.h"
 #include "visuals/overlay/frame_draw.h"
 #include "visuals/overlay/interface_task.h"
+#include "started_programs.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ constexpr int32_t kHoursPlayed = 3;
 // Frames after the second has passed before the fatal signal: the catch-up
 // is due in the first of them.
 constexpr int kFramesAfterTheSecond = 5;
-constexpr int kFramesToBeReady = 20000;
+// The clock's seconds the game may take to show the city.
+constexpr double kSecondsToBeReady = 240;
 
 int64_t g_clockMs = 1'000'000;
 int64_t StandingClock() { return g_clockMs; }
@@ -58,9 +60,8 @@ int64_t StandingClock() { return g_clockMs; }
 class CatchUpProgram : public TestGameProgram {
  protected:
   void AfterGameFrame() override {
-    ++frames_;
     if (!RunState().gameRunning || GetScreenMode() != kScreenCity) {
-      if (frames_ > kFramesToBeReady) End("never ready");
+      if (toBeReady_.Over()) End("never ready");
       return;
     }
     // The level's own messages answered as a player would, so the clock runs.
@@ -93,7 +94,7 @@ class CatchUpProgram : public TestGameProgram {
     std::ofstream("paused.txt") << how << '\n';
     RunState().quit = true;
   }
-  int frames_ = 0;
+  started_programs::FrameWait toBeReady_{kSecondsToBeReady};
   int32_t startHour_ = -1;
   int32_t pausedHour_ = -1;
   int sinceTheSecond_ = -1;

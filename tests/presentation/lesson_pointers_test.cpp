@@ -57,6 +57,7 @@
 #include "ui/ui_services.h"
 #include "visuals/camera/city_picking.h"
 #include "visuals/overlay/frame_draw.h"
+#include "started_programs.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ const LessonPlan kLessons[] = {
 
 constexpr int32_t kStepPrompt = 100;  // the lesson hub's prompt id of step 0
 constexpr int32_t kWidth = 640, kHeight = 480;
-constexpr int kFramesToGiveUp = 6000;
+// The clock's seconds a lesson may take before the walk gives up.
+constexpr double kSecondsToGiveUp = 240;
 
 bool Inside(const UIRect& r, float x, float y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
 bool Overlap(const UIRect& a, const UIRect& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
@@ -166,7 +168,7 @@ class LessonProgram : public TestGameProgram {
 
  protected:
   void AfterGameFrame() override {
-    if (++frames_ > kFramesToGiveUp) {
+    if (giveUp_.Over()) {
       const CCardPanel& card = HudPanels().card;
       return End("gave up at prompt " + std::to_string(NewestPrompt()) + (card.open ? ", the card open" : ""));
     }
@@ -593,7 +595,8 @@ class LessonProgram : public TestGameProgram {
 
   std::deque<std::function<bool()>> tasks_;
   std::string rows_;
-  int frames_ = 0, still_ = 0;
+  int still_ = 0;
+  started_programs::FrameWait giveUp_{kSecondsToGiveUp};
   int32_t handled_ = -1;
 };
 

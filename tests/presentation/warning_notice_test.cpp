@@ -33,16 +33,16 @@
 #include "shell/startup.h"
 #include "ui/text_rect.h"
 #include "visuals/overlay/frame_draw.h"
+#include "started_programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kWarning = "Your progress could not be kept: the test's own warning.";
-// Frames the game may take to bring up the menus or the city, and then to
-// show the warning (it goes up in the frame after it is raised).
-constexpr int kFramesToBeReady = 3000;
-constexpr int kFramesToShow = 100;
+// The clock's seconds the game may take to bring up the menus or the city,
+// and then to show the warning (it goes up in the frame after it is raised).
+constexpr double kSecondsToBeReady = 240, kSecondsToShow = 30;
 constexpr int32_t kPromptMessage = 11;  // the menus' prompt: its message text
 
 std::string Joined(const CTextRect& text) {
@@ -69,13 +69,14 @@ class WarningProgram : public TestGameProgram {
       if (Ready()) {
         ReportErrorF(1, "%s", kWarning);
         raisedAt_ = frames_;
-      } else if (frames_ > kFramesToBeReady) {
+        toShow_.Start();
+      } else if (toBeReady_.Over()) {
         End("never ready");
       }
       return;
     }
     if (shown.find(kWarning) != std::string::npos) End("shown");
-    else if (frames_ - raisedAt_ > kFramesToShow) End("not shown");
+    else if (toShow_.Over()) End("not shown");
     // The level's own opening message, which may come after the warning:
     // its OK pressed, as the player would, so the warning can follow.
     else if (overCity && !shown.empty()) CurrentPrompt().OnEvent(kNotifyClicked, 0, 0);
@@ -110,6 +111,7 @@ class WarningProgram : public TestGameProgram {
   }
 
   int frames_ = 0;
+  started_programs::FrameWait toBeReady_{kSecondsToBeReady}, toShow_{kSecondsToShow};
   int raisedAt_ = -1;
   std::string lastShown_;
 };
