@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "app/warning_notices.h"
 #include "engine/core/debug_flags.h"
 #include "engine/input/camera_controller.h"
+#include "engine/input/input_device.h"
 #include "engine/render/soft_renderer.h"
 #include "platform/headless.h"
 #include "platform/input.h"
@@ -44,6 +46,7 @@
 #include "session/tick_driver.h"
 #include "presentation/game_program.h"
 #include "presentation/offscreen_window.h"
+#include "presentation/plot_search.h"
 #include "shell/game_loop.h"
 #include "shell/startup.h"
 #include "visuals/overlay/frame_draw.h"
@@ -90,6 +93,10 @@ class ShotProgram : public TestGameProgram {
     // The construction panel at its plot step on a block with free lots,
     // seen from the block camera, by day and at night.
     PlotStep, PlotStepAtNight,
+    // The plot step by day with the pointer on the panels, then a plot held
+    // by the mouse that a building may take, then the same drag grown to
+    // one it may not.
+    PlotDrag,
     // The block camera at its lowest over a block, looking north; without
     // the interface.
     LowOverBlock,
@@ -119,8 +126,10 @@ class ShotProgram : public TestGameProgram {
  private:
   bool PlacesView() const {
     return scene == Scene::Sea || scene == Scene::Street || scene == Scene::StreetAtNight || scene == Scene::Workers ||
-           scene == Scene::LowOverBlock || scene == Scene::DistrictGround || scene == Scene::PlotStep ||
-           scene == Scene::PlotStepAtNight;
+           scene == Scene::LowOverBlock || scene == Scene::DistrictGround || PlotScene();
+  }
+  bool PlotScene() const {
+    return scene == Scene::PlotStep || scene == Scene::PlotStepAtNight || scene == Scene::PlotDrag;
   }
   void AfterFrame() {
     if (!RunState().gameRunning) return;
@@ -141,7 +150,8 @@ class ShotProgram : public TestGameProgram {
       if (scene == Scene::Night || scene == Scene::PlanAtNight || scene == Scene::AuctionAtNight ||
           scene == Scene::StreetAtNight)
         GameClock().hour = 22;
-      if (scene == Scene::Noon || scene == Scene::Street || scene == Scene::Workers || scene == Scene::PlotStep)
+      if (scene == Scene::Noon || scene == Scene::Street || scene == Scene::Workers || scene == Scene::PlotStep ||
+          scene == Scene::PlotDrag)
         GameClock().hour = 12;
       if (scene == Scene::PlotStepAtNight) GameClock().hour = 22;
       if (scene >= Scene::SeaInTheEvening) SetInterfacePanels(nullptr);
@@ -213,12 +223,12 @@ class ShotProgram : public TestGameProgram {
       CamSetMode(12);
       placed_ = true;
     }
-    if ((scene == Scene::PlotStep || scene == Scene::PlotStepAtNight) && !placed_ && LogicTick() >= levelTick_ + 30) {
+    if (PlotScene() && !placed_ && LogicTick() >= levelTick_ + 30) {
       placed_ = true;
       ComeToThePlotStep();
     }
-    if (scene == Scene::PlotStep || scene == Scene::PlotStepAtNight) {
-      PointAtThePanels();
+    if (PlotScene()) {
+      if (scene != Scene::PlotDrag || dragFrom_ < 0) PointAtThePanels();
       // The level's opening message answered, as the player would.
       if (CurrentPrompt().open) CurrentPrompt().OnEvent(kNotifyClicked, 0, 0);
     }
@@ -279,7 +289,9 @@ class ShotProgram : public TestGameProgram {
       }
       if (pausedFrames_ < 5) return;
     }
-    if (placed_ && (scene == Scene::PlotStep || scene == Scene::PlotStepAtNight)) WriteFreeLots();
+    if (scene == Scene::PlotDrag && !placed_) return;
+    if (scene == Scene::PlotDrag && !DragHeldForTheShot()) return;
+    if (placed_ && PlotScene()) WriteFreeLots();
     if (recording)
       std::ofstream("triangles.txt") << LastTriangleCount();
     else
@@ -355,6 +367,89 @@ class ShotProgram : public TestGameProgram {
     for (int32_t line = 0; panel.step == kStepUse && line < panel.useList->LongerColumn(); ++line)
       if (panel.useList->GetLineValue(line) >= 0) panel.OnEvent(kNotifyLineChosen, panel.useList->id, line);
   }
+  // The plot drag of the shot being taken, by the mouse through the
+  // window's input: for the first shot pressed on a lot and held on
+  // another, the two by two plot between them one a building may take; for
+  // the second, held on a lot farther off that makes the plot too large.
+  // True once the pick has the drag where it should be; then
+  // "outline<shot>.txt" holds the plot's ground corners on the screen
+  // (interface units) and whether it is valid.
+  bool DragHeldForTheShot() {
+    // The off-screen display gives no window the focus a player's window
+    // has, without which the mouse's buttons are not read.
+    if (CInputDevice* device = TheInputDevice())
+      if (auto* source = dynamic_cast<platform::QueuedInputSource*>(device->Source()); source && !source->HasFocus()) {
+        source->SetFocus(true);
+        source->Acquire(platform::InputDeviceKind::Mouse);
+      }
+    ComputeLotGrid();
+    const LotDrag& d = LotDragState();
+    const CBlock& b = g_Blocks[size_t(plotBlock_)];
+    auto clear = [&](int32_t cell) {
+      float x = 0, y = 0;
+      return LayoutPointOfCell(cell, x, y) && x > 16 && y > 16 && x < 624 && y < 464 && !UnderAPanel(x, y);
+    };
+    // The press waits for the camera to come to rest over the block.
+    const CameraState& c = g_CameraState;
+    if (std::fabs(c.drawnEye.x - c.targetEye.x) + std::fabs(c.drawnEye.y - c.targetEye.y) +
+            std::fabs(c.drawnEye.z - c.targetEye.z) > 0.05f)
+      return false;
+    if (dragFrom_ < 0) {
+      int32_t first = -1;
+      for (int32_t cell = 0; cell < 42 && first < 0; ++cell)
+        if (cell % 7 < 6 && clear(cell) && clear(cell + 8) && b.IsLotRegionFreeRect(cell % 7, cell / 7, cell % 7 + 1, cell / 7 + 1))
+          first = cell;
+      if (first < 0) return false;
+      dragFrom_ = first, dragTo_ = first + 8;
+      // The far lot: the one clear of the panel farthest from the first.
+      int32_t far = -1;
+      for (int32_t cell = 0; cell < 49; ++cell)
+        if (clear(cell) && (far < 0 || std::abs(cell / 7 - first / 7) + std::abs(cell % 7 - first % 7) >
+                                           std::abs(far / 7 - first / 7) + std::abs(far % 7 - first % 7)))
+          far = cell;
+      dragFar_ = far;
+      MovePointerToCell(dragFrom_);
+      return false;
+    }
+    if (!pressed_) {
+      MovePointerToCell(dragFrom_);
+      if (platform::InputMessageSink* sink = platform::GetInputMessageSink()) sink->OnMouseButtons(platform::kMouseLeft);
+      pressed_ = true;
+      return false;
+    }
+    if (!d.active) return false;  // the pick has not yet seen the press
+    const int32_t wanted = shot_ == 0 ? dragTo_ : dragFar_;
+    MovePointerToCell(wanted);
+    if (!d.active || d.startCell != dragFrom_ || d.currentCell != wanted) return false;
+    std::ofstream out("outline" + std::to_string(shot_) + ".txt");
+    for (int32_t k = 0; k < 4; ++k) {
+      float x = 0, y = 0;
+      ProjectToLayout(CameraViewMatrix(), d.outline[k], x, y);
+      out << x << ' ' << y << '\n';
+    }
+    out << d.valid << '\n';
+    return true;
+  }
+  // A point of the interface under an open panel, or within 16 of one.
+  static bool UnderAPanel(float x, float y) {
+    for (const CPanel* p : GamePanels().Panels()) {
+      if (!p->open || p->noModel) continue;
+      const UIRect r = MovedRect(p->bounds, p->LayoutEntity());
+      if (x > r.x1 - 16 && x < r.x2 + 16 && y > r.y1 - 16 && y < r.y2 + 16) return true;
+    }
+    return false;
+  }
+  bool LayoutPointOfCell(int32_t cell, float& x, float& y) const {
+    return ProjectToLayout(CameraViewMatrix(),
+                           LotGridPoint(g_Blocks[size_t(plotBlock_)], float(cell / 7) + 0.5f, float(cell % 7) + 0.5f), x, y);
+  }
+  void MovePointerToCell(int32_t cell) const {
+    float x = 0, y = 0;
+    if (!LayoutPointOfCell(cell, x, y)) return;
+    if (platform::InputMessageSink* sink = platform::GetInputMessageSink())
+      sink->OnPointerMoved(int32_t(std::lround(x)), int32_t(std::lround(y)));
+  }
+
   // Where the block's free lots lie on the screen (interface units), those
   // clear of the open panels: "lots.txt", a line "x y inner" each, inner 1
   // for a lot off the block's edge.
@@ -369,12 +464,7 @@ class ShotProgram : public TestGameProgram {
             !ProjectToLayout(CameraViewMatrix(), LotGridPoint(b, float(row) + 0.5f, float(column) + 0.5f), x, y) ||
             x < 16 || y < 16 || x > 624 || y > 464)
           continue;
-        bool covered = false;
-        for (const CPanel* p : GamePanels().Panels()) {
-          if (!p->open || p->noModel) continue;
-          const UIRect r = MovedRect(p->bounds, p->LayoutEntity());
-          covered |= x > r.x1 - 16 && x < r.x2 + 16 && y > r.y1 - 16 && y < r.y2 + 16;
-        }
+        const bool covered = UnderAPanel(x, y);
         const bool inner = row > 0 && column > 0 && row < kLotsPerSide - 1 && column < kLotsPerSide - 1;
         if (!covered) lots << x << ' ' << y << ' ' << inner << '\n';
       }
@@ -417,6 +507,8 @@ class ShotProgram : public TestGameProgram {
   uint32_t levelTick_ = 0;
   int32_t groundBlock_ = 0;
   int32_t plotBlock_ = -1;
+  int32_t dragFrom_ = -1, dragTo_ = -1, dragFar_ = -1;
+  bool pressed_ = false;
   size_t shot_ = 0;
   bool selected_ = false;
   bool placed_ = false;
@@ -838,6 +930,67 @@ TEST_F(GameFrameTest, ThePauseLineAndTheStatisticsAreWritten) {
   ASSERT_FALSE(t.empty()) << log_;
   EXPECT_GT(WhitePixels(t, 200, 452, 440, 475), 40u) << "no words on the pause strip";
   EXPECT_GT(WhitePixels(t, 5, 15, 160, 110), 100u) << "no statistics";
+}
+
+
+// While a plot is dragged on the block's lots its outline is drawn in the
+// city on both renderers: white round a plot a building may take, red round
+// one it may not. Along the sides of the plot's ground rectangle, held with
+// the button down, the frame shows more of the line's colour than the
+// ground beside them.
+TEST_F(GameFrameTest, APlotDraggedIsOutlinedWhiteOrRedOnBothRenderers) {
+  SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
+  for (const char* api : {"Software", "D3D"}) {
+    SCOPED_TRACE(api);
+    for (const char* f : {"outline0.txt", "outline1.txt"}) fs::remove(dir_ / f);
+    const std::vector<std::vector<uint8_t>> shots = Frames(api, false, ShotProgram::Scene::PlotDrag, {75, 75});
+    ASSERT_EQ(shots.size(), 2u);
+    ASSERT_FALSE(shots[0].empty() || shots[1].empty()) << log_.substr(0, 4000);
+    for (int shot = 0; shot < 2; ++shot) {
+      const std::vector<uint8_t>& t = shots[size_t(shot)];
+      std::istringstream in(Read(dir_ / ("outline" + std::to_string(shot) + ".txt")));
+      float cx[4], cy[4];
+      for (int k = 0; k < 4; ++k) in >> cx[k] >> cy[k];
+      int valid = -1;
+      in >> valid;
+      ASSERT_EQ(valid, shot == 0 ? 1 : 0) << "the plot held for shot " << shot;
+      // How much of the line's colour a pixel shows: its whiteness (the
+      // least channel) for white, its redness for red.
+      auto tone = [&](int x, int y) {
+        const uint8_t* p = t.data() + 4 * (size_t(479 - std::clamp(y, 0, 479)) * 640 + size_t(std::clamp(x, 0, 639)));
+        const int r = p[2], g = p[1], b = p[0];
+        return valid ? std::min({r, g, b}) : r - (g + b) / 2;
+      };
+      // Along the middle of each side: the most of the tone on the line,
+      // against the most of it 3 pixels off the line on either side.
+      int samples = 0, drawn = 0;
+      for (int k = 0; k < 4; ++k) {
+        const float ex = cx[(k + 1) % 4] - cx[k], ey = cy[(k + 1) % 4] - cy[k];
+        const float length = std::hypot(ex, ey);
+        if (length < 8) continue;
+        const float nx = -ey / length, ny = ex / length;
+        for (int i = 2; i <= 8; ++i) {
+          const float x = cx[k] + ex * float(i) / 10.0f, y = cy[k] + ey * float(i) / 10.0f;
+          int on = -255, off = -255;
+          for (float a = -1; a <= 1; a += 1)
+            for (float along = -1; along <= 1; along += 1) {
+              const float px = x + nx * a + ex / length * along, py = y + ny * a + ey / length * along;
+              on = std::max(on, tone(int(std::lround(px)), int(std::lround(py))));
+              for (float side : {-3.0f, 3.0f})
+                off = std::max(off, tone(int(std::lround(px + nx * side)), int(std::lround(py + ny * side))));
+            }
+          ++samples;
+          drawn += on >= off + 20;
+        }
+      }
+      EXPECT_GE(samples, 21) << "shot " << shot;
+      // OpenGL's line is one pixel, blended with the marker's pulse: faint
+      // where the plot's side runs along the block's coloured border.
+      const bool software = std::string(api) == "Software";
+      EXPECT_GE(drawn * 4, samples * (software ? 3 : 1)) << "shot " << shot << ": the outline shows at " << drawn << " of " << samples
+                                        << " points along its sides";
+    }
+  }
 }
 
 }  // namespace

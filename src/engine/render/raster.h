@@ -19,6 +19,9 @@
 inline constexpr int32_t kRasterMaxRows = 1024;
 inline constexpr int32_t kSoftTextureLevels = 8;
 
+// A depth key's scale into the depth buffer's 32 bits.
+inline constexpr float kRasterDepthScale = 4294836224.0f;
+
 // Pixel centres are at integer coordinates.
 struct RasterVertex {
   float x, y;

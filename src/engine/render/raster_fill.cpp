@@ -35,7 +35,7 @@ int32_t g_TargetRows = 480;
 // [0, 0x7FFF8000], stored whole. Sixteen bits of it were too few for the
 // far city: the sea a tenth of a unit over the land under it came out in
 // stripes of both where they met in one stored value.
-constexpr float kDepthScale = 4294836224.0f;
+constexpr float kDepthScale = kRasterDepthScale;
 
 enum class Fill { Textured, TexturedKeyed, TexturedDepth, TexturedDepthKeyed, Silhouette, Flat,
                   FlatDepth };

@@ -167,6 +167,7 @@ bool CSoftwareRenderer::BeginFrame() {
   }
   lighting_ = true;
   copiedThisFrame_ = false;
+  worldLinePixels_.clear();
   presented_ = false;
   SetTarget(colour_, kSoftWidth);
   RasterSetDepthTarget(depth_, kSoftWidth, kSoftHeight);
@@ -218,6 +219,8 @@ void CSoftwareRenderer::CopyFrameToBackSurface() {
       std::memcpy(to, from, kSoftWidth * 2);
     }
   }
+  for (const LinePixel& p : worldLinePixels_) pixels[(p.at / kSoftWidth) * (pitch / 2) + p.at % kSoftWidth] = p.colour;
+  worldLinePixels_.clear();
   back->Unlock();
   copiedThisFrame_ = true;
 }

@@ -178,6 +178,7 @@ class CSoftwareRenderer : public CRenderer {
   void FillTriangle(const CEntity& entity, const SoftTexture* texture, const ClipVertex& a,
                     const ClipVertex& b, const ClipVertex& c);
   bool ProjectToScreen(const Vec3& view, float& x, float& y, float& depth) const;
+  void WorldLine(const PolylinePoint& from, const PolylinePoint& to);
 
   void* window_ = nullptr;
   void* deviceContext_ = nullptr;
@@ -211,6 +212,13 @@ class CSoftwareRenderer : public CRenderer {
   int32_t targetPitch_ = kSoftWidth;  // pixels
   float scaleX_ = 1.0f, scaleY_ = 1.0f;
   int32_t polylineMode_ = kPolylineStrip;
+  // The pixels of the lines drawn in the city this frame, put on the frame
+  // after its tint.
+  struct LinePixel {
+    int32_t at;  // row * kSoftWidth + column
+    uint16_t colour;
+  };
+  std::vector<LinePixel> worldLinePixels_;
   std::vector<SoftTexture> softTextures_;
   std::vector<void*> texelBlocks_;
   std::vector<Vec3> staging_;

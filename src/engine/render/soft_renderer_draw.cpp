@@ -587,6 +587,10 @@ void CSoftwareRenderer::DrawPolyline(int32_t count, const PolylinePoint* points)
     }
     return;
   }
+  if (!overlay_) {
+    for (int32_t i = 0; i + 1 < count; ++i) WorldLine(points[i], points[i + 1]);
+    return;
+  }
   for (int32_t i = 0; i + 1 < count; ++i) {
     int32_t x0 = RasterRound(points[i].x * scaleX_), y0 = RasterRound(points[i].y * scaleY_);
     int32_t x1 = RasterRound(points[i + 1].x * scaleX_);
@@ -606,6 +610,45 @@ void CSoftwareRenderer::DrawPolyline(int32_t count, const PolylinePoint* points)
       int32_t px = int32_t((x + 0x8000) >> 16), py = int32_t((y + 0x8000) >> 16);
       if (onScreen(px, py)) ColourRows[py][px] = colour;
     }
+  }
+}
+
+// A line in the city, as OpenGL draws one: through the view, cut at the
+// near distance, hidden where something nearer was drawn, and in its own
+// colour whatever the light (its pixels go onto the frame once the frame is
+// tinted).
+namespace {
+constexpr float kLineDepthLead = 1.01f;
+}  // namespace
+
+void CSoftwareRenderer::WorldLine(const PolylinePoint& from, const PolylinePoint& to) {
+  const Vec3 world[2] = {{from.x, from.y, from.z}, {to.x, to.y, to.z}};
+  Vec3 view[2];
+  MatTransformPoints(view_, world, view, 2);
+  if (!(view[0].z > near_) && !(view[1].z > near_)) return;
+  for (int k = 0; k < 2; ++k) {
+    Vec3& behind = view[k];
+    const Vec3& front = view[1 - k];
+    if (behind.z > near_) continue;
+    const float t = (near_ - front.z) / (behind.z - front.z);
+    behind = {front.x + (behind.x - front.x) * t, front.y + (behind.y - front.y) * t, near_ * 1.0001f};
+  }
+  float x[2], y[2], depth[2];
+  for (int k = 0; k < 2; ++k)
+    if (!ProjectToScreen(view[k], x[k], y[k], depth[k])) return;
+  const ClipRectangle& clip = ClipRect;
+  const uint16_t colour = ToPixel16(from.colour);
+  const float dx = x[1] - x[0], dy = y[1] - y[0];
+  const int32_t steps = std::min(4096, int32_t(std::ceil(std::max(std::fabs(dx), std::fabs(dy)))));
+  for (int32_t s = 0; s <= steps; ++s) {
+    const float t = steps ? float(s) / float(steps) : 0.0f;
+    const int32_t px = RasterRound(x[0] + dx * t), py = RasterRound(y[0] + dy * t);
+    if (px < clip.ClipLeft || px >= clip.ClipRight || py < clip.ClipTop || py >= clip.ClipBottom) continue;
+    // The depth key (nearer is larger) goes as 1 / z along the line; a
+    // line a little over the paving it lies on is not lost in it.
+    const float key = (depth[0] + (depth[1] - depth[0]) * t) * 0.5f * kLineDepthLead;
+    if (double(key) * kRasterDepthScale < double(DepthRows[py][px])) continue;
+    worldLinePixels_.push_back({py * kSoftWidth + px, colour});
   }
 }
 
