@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -398,26 +399,16 @@ TEST_F(SoftRendererTest, TintCopiesUnchangedAboveF0AndWithLightingOff) {
   }
 }
 
+// A strip in the overlay is in screen pixels; one in the city goes through
+// the view, is hidden where something nearer was drawn and keeps its own
+// colour on the tinted frame; points go through the view.
 TEST_F(SoftRendererTest, PolylinesDrawLinesAndPoints) {
   ASSERT_TRUE(renderer.BeginFrame());
-  PolylinePoint one{10, 10, 0, 0xFFFFFFFF};
-  renderer.BeginPolyline(kPolylineStrip);
-  renderer.DrawPolyline(1, &one);
-  EXPECT_EQ(Pixel(10, 10), 0);
-  PolylinePoint line[2] = {{10, 10, 0, 0xFFFFFFFF}, {20, 15, 0, 0}};
-  renderer.DrawPolyline(2, line);
-  EXPECT_EQ(Pixel(10, 10), 0xFFFF);
-  EXPECT_EQ(Pixel(20, 15), 0xFFFF);
-  PolylinePoint off[2] = {{10, 10, 0, 0xFFFFFFFF}, {700, 15, 0, 0}};
-  renderer.DrawPolyline(2, off);  // an end off screen: not drawn
-  EXPECT_EQ(Pixel(100, 10), 0);
-
-  renderer.BeginPolyline(7);  // ignored
-  EXPECT_EQ(renderer.PolylineMode(), kPolylineStrip);
-  renderer.BeginPolyline(kPolylinePoints);
+  renderer.Clear();
   renderer.SetCameraPosition(0, 0, -1);
   renderer.SetCameraTarget(0, 0, 100);
   renderer.ApplyCamera();
+  renderer.BeginPolyline(kPolylinePoints);
   PolylinePoint points[3] = {{0, 0, 100, 0xFF0000FF}, {1000, 0, 100, 0xFF0000FF},
                              {0, 0, -50, 0xFF0000FF}};
   renderer.DrawPolyline(3, points);
@@ -425,6 +416,47 @@ TEST_F(SoftRendererTest, PolylinesDrawLinesAndPoints) {
   for (int i = 0; i < 640 * 480; ++i) blue += renderer.ColourBuffer()[i] == 0x001F;
   EXPECT_EQ(blue, 1);
   EXPECT_EQ(Pixel(320, 240), 0x001F);
+
+  // Across the view at depth 100, its right half behind a nearer wall; and
+  // one from behind the eye, cut at the near distance.
+  renderer.BeginPolyline(kPolylineStrip);
+  renderer.BeginPolyline(7);  // ignored
+  EXPECT_EQ(renderer.PolylineMode(), kPolylineStrip);
+  const uint32_t wall = uint32_t((1.0f / 50.0f) * 0.5f * kRasterDepthScale);  // at depth 50
+  for (int y = 200; y < 280; ++y)
+    for (int x = 400; x < 500; ++x) const_cast<uint32_t*>(renderer.DepthBuffer())[y * kSoftWidth + x] = wall;
+  PolylinePoint across[2] = {{-200, 0, 100, 0xFFFFFFFF}, {200, 0, 100, 0xFFFFFFFF}};
+  renderer.DrawPolyline(2, across);
+  PolylinePoint behind[2] = {{0, -10, -50, 0xFFFF0000}, {0, -10, 100, 0xFFFF0000}};
+  renderer.DrawPolyline(2, behind);
+  renderer.SetLightRamps(0xFF404040, 0xFF404040, 0, 0, 0, 1.0f, 0, -1, 0, 0);
+  renderer.BeginOverlay();
+  PolylinePoint one{10, 10, 0, 0xFFFFFFFF};
+  renderer.DrawPolyline(1, &one);
+  PolylinePoint line[2] = {{10, 10, 0, 0xFF00FF00}, {20, 15, 0, 0}};
+  renderer.DrawPolyline(2, line);
+  PolylinePoint off[2] = {{10, 30, 0, 0xFFFFFFFF}, {700, 30, 0, 0}};
+  renderer.DrawPolyline(2, off);  // an end off screen: not drawn
+  uint32_t* pixels = PresentAndReadBack();
+  ASSERT_NE(pixels, nullptr);
+  // Red, green and blue of a pixel (0x00BBGGRR read back).
+  auto at = [&](int x, int y) {
+    const uint32_t p = pixels[(479 - y) * 640 + x];
+    return std::array<int, 3>{int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)};
+  };
+  auto is = [&](int x, int y, std::array<int, 3> want) {
+    const auto got = at(x, y);
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(got[size_t(k)] - want[size_t(k)]) > 8) return false;
+    return true;
+  };
+  EXPECT_TRUE(is(300, 240, {255, 255, 255})) << "the line in the city, in its own colour";
+  EXPECT_FALSE(is(450, 240, {255, 255, 255})) << "behind the wall";
+  EXPECT_TRUE(is(320, 300, {255, 0, 0})) << "the line from behind the eye";
+  EXPECT_TRUE(is(10, 10, {0, 255, 0}));
+  EXPECT_TRUE(is(20, 15, {0, 255, 0}));
+  EXPECT_FALSE(is(100, 30, {255, 255, 255}));
+  std::free(pixels);
 }
 
 TEST_F(SoftRendererTest, SpritesPartlyOffScreenAreClipped) {
