@@ -7,7 +7,6 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui_stdlib.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 
@@ -74,12 +73,17 @@ class ImGuiDialogUi : public DialogUi {
   bool Button(std::string_view text, bool enabled) override {
     ImGui::SetCursorPosX(column_);
     ImGuiEnabledScope e(enabled);
-    // As wide as the column's buttons, or as its label needs with a margin
-    // either side ("Geavanceerde opties" would fill the face to its edge).
+    // The column's buttons are one width; a label longer than the face
+    // leaves ("Geavanceerde opties") is written a little smaller, a margin
+    // clear of both edges, rather than filling the face to its last pixel.
     constexpr float kWidth = 140, kMargin = 6;
+    const float room = kWidth - 2 * (ImGui::GetStyle().FramePadding.x + kMargin);
     const float label = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
-    const float width = std::max(kWidth, label + 2 * (ImGui::GetStyle().FramePadding.x + kMargin));
-    return ImGui::Button(Id(text).c_str(), ImVec2(width, 0));
+    const float height = ImGui::GetFrameHeight();  // as tall as its neighbours
+    if (label > room) ImGui::SetWindowFontScale(room / label);
+    const bool clicked = ImGui::Button(Id(text).c_str(), ImVec2(kWidth, height));
+    ImGui::SetWindowFontScale(1.0f);
+    return clicked;
   }
   // Framed, as the button the Return key presses.
   bool DefaultButton(std::string_view text, bool enabled) override {
