@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "city/business_types.h"
 #include "city/commodities.h"
 #include "city/prestige_textures.h"
+#include "engine/input/camera_controller.h"
 #include "panels/block_marker_panel.h"
 #include "panels/city_names.h"
 #include "panels/hud_panels.h"
@@ -27,6 +29,7 @@
 #include "ui/scroll_bar.h"
 #include "visuals/architect/architect.h"
 #include "visuals/camera/city_picking.h"
+#include "visuals/camera/game_camera.h"
 
 namespace {
 
@@ -624,6 +627,7 @@ void CConstructionPanel::Reset() {
 }
 
 void CConstructionPanel::Update() {
+  FrameLotsClearOfPanel();
   const CLayoutEntity* model = LayoutEntity();
   for (size_t row = 0; row < backings.size(); ++row) DrawPanelBacking(backings[row], backingColours[row], model);
 }
@@ -649,6 +653,42 @@ void CConstructionPanel::DrawLotMarkers() const {
       DrawRect2DSolid(UIRect{x - kFrameHalf, y - kFrameHalf, x + kFrameHalf, y + kFrameHalf}, kFrameColour, 0.5f);
       DrawRect2DSolid(UIRect{x - kSquareHalf, y - kSquareHalf, x + kSquareHalf, y + kSquareHalf}, square, 0.5f);
     }
+}
+
+// The block camera looks past the block's side so that the block stands
+// left of the panel, but a wide block, or one turned, reaches under the
+// panel's edge, where a press is the panel's; and no one can pan the camera
+// while this panel is open. So the view's centre moves across, as the
+// arrow keys would move it, until the free lot nearest the panel stands
+// clear of it, measured in the view the camera is easing to.
+void CConstructionPanel::FrameLotsClearOfPanel() {
+  CameraState& c = g_CameraState;
+  if (!open || step != kStepPlot || PlotPickingOff() || c.mode != kCamBlock) return;
+  const CBlock* b = GetBlock(CurrentInfoSelection().block);
+  if (b == nullptr) return;
+  constexpr float kClearance = 12.0f;  // a marker's half width and a margin
+  const UIRect panel = MovedRect(bounds, LayoutEntity());
+  Mat43 view;
+  MatLookAt(c.targetEye.x, c.targetEye.y, c.targetEye.z, c.targetLookAt.x, c.targetLookAt.y, c.targetLookAt.z, c.up.x,
+            c.up.y, c.up.z, view);
+  const Vec3 right{-std::sin(c.yaw), 0.0f, std::cos(c.yaw)};
+  float overshoot = 0, pixelsPerUnit = 0;
+  for (int32_t row = 0; row < kLotsPerSide; ++row)
+    for (int32_t column = 0; column < kLotsPerSide; ++column) {
+      const Vec3 at = LotGridPoint(*b, float(row) + 0.5f, float(column) + 0.5f);
+      float x = 0, y = 0, nextX = 0, nextY = 0;
+      if (b->Lots[column][row] != 0 || !ProjectToLayout(view, at, x, y) ||
+          !ProjectToLayout(view, Vec3{at.x + right.x, at.y, at.z + right.z}, nextX, nextY))
+        continue;
+      if (y < panel.y1 - kClearance || y > panel.y2 + kClearance || x + kClearance - panel.x1 <= overshoot) continue;
+      overshoot = x + kClearance - panel.x1;
+      pixelsPerUnit = nextX - x;  // a point moved to the view's right
+    }
+  if (overshoot < 0.5f || std::fabs(pixelsPerUnit) < 0.01f) return;
+  // The camera moved so far the same way moves the lot as far back.
+  const float step = overshoot / pixelsPerUnit;
+  c.orbitCentreX += right.x * step, c.orbitCentreZ += right.z * step;
+  for (Vec3* p : {&c.targetLookAt, &c.targetEye}) p->x += right.x * step, p->z += right.z * step;
 }
 
 void CConstructionPanel::DrawSelf() {

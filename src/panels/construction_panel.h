@@ -60,6 +60,9 @@ class CConstructionPanel : public CPanel {
   // While the plot step waits for a plot: every free lot of the block marked
   // in the city (drawn over the city, under the panels).
   void DrawLotMarkers() const;
+  // While the plot step waits for a plot: the block camera moves across the
+  // view until every free lot stands clear of this panel.
+  void FrameLotsClearOfPanel();
   void PlotReleased() { plotFinished = true, plotPicking = false; }
   // A plot that touches none of the block's street edges: the plot step
   // says a building must stand on the street.

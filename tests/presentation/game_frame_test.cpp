@@ -86,6 +86,8 @@ class ShotProgram : public TestGameProgram {
   void BeforeLoop() override { StopShowingWarningsInGame(); }
 
   bool recording = false;
+  // The window's size, in its pixels (the pointer's moves are given in them).
+  int32_t windowWidth = 640, windowHeight = 480;
   // What the level shows when the shot is taken.
   enum class Scene {
     City, Night, Plan, PlanAtNight, Auction, Selected, Paused, AuctionAtNight, Noon, Street, StreetAtNight,
@@ -97,6 +99,9 @@ class ShotProgram : public TestGameProgram {
     // by the mouse that a building may take, then the same drag grown to
     // one it may not.
     PlotDrag,
+    // The plot step by day, the free lot farthest right on the screen
+    // pressed and let go by the mouse.
+    PlotRightmost,
     // The block camera at its lowest over a block, looking north; without
     // the interface.
     LowOverBlock,
@@ -129,7 +134,8 @@ class ShotProgram : public TestGameProgram {
            scene == Scene::LowOverBlock || scene == Scene::DistrictGround || PlotScene();
   }
   bool PlotScene() const {
-    return scene == Scene::PlotStep || scene == Scene::PlotStepAtNight || scene == Scene::PlotDrag;
+    return scene == Scene::PlotStep || scene == Scene::PlotStepAtNight || scene == Scene::PlotDrag ||
+           scene == Scene::PlotRightmost;
   }
   void AfterFrame() {
     if (!RunState().gameRunning) return;
@@ -151,7 +157,7 @@ class ShotProgram : public TestGameProgram {
           scene == Scene::StreetAtNight)
         GameClock().hour = 22;
       if (scene == Scene::Noon || scene == Scene::Street || scene == Scene::Workers || scene == Scene::PlotStep ||
-          scene == Scene::PlotDrag)
+          scene == Scene::PlotDrag || scene == Scene::PlotRightmost)
         GameClock().hour = 12;
       if (scene == Scene::PlotStepAtNight) GameClock().hour = 22;
       if (scene >= Scene::SeaInTheEvening) SetInterfacePanels(nullptr);
@@ -228,7 +234,7 @@ class ShotProgram : public TestGameProgram {
       ComeToThePlotStep();
     }
     if (PlotScene()) {
-      if (scene != Scene::PlotDrag || dragFrom_ < 0) PointAtThePanels();
+      if ((scene != Scene::PlotDrag && scene != Scene::PlotRightmost) || dragFrom_ < 0) PointAtThePanels();
       // The level's opening message answered, as the player would.
       if (CurrentPrompt().open) CurrentPrompt().OnEvent(kNotifyClicked, 0, 0);
     }
@@ -289,8 +295,9 @@ class ShotProgram : public TestGameProgram {
       }
       if (pausedFrames_ < 5) return;
     }
-    if (scene == Scene::PlotDrag && !placed_) return;
+    if ((scene == Scene::PlotDrag || scene == Scene::PlotRightmost) && !placed_) return;
     if (scene == Scene::PlotDrag && !DragHeldForTheShot()) return;
+    if (scene == Scene::PlotRightmost && !RightmostLotPressed()) return;
     if (placed_ && PlotScene()) WriteFreeLots();
     if (recording)
       std::ofstream("triangles.txt") << LastTriangleCount();
@@ -375,13 +382,7 @@ class ShotProgram : public TestGameProgram {
   // "outline<shot>.txt" holds the plot's ground corners on the screen
   // (interface units) and whether it is valid.
   bool DragHeldForTheShot() {
-    // The off-screen display gives no window the focus a player's window
-    // has, without which the mouse's buttons are not read.
-    if (CInputDevice* device = TheInputDevice())
-      if (auto* source = dynamic_cast<platform::QueuedInputSource*>(device->Source()); source && !source->HasFocus()) {
-        source->SetFocus(true);
-        source->Acquire(platform::InputDeviceKind::Mouse);
-      }
+    FocusTheMouse();
     ComputeLotGrid();
     const LotDrag& d = LotDragState();
     const CBlock& b = g_Blocks[size_t(plotBlock_)];
@@ -389,11 +390,7 @@ class ShotProgram : public TestGameProgram {
       float x = 0, y = 0;
       return LayoutPointOfCell(cell, x, y) && x > 16 && y > 16 && x < 624 && y < 464 && !UnderAPanel(x, y);
     };
-    // The press waits for the camera to come to rest over the block.
-    const CameraState& c = g_CameraState;
-    if (std::fabs(c.drawnEye.x - c.targetEye.x) + std::fabs(c.drawnEye.y - c.targetEye.y) +
-            std::fabs(c.drawnEye.z - c.targetEye.z) > 0.05f)
-      return false;
+    if (!CameraAtRest()) return false;
     if (dragFrom_ < 0) {
       int32_t first = -1;
       for (int32_t cell = 0; cell < 42 && first < 0; ++cell)
@@ -439,6 +436,62 @@ class ShotProgram : public TestGameProgram {
     }
     return false;
   }
+  // The off-screen display gives no window the focus a player's window
+  // has, without which the mouse's buttons are not read.
+  static void FocusTheMouse() {
+    if (CInputDevice* device = TheInputDevice())
+      if (auto* source = dynamic_cast<platform::QueuedInputSource*>(device->Source()); source && !source->HasFocus()) {
+        source->SetFocus(true);
+        source->Acquire(platform::InputDeviceKind::Mouse);
+      }
+  }
+  // A press waits for the camera to come to rest over the block.
+  static bool CameraAtRest() {
+    const CameraState& c = g_CameraState;
+    return std::fabs(c.drawnEye.x - c.targetEye.x) + std::fabs(c.drawnEye.y - c.targetEye.y) +
+               std::fabs(c.drawnEye.z - c.targetEye.z) < 0.05f;
+  }
+  // The free lot of the block farthest right on the screen, pressed and let
+  // go where its marker is drawn, as a player picks a plot of one lot. True
+  // once the panel has gone on to the design step, or 20 seconds after the
+  // press: then "plot.txt" holds the lot and the plot's rows and columns,
+  // or "none".
+  bool RightmostLotPressed() {
+    FocusTheMouse();
+    platform::InputMessageSink* sink = platform::GetInputMessageSink();
+    const CConstructionPanel& panel = HudPanels().construction;
+    if (dragFrom_ < 0) {
+      if (!CameraAtRest()) return false;
+      const CBlock& b = g_Blocks[size_t(plotBlock_)];
+      float farthest = -1;
+      for (int32_t cell = 0; cell < 49; ++cell) {
+        float x = 0, y = 0;
+        if (b.Lots[cell % 7][cell / 7] == 0 && LayoutPointOfCell(cell, x, y) && y > 16 && y < 464 && x > farthest)
+          farthest = x, dragFrom_ = cell;
+      }
+      if (dragFrom_ >= 0) MovePointerToCell(dragFrom_);
+      return false;
+    }
+    if (!pressed_) {
+      if (sink) sink->OnMouseButtons(platform::kMouseLeft);
+      pressed_ = true;
+      pressedAt_ = std::chrono::steady_clock::now();
+      return false;
+    }
+    if (!released_ && (LotDragState().active || std::chrono::steady_clock::now() - pressedAt_ > std::chrono::seconds(2))) {
+      if (sink) sink->OnMouseButtons(0);
+      released_ = true;
+    }
+    const bool chosen = panel.step == kStepDesign;
+    if (!chosen && std::chrono::steady_clock::now() - pressedAt_ < std::chrono::seconds(20)) return false;
+    std::ofstream out("plot.txt");
+    if (chosen)
+      out << dragFrom_ << ' ' << panel.firstRow << ' ' << panel.lastRow << ' ' << panel.firstColumn << ' '
+          << panel.lastColumn << '\n';
+    else
+      out << "none\n";
+    return true;
+  }
   bool LayoutPointOfCell(int32_t cell, float& x, float& y) const {
     return ProjectToLayout(CameraViewMatrix(),
                            LotGridPoint(g_Blocks[size_t(plotBlock_)], float(cell / 7) + 0.5f, float(cell % 7) + 0.5f), x, y);
@@ -447,7 +500,8 @@ class ShotProgram : public TestGameProgram {
     float x = 0, y = 0;
     if (!LayoutPointOfCell(cell, x, y)) return;
     if (platform::InputMessageSink* sink = platform::GetInputMessageSink())
-      sink->OnPointerMoved(int32_t(std::lround(x)), int32_t(std::lround(y)));
+      sink->OnPointerMoved(int32_t(std::lround(x * float(windowWidth) / 640.0f)),
+                           int32_t(std::lround(y * float(windowHeight) / 480.0f)));
   }
 
   // Where the block's free lots lie on the screen (interface units), those
@@ -508,7 +562,8 @@ class ShotProgram : public TestGameProgram {
   int32_t groundBlock_ = 0;
   int32_t plotBlock_ = -1;
   int32_t dragFrom_ = -1, dragTo_ = -1, dragFar_ = -1;
-  bool pressed_ = false;
+  bool pressed_ = false, released_ = false;
+  std::chrono::steady_clock::time_point pressedAt_;
   size_t shot_ = 0;
   bool selected_ = false;
   bool placed_ = false;
@@ -542,6 +597,7 @@ struct Screen {
   TheGame().Prepare();
   static ShotProgram program;
   program.recording = headless;
+  program.windowWidth = screen.width, program.windowHeight = screen.height;
   program.scene = scene;
   program.shotTicks = std::move(shotTicks);
   ::_exit(WinMain("NOFRONTEND", program));  // straight into the sandbox
@@ -991,6 +1047,27 @@ TEST_F(GameFrameTest, APlotDraggedIsOutlinedWhiteOrRedOnBothRenderers) {
                                         << " points along its sides";
     }
   }
+}
+
+// At the plot step the free lot farthest right on the screen, the block's
+// side by the construction panel, is pressed where its marker is drawn and
+// let go: the plot is that lot, on both renderers and at both sizes.
+TEST_F(GameFrameTest, TheRightmostFreeLotIsChosenByAPressOnItsMarker) {
+  SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
+  for (const char* api : {"Software", "D3D"})
+    for (const Screen screen : {Screen{640, 480, 16}, Screen{1024, 768, 16}}) {
+      SCOPED_TRACE(std::string(api) + " at " + std::to_string(screen.width));
+      fs::remove(dir_ / "plot.txt");
+      Frames(api, false, ShotProgram::Scene::PlotRightmost, {75}, screen);
+      std::istringstream in(Read(dir_ / "plot.txt"));
+      int lot = -1, firstRow = -1, lastRow = -1, firstColumn = -1, lastColumn = -1;
+      ASSERT_TRUE(in >> lot >> firstRow >> lastRow >> firstColumn >> lastColumn)
+          << "no plot was chosen: " << Read(dir_ / "plot.txt");
+      EXPECT_EQ(firstRow, lot / 7);
+      EXPECT_EQ(lastRow, lot / 7);
+      EXPECT_EQ(firstColumn, lot % 7);
+      EXPECT_EQ(lastColumn, lot % 7);
+    }
 }
 
 }  // namespace
