@@ -75,6 +75,11 @@ class GameFrontEndNetwork : public FrontEndNetwork {
   int32_t LocalId() override { return TheNetworkGame().LocalId(); }
   bool StartedWithNetworkOptions() override { return g_StartupOptions.networkStart; }
   std::string SessionNameOption() override { return g_StartupOptions.sessionName; }
+  std::string JoinAddressOption() override {
+    const StartupOptions& o = g_StartupOptions;
+    return o.networkStart && !o.hostSession ? o.hostAddress : "";
+  }
+  int32_t PortOption() override { return g_StartupOptions.port; }
   std::string PlayerName() override { return PlayerProfile().name[0] ? PlayerProfile().name : "Player"; }
 };
 // Every method the game needs has its own body here (checked when built).
@@ -95,6 +100,8 @@ RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, EndSession);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, LocalId);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, StartedWithNetworkOptions);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, SessionNameOption);
+RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, JoinAddressOption);
+RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, PortOption);
 RC_OVERRIDES(GameFrontEndNetwork, FrontEndNetwork, PlayerName);
 
 }  // namespace

@@ -62,6 +62,7 @@ constexpr ControlName kActionEvents[] = {
     {"TUT_EVENT_BID_MADE", kTutorialBidMade},
     {"TUT_EVENT_CARD_PLAYED", kTutorialCardPlayed},
     {"TUT_EVENT_CARD_PUT_AWAY", kTutorialCardPutAway},
+    {"TUT_EVENT_BUSINESS_PANEL_OPENED", kTutorialBusinessPanelOpened},
 };
 
 int DisableAll(lua_State*) {

@@ -11,6 +11,7 @@
 #include "engine/core/system_settings.h"
 #include "engine/render/soft_renderer.h"
 #include "platform/headless.h"
+#include "platform/input.h"
 #include "platform/net/enet_transport.h"
 #include "platform/paths.h"
 #include "platform/recording_gpu_device.h"
@@ -31,9 +32,10 @@ namespace {
 
 // Until the console panel exists, replies to the start-up scripts go to the
 // standard error stream, so a bad config.cfg line is not silently lost.
+// The console speaks the game's code page; the terminal reads UTF-8.
 void PrintToStandardError(std::string_view text, int kind) {
-  std::fprintf(stderr, "%s%.*s\n", kind == kConsoleError ? "" : "console: ",
-               static_cast<int>(text.size()), text.data());
+  const std::string shown = platform::TerminalText(text);
+  std::fprintf(stderr, "%s%s\n", kind == kConsoleError ? "" : "console: ", shown.c_str());
 }
 
 // With a display the platform's SDL forms replace the headless ones.

@@ -1,6 +1,7 @@
 #include "app/network_game.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -27,6 +28,13 @@
 namespace {
 
 constexpr float kPollRate = 5.0f;
+// The network game's console lines, said in the player's language.
+constexpr int32_t kHostingOnPortText = 4119, kJoiningOnPortText = 4120, kHostingNamedText = 4121,
+                  kJoiningNamedText = 4122, kSeatText = 4123;
+
+void SayOnConsole(int32_t id, std::initializer_list<TextArg> args, const std::string& english) {
+  ConsolePrint(InPlayersLanguage(id, args, english), kConsoleReply);
+}
 constexpr float kPumpRate = 50.0f;
 constexpr int32_t kPollGroup = 0;  // never paused
 constexpr const char* kDefaultSessionName = "Rentopia Civano";
@@ -92,7 +100,9 @@ bool NetworkGame::OpenWith(std::unique_ptr<platform::NetTransport> transport, co
   if (s.host) transport_->LimitPlayers(expectedPlayers_);
   if (s.host) OnDirectPlayPlayerCreated(s.localDirectPlayId, name, PlayerProfile().PreferredCharacter);
   PublishGathering();
-  ConsolePrintF(kConsoleReply, "%s the network game on port %d", s.host ? "Hosting" : "Joining", options.port);
+  SayOnConsole(s.host ? kHostingOnPortText : kJoiningOnPortText, {options.port},
+               std::string(s.host ? "Hosting" : "Joining") + " the network game on port " +
+                   std::to_string(options.port));
   return true;
 }
 
@@ -160,7 +170,8 @@ bool NetworkGame::HostFromMenus(const std::string& sessionName) {
   }
   menus_ = true;
   StartSession(std::move(transport), true);
-  ConsolePrintF(kConsoleReply, "Hosting the network game %s on port %d", sessionName.c_str(), g_StartupOptions.port);
+  SayOnConsole(kHostingNamedText, {sessionName, g_StartupOptions.port},
+               "Hosting the network game " + sessionName + " on port " + std::to_string(g_StartupOptions.port));
   return true;
 }
 
@@ -176,7 +187,7 @@ bool NetworkGame::JoinFromMenus(int32_t index) {
     return false;
   menus_ = true;
   StartSession(std::move(transport), false);
-  ConsolePrintF(kConsoleReply, "Joining the network game %s", info.name.c_str());
+  SayOnConsole(kJoiningNamedText, {info.name}, "Joining the network game " + info.name);
   return true;
 }
 
@@ -351,8 +362,10 @@ void NetworkGame::StartLevelWhenToldTo() {
   // Who sits where, as every machine starts the level with it.
   for (int32_t i = 0; i < kMaxPlayers; ++i) {
     const PlayerSetupRow& row = PlayerTable().SetupRow(i);
-    if (row.kind != kPlayerEmpty)
-      ConsolePrintF(kConsoleReply, "Seat %d: %.31s, token %d", i + 1, row.name, row.character);
+    if (row.kind == kPlayerEmpty) continue;
+    const std::string name(row.name, strnlen(row.name, 31));
+    SayOnConsole(kSeatText, {i + 1, name, row.character},
+                 "Seat " + std::to_string(i + 1) + ": " + name + ", token " + std::to_string(row.character));
   }
   // A client's lobby closes for the level the host started.
   CloseNetworkLobbyForStart();

@@ -348,10 +348,19 @@ class CMainMenuScreen : public CFrontEndPage {
 
 // ---- The in-game menu ---------------------------------------------------------------
 
-// The Quit question's warning: a game never saved is lost whole, a saved
-// one (or one loaded) from its last save on.
+// The Quit question says where leaving leads (a lesson to the list of
+// lessons, a network game to the list of sessions, any other game to the
+// main menu) and what it loses: a game never saved whole, a saved one (or
+// one loaded) from its last save on.
 constexpr int32_t kQuitUnsavedText = 1764, kQuitSinceSaveText = 4111;
+constexpr int32_t kQuitLessonText = 4114, kQuitNetworkGameText = 4115;
 constexpr int32_t kNoSaveInLessonText = 4112, kNoSaveInNetworkGameText = 4113;
+
+int32_t QuitQuestionText(bool lesson, bool network, bool saved) {
+  if (lesson) return kQuitLessonText;
+  if (network) return kQuitNetworkGameText;
+  return saved ? kQuitSinceSaveText : kQuitUnsavedText;
+}
 
 class CInGameMenuScreen : public CFrontEndPage {
  public:
@@ -362,9 +371,12 @@ class CInGameMenuScreen : public CFrontEndPage {
                                              {"MAIN_BUTT05", 185, 7, 187, 1682}};
     for (int32_t i = 0; i < 4; ++i) buttons[size_t(i)] = MenuButton(kButtons, i, 4);
   }
-  void OnOpen() override {
+  static bool InALesson() {
     const ScenarioEntry* level = ScenarioManager().Current();
-    const bool lesson = level != nullptr && level->tutorial;
+    return level != nullptr && level->tutorial;
+  }
+  void OnOpen() override {
+    const bool lesson = InALesson();
     // A greyed Save says why when the mouse is on it.
     CIconButton* save = buttons[1];
     Enable(save, InGameSaveAllowed(lesson, NetworkGame()));
@@ -383,7 +395,7 @@ class CInGameMenuScreen : public CFrontEndPage {
     if (id == 1) Screens().Go(kPageInGameMenu, kPageSave);
     if (id == 2) Screens().Go(kPageInGameMenu, kPageOptions);
     if (id == 3)
-      Screens().Ask(1763, RunState().gameSaved ? kQuitSinceSaveText : kQuitUnsavedText, 2, [this](int32_t button) {
+      Screens().Ask(1763, QuitQuestionText(InALesson(), NetworkGame(), RunState().gameSaved), 2, [this](int32_t button) {
         if (button != 0) return;
         Close();
         cover.Release();

@@ -13,16 +13,14 @@ constexpr int32_t kJoinFailedText = 4235;
 using platform::NetHostFailure;
 using platform::NetSessionEnd;
 
-// The bank's text with its codes filled in; `otherwise` where the bank
-// cannot give it (no bank loaded, or no text for the reason).
+}  // namespace
+
 std::string InPlayersLanguage(int32_t id, std::initializer_list<TextArg> args, std::string otherwise) {
   std::string out;
   if (id == 0 || !InterfaceTextSystem().FormatAscii(out, id, std::span(args.begin(), args.size())) || out.empty())
     return otherwise;
   return out;
 }
-
-}  // namespace
 
 int32_t SessionEndText(NetSessionEnd end) {
   switch (end) {

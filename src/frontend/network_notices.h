@@ -3,9 +3,15 @@
 // is lost. The transport says why by a code (its English line beside it);
 // the notice says it in the player's language.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
+#include "engine/files/text_bank.h"
 #include "platform/net_transport.h"
+
+// The bank's text `id` with its codes filled in, in the player's language;
+// `otherwise` where the bank cannot give it (no bank loaded, or no text).
+std::string InPlayersLanguage(int32_t id, std::initializer_list<TextArg> args, std::string otherwise);
 
 // The text of each reason; 0 for kUnsaid, which only the transport's line says.
 int32_t SessionEndText(platform::NetSessionEnd end);

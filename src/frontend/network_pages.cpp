@@ -44,6 +44,9 @@ constexpr uint32_t kGreyTitleBottom = 0x7F909090;
 constexpr int32_t kLabelColour = 16;
 constexpr int32_t kOpenSlotText = 1754, kComputerSlotText = 1756;
 constexpr int32_t kNoSessionsText = 1698, kHostOrWaitText = 1699, kSessionStartedText = 1694;
+// A program started to join one address: nothing answered there, what to
+// do; and why Host is greyed in a program started to host or join.
+constexpr int32_t kNoAnswerAtText = 4116, kStartTheHostText = 4117, kStartedForOneGameText = 4118;
 constexpr int32_t kChooseText = 1646;
 constexpr int32_t kRefreshFrames = 100;
 constexpr int32_t kLobbyStatusLabelText = 4050;
@@ -165,6 +168,7 @@ class CNetworkSessionScreen : public CNetworkPage {
     Refresh();
     Enable(join, false);
     Enable(host, !net.StartedWithNetworkOptions());
+    host->tooltipTextId = net.StartedWithNetworkOptions() ? kStartedForOneGameText : 0;
   }
   void OnClose() override { FrontEndNet().StopSessionEnumeration(); }
   void Refresh() {
@@ -183,10 +187,21 @@ class CNetworkSessionScreen : public CNetworkPage {
       shown = int32_t(sessions.size());
       if (sessions.empty()) {
         list->Reset(4);
-        list->SetItemTextId(0, kNoSessionsText);
+        // A program that asks one address says that address gave no answer.
+        const std::string address = net.JoinAddressOption();
+        if (address.empty()) {
+          list->SetItemTextId(0, kNoSessionsText);
+          list->SetItemTextId(3, kHostOrWaitText);
+        } else {
+          const std::string port = std::to_string(net.PortOption());
+          list->SetItemText(0, "%s",
+                            InPlayersLanguage(kNoAnswerAtText, {address, net.PortOption()},
+                                              "Nothing has answered at " + address + ", port " + port + ".")
+                                .c_str());
+          list->SetItemTextId(3, kStartTheHostText);
+        }
         list->SetItemText(1, " ");
         list->SetItemText(2, " ");
-        list->SetItemTextId(3, kHostOrWaitText);
         for (int32_t i = 0; i < 4; ++i) list->SetItemValue(i, 0);
       } else {
         list->Reset(shown);

@@ -55,6 +55,10 @@ class FrontEndNetwork {
   virtual int32_t LocalId() { return 0; }
   // The command line asked to host or join (HOST, JOIN, SESSIONNAME).
   virtual bool StartedWithNetworkOptions() { return false; }
+  // The address and port the command line's JOIN named (empty address:
+  // none, or started to host).
+  virtual std::string JoinAddressOption() { return {}; }
+  virtual int32_t PortOption() { return 0; }
   virtual std::string SessionNameOption() { return {}; }
   // The name this machine's player goes by.
   virtual std::string PlayerName() { return {}; }

@@ -526,6 +526,7 @@ void CAuctionBidPanel::DrawTags() {
 }
 
 void CAuctionBidPanel::DrawnFigures(float x, float y, std::vector<UIRect>& out) const {
+  CPanel::DrawnFigures(x, y, out);
   auto add = [&](const UIRect& r) {
     if (!(x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2)) out.push_back(r);
   };

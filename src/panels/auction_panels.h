@@ -141,10 +141,8 @@ class CAuctionBidPanel : public CPanel {
   // frame), and draws the tags shown.
   void ShowTag(int32_t i, const BidderTag& t);
   void DrawTags();
-  // What the panel draws itself rather than through its controls (its
-  // title strip and the bidders' tags), on the screen, but for one that
-  // holds the point (x, y): figures a lesson's pointer goes round.
-  void DrawnFigures(float x, float y, std::vector<UIRect>& out) const;
+  // Its texts' lines, its title strip and the bidders' tags.
+  void DrawnFigures(float x, float y, std::vector<UIRect>& out) const override;
 
   CTextRect amountText, secondLabel;
   std::array<CIconButton*, kBidButtonCount> buttons{};

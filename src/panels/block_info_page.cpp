@@ -66,21 +66,35 @@ void ForEachBusiness(const CBlock& block, F f) {
   }
 }
 
-bool BuildingGoingUp(const CBlock& b) {
-  for (const CBuilding* x = b.FirstBuilding; x; x = x->Next)
-    if (x->Status < kStatusComplete) return true;
-  return false;
+// What the leaseholder has put up on its block: a building still under
+// way, or only finished ones. The buildings that stood there before the
+// lease are the city's and say nothing of the rights.
+enum class Built { kNothing, kGoingUp, kStanding };
+Built LeaseholderBuilt(const CBlock& b) {
+  Built built = Built::kNothing;
+  for (const CBuilding* x = b.FirstBuilding; x; x = x->Next) {
+    if (x->Owner != b.Owner) continue;
+    if (x->Status < kStatusComplete) return Built::kGoingUp;
+    built = Built::kStanding;
+  }
+  return built;
 }
 
 // What the building-rights line says is what holds now. The leaseholder
-// may build while its rights are being prepared: once a building goes up
-// they are in use, not "preparing". A block back with the city keeps its
-// rights granted for whoever builds there, not for a leaseholder.
+// may build while its rights are being prepared: once it has built they
+// are in use, "granted", not "preparing" (while the building goes up, and
+// after it stands). A block back with the city keeps its rights granted
+// for whoever builds there, not for a leaseholder.
 int32_t RightsText(const CBlock& b, int32_t local) {
   if (b.BuildingRights == kRightsGranted) return b.Owner > 0 ? 21 : kRightsWithTheCityText;
   if (b.BuildingRights != kRightsPreparing) return 13;
   if (local <= 0 || b.Owner != local) return 15;
-  return BuildingGoingUp(b) ? kRightsInUseText : 17;
+  switch (LeaseholderBuilt(b)) {
+    case Built::kGoingUp: return kRightsInUseText;
+    case Built::kStanding: return 21;
+    case Built::kNothing: break;
+  }
+  return 17;
 }
 
 bool KeyIs(const CBlock& b, const char* key) { return std::strcmp(g_BlockDefs[size_t(b.DefIndex)].Key, key) == 0; }

@@ -304,6 +304,7 @@ void CBusinessPanel::OnOpen() {
   RefreshTable();
   SetUpRows(true);
   if (CPanel* info = GamePanels().Panel(kHudSelectionInfo)) info->Close();
+  FireTutorialEvent(kTutorialBusinessPanelOpened);
 }
 
 void CBusinessPanel::OnClose() {

@@ -1,6 +1,7 @@
 #include "panels/card_panel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "panels/panel_drawing.h"
 #include "panels/prompt_panel.h"
@@ -80,8 +81,23 @@ void CCardPanel::SetCard(int32_t newCard) {
 
 void CCardPanel::ShowCard(int32_t newCard) {
   SetCard(newCard);
+  StandClearOfTheBox();
   Open();
   raiseRequest = true;
+}
+
+void CCardPanel::StandClearOfTheBox() {
+  if (layoutModel == nullptr) return;
+  layoutModel->x -= std::exchange(movedBy, 0.0f);
+  if (boxBehind == nullptr || !boxBehind->open || !boxBehind->visible) return;
+  const UIRect card = MovedRect(backing, LayoutEntity()), box = MovedRect(boxBehind->backingRect, boxBehind->LayoutEntity());
+  if (!(card.x1 < box.x2 && box.x1 < card.x2 && card.y1 < box.y2 && box.y1 < card.y2)) return;
+  constexpr float kGap = 4.0f, kScreenWidth = 640.0f;
+  const float toLeft = box.x1 - kGap - card.x2, toRight = box.x2 + kGap - card.x1;
+  const bool leftFits = card.x1 + toLeft >= 0.0f, rightFits = card.x2 + toRight <= kScreenWidth;
+  if (!leftFits && !rightFits) return;
+  movedBy = leftFits && (!rightFits || -toLeft <= toRight) ? toLeft : toRight;
+  layoutModel->x += movedBy;
 }
 
 // The keys answer the card as the other boxes' keys do: Return its first

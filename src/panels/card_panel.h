@@ -20,6 +20,8 @@ class CCardPanel : public CPanel {
   void Update() override;
   void DrawSelf() override;
   int32_t OnEvent(int32_t type, int32_t a, int32_t b) override;
+  // Back at its own place (the panels' reset puts every model there).
+  void Reset() override { movedBy = 0.0f; }
 
   // Fills the panel for the card: its text and the buttons it offers.
   void SetCard(int32_t card);
@@ -35,8 +37,15 @@ class CCardPanel : public CPanel {
   std::array<UIRect, 4> tints{};
   CTextRect titleText, mainText;
   std::array<CIconButton*, 4> buttons{};
+  // Moves the card beside the message box, on the side where the screen
+  // has room for it; where neither side has, it stays over the box.
+  void StandClearOfTheBox();
+
   // The message box the card can open over (a lesson's asks for the card):
-  // where the card covers it, the card's backing is solid, so the box's
-  // words do not show through the card's own.
+  // the card opens beside it where the screen has room, else over it, its
+  // backing solid where it covers the box, so the box's words do not show
+  // through the card's own.
   const CPromptPanel* boxBehind = nullptr;
+  // How far the card stands from its own place, beside the box.
+  float movedBy = 0.0f;
 };

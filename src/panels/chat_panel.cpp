@@ -257,6 +257,7 @@ void DrawChatLog(const CChatLog& log, const UIRect& area, bool noticesOnly) {
   int row = int((area.y2 - area.y1) / kLogRowHeight);
   for (int i = n - 1; i >= 0 && row > 0; --i) {
     const ChatLine& chat = log.Line(i);
+    if (chat.life <= 0) continue;
     const bool notice = chat.player == kChatNotice;
     if (noticesOnly && !notice) continue;
     const bool known = chat.player >= 0 && chat.player < kMaxPlayers;

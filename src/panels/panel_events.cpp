@@ -9,6 +9,7 @@
 #include "city/buildings.h"
 #include "city/business.h"
 #include "city/business_types.h"
+#include "panels/business_panel.h"
 #include "panels/city_names.h"
 #include "panels/hud_panels.h"
 #include "panels/player_tokens.h"
@@ -137,6 +138,18 @@ void ShowGoalResultPrompt(const GoalResultEvent& e) {
   p.SetCallback([e](int32_t, int32_t) { CloseGoalResult(e); });
 }
 
+// The local player's newest business on the selection panel's business
+// page, the panel open: where a lesson's pointer finds the page's buttons.
+void ShowOwnBusiness() {
+  const CPlayer* local = PlayerTable().Local();
+  const CBusiness* newest = nullptr;
+  for (const CBusiness& b : g_Businesses)
+    if (b.InUse && b.IsShop() && local && b.GetOwner() == local) newest = &b;
+  if (newest == nullptr) return;
+  SelectBusinessBuilding(*newest);
+  HudPanels().selection.Open();
+}
+
 // A level script's prompt, message, day panel, pointer or placement, on the
 // prompt of the screen the script named. Closing a script's prompt tells the
 // scripts (InterfacePromptDismiss with its id).
@@ -172,6 +185,9 @@ void ApplyScriptPrompt(const ScriptPromptEvent& e) {
       break;
     case kScriptPromptArrow:
       p.PointAt(e.x, e.y);
+      break;
+    case kScriptPromptShowOwnBusiness:
+      ShowOwnBusiness();
       break;
     case kScriptPromptFoldStatistics:
       if (h.stats.built) h.stats.SetExpanded(false);

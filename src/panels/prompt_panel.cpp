@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/render/renderer.h"
-#include "panels/auction_panels.h"
 #include "panels/panel_drawing.h"
 #include "panels/panel_links.h"
 #include "script/interface_bindings.h"
@@ -512,7 +511,7 @@ void CPromptPanel::DrawPointer(const PromptRecord& r) {
   for (CPanel* p : panels) {
     if (p == this || !p->open || !p->visible) continue;
     CollectFigures(*p, target, figures);
-    if (const auto* bids = dynamic_cast<const CAuctionBidPanel*>(p)) bids->DrawnFigures(midX, midY, figures);
+    p->DrawnFigures(midX, midY, figures);
   }
   const std::vector<RoutePoint>& route = PointerRoute(b, target, figures);
   if (route.size() < 2) return;

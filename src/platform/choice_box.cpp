@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/headless.h"
+#include "platform/input.h"
 
 namespace platform {
 namespace {
@@ -20,11 +21,9 @@ int ShowChoiceBox(std::string_view caption, std::string_view text,
     int choice = Backend()(caption, text, labels, defaultChoice);
     return choice >= 0 && size_t(choice) < labels.size() ? choice : defaultChoice;
   }
-  std::fprintf(stderr, "[%.*s] %.*s\n", int(caption.size()), caption.data(), int(text.size()),
-               text.data());
+  std::fprintf(stderr, "[%s] %s\n", TerminalText(caption).c_str(), TerminalText(text).c_str());
   if (defaultChoice >= 0 && size_t(defaultChoice) < labels.size())
-    std::fprintf(stderr, "  -> %.*s\n", int(labels[defaultChoice].size()),
-                 labels[defaultChoice].data());
+    std::fprintf(stderr, "  -> %s\n", TerminalText(labels[defaultChoice]).c_str());
   return defaultChoice;
 }
 

@@ -123,6 +123,33 @@ uint8_t GameCharFromCodePoint(uint32_t codePoint) {
   return 0;
 }
 
+std::string Utf8FromGameChars(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    const uint32_t cp = byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
+    if (cp == 0 && byte != 0) continue;
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string TerminalText(std::string_view text) {
+  for (size_t i = 0; i < text.size();)
+    if (NextCodePoint(text, i) < 0) return Utf8FromGameChars(text);
+  return std::string(text);
+}
+
 bool IsPrintableGameChar(uint8_t c) {
   if (c < 0x20 || c == 0x7F) return false;
   return c < 0x80 || c >= 0xA0 || kHighControls[c - 0x80] != 0;

@@ -75,6 +75,14 @@ uint8_t GameCharFromCodePoint(uint32_t codePoint);
 // Typed text in UTF-8 to game characters, in order; characters the code page
 // lacks and malformed sequences are left out.
 std::string GameCharsFromUtf8(std::string_view utf8);
+// Game characters as UTF-8, for a terminal or a file read as UTF-8; a code
+// the code page leaves unassigned is left out.
+std::string Utf8FromGameChars(std::string_view text);
+// A line on its way to the terminal, which reads UTF-8: text that is UTF-8
+// already (the start-up messages) stays as it is; any other is in the
+// game's code page (the text banks' notices, the console) and is turned
+// into UTF-8.
+std::string TerminalText(std::string_view text);
 // True for a game character the fonts draw: a printable character of the
 // code page, never a control code (C0, DEL or one of the C1 codes it leaves
 // unassigned).

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/input.h"
+
 namespace platform {
 namespace {
 
@@ -12,8 +14,7 @@ MessageBoxBackend& Backend() {
 }
 
 BoxResult LogBox(std::string_view caption, std::string_view text, BoxIcon, BoxButtons buttons) {
-  std::fprintf(stderr, "[%.*s] %.*s\n", int(caption.size()), caption.data(), int(text.size()),
-               text.data());
+  std::fprintf(stderr, "[%s] %s\n", TerminalText(caption).c_str(), TerminalText(text).c_str());
   return UnshownBoxAnswer(buttons);
 }
 

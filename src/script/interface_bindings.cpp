@@ -160,6 +160,13 @@ int InterfaceFoldStatistics(lua_State*) {
   return 0;
 }
 
+// A lesson that opens the business's panel from its page first shows that
+// page: the player's own business, whatever was picked before.
+int InterfaceShowOwnBusiness(lua_State*) {
+  PostAction(kScriptPromptShowOwnBusiness);
+  return 0;
+}
+
 int InterfaceAddArrow(lua_State* state) {
   double x = 0, y = 0;
   if (!ArgNumber(state, 1, &x) || !ArgNumber(state, 2, &y)) {
@@ -259,6 +266,7 @@ void RegisterInterfaceScriptFunctions(CScript& s) {
   s.RegisterTableFunction(InterfaceDismissPrompt, "Interface", "DismissPrompt");
   s.RegisterTableFunction(InterfaceAddArrow, "Interface", "AddArrow");
   s.RegisterTableFunction(InterfaceFoldStatistics, "Interface", "FoldStatistics");
+  s.RegisterTableFunction(InterfaceShowOwnBusiness, "Interface", "ShowOwnBusiness");
   s.RegisterTableFunction(InterfacePositionPrompt, "Interface", "PositionPrompt");
   s.RegisterTableFunction(InterfaceSetTutorialType, "Interface", "SetTutorialType");
   s.RegisterTableFunction(InterfaceSetTutorialUse, "Interface", "SetTutorialUse");

@@ -26,6 +26,7 @@ void CChatLog::AddLine(int32_t player, std::string_view text) {
   line.text[n] = 0;
   line.life = kChatLineLife;
   line.player = player;
+  line.readyWait = false;
   const bool seat = player >= 0 && player < kMaxPlayers;
   std::snprintf(line.speaker, sizeof line.speaker, "%s", seat ? PlayerTable().SetupRow(player).name : "");
   next_ = (next_ + 1) % kChatSlots;
@@ -48,6 +49,17 @@ void CChatLog::PostLine(std::string_view text, int32_t player, std::span<const i
     for (int32_t slot : to) net.SendChat(text, slot);
   }
   AddLine(player, text);
+}
+
+void CChatLog::AddReadyWaitNotice(std::string_view text) {
+  const uint32_t before = added_;
+  AddLine(kChatNotice, text);
+  if (added_ != before) lines_[(next_ + kChatSlots - 1) % kChatSlots].readyWait = true;
+}
+
+void CChatLog::EndReadyWaitNotices() {
+  for (int i = oldest_; i != next_; i = (i + 1) % kChatSlots)
+    if (lines_[i].readyWait) lines_[i].life = 0;
 }
 
 void CChatLog::Age() {

@@ -25,6 +25,9 @@ struct ChatLine {
   // The speaker's seat name when the line came: a seat given up and taken
   // by another later does not put the line under the newcomer's name.
   char speaker[kChatSpeakerSize] = {};
+  // A notice of whom the machines wait for to get ready: true only while
+  // that wait stands.
+  bool readyWait = false;
 };
 
 class CChatLog {
@@ -39,12 +42,17 @@ class CChatLog {
   // speaker's own slot is left out of the list; a list of no one else
   // sends and adds nothing.
   void PostLine(std::string_view text, int32_t player, std::span<const int32_t> recipients);
+  // A notice of a wait for a machine to get ready, ended with the wait.
+  void AddReadyWaitNotice(std::string_view text);
+  // The wait is over: its notices fade at once.
+  void EndReadyWaitNotices();
   void Age();
   int LiveCount() const { return (next_ - oldest_ + kChatSlots) % kChatSlots; }
   // Lines added since the last Clear: a page that keeps its own history
   // takes the newest lines by it, whatever has faded since.
   uint32_t Added() const { return added_; }
-  // The i-th live line, oldest first.
+  // The i-th live line, oldest first (a faded one waits for the older
+  // lines before it to go: shown only while its life lasts).
   const ChatLine& Line(int i) const { return lines_[(oldest_ + i) % kChatSlots]; }
 
  private:

@@ -162,6 +162,7 @@ enum ScriptPromptAction : int32_t {
   kScriptPromptArrow,      // point at (x, y) with the tutor figure
   kScriptPromptPosition,   // move the panel: x and/or y as given
   kScriptPromptFoldStatistics,  // fold the statistics panel to its tab
+  kScriptPromptShowOwnBusiness,  // the local player's business on the selection panel's page
 };
 struct ScriptPromptLine {
   int32_t textId = 0;

@@ -91,7 +91,8 @@ void OnWaitNotice(const WaitNoticeMsg& m) {
   const TextArg args[] = {name};
   const std::string text = PlayersText(id, args, english);
   ConsolePrintF(m.sentAway ? kConsoleError : kConsoleReply, "%s", text.c_str());
-  ChatLog().AddLine(kChatNotice, text);
+  if (!m.sentAway && !catchUp) ChatLog().AddReadyWaitNotice(text);
+  else ChatLog().AddLine(kChatNotice, text);
 }
 
 ReadyBarrier& PlayerReadyBarrier() {
@@ -115,6 +116,7 @@ void EndPlayerReadyWait() {
   if (!b.waiting) return;
   b.waiting = false;
   GamePauseState().RemoveReason(kWaitingForPlayers);
+  ChatLog().EndReadyWaitNotices();
   GameScheduler().ResetClock();
 }
 

@@ -23,6 +23,8 @@ enum TutorialEventId : int32_t {
   kTutorialCardPlayed = 116,
   // The card panel put away by the player after its card was played.
   kTutorialCardPutAway = 117,
+  // The business panel opened (from its page, or its list).
+  kTutorialBusinessPanelOpened = 118,
 };
 
 void FireTutorialEvent(int32_t id);

@@ -8,6 +8,7 @@
 #include "ui/game_panels.h"
 #include "ui/glyph_batcher.h"
 #include "ui/layout_model.h"
+#include "ui/panel.h"
 #include "ui/rich_text.h"
 #include "ui/ui_services.h"
 
@@ -195,6 +196,11 @@ UIRect CHoverInfo::KeptOffPanels(UIRect box, float mouseX) {
 }
 
 void CHoverInfo::Draw() {
+  // A control's tooltip goes with its panel: a page closed under a resting
+  // pointer (the lobby, when its game starts) leaves nothing behind to
+  // follow the pointer over the game.
+  const CWidget* control = tooltipWidget;
+  if (control && (!control->visible || (control->ownerPanel && !control->ownerPanel->open))) ClearWidgetTooltip();
   if (!shown || hoverFrames <= kHoverShowAfterFrames) return;
   if (text.extentDirty) text.ComputeExtent();
   const UIRect box = BoxRect();

@@ -346,10 +346,18 @@ void CPanel::DrawTree() {
   const bool still = open && !animating;
   if (still) Update();
   if (!noModel && layoutModel) DrawLayoutModel(*layoutModel, depth);
+  drawnLines.clear();
   if (still) {
+    NoteDrawnTextLines(&drawnLines);
     title.Draw(LayoutEntity());
     DrawSelf();
+    NoteDrawnTextLines(nullptr);
     if (firstChild) firstChild->DrawTree();
   }
   FlushGlyphBatches();
+}
+
+void CPanel::DrawnFigures(float x, float y, std::vector<UIRect>& out) const {
+  for (const UIRect& r : drawnLines)
+    if (!(x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2)) out.push_back(r);
 }

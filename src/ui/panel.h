@@ -7,6 +7,7 @@
 // hot area that toggles it.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "ui/layout_model.h"
 #include "ui/text_rect.h"
@@ -45,6 +46,11 @@ class CPanel : public CWidget {
   // OnClose, whose answers belong to a game being thrown away (a new game's
   // reset shuts what the old one opened).
   void Shut();
+  // What the panel drew itself in its last frame, outside its controls, on
+  // the screen, but for a figure that holds the point (x, y): the figures a
+  // lesson's pointer goes round besides the controls. The lines its own
+  // texts drew; a panel that draws shapes of its own adds them.
+  virtual void DrawnFigures(float x, float y, std::vector<UIRect>& out) const;
   // A drag by the title ends where the panel is.
   void EndDrag();
   void Toggle();
@@ -106,6 +112,8 @@ class CPanel : public CWidget {
   int32_t layer = 2;
   float dragOffsetX = 0.0f, dragOffsetY = 0.0f;
   CLayoutEntity* layoutModel = nullptr;
+  // The lines of text the panel drew itself in its last still frame.
+  std::vector<UIRect> drawnLines;
   CPanel* next = nullptr;      // toward the back of the manager's list
   CPanel* previous = nullptr;  // toward the front
 

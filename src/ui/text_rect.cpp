@@ -631,6 +631,12 @@ int32_t CTextRect::GetLineUnderMouse() const {
   return line < LineCount() ? line : -1;
 }
 
+namespace {
+std::vector<UIRect>* g_drawnLines = nullptr;
+}  // namespace
+
+void NoteDrawnTextLines(std::vector<UIRect>* into) { g_drawnLines = into; }
+
 void CTextRect::Draw(const CLayoutEntity* origin) {
   CTextSystem* text = Ui().text;
   if (text == nullptr) return;
@@ -652,8 +658,11 @@ void CTextRect::Draw(const CLayoutEntity* origin) {
     const size_t line = size_t(firstLine + i);
     const uint8_t index = lineFlash[line] && !firstColour ? lineAltColour[line] : lineColour[line];
     uint32_t colour = ColourOf(index);
-    text->DrawBankString(float(lineX[line]) + ox, float(i * lineHeight + lineTop) + oy, depth,
-                         uint32_t(line), lines, &colour);
+    const float x = float(lineX[line]) + ox, y = float(i * lineHeight + lineTop) + oy;
+    text->DrawBankString(x, y, depth, uint32_t(line), lines, &colour);
+    if (g_drawnLines == nullptr) continue;
+    const int32_t width = LineWidth(int32_t(line));
+    if (width > 0) g_drawnLines->push_back(UIRect{x, y, x + float(width), y + float(lineHeight), depth});
   }
   text->SetFontScale(1.0f);
 }

@@ -94,6 +94,11 @@ FittedName FitNameInWidth(std::string_view name, float width, float scale, float
 int32_t DrawnTextWidth(std::string_view plain, int32_t font);
 std::string CutToWidth(std::string_view plain, int32_t font, int32_t width);
 
+// While a panel draws itself, the lines its texts draw are noted on the
+// screen in `into` (null: not noted): what a panel draws outside its
+// controls, which a lesson's pointer goes round.
+void NoteDrawnTextLines(std::vector<UIRect>* into);
+
 class CTextRect : public CWidget {
  public:
   CTextRect() { x2 = y2 = 0.0f; }

@@ -542,9 +542,10 @@ TEST_F(JoiningMachinesTest, AGuestHearsWhomTheGameWaitsForAndNothingFromAMachine
   };
   const Words english{"Waiting for Mallory to get ready.", "Mallory did not get ready in time and leaves the game.",
                       " has left the game at tick "};
-  const Words french{platform::GameCharsFromUtf8("En attente de Mallory, qui se prépare."),
-                     platform::GameCharsFromUtf8("Mallory n'a pas terminé ses préparatifs à temps et quitte la partie."),
-                     platform::GameCharsFromUtf8(" a quitté la partie au tick ")};
+  // The log is written as a terminal reads it: UTF-8.
+  const Words french{"En attente de Mallory, qui se prépare.",
+                     "Mallory n'a pas terminé ses préparatifs à temps et quitte la partie.",
+                     " a quitté la partie au tick "};
   // Each wait on the guest ends on its line in either language: the
   // English one is the fault, seen at once.
   auto guestSaid = [&](std::string Words::*line) {

@@ -717,6 +717,29 @@ TEST_F(MenusAfterGameEndTest, TheQuitQuestionSaysWhatLeavingLoses) {
   EXPECT_NE(said.find("since the last save will be lost"), std::string::npos) << said;
 }
 
+// The Quit question says where leaving leads: a lesson to the list of
+// lessons, a network game to the list of sessions.
+TEST_F(MenusAfterGameEndTest, TheQuitQuestionSaysWhereLeavingLeads) {
+  const ScenarioEntry* lesson = ScenarioManager().NextAnyEntry(nullptr);
+  while (lesson != nullptr && !lesson->tutorial) lesson = ScenarioManager().NextAnyEntry(lesson);
+  ASSERT_NE(lesson, nullptr);
+  ASSERT_TRUE(ScenarioManager().SelectScenario(lesson->id, false));
+  Fe().Page(kPageMainMenu)->Close();
+  PostGameRequest(StartLevelRequest{});
+  Step();
+  ASSERT_TRUE(ScenarioManager().IsTutorialRunning());
+  std::string said;
+  ASSERT_NO_FATAL_FAILURE(AskQuitAndStay(said));
+  EXPECT_NE(said.find("list of lessons"), std::string::npos) << said;
+  EXPECT_EQ(said.find("main menu"), std::string::npos) << said;
+  TheGame().EndGame(false, 0);
+
+  ASSERT_NO_FATAL_FAILURE(StartGame(Machine::kGuest));
+  ASSERT_NO_FATAL_FAILURE(AskQuitAndStay(said));
+  EXPECT_NE(said.find("list of sessions"), std::string::npos) << said;
+  EXPECT_EQ(said.find("main menu"), std::string::npos) << said;
+}
+
 // Where the in-game menu greys Save, the pointer on it says why: in a
 // lesson, and in a network game.
 TEST_F(MenusAfterGameEndTest, AGreyedSaveSaysWhy) {

@@ -17,7 +17,6 @@
 #include <set>
 #include <span>
 
-#include "platform/input.h"
 #include "session/auction.h"
 #include "session/save_chunks.h"
 #include "session/tick_driver.h"
@@ -269,15 +268,21 @@ TEST_F(NetworkPlayTest, AGuestHearsItsHostLeaveInItsOwnLanguage) {
   const pid_t guest = StartIn(client, clientLog.string(), guestArgs);
   ASSERT_TRUE(WaitForText(hostLog, InStep(200, 2), 120)) << Read(hostLog);
   ::kill(hostPid, SIGTERM);
-  // The wait ends on the notice in either language: the English one is
-  // the fault, seen at once.
-  const std::string french = platform::GameCharsFromUtf8("L'hôte est parti ; la partie en réseau est terminée.");
+  // The wait ends on the notice in either language, and in any letters:
+  // the English one, or French in the game's code page, is the fault, seen
+  // at once. The log is written as a terminal reads it: UTF-8.
+  const std::string french = "L'hôte est parti ; la partie en réseau est terminée.";
   ASSERT_TRUE(WaitUntil([&] {
     const std::string log = Read(clientLog);
-    return log.find(french) != std::string::npos || log.find("The host has left") != std::string::npos;
+    return log.find("[WARNING!] L'h") != std::string::npos || log.find("The host has left") != std::string::npos;
   }, 60, "the guest's notice that its host left")) << Read(clientLog);
   EXPECT_NE(Read(clientLog).find("[WARNING!] " + french), std::string::npos) << Read(clientLog);
   EXPECT_EQ(Read(clientLog).find("The host has left"), std::string::npos);
+  // Its console speaks French too: the join and the seats.
+  EXPECT_NE(Read(clientLog).find("console: Connexion à la partie en réseau sur le port "), std::string::npos)
+      << Read(clientLog);
+  EXPECT_NE(Read(clientLog).find("console: Place 2 : "), std::string::npos) << Read(clientLog);
+  EXPECT_EQ(Read(clientLog).find("Joining the network game"), std::string::npos);
   ::kill(guest, SIGTERM);
   const int status = Wait(guest);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

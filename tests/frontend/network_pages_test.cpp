@@ -48,6 +48,9 @@ class FakeNetwork : public FrontEndNetwork {
   bool HostSession(const std::string&) override { return hostOpens; }
   platform::NetHostFailure HostFailure() override { return failure; }
   std::string PlayerName() override { return "Alice"; }
+  bool StartedWithNetworkOptions() override { return !joinAddress.empty(); }
+  std::string JoinAddressOption() override { return joinAddress; }
+  int32_t PortOption() override { return 27198; }
   bool JoinSession(int32_t, const std::string&) override {
     ++joins;
     return false;
@@ -55,6 +58,7 @@ class FakeNetwork : public FrontEndNetwork {
   void LimitPlayers(int32_t count) override { limit = count; }
   void RefusePlayer(int32_t id) override { refused.push_back(id); }
   std::vector<FoundSession> found;
+  std::string joinAddress;  // the command line's JOIN
   bool hostOpens = true;
   platform::NetHostFailure failure = platform::NetHostFailure::kNoNetwork;
   int joins = 0;
@@ -180,6 +184,29 @@ TEST_F(NetworkPagesTest, WithNoSessionTheListSaysSoAndNothingCanBeChosen) {
   EXPECT_TRUE(list->inputDisabled);
   EXPECT_TRUE(Child<CIconButton>(kPageNetworkSessions, 1)->disabled);  // JOIN
   EXPECT_FALSE(Child<CIconButton>(kPageNetworkSessions, 2)->disabled);  // HOST
+}
+
+// A program started to join an address where nothing answers says so, in
+// the player's language, and its greyed Host says why when the pointer
+// rests on it.
+TEST_F(NetworkPagesTest, AJoinToAnAddressWhereNothingAnswersSaysSo) {
+  net_.joinAddress = "127.0.0.1";
+  Open(kPageNetworkSessions);
+  CListBox* list = Child<CListBox>(kPageNetworkSessions, 0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count, 4);
+  std::string said;
+  for (int32_t i = 0; i < list->text.LineCount(); ++i) said += list->text.LineText(i) + " ";
+  EXPECT_NE(said.find("Nothing has answered at 127.0.0.1, port 27198."), std::string::npos) << said;
+  EXPECT_EQ(said.find("No sessions found"), std::string::npos) << said;
+  CIconButton* host = Child<CIconButton>(kPageNetworkSessions, 2);
+  EXPECT_TRUE(host->disabled);
+  const UIRect r = Page(kPageNetworkSessions)->ElementRect("NETWORK_HOST_BUTTON");
+  Frame(0, 0, false);
+  Frame((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2, false);
+  std::string tip;
+  for (int32_t i = 0; i < HoverInfo().text.LineCount(); ++i) tip += HoverInfo().text.LineText(i) + " ";
+  EXPECT_NE(tip.find("command line"), std::string::npos) << tip;
 }
 
 TEST_F(NetworkPagesTest, ASessionOfAnUnknownLevelShowsSoAndCannotBeJoined) {
@@ -657,6 +684,14 @@ TEST_F(NetworkPagesTest, TheReadyMarkSaysWhatItIsFor) {
     EXPECT_NE(HoverInfo().tooltipWidget, nullptr);
     EXPECT_EQ(shown.substr(0, 12), expected.substr(0, 12)) << shown;
   }
+  // The game starts with the pointer resting there: the lobby closes and
+  // the next frame draws no tooltip of it.
+  for (int32_t i = 0; i <= kHoverShowAfterFrames; ++i) HoverInfo().CountFrame();
+  CloseNetworkLobbyForStart();
+  ASSERT_FALSE(NetworkLobbyOpen());
+  HoverInfo().Draw();
+  EXPECT_FALSE(HoverInfo().shown);
+  EXPECT_EQ(HoverInfo().tooltipWidget, nullptr);
 }
 
 TEST_F(NetworkPagesTest, AClientMarkedReadyCannotStepItsToken) {

@@ -737,12 +737,19 @@ TEST_F(AuctionPanelsTest, WhomTheOpeningWaitsForIsReadInTheRoom) {
   ASSERT_FALSE(glyphs.empty()) << "the notice is not drawn in the room";
   RectRecorder backing;
   DrawnInto(backing, [] { DrawChatOverlay(); });
-  std::vector<UIRect> panels = {PauseStripRect(640)};  // the widest the strip grows
+  const UIRect strip = PauseStripRect(640, true);  // the widest the strip grows in the room
+  std::vector<UIRect> panels;
   for (CPanel* p : AuctionPanels().Panels())
     if (p->open && p->LayoutEntity() != nullptr) panels.push_back(MovedRect(p->bounds, p->LayoutEntity()));
   auto overlap = [](const UIRect& a, const UIRect& b) {
     return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
   };
+  // The red strip covers none of the room's panels: the bid panel's Pass
+  // and Pull out stay in sight while the game waits.
+  for (const UIRect& panel : panels)
+    EXPECT_FALSE(overlap(strip, panel)) << "the strip over a panel at " << panel.x1 << "," << panel.y1 << ".."
+                                        << panel.x2 << "," << panel.y2;
+  panels.push_back(strip);
   constexpr uint32_t kNoticeColour = 0xFFFFD040u;
   for (const DrawnGlyph& g : glyphs) {
     for (const UIRect& panel : panels)
@@ -759,8 +766,13 @@ TEST_F(AuctionPanelsTest, WhomTheOpeningWaitsForIsReadInTheRoom) {
   // notice whole, never the tail of the older one over it.
   OnWaitNotice(WaitNoticeMsg{PlayerIndex{2}, kWaitForReady, 0});
   EXPECT_EQ(GlyphsDrawnBy([] { DrawChatOverlay(); }).size(), glyphs.size());
-  ChatLog().Clear();
+  // The wait over, the room says no more of it, while a machine sent away
+  // is still told of.
   EndPlayerReadyWait();
+  EXPECT_TRUE(GlyphsDrawnBy([] { DrawChatOverlay(); }).empty()) << "the wait's notice after the wait";
+  OnWaitNotice(WaitNoticeMsg{PlayerIndex{2}, kWaitForReady, 1});
+  EXPECT_FALSE(GlyphsDrawnBy([] { DrawChatOverlay(); }).empty()) << "the notice that a machine leaves";
+  ChatLog().Clear();
 }
 
 TEST_F(AuctionPanelsTest, TheLotLayoutPutsRowZeroAtTheBottom) {

@@ -396,16 +396,19 @@ TEST_F(SelectionInfoTest, TheSummarySaysWhyACivicBlockHasNoLeaseKeyAndWhatTheRig
     const char* what;
     int32_t owner;  // player number, 0 the city
     int32_t rights;
-    bool buildingGoingUp;
+    int32_t builder;  // who put up the block's shop: -1 no shop, 0 the city
+    int32_t status;   // the shop's
     int32_t text;
   };
   const Case cases[] = {
-      {"the city's, never leased", 0, kRightsNone, false, 13},
-      {"back with the city", 0, kRightsGranted, false, 4252},
-      {"Ada's, rights asked for", 1, kRightsPreparing, false, 17},
-      {"Ada's, rights asked for, her shop going up", 1, kRightsPreparing, true, 4251},
-      {"Ada's, rights granted", 1, kRightsGranted, true, 21},
-      {"Bob's, rights being prepared", 2, kRightsPreparing, true, 15},
+      {"the city's, never leased", 0, kRightsNone, -1, 0, 13},
+      {"back with the city", 0, kRightsGranted, -1, 0, 4252},
+      {"Ada's, rights asked for", 1, kRightsPreparing, -1, 0, 17},
+      {"Ada's, rights asked for, the city's old shop standing", 1, kRightsPreparing, 0, kStatusComplete, 17},
+      {"Ada's, rights asked for, her shop going up", 1, kRightsPreparing, 1, kStatusPhase1, 4251},
+      {"Ada's, rights asked for, her shop finished", 1, kRightsPreparing, 1, kStatusComplete, 21},
+      {"Ada's, rights granted", 1, kRightsGranted, 1, kStatusPhase1, 21},
+      {"Bob's, rights being prepared", 2, kRightsPreparing, 2, kStatusPhase1, 15},
   };
   ASSERT_EQ(ada->index, 0);
   for (const Case& c : cases) {
@@ -413,14 +416,11 @@ TEST_F(SelectionInfoTest, TheSummarySaysWhyACivicBlockHasNoLeaseKeyAndWhatTheRig
     for (CBusiness& x : g_Businesses) x = CBusiness{};
     b.Owner = uint8_t(c.owner);
     b.BuildingRights = c.rights;
-    if (c.buildingGoingUp) {
-      CBusiness& shop = AddBusiness(block, 0, c.owner, 10);
-      GetBuilding(shop.Building)->Status = kStatusPhase1;
-    }
+    CBuilding* shop = c.builder < 0 ? nullptr : GetBuilding(AddBusiness(block, 0, c.owner, 10).Building);
+    if (shop) shop->Owner = uint8_t(c.builder), shop->Status = c.status;
     const std::string drawn = summaryDrawn(block);
     EXPECT_NE(drawn.find(textOf(c.text)), std::string::npos) << drawn;
-    for (CBuilding* x = b.FirstBuilding; x; x = x->Next)
-      if (x->Status == kStatusPhase1) x->Status = kStatusComplete;
+    if (shop) shop->Status = kStatusComplete, shop->Owner = 0;
   }
 }
 

@@ -72,6 +72,16 @@ TEST(GameChars, Utf8BecomesTheGamesCodePage) {
   EXPECT_EQ(platform::GameCharFromCodePoint(0x81), 0);                       // C1 control
 }
 
+// A line for the terminal: the game's code page becomes UTF-8, and text
+// that is UTF-8 already is left as it is.
+TEST(GameChars, TheTerminalReadsUtf8) {
+  EXPECT_EQ(platform::TerminalText("L'h\xF4te est parti"), "L'h\xC3\xB4te est parti");
+  EXPECT_EQ(platform::TerminalText("\x80 \x93"), "\xE2\x82\xAC \xE2\x80\x9C");
+  EXPECT_EQ(platform::TerminalText("a\x81" "b\xE9"), "ab\xC3\xA9");  // an unassigned code left out
+  EXPECT_EQ(platform::TerminalText("L'h\xC3\xB4te"), "L'h\xC3\xB4te");
+  EXPECT_EQ(platform::TerminalText("plain"), "plain");
+}
+
 class HeadlessSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {

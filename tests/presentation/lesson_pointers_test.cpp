@@ -2,8 +2,8 @@
 // program draws them: each lesson runs in a child game on the software
 // renderer at 640 x 480 and is played by the window's mouse input (the
 // navigator's map, the block page's tabs and buttons, the construction
-// panel and a plot dragged over the block's lots, the shop in the city and
-// its panel's arrows, the bid buttons, the card, the statistics tab), and
+// panel and a plot dragged over the block's lots, the shop's page and its
+// panel's arrows, the bid buttons, the card, the statistics tab), and
 // every step's frame is measured as drawn. A pointer
 // must show, start at the message's box and end at the control it points
 // at, crossing no other panel's figures; a panel the step speaks of must be
@@ -26,8 +26,6 @@
 
 #include "app/game.h"
 #include "city/blocks.h"
-#include "city/buildings.h"
-#include "city/business.h"
 #include "city/business_types.h"
 #include "engine/core/run_state.h"
 #include "engine/render/renderer.h"
@@ -51,6 +49,7 @@
 #include "shell/game_loop.h"
 #include "shell/startup.h"
 #include "ui/buttons.h"
+#include "ui/glyph_batcher.h"
 #include "ui/list_box.h"
 #include "ui/panel_manager.h"
 #include "ui/rich_text.h"
@@ -75,7 +74,6 @@ enum class Move {
   kWait,       // nothing: the step ends by itself
   kBid,        // the bid panel's +$50 once it is the player's turn
   kBuildShop,  // the construction panel's first business, its plot dragged over free lots, Build, fast speed
-  kPriceUp,    // the shop clicked in the city, its page's panel button, a price raised
   kStop,       // the lesson left there
 };
 // What the step speaks of that must be on the screen and clear of the box.
@@ -106,8 +104,8 @@ const LessonPlan kLessons[] = {
       {4, Move::kStop, Named::kConstruction}}},
     {5, "LANTERN_AVENUE",
      {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection},
-      {4, Move::kBuildShop, Named::kConstruction}, {5, Move::kPriceUp, Named::kSelection},
-      {6, Move::kPointedAt, Named::kBusiness}, {7, Move::kStop}}},
+      {4, Move::kBuildShop, Named::kConstruction}, {5, Move::kPointedAt, Named::kSelection},
+      {6, Move::kPointedAt, Named::kBusiness}, {7, Move::kPointedAt, Named::kBusiness}, {8, Move::kStop}}},
     {6, "LANTERN_AVENUE",
      {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection},
       {4, Move::kStop, Named::kConstruction}}},
@@ -335,12 +333,12 @@ class LessonProgram : public TestGameProgram {
     const bool reaches = std::any_of(drawn.begin(), drawn.end(),
                                      [&](auto p) { return Inside(near, float(p.first), float(p.second)); });
     if (!reaches) return "does not reach its control";
-    // The other controls, and what the bid panel draws itself (its title
-    // strip, the bidders' tags).
+    // The other controls, and every figure a panel draws itself.
     std::vector<UIRect> others;
     for (const CWidget* f : OpenFigures())
       if (f != control && !Inside(ScreenRect(*f), tx, ty)) others.push_back(ScreenRect(*f));
-    if (bids.open && bids.visible) bids.DrawnFigures(tx, ty, others);
+    for (CPanel* p : ShownPanels())
+      if (p != &CurrentPrompt() && p->open && p->visible) SelfDrawn(*p, tx, ty, others);
     int32_t crossed = 0;
     for (const UIRect& r : others) {
       const auto on = std::count_if(drawn.begin(), drawn.end(), [&](auto p) {
@@ -349,6 +347,24 @@ class LessonProgram : public TestGameProgram {
       crossed += on > 8;
     }
     return crossed ? "crosses " + std::to_string(crossed) + " other controls" : "from the box to its control";
+  }
+  // What a panel draws itself, outside its controls, but for a figure at
+  // the target: each letter of its own texts where its drawing puts it,
+  // heard from the text system as it lays the letters out (nothing reaches
+  // the screen), and the shapes it tells of (the bid panel's title strip
+  // and bidders' tags).
+  static void SelfDrawn(CPanel& p, float tx, float ty, std::vector<UIRect>& out) {
+    std::vector<UIRect> letters;
+    Ui().text->SetGlyphCallback([&letters](const GlyphRecord&, int32_t w, int32_t h, float x, float y, float,
+                                           uint8_t, void*) {
+      letters.push_back(UIRect{x, y, x + float(w), y + float(h), 0.5f});
+    });
+    p.title.Draw(p.LayoutEntity());
+    p.DrawSelf();
+    InstallGlyphBatcher();
+    for (const UIRect& l : letters)
+      if (!Inside(l, tx, ty)) out.push_back(l);
+    p.DrawnFigures(tx, ty, out);
   }
   static std::string Clear(const CPanel& p, const UIRect& box) {
     if (!p.open || p.animating) return "not open";
@@ -434,14 +450,6 @@ class LessonProgram : public TestGameProgram {
       return true;
     });
   }
-  // The local player's building on a block.
-  static CBuilding* Shop(int32_t block) {
-    const CPlayer* me = PlayerTable().Local();
-    if (block < 0 || me == nullptr) return nullptr;
-    for (CBuilding* b = g_Blocks[size_t(block)].FirstBuilding; b; b = b->Next)
-      if (b->Id >= 0 && b->Owner == me->index + 1) return b;
-    return nullptr;
-  }
   static bool Covered(float x, float y) {
     const CPromptPanel& prompt = CurrentPrompt();
     return prompt.open && Inside(MovedRect(prompt.backingRect, prompt.LayoutEntity()), x, y);
@@ -517,28 +525,6 @@ class LessonProgram : public TestGameProgram {
     };
     return FirstFreePlot(block, g_BusinessTypes[size_t(build.use)], inSight);
   }
-  // The shop clicked where the city shows it: the point nearest the middle
-  // of the view where the picking finds it, clear of the panels and the box.
-  void ClickTheShop() {
-    Click([this](float& x, float& y) {
-      CBuilding* shop = Shop(FindBlockByKey(plan.block));
-      if (shop == nullptr) return false;
-      float best = 1e9f;
-      for (int32_t py = 24; py < kHeight - 8; py += 6)
-        for (int32_t px = 4; px < kWidth - 8; px += 6) {
-          if (Covered(float(px), float(py)) || ControlAt(float(px), float(py))) continue;
-          PickMouseFromInterface(px, py);
-          CEntity* e = PickHoveredObject();
-          g_HoveredBuilding = nullptr;
-          if (e) PickBuildingInBlock(e);
-          const bool found = g_HoveredBuilding == shop;
-          g_HoveredBuilding = nullptr;
-          const float far = std::abs(float(px) - 320.0f) + std::abs(float(py) - 240.0f);
-          if (found && far < best) best = far, x = float(px), y = float(py);
-        }
-      return best < 1e9f;
-    });
-  }
   void Queue(const StepPlan& s) {
     CSelectionInfoPanel& info = HudPanels().selection;
     switch (s.move) {
@@ -576,13 +562,6 @@ class LessonProgram : public TestGameProgram {
       }
       case Move::kStatsNext: ClickOn([] { return HudPanels().stats.next; }); break;
       case Move::kBuildShop: BuildAShop(); break;
-      case Move::kPriceUp: {
-        ClickTheShop();
-        ClickOn([&info] { return info.page == kInfoBusinessPage ? info.ModeButton(1) : nullptr; });
-        CBusinessPanel& business = HudPanels().business;
-        ClickOn([&business] { return business.Arrow(CBusinessPanel::kPriceArrows + 1); });
-        break;
-      }
       case Move::kWait: break;
       case Move::kBid: {
         CAuctionBidPanel& bid = HudPanels().auctionBid;
@@ -636,7 +615,8 @@ const char* const kExpected[] = {
     "5.1:\n5.2: pointer from the box to its control;\n5.3: pointer from the box to its control; panel open and clear;\n"
     "5.4: panel open and clear;\n"
     "5.5: pointer from the box to its control; panel open and clear;\n"
-    "5.6: pointer from the box to its control; panel open and clear;\n5.7:\nstopped\n",
+    "5.6: pointer from the box to its control; panel open and clear;\n"
+    "5.7: pointer from the box to its control; panel open and clear;\n5.8:\nstopped\n",
     "6.1:\n6.2: pointer from the box to its control;\n6.3: pointer from the box to its control; panel open and clear;\n"
     "6.4: panel open and clear;\nstopped\n",
     "7.1:\n7.2: pointer from the box to its control;\n7.3: pointer from the box to its control; panel open and clear;\n"
@@ -644,7 +624,7 @@ const char* const kExpected[] = {
     "8.1:\n8.2:\n8.3: pointer from the box to its control; panel open and clear;\n8.4:\nstopped\n",
     "9.1:\n9.2: pointer from the box to its control;\n9.3: pointer from the box to its control; panel open and clear;\n"
     "stopped\n",
-    "10.1:\n10.2: pointer from the box to its control;\n10.2 card: reads clean over the box\n10.3: panel card put away;\nstopped\n",
+    "10.1:\n10.2: pointer from the box to its control;\n10.2 card: clear of the box\n10.3: panel card put away;\nstopped\n",
     "11.1:\n11.2: pointer from the box to its control;\n11.3: panel open and clear;\n11.4:\nstopped\n",
     "12.1:\n12.2: pointer from the box to its control;\nstopped\n",
 };

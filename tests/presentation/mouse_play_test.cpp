@@ -42,6 +42,7 @@
 #include "city/people.h"
 #include "engine/core/console.h"
 #include "engine/core/maths.h"
+#include "engine/core/play_warning.h"
 #include "engine/core/run_state.h"
 #include "engine/input/camera_controller.h"
 #include "engine/input/input_device.h"
@@ -1234,6 +1235,10 @@ class MousePlayProgram : public TestGameProgram {
     Expect("its opening", [this] { return LevelOpened() && ScenarioManager().IsTutorialRunning() && ChooseBlock(); },
            20000);
     Expect("the opening message", [] { return HudPanels().prompt.open && !HudPanels().prompt.animating; });
+    Add("the game's warnings so far", [this] {
+      warnings_ = PlayWarningCount();
+      return true;
+    });
     Shot();
     ClickWidget("continue", [] { return HudPanels().prompt.buttons[0]; }, [] { return &HudPanels().prompt; });
     CBusinessPanel& business = HudPanels().business;
@@ -1277,18 +1282,19 @@ class MousePlayProgram : public TestGameProgram {
           ContinueSteps(5, 1);
           break;
         }
-        // The business's panel from its page: a price raised, then OK.
-        ExpectStep("the price step", kLessonStep + 5);
-        LookAtAndClickTheBuilding("shop");
+        // The lesson shows the business's page: its panel from the page, a
+        // price raised, then OK.
+        ExpectStep("the panel step", kLessonStep + 5);
         Expect("its business page", [this] { return Info().page == kInfoBusinessPage && Info().open; }, 600);
         TouchOn("the business panel", Info().ModeButton(1), &Info());
+        ExpectStep("the price step", kLessonStep + 6);
         Expect("the business panel opens", [&business] { return business.open && !business.animating; }, 600);
         Shot();
         TouchOn("a higher price", business.Arrow(CBusinessPanel::kPriceArrows + 1), &business);
-        ExpectStep("the OK step", kLessonStep + 6);
+        ExpectStep("the OK step", kLessonStep + 7);
         Shot();
         TouchOn("OK", business.ok, &business);
-        ContinueSteps(7, 1);
+        ContinueSteps(8, 1);
         break;
       case 8: {
         ContinueSteps(1, 1);
@@ -1356,6 +1362,9 @@ class MousePlayProgram : public TestGameProgram {
         ContinueSteps(1, 4);
         break;
     }
+    // Nothing the lesson did was a fault the game noted (an auction put up
+    // with no opening value).
+    Add("no warning of the game's", [this] { return PlayWarningCount() == warnings_; }, 1, 1);
     // The closing message: its Continue ends the lesson, ticked in the list.
     Continue("the lesson's end", kLessonDone);
     const int32_t id = kFirstLesson + lesson - 1;
@@ -1646,6 +1655,8 @@ class MousePlayProgram : public TestGameProgram {
   int32_t block_ = -1;
   float price_ = 0;
   int32_t shots_ = 0;
+  // The game's warnings when a lesson opened.
+  int32_t warnings_ = 0;
   std::string lastAim_;
   uint32_t lastTryFrame_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -46,7 +47,8 @@ WarningShower SetWarningShower(WarningShower shower) {
 
 void ShowWarning(int32_t, const char* text) {
   if (Shower() && Shower()(text ? text : "")) {
-    std::fprintf(stderr, "[WARNING!] %s\n", text ? text : "");
+    // A notice is in the game's code page; the terminal reads UTF-8.
+    std::fprintf(stderr, "[WARNING!] %s\n", platform::TerminalText(text ? text : "").c_str());
     return;
   }
   platform::ShowMessageBox("WARNING!", text ? text : "", platform::BoxIcon::Warning);

@@ -422,10 +422,11 @@ int32_t PauseMessageTextId() {
   return 0;
 }
 
-UIRect PauseStripRect(float textWidth) {
-  constexpr float kMargin = 20;
-  const float half = std::min(320.0f, std::max(textWidth, 0.0f) / 2 + kMargin);
-  return SetUIRect(320 - half, 450, 320 + half, 480);
+UIRect PauseStripRect(float textWidth, bool inAuctionRoom) {
+  constexpr float kMargin = 20, kRoomTop = 96, kRoomHalf = 160;
+  const float half = std::min(inAuctionRoom ? kRoomHalf : 320.0f, std::max(textWidth, 0.0f) / 2 + kMargin);
+  const float top = inAuctionRoom ? kRoomTop : 450;
+  return SetUIRect(320 - half, top, 320 + half, top + 30);
 }
 
 void DrawPauseMessage(CRenderer& r) {
@@ -436,11 +437,11 @@ void DrawPauseMessage(CRenderer& r) {
   StartOverlayLine(line);
   line.AddTextId(id);
   const float width = float(line.LineWidth(0));
-  const UIRect s = PauseStripRect(width);
+  const UIRect s = PauseStripRect(width, GetScreenMode() == kScreenAuction);
   const Vec3 strip[4] = {{s.x1, s.y1, 0.5f}, {s.x2, s.y1, 0.5f}, {s.x2, s.y2, 0.5f}, {s.x1, s.y2, 0.5f}};
   const uint32_t colour = kPauseStripColour;
   r.DrawFlatQuads(strip, 1, &colour);
-  DrawOverlayLine(line, 320 - width / 2, 455);
+  DrawOverlayLine(line, 320 - width / 2, s.y1 + 5);
   FlushGlyphBatches();
 }
 

@@ -116,10 +116,13 @@ void DrawOverlayText(float x, float y, std::string_view text);
 // The pause line: text 1759 while pause reason 2 is raised, else 1133 while
 // reason 3 is; nothing otherwise or while no game runs.
 int32_t PauseMessageTextId();
-// The red strip behind a pause line `textWidth` wide: the bottom 30 rows,
-// as wide as the text with a margin and centred, so that it stays between
-// the statistics and selection panels rather than over their last lines.
-UIRect PauseStripRect(float textWidth);
+// The red strip behind a pause line `textWidth` wide, as wide as the text
+// with a margin and centred: over the city the bottom 30 rows, so that it
+// stays between the statistics and selection panels rather than over their
+// last lines; in the auction room 30 rows on the wall under the sale banner,
+// between the city map and the time panel, clear of the bid panel's buttons
+// at the foot of the screen.
+UIRect PauseStripRect(float textWidth, bool inAuctionRoom = false);
 void DrawPauseMessage(CRenderer& renderer);
 
 // Scrolls the entity's texture coordinates with game time (water-like

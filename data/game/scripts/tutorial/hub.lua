@@ -25,8 +25,10 @@ DonePrompt = 99
 -- middle, where the step is about that panel; in the middle of the auction
 -- room, above its bid buttons; at the top, between the navigator and the
 -- time panel, where the business panel fills the lower half of the screen
--- and the step is about all of it, its OK among the rest.
-Places = { centre = { 0, 0 }, left = { -182, 42 }, right = { 0, 0 }, top = { 0, -116 } }
+-- and the step is about all of it, its OK among the rest; at the right
+-- edge, over the selection panel, where what the step opens (the card)
+-- takes the middle of the screen.
+Places = { centre = { 0, 0 }, left = { -182, 42 }, right = { 0, 0 }, top = { 0, -116 }, east = { 220, 42 } }
 
 function Contains(list, value)
   for i = 1, #list do
@@ -46,7 +48,8 @@ function ShowStep()
   local s = Steps[Step]
   if s == nil then
     Interface.EnableAllControls()
-    Interface.CreatePrompt(3750, 3751, DonePrompt, 0)
+    -- After the last lesson there is no next one to choose.
+    Interface.CreatePrompt(3750, LessonNumber == #Tutorials and 3753 or 3751, DonePrompt, 0)
     Interface.PositionPrompt(Places.centre[1], Places.centre[2])
     return
   end

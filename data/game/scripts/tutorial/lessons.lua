@@ -3,7 +3,7 @@
 --   { say = text }: a message with a Continue button; the lesson goes on when
 --     the player presses it.
 --   { act = text, wait = { events }, unlock = { controls }, arrow = { x, y },
---     start = function, place = "centre" (or "right", "top") }: a message without a button, beside
+--     start = function, place = "centre" (or "right", "top", "east") }: a message without a button, beside
 --     the controls (the hub's Places), pointing at the control to use; the lesson goes on when one
 --     of the tutorial events arrives. `unlock` lets the controls work again
 --     (a lesson's `locked` list keeps them off until then) and `start` runs
@@ -15,6 +15,8 @@
 -- in the city itself.
 PRICE_CHANGED = 7
 PICKED_IN_CITY = -1
+-- The opening value of the block the auction lesson puts up.
+LessonOpeningBid = 500
 -- The card the city deals in the card lesson: a gift, played as it is shown.
 LESSON_CARD = 1
 Picked = { TUT_NAVIGATOR_PANEL, PICKED_IN_CITY }
@@ -27,7 +29,10 @@ At = {
   leaseButton = { 538, 325 },
   rightsPage = { 433, 272 },
   rightsButton = { 538, 265 },
-  businessPanel = { 320, 300 },
+  -- The business page's button that opens the business's own panel, and
+  -- the first price's raise on that panel.
+  businessButton = { 433, 248 },
+  priceArrow = { 320, 300 },
   businessOk = { 480, 450 },
   cardButton = { 621, 66 },
   -- The statistics panel's tab where the folded panel leaves it.
@@ -83,7 +88,10 @@ Lessons = {
     LeaseStep,
     RightsStep,
     BusinessStep,
-    { act = 3801, wait = { PRICE_CHANGED }, arrow = At.businessPanel },
+    { act = 3801, wait = { TUT_EVENT_BUSINESS_PANEL_OPENED }, arrow = At.businessButton,
+      start = function() Interface.ShowOwnBusiness() end },
+    -- Over the panel, which fills the lower half of the screen.
+    { act = 3804, wait = { PRICE_CHANGED }, arrow = At.priceArrow, place = "top" },
     { act = 3802, wait = { TUT_BAP_OK_BUTTON }, unlock = { TUT_BAP_OK_BUTTON }, arrow = At.businessOk,
       place = "top" },
     { say = 3803 } },
@@ -105,7 +113,7 @@ Lessons = {
     { say = 3822 } },
   -- 8: auctions.
   { { say = 3830 },
-    { act = 3831, wait = { TUT_BEGINAUCTION }, start = function() Game.StartAuction(HOLLYMEAD_AVENUE) end },
+    { act = 3831, wait = { TUT_BEGINAUCTION }, start = function() Game.StartAuction(HOLLYMEAD_AVENUE, LessonOpeningBid) end },
     { act = 3832, wait = { TUT_EVENT_BID_MADE }, arrow = At.bidButtons, place = "centre" },
     { act = 3833, wait = { TUT_ENDAUCTION }, place = "centre" },
     { say = 3834 } },
@@ -117,7 +125,7 @@ Lessons = {
     { say = 3842 } },
   -- 10: chance cards.
   { { say = 3850 },
-    { act = 3851, wait = { TUT_EVENT_CARD_PUT_AWAY }, arrow = At.cardButton,
+    { act = 3851, wait = { TUT_EVENT_CARD_PUT_AWAY }, arrow = At.cardButton, place = "east",
       start = function() Game.DealCard(LESSON_CARD) end },
     { say = 3852 },
     { say = 3853 } },
