@@ -644,10 +644,12 @@ void CConstructionPanel::DrawLotMarkers() const {
   const Mat43 view = CameraViewMatrix();
   // Every free lot, those inside the block too: a plot reaching the edge
   // may take them, and the drag's outline says whether a rectangle will do.
+  // A lot behind a building is not marked: the building hides it, as it
+  // would take a press there.
   for (int32_t row = 0; row < kLotsPerSide; ++row)
     for (int32_t column = 0; column < kLotsPerSide; ++column) {
       float x = 0, y = 0;
-      if (b->Lots[column][row] != 0 ||
+      if (b->Lots[column][row] != 0 || LotHiddenByABuilding(*b, row, column) ||
           !ProjectToLayout(view, LotGridPoint(*b, float(row) + 0.5f, float(column) + 0.5f), x, y))
         continue;
       DrawRect2DSolid(UIRect{x - kFrameHalf, y - kFrameHalf, x + kFrameHalf, y + kFrameHalf}, kFrameColour, 0.5f);

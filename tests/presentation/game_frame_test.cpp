@@ -102,6 +102,10 @@ class ShotProgram : public TestGameProgram {
     // The plot step by day, the free lot farthest right on the screen
     // pressed and let go by the mouse.
     PlotRightmost,
+    // The plot step by day with a building of the player's on the
+    // block's front lots: a shot, then a press on the building, then a press
+    // on a free lot beside it.
+    PlotBehindABuilding,
     // The block camera at its lowest over a block, looking north; without
     // the interface.
     LowOverBlock,
@@ -135,7 +139,7 @@ class ShotProgram : public TestGameProgram {
   }
   bool PlotScene() const {
     return scene == Scene::PlotStep || scene == Scene::PlotStepAtNight || scene == Scene::PlotDrag ||
-           scene == Scene::PlotRightmost;
+           scene == Scene::PlotRightmost || scene == Scene::PlotBehindABuilding;
   }
   void AfterFrame() {
     if (!RunState().gameRunning) return;
@@ -157,7 +161,7 @@ class ShotProgram : public TestGameProgram {
           scene == Scene::StreetAtNight)
         GameClock().hour = 22;
       if (scene == Scene::Noon || scene == Scene::Street || scene == Scene::Workers || scene == Scene::PlotStep ||
-          scene == Scene::PlotDrag || scene == Scene::PlotRightmost)
+          scene == Scene::PlotDrag || scene == Scene::PlotRightmost || scene == Scene::PlotBehindABuilding)
         GameClock().hour = 12;
       if (scene == Scene::PlotStepAtNight) GameClock().hour = 22;
       if (scene >= Scene::SeaInTheEvening) SetInterfacePanels(nullptr);
@@ -234,7 +238,9 @@ class ShotProgram : public TestGameProgram {
       ComeToThePlotStep();
     }
     if (PlotScene()) {
-      if ((scene != Scene::PlotDrag && scene != Scene::PlotRightmost) || dragFrom_ < 0) PointAtThePanels();
+      if ((scene != Scene::PlotDrag && scene != Scene::PlotRightmost && scene != Scene::PlotBehindABuilding) ||
+          dragFrom_ < 0)
+        PointAtThePanels();
       // The level's opening message answered, as the player would.
       if (CurrentPrompt().open) CurrentPrompt().OnEvent(kNotifyClicked, 0, 0);
     }
@@ -295,7 +301,14 @@ class ShotProgram : public TestGameProgram {
       }
       if (pausedFrames_ < 5) return;
     }
-    if ((scene == Scene::PlotDrag || scene == Scene::PlotRightmost) && !placed_) return;
+    if ((scene == Scene::PlotDrag || scene == Scene::PlotRightmost || scene == Scene::PlotBehindABuilding) && !placed_)
+      return;
+    if (scene == Scene::PlotBehindABuilding && shotTaken_) {
+      PressTheBuildingThenALot();
+      if (pressesDone_) RunState().quit = true;
+      return;
+    }
+    if (scene == Scene::PlotBehindABuilding && !BuildingInFront()) return;
     if (scene == Scene::PlotDrag && !DragHeldForTheShot()) return;
     if (scene == Scene::PlotRightmost && !RightmostLotPressed()) return;
     if (placed_ && PlotScene()) WriteFreeLots();
@@ -306,6 +319,10 @@ class ShotProgram : public TestGameProgram {
     const CityEffectCounts& fx = LastCityEffectCounts();
     std::ofstream("effects.txt") << fx.pathObjects << ' ' << fx.lightSprites << ' ' << fx.glints << ' '
                                  << beaconLevels_.size();
+    if (scene == Scene::PlotBehindABuilding) {
+      shotTaken_ = true;  // the presses follow
+      return;
+    }
     if (++shot_ < shotTicks.size()) {
       HoldLogicAtTick(levelTick_ + ShotTick());  // on to the next shot in the same game
       return;
@@ -492,6 +509,148 @@ class ShotProgram : public TestGameProgram {
       out << "none\n";
     return true;
   }
+  // A building of the player's, two floors high, on the three middle lots of
+  // the block's row nearest the eye, once the camera rests; true once it has
+  // stood for a drawn frame. Then "behind.txt" holds each free lot's place on
+  // the screen and 1 where the building's box, nearer the eye, covers it
+  // with 4 pixels to spare, 2 where it lies 8 pixels or more clear of it
+  // (0 between).
+  bool BuildingInFront() {
+    FocusTheMouse();
+    CBlock& b = g_Blocks[size_t(plotBlock_)];
+    if (frontBuilding_ == nullptr) {
+      if (!CameraAtRest()) return false;
+      float y0 = 0, y6 = 0, x = 0;
+      LayoutPointOfCell(3, x, y0);
+      LayoutPointOfCell(45, x, y6);
+      frontRow_ = y6 > y0 ? 6 : 0;
+      CBuilding* spare = GetSpareBuilding();
+      if (!spare || !b.PlaceBuilding(spare, 2, frontRow_, 4, frontRow_, 2, 0, 0, 0, 0.0f)) return false;
+      spare->SetOwner(uint8_t(PlayerTable().Local()->index + 1));
+      frontBuilding_ = spare;
+      builtAtFrame_ = Ui().frameCounter;
+      return false;
+    }
+    if (Ui().frameCounter < builtAtFrame_ + 3) return false;
+    // The building's box on the screen: the hull of its eight corners.
+    const BuildingVisual& v = frontBuilding_->Visual;
+    Vec3 lo{b.MinX + 2 * kLotSize, 0, b.MinZ + float(frontRow_) * kLotSize};
+    Vec3 hi{b.MinX + 5 * kLotSize, std::max(v.Height, 10.0f), b.MinZ + float(frontRow_ + 1) * kLotSize};
+    if (v.BoxMax[0] > v.BoxMin[0]) {
+      lo = {frontBuilding_->CentreX + v.BoxMin[0], v.BoxMin[1], frontBuilding_->CentreZ + v.BoxMin[2]};
+      hi = {frontBuilding_->CentreX + v.BoxMax[0], std::max(v.BoxMax[1], v.Height), frontBuilding_->CentreZ + v.BoxMax[2]};
+    }
+    std::vector<std::pair<float, float>> corners;
+    for (int i = 0; i < 8; ++i) {
+      float x = 0, y = 0;
+      ProjectToLayout(CameraViewMatrix(), Vec3{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z}, x, y);
+      corners.emplace_back(x, y);
+    }
+    const std::vector<std::pair<float, float>> hull = Hull(corners);
+    std::ofstream lots("behind.txt");
+    for (int32_t cell = 0; cell < 49; ++cell) {
+      float x = 0, y = 0;
+      if (b.Lots[cell % 7][cell / 7] != 0 || !LayoutPointOfCell(cell, x, y) || UnderAPanel(x, y)) continue;
+      const float inside = InsideBy(hull, x, y);
+      const bool behind = std::abs(cell / 7 - frontRow_) > 0;
+      lots << cell << ' ' << x << ' ' << y << ' ' << (behind && inside >= 4 ? 1 : inside <= -8 ? 2 : 0) << '\n';
+    }
+    return true;
+  }
+  // After the shot: a press on the building where it stands on its middle
+  // lot, let go; two seconds later "building_press.txt" says whether the
+  // construction panel is still open at its plot step. Then a press on the
+  // free lot at the block's edge clear of the building nearest to it, held:
+  // "lot_press.txt" holds the lot, the lot the plot's drag starts on (-1
+  // none after 20 seconds) and whether the panel is at its plot step.
+  void PressTheBuildingThenALot() {
+    FocusTheMouse();
+    platform::InputMessageSink* sink = platform::GetInputMessageSink();
+    const CConstructionPanel& panel = HudPanels().construction;
+    const auto now = std::chrono::steady_clock::now();
+    switch (pressStage_) {
+      case 0:
+        dragFrom_ = frontRow_ * 7 + 3;
+        MovePointerToCell(dragFrom_);
+        pressedAt_ = now, pressStage_ = 1;
+        return;
+      case 1:
+        if (now - pressedAt_ < std::chrono::milliseconds(300)) return;
+        if (sink) sink->OnMouseButtons(platform::kMouseLeft);
+        pressedAt_ = now, pressStage_ = 2;
+        return;
+      case 2:
+        if (now - pressedAt_ < std::chrono::milliseconds(500)) return;
+        if (sink) sink->OnMouseButtons(0);
+        pressedAt_ = now, pressStage_ = 3;
+        return;
+      case 3: {
+        if (now - pressedAt_ < std::chrono::seconds(2)) return;
+        std::ofstream("building_press.txt") << (panel.open && panel.step == kStepPlot) << '\n';
+        // The free lot on the block's edge (a plot must touch the street)
+        // clear of the building (as "behind.txt" says) nearest its middle lot.
+        std::ifstream in("behind.txt");
+        int cell = 0, kind = 0;
+        float x = 0, y = 0, bx = 0, by = 0, best = 1e9f;
+        LayoutPointOfCell(frontRow_ * 7 + 3, bx, by);
+        lotPressed_ = -1;
+        while (in >> cell >> x >> y >> kind)
+          if (kind == 2 && (cell / 7 % 6 == 0 || cell % 7 % 6 == 0) && std::hypot(x - bx, y - by) < best)
+            best = std::hypot(x - bx, y - by), lotPressed_ = cell;
+        if (lotPressed_ < 0 || !(panel.open && panel.step == kStepPlot)) {
+          std::ofstream("lot_press.txt") << "none\n";
+          pressesDone_ = true;
+          return;
+        }
+        MovePointerToCell(lotPressed_);
+        pressedAt_ = now, pressStage_ = 4;
+        return;
+      }
+      case 4:
+        if (now - pressedAt_ < std::chrono::milliseconds(300)) return;
+        if (sink) sink->OnMouseButtons(platform::kMouseLeft);
+        pressedAt_ = now, pressStage_ = 5;
+        return;
+      default: {
+        // Held: the plot's drag starts on the lot pressed.
+        const LotDrag& d = LotDragState();
+        if (!d.active && now - pressedAt_ < std::chrono::seconds(20)) return;
+        std::ofstream("lot_press.txt") << lotPressed_ << ' ' << (d.active ? d.startCell : -1) << ' '
+                                       << (panel.open && panel.step == kStepPlot) << '\n';
+        pressesDone_ = true;
+      }
+    }
+  }
+  // The convex hull of points, anticlockwise on the screen.
+  static std::vector<std::pair<float, float>> Hull(std::vector<std::pair<float, float>> p) {
+    std::sort(p.begin(), p.end());
+    std::vector<std::pair<float, float>> h;
+    auto cross = [](const auto& o, const auto& a, const auto& b) {
+      return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+      const size_t start = h.size();
+      for (const auto& q : p) {
+        while (h.size() >= start + 2 && cross(h[h.size() - 2], h.back(), q) <= 0) h.pop_back();
+        h.push_back(q);
+      }
+      h.pop_back();
+      std::reverse(p.begin(), p.end());
+    }
+    return h;
+  }
+  // How far inside the hull the point lies (negative outside).
+  static float InsideBy(const std::vector<std::pair<float, float>>& hull, float x, float y) {
+    float least = 1e9f;
+    for (size_t i = 0; i < hull.size(); ++i) {
+      const auto& a = hull[i];
+      const auto& b = hull[(i + 1) % hull.size()];
+      const float length = std::hypot(b.first - a.first, b.second - a.second);
+      if (length <= 0) continue;
+      least = std::min(least, ((b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first)) / length);
+    }
+    return least;
+  }
   bool LayoutPointOfCell(int32_t cell, float& x, float& y) const {
     return ProjectToLayout(CameraViewMatrix(),
                            LotGridPoint(g_Blocks[size_t(plotBlock_)], float(cell / 7) + 0.5f, float(cell % 7) + 0.5f), x, y);
@@ -563,6 +722,10 @@ class ShotProgram : public TestGameProgram {
   int32_t plotBlock_ = -1;
   int32_t dragFrom_ = -1, dragTo_ = -1, dragFar_ = -1;
   bool pressed_ = false, released_ = false;
+  CBuilding* frontBuilding_ = nullptr;
+  int32_t frontRow_ = 6, lotPressed_ = -1, pressStage_ = 0;
+  uint32_t builtAtFrame_ = 0;
+  bool pressesDone_ = false, shotTaken_ = false;
   std::chrono::steady_clock::time_point pressedAt_;
   size_t shot_ = 0;
   bool selected_ = false;
@@ -1068,6 +1231,56 @@ TEST_F(GameFrameTest, TheRightmostFreeLotIsChosenByAPressOnItsMarker) {
       EXPECT_EQ(firstColumn, lot % 7);
       EXPECT_EQ(lastColumn, lot % 7);
     }
+}
+
+// At the plot step a building of the player's stands on the block's lots
+// nearest the eye. The lots it hides are not marked: the frame shows no
+// marker there, on both renderers, while the lots clear of it are marked.
+// A press on the building leaves the construction panel open at its plot
+// step; a press on the marker of a free lot beside the building then
+// starts the plot on that lot.
+TEST_F(GameFrameTest, ALotBehindABuildingIsNotMarkedAndAPressChoosesTheLotSeen) {
+  SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
+  for (const char* api : {"Software", "D3D"}) {
+    SCOPED_TRACE(api);
+    for (const char* f : {"behind.txt", "building_press.txt", "lot_press.txt"}) fs::remove(dir_ / f);
+    const std::vector<uint8_t> t = Frames(api, false, ShotProgram::Scene::PlotBehindABuilding, {75})[0];
+    ASSERT_FALSE(t.empty()) << log_.substr(0, 4000);
+    // A marker: a light square in a dark frame.
+    auto marked = [&](float cx, float cy) {
+      auto level = [&](int x, int y) {
+        const uint8_t* p = t.data() + 4 * (size_t(479 - y) * 640 + size_t(x));
+        return (p[0] + p[1] + p[2]) / 3;
+      };
+      const int x = int(std::lround(cx)), y = int(std::lround(cy));
+      int light = 255, dark = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) light = std::min(light, level(x + dx, y + dy));
+      for (int k = -4; k <= 4; ++k)
+        dark = std::max({dark, level(x + k, y - 4), level(x + k, y + 4), level(x - 4, y + k), level(x + 4, y + k)});
+      return light >= 150 && dark <= 90;
+    };
+    std::istringstream lots(Read(dir_ / "behind.txt"));
+    int cell = 0, kind = 0, hidden = 0, clear = 0;
+    float x = 0, y = 0;
+    while (lots >> cell >> x >> y >> kind) {
+      if (kind == 1) {
+        ++hidden;
+        EXPECT_FALSE(marked(x, y)) << "lot " << cell << " at " << x << "," << y << " is marked through the building";
+      } else if (kind == 2) {
+        ++clear;
+        EXPECT_TRUE(marked(x, y)) << "lot " << cell << " at " << x << "," << y << " is not marked";
+      }
+    }
+    EXPECT_GE(hidden, 1) << "no free lot behind the building";
+    EXPECT_GE(clear, 5);
+    EXPECT_EQ(Read(dir_ / "building_press.txt"), "1\n") << "the press on the building left the plot step";
+    std::istringstream in(Read(dir_ / "lot_press.txt"));
+    int lot = -1, start = -2, plotStep = 0;
+    ASSERT_TRUE(in >> lot >> start >> plotStep) << "no free lot clear of the building was pressed";
+    EXPECT_EQ(start, lot) << "the press on lot " << lot << "'s marker";
+    EXPECT_EQ(plotStep, 1);
+  }
 }
 
 }  // namespace

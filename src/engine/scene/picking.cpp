@@ -106,6 +106,10 @@ bool PickTestEntity(const CEntity& entity, PickPoint& point) {
   return TestAt(entity.viewBounds, point.x, point.y, &point.depth);
 }
 
+bool PickTestEntity(const Bounds& viewBounds, const PickSquare& square, PickPoint& point) {
+  return TestIn(viewBounds, square, point.x, point.y, &point.depth);
+}
+
 // Every entity drawn in the last frame is tested in index order. A hit on any
 // entity but the current one takes the out argument and the nearer depth; a
 // hit on the current one counts as a hit but gives the depth back, so the

@@ -36,5 +36,7 @@ bool PickTestEntity(const Bounds& viewBounds, float* depth);
 bool PickTestEntity(const Bounds& viewBounds, const PickSquare& square, float* depth);
 // The same for one entity at a given screen point.
 bool PickTestEntity(const CEntity& entity, PickPoint& point);
+// The same for a box and its square at a given screen point.
+bool PickTestEntity(const Bounds& viewBounds, const PickSquare& square, PickPoint& point);
 // Depth of the box's front face under (x, y); 0 for a miss.
 float PickBoxDepth(const ScreenPointDepth corners[8], int32_t x, int32_t y);

@@ -224,6 +224,26 @@ CEntity* PickUnderMouse() {
   return HoveredObject() = ApplyScriptSwitches(hovered);
 }
 
+// The pointer lies over the lot grid of the block whose plot the
+// construction panel waits for.
+bool PressStartsAPlot() {
+  if (g_SelectedBuilding || LotSelectionFlag() || !BlockOf(SelectedObject())) return false;
+  PickMouseFromInterface(g_InputState.uiCursorX, g_InputState.uiCursorY);
+  int32_t mx = 0, my = 0;
+  PickGetMousePosition(&mx, &my);
+  ComputeLotGrid();
+  const LotDrag& d = LotDragState();
+  const Vec3 corners[4] = {d.screen[0], d.screen[7], d.screen[63], d.screen[56]};
+  int32_t sides = 0;
+  for (int32_t k = 0; k < 4; ++k) {
+    const Vec3& a = corners[k];
+    const Vec3& b = corners[(k + 1) % 4];
+    const float cross = (b.x - a.x) * (float(my) - a.y) - (b.y - a.y) * (float(mx) - a.x);
+    sides += cross > 0 ? 1 : cross < 0 ? -1 : 0;
+  }
+  return sides == 4 || sides == -4;
+}
+
 void BuildingCamera(const CBuilding& b, const CEntity* block) {
   const BuildingVisual& v = b.Visual;
   const Vec3 centre{(v.BoxMin[0] + v.BoxMax[0]) / 2, (v.BoxMin[1] + v.BoxMax[1]) / 2, (v.BoxMin[2] + v.BoxMax[2]) / 2};
@@ -545,6 +565,10 @@ void RunPickClicks() {
   if (!PickingOn() || Session().gameState != kGameStateRunning) return;
   const int32_t mode = GetScreenMode();
   if (mode != kScreenCity && mode != kScreenPlan) return;
+  // A press on the lots of the block a plot is being chosen on starts the
+  // plot's drag, which the pick task follows: whatever stands or walks
+  // there, it selects nothing else and the construction panel stays.
+  if (PressStartsAPlot()) return;
   CEntity* hovered = PickUnderMouse();
   if (!hovered) return;
   if (run.sinceClick < kDoubleClickTicks && run.lastClicked == hovered) {
@@ -566,6 +590,30 @@ void ResetPicking() {
   SelectedObject() = nullptr;
   g_HoveredBuilding = nullptr;
   g_SelectedBuilding = nullptr;
+}
+
+bool LotHiddenByABuilding(const CBlock& block, int32_t row, int32_t column) {
+  const Vec3 world = LotGridPoint(block, float(row) + 0.5f, float(column) + 0.5f);
+  Vec3 view;
+  MatTransformPoints(PublishedViewMatrix(), &world, &view, 1);
+  if (view.z <= g_Projection.nearPlane) return false;
+  ScreenPoint screen;
+  ProjectPoints(&view, &screen, 1);
+  // Nearer than the lot by more than the paving round it.
+  constexpr float kNearer = 2.0f;
+  PickPoint point{int32_t(std::lround(screen.x)), int32_t(std::lround(screen.y)), view.z - kNearer};
+  CEntityHouse& blocks = BlockBaseEntities();
+  const uint64_t serial = ViewSerial();
+  for (int32_t i = 0; i < blocks.count; ++i) {
+    const CEntity& e = blocks.entities[i];
+    const CBlock* standing = DrawnLastFrame(e) ? BlockOf(&e) : nullptr;
+    for (const CBuilding* b = standing ? standing->FirstBuilding : nullptr; b; b = b->Next) {
+      if (!b->InUse || b->Status == kStatusDemolished) continue;
+      const BuildingPick* p = PickBoxOf(*b, serial);
+      if (p && PickTestEntity(p->bounds, p->square, point)) return true;
+    }
+  }
+  return false;
 }
 
 void DrawLotDragOutline() {

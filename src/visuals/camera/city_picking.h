@@ -116,3 +116,7 @@ void RunPickClicks();
 void ResetPicking();
 // The screen-space drag outline of the overlay (white valid, red not).
 void DrawLotDragOutline();
+// True when a standing building nearer the eye covers the middle of the
+// block's lot (row, column), as the last frame drew the city and as a press
+// there would pick it: the plot step marks no lot a player cannot see.
+bool LotHiddenByABuilding(const CBlock& block, int32_t row, int32_t column);
