@@ -148,9 +148,10 @@ void CBusinessPanel::Build() {
   PanelText(hours, g_rects[kHours], this, 3, 5);
   hours.AddText("Open 9:00am to 5:00pm (Closed)");
   for (int32_t c = 0; c < kBusinessColumns; ++c) {
-    // A title longer than its column ("Vandaag verkocht") takes two lines,
-    // whose spacing may reach a pixel over the band's edges, or is cut with
-    // "...", never running into its neighbour's.
+    // A title longer than its column ("Absatz heute") takes two lines,
+    // whose spacing may reach a pixel over the band's edges. The text banks
+    // word every title to stand whole in its column; one that still does
+    // not fit is cut with "...", never running into its neighbour's.
     UIRect box = g_rects[kCommodityTitle + c];
     box.y1 -= 1, box.y2 += 1;
     PanelText(titles[c], box, this, 3, 4);

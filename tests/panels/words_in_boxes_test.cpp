@@ -1,7 +1,8 @@
 // The words of play that stood cut or run together in some language, drawn
 // in every language the game ships with the fonts of a 640 and a 1024 wide
 // screen: each text, drawn alone from its panel as the panel draws it, lies
-// inside its box and shows whole, or cut with "..."; the quality words
+// inside its box and shows whole, or cut with "..." (the price panel's
+// column titles always whole); the quality words
 // stand clear of the next circle; no heading bar of the design step stands
 // empty; a second seat's number stays on its name's row. A table of every
 // measure is printed.
@@ -140,8 +141,13 @@ class WordsInBoxesTest : public PanelsTest {
     // Commodity, cost, selling price, yesterday, today, in stock, wanted.
     constexpr int32_t kTitleTexts[kBusinessColumns] = {1421, 1470, 1471, 1472, 1473, 1474, 1475};
     for (int32_t c = 0; c < kBusinessColumns; ++c) {
+      CTextRect& title = panel.titles[c];
       const std::string full = TextOf(kTitleTexts[c]);
-      Row(where, "price panel title", panel.titles[c], full, WhyNotWholeOrCut(panel.titles[c], full));
+      std::string why = WhyNotWholeOrCut(title, full);
+      // A title is all that says what the figures under it are: cut, it
+      // names no column.
+      if (why.empty() && Shown(title) != full) why = "cut to \"" + Shown(title) + "\"";
+      Row(where, "price panel title", title, full, why);
     }
     panel.Close();
     g_SelectedBuilding = nullptr;
