@@ -32,7 +32,7 @@ At = {
   -- The business page's button that opens the business's own panel, and
   -- the first price's raise on that panel.
   businessButton = { 433, 248 },
-  priceArrow = { 320, 300 },
+  priceArrow = { 413, 304 },
   businessOk = { 480, 450 },
   cardButton = { 621, 66 },
   -- The statistics panel's tab where the folded panel leaves it.
