@@ -89,6 +89,8 @@ const CPlayer* LocalPlayer() {
   return p && p->inUse ? p : nullptr;
 }
 
+CAuctionBidPanel::Turn CurrentTurn() { return {AuctionSerial(), AuctionTurnSerial()}; }
+
 bool LocalTurn(const CAuction& a) {
   const CPlayer* local = LocalPlayer();
   return local != nullptr && a.turn == local->index;
@@ -301,14 +303,16 @@ void CAuctionBidPanel::Build() {
     cash[size_t(i)].Attach(0, 0, 80, 23, this, this, 0);
   }
   quickAuction = false;
-  frameCounter = turnStartCount = actedTurn = 0;
+  frameCounter = turnStartCount = 0;
+  actedTurn = {};
   ShowActions(false);
 }
 
 void CAuctionBidPanel::Reset() {
   quickAuction = false;
   SetQuickAuction(false);
-  turnStartCount = actedTurn = 0;
+  turnStartCount = 0;
+  actedTurn = {};
   for (int32_t id = 0; id < 3; ++id) {
     buttons[size_t(id)]->SetLabelIdArg(kBidButtonText, FormatMoney(kBidRaises[id]));
   }
@@ -318,6 +322,7 @@ void CAuctionBidPanel::Reset() {
 // he hides none of its buttons (his place at the foot of the screen is over
 // the first raise).
 void CAuctionBidPanel::OnOpen() {
+  actedTurn = {};
   buttons[kBidQuickSwitch]->visible = !Session().networkSession;
   StandTutorLeftOf(MovedRect(backing, LayoutEntity()).x1);
 }
@@ -333,12 +338,14 @@ bool CAuctionBidPanel::LocalMayAct() const {
   const CPlayer* local = LocalPlayer();
   if (a == nullptr || local == nullptr || a->turn != local->index || a->winner == local->index) return false;
   const AuctionBidder& row = a->rows[local->index];
-  return !row.passed && !row.pulledOut && actedTurn != AuctionTurnSerial();
+  // A clock run out has pulled the player out: the buttons go with it.
+  return !row.passed && !row.pulledOut && actedTurn != CurrentTurn() && !AuctionTurnTimedOut();
 }
 
-// After a move: the timer and the buttons go until the next turn of ours.
-void CAuctionBidPanel::Acted() {
-  actedTurn = AuctionTurnSerial();
+// After a move made in `turn`: the timer and the buttons go until the next
+// turn of ours.
+void CAuctionBidPanel::Acted(Turn turn) {
+  actedTurn = turn;
   if (timer) {
     timer->countdown = kAuctionTurnTime;
     timer->Close();
@@ -382,17 +389,21 @@ int32_t CAuctionBidPanel::OnEvent(int32_t type, int32_t id, int32_t) {
   if (!LocalMayAct()) return 0;
   const CAuction& a = *RoomAuction();
   const int32_t local = LocalPlayer()->index;
+  // Named before the move is posted: where a move is applied at once (the
+  // host, a single player's game) the turn has passed on by the time the
+  // post returns.
+  const Turn turn = CurrentTurn();
   if (id >= kBidPlus50 && id <= kBidPlus500) {
     const int32_t amount = a.price + kBidRaises[id];
     // One the player cannot pay is not posted: the buttons and the timer stay.
-    if (LocalPlayer()->CanAfford(float(amount), false) && PostAuctionBid(local, amount)) Acted();
+    if (LocalPlayer()->CanAfford(float(amount), false) && PostAuctionBid(local, amount)) Acted(turn);
     FireTutorialEvent(kControlBid50 + id);
   } else if (id == kBidPullOut) {
     PostAuctionPullOut(local);
-    Acted();
+    Acted(turn);
   } else if (id == kBidPass) {
     PostAuctionPass(local);
-    Acted();
+    Acted(turn);
   }
   return 0;
 }

@@ -155,14 +155,20 @@ class CAuctionBidPanel : public CPanel {
   bool quickAuction = false;
   int32_t frameCounter = 0;
   int32_t turnStartCount = 0;
-  // The turn in which the local player moved: its buttons stay down until
-  // the move arrives and the turn passes on (0 none).
-  int32_t actedTurn = 0;
+  // The turn in which the local player moved, named by its auction and its
+  // number there (every auction numbers its turns from 1): its buttons stay
+  // down until the move arrives and the turn passes on.
+  struct Turn {
+    int32_t auction = -1;
+    int32_t turn = 0;
+    bool operator==(const Turn&) const = default;
+  };
+  Turn actedTurn{};
   CAuctionTimerPanel* timer = nullptr;
 
  private:
   void ShowActions(bool show);
-  void Acted();
+  void Acted(Turn turn);
   void PlaceTags();
 };
 

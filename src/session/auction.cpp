@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "city/blocks.h"
 #include "city/local_drafts.h"
 #include "session/save_chunks.h"
+#include "engine/core/console.h"
 #include "engine/input/camera_controller.h"
+#include "session/chat_log.h"
 #include "session/game_events.h"
 #include "session/game_messages.h"
 #include "session/player.h"
 #include "session/ready_barrier.h"
 #include "session/scenarios.h"
+#include "session/session_services.h"
 #include "session/tick_driver.h"
 #include "session/tutorial.h"
 
@@ -38,8 +42,10 @@ struct AuctionHolder {
   // Not saved: a loaded auction starts again from its opening.
   int32_t turnSerial = 1;
   int32_t turnCountdown = kAuctionTurnTime;
-  // Host: the tick at which the current turn's time ran out (0 while it runs).
-  uint32_t turnEnd = 0;
+  // This machine's tick when the current turn came to it.
+  uint32_t turnStart = 0;
+  // This machine has posted the current turn's time-out.
+  bool timeOutPosted = false;
   int32_t serial = 0;
   WaitingAuctionList waiting;
   int32_t settlingBlock = -1;  // the last auction's block until its transfer is applied
@@ -71,6 +77,13 @@ void ClearBidding(CAuction& a) {
   a.noSale = 0;
   a.stage = kStageOpening;
   a.stageTimer = 0;
+}
+
+void StartTurnClock() {
+  AuctionHolder& h = Holder();
+  h.turnCountdown = kAuctionTurnTime;
+  h.turnStart = LogicTick();
+  h.timeOutPosted = false;
 }
 
 void ResetAuctionRecord(CAuction& a) {
@@ -106,8 +119,7 @@ void InitAuctionRecord(int32_t block, int32_t starter, int32_t value) {
   a.starter = starter;
   a.openingValue = value;
   Holder().turnSerial = 1;
-  Holder().turnCountdown = kAuctionTurnTime;
-  Holder().turnEnd = 0;
+  StartTurnClock();
 }
 
 int32_t StillInCount(const CAuction& a) {
@@ -120,8 +132,7 @@ void AdvanceAuctionTurn() {
   CAuction& a = Record();
   a.stageTimer = 0;
   ++Holder().turnSerial;
-  Holder().turnCountdown = kAuctionTurnTime;
-  Holder().turnEnd = 0;
+  StartTurnClock();
   const int32_t count = PlayerTable().PlayerCount();
   if (count > 0) {
     const int32_t start = a.turn;
@@ -324,14 +335,41 @@ void OpenAuctionScreen() {
   BeginPlayerReadyWait();
 }
 
+namespace {
+
+constexpr int32_t kMoveTooLateText = 4236;
+
+// Every machine says each move it applies on its console, with the turn it
+// ended: the one record of how an auction went on that machine.
+void LogMove(const AuctionStepMsg& m, const std::string& what) {
+  ConsolePrintF(kConsoleReply, "Auction of block %d, turn %d: player %d %s", Record().block.value,
+                Holder().turnSerial, m.player.value + 1, what.c_str());
+}
+
+// A bid or pass of this machine's player that cannot count (the turn or the
+// auction ended before it arrived) is told to that player, in its language,
+// on its console and in its chat.
+void RefuseMove(const AuctionStepMsg& m) {
+  const CPlayer* local = PlayerTable().Local();
+  if (local == nullptr || m.player.value != local->index) return;
+  if (m.step != kAuctionMoveBid && m.step != kAuctionMovePass) return;
+  const std::string text =
+      PlayersText(kMoveTooLateText, {}, "Your move came after your turn in the auction had ended and does not count.");
+  ConsolePrintF(kConsoleError, "%s", text.c_str());
+  ChatLog().AddLine(kChatNotice, text);
+}
+
+}  // namespace
+
 void ApplyAuctionMessage(const AuctionStepMsg& m) {
   AuctionHolder& h = Holder();
   CAuction& a = h.record;
-  if (!h.exists || !a.active) return;  // a move that arrives after the auction ended
+  if (!h.exists || !a.active) return RefuseMove(m);  // a move that arrives after the auction ended
   const int32_t player = m.player.value;
   switch (m.step) {
     case kAuctionMoveBid:
-      if (m.amount == a.price || !a.rows[player].stillIn) return;
+      if (m.amount == a.price || !a.rows[player].stillIn) return RefuseMove(m);
+      LogMove(m, "bids " + std::to_string(m.amount));
       a.lastBidder = player;
       a.price = m.amount;
       a.rows[player].passed = 0;
@@ -343,7 +381,8 @@ void ApplyAuctionMessage(const AuctionStepMsg& m) {
       FireLocalPlayerTutorialEvent(player + 1, kTutorialBidMade);
       break;
     case kAuctionMovePass:
-      if (!a.rows[player].stillIn) return;
+      if (!a.rows[player].stillIn) return RefuseMove(m);
+      LogMove(m, "passes");
       ++a.passes;
       a.rows[player].passed = 1;
       a.lastBidder = player;
@@ -354,6 +393,7 @@ void ApplyAuctionMessage(const AuctionStepMsg& m) {
       if (!a.rows[player].stillIn) return;
       // A time-out names the turn it ended; a move made meanwhile ended it first.
       if (m.amount != 0 && (m.amount != h.turnSerial || a.turn != player)) return;
+      LogMove(m, m.amount != 0 ? "is pulled out by the clock" : "pulls out");
       a.rows[player].stillIn = 0;
       a.rows[player].pulledOut = 1;
       AdvanceAuctionTurn();
@@ -429,40 +469,53 @@ bool ForceAuctionBid(int32_t player, int32_t raise) {
 
 namespace {
 
-// Driven by the logic tick alone, so every machine counts alike; only the
-// authority posts the pull-out, as a game message like any other move.
+// The turn's logic ticks: the clock counts two fiftieths of a second a tick.
+constexpr uint32_t kTurnTicks = kAuctionTurnTime / (kCountdownPerSecond / 25);
+// A turn reaches a client a moment after the host, and a client may run up
+// to the delivery lead ahead of it.
+constexpr uint32_t kTurnArrivalSlack = 2 * kMessageDeliveryLead;
+
+// Whether this machine ends the turn of `player` when its count of the turn
+// has run out. A player is pulled out by its own machine's clock, as that
+// machine showed it: a machine that trails its host (slower, or stopped for
+// a moment) still has the time its clock shows, and a move made in it counts.
+// The host ends the turns no machine of their own counts (its computer
+// players', a player whose machine has gone), and the turn of a player on a
+// machine whose time-out never came once that machine's snapshots show it
+// past the turn's end: what it sent before then has arrived (its moves
+// travel ahead of its snapshots).
+bool EndsTurnHere(int32_t player, uint32_t turnStart) {
+  const CPlayer* local = PlayerTable().Local();
+  if (local != nullptr && local->index == player) return true;
+  return IsAuthority() && PlayerMachineReached(player, turnStart + kTurnTicks + kTurnArrivalSlack);
+}
+
+// Driven by the logic tick alone; the time-out goes as a game message like
+// any other move, naming its turn, so a move made before it wins. A clock
+// that has run out stays at 0 until the turn passes on.
 void StepTurnTimer() {
   AuctionHolder& h = Holder();
   const CAuction& a = h.record;
   if (!AuctionHumanTurn(a)) return;
-  h.turnCountdown -= kCountdownPerSecond / 25;
-  if (h.turnCountdown > 0) return;
-  if (ScenarioManager().IsTutorialRunning()) {
-    h.turnCountdown = 0;
-    return;
-  }
-  // A player on another machine may trail the host (at full speed by up to
-  // the host's lead): the move it made in time may still be on its way. Its
-  // moves travel ahead of its snapshots, so once a snapshot shows that machine
-  // well into the turn, what it sent then has been posted. Within a snapshot
-  // interval of the end it counts as there: in a game at normal pace the
-  // clients run a tick or two behind, and the turn ends on time.
-  if (IsAuthority()) {
-    if (h.turnEnd == 0) h.turnEnd = LogicTick();
-    if (!PlayerMachineReached(a.turn, h.turnEnd - std::min<uint32_t>(h.turnEnd, kSnapshotInterval))) {
-      h.turnCountdown = 0;
-      return;
-    }
-  }
-  h.turnEnd = 0;
-  h.turnCountdown = kAuctionTurnTime;
-  if (IsAuthority()) Post(AuctionStepMsg{kAuctionMovePullOut, PlayerIndex{a.turn}, h.turnSerial});
+  h.turnCountdown = std::max(h.turnCountdown - kCountdownPerSecond / 25, 0);
+  if (h.turnCountdown > 0 || h.timeOutPosted || ScenarioManager().IsTutorialRunning()) return;
+  if (!EndsTurnHere(a.turn, h.turnStart)) return;
+  // Set first: on the host the move is applied, and the next turn begun, at once.
+  h.timeOutPosted = true;
+  Post(AuctionStepMsg{kAuctionMovePullOut, PlayerIndex{a.turn}, h.turnSerial});
 }
 
 }  // namespace
 
 int32_t AuctionTurnCountdown() { return Holder().turnCountdown; }
 int32_t AuctionTurnSerial() { return Holder().turnSerial; }
+bool AuctionTurnTimedOut() { return Holder().timeOutPosted; }
+bool LocalAuctionTurnRunning() {
+  const AuctionHolder& h = Holder();
+  const CPlayer* local = PlayerTable().Local();
+  return h.exists && local != nullptr && h.record.turn == local->index && AuctionHumanTurn(h.record) &&
+         !h.timeOutPosted;
+}
 
 bool AuctionHumanTurn(const CAuction& a) {
   if (!a.active || a.winner >= 0 || a.noSale || a.stage > kStageBidding || a.turn < 0 || a.turn >= kMaxPlayers)

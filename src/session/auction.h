@@ -179,10 +179,15 @@ void FinishAuction();
 // The turn timer of a human bidder, in fiftieths of a second: 16 seconds
 // from the start of each turn, counted down two a logic tick while the turn
 // is a human's who is still bidding. When it runs out (never in a tutorial)
-// the authority pulls that player out; the time-out names its turn, so a
-// move made in the meantime wins.
+// the player's own machine pulls that player out (the host for a machine
+// that has gone or never says so); the time-out names its turn, so a move
+// made in the meantime wins. Run out, it stays at 0 until the turn passes on.
 inline constexpr int32_t kAuctionTurnTime = 800;
 int32_t AuctionTurnCountdown();
+// This machine has posted the time-out of the current turn.
+bool AuctionTurnTimedOut();
+// The turn is this machine's player's and its clock runs.
+bool LocalAuctionTurnRunning();
 // Counts the turns of the running auction (from 1); a time-out pull-out
 // carries it as its amount.
 int32_t AuctionTurnSerial();

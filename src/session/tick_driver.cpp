@@ -50,6 +50,8 @@ struct TickDriverState {
   MachineWait lagWait;
   int32_t syncChecks = 0;
   int32_t syncMismatches = 0;
+  // Client: running fast until it is back with its host.
+  bool catchingUp = false;
 };
 
 TickDriverState& Driver() {
@@ -158,6 +160,25 @@ void HoldAtTickLimit() {
     d.waitingForGrant = true;
     GamePauseState().AddReason(kWaitingForGrant);
   }
+}
+
+// A client more than a second behind its host (the host's tick as its last
+// grant tells it) runs its logic as fast speed does until it is back there.
+// A frame otherwise gets at most 39 ms of logic, so a machine that lost time
+// (stopped for a moment, or drawing slower than the game's pace for a while)
+// would trail its host for the rest of the game: its turns in an auction and
+// every announcement would come late to its player. Not while its player's
+// turn clock runs: that clock counts logic ticks, and the player keeps the
+// seconds it shows (the host waits for the turn's end on this machine).
+bool CatchingUp() {
+  if (LocalAuctionTurnRunning()) return false;
+  TickDriverState& d = Driver();
+  const uint32_t behind = TicksBehindHost();
+  if (behind > kCatchUpLag)
+    d.catchingUp = true;
+  else if (behind == 0)
+    d.catchingUp = false;
+  return d.catchingUp;
 }
 
 }  // namespace
@@ -276,8 +297,8 @@ uint32_t& HeldTick() {
 void HoldLogicAtTick(uint32_t tick) { HeldTick() = tick; }
 
 void RunLogicTicks() {
-  const int32_t ticks = Session().ticksPerCall;
   SessionState& s = Session();
+  const int32_t ticks = CatchingUp() ? kFastTicksPerCall : s.ticksPerCall;
   for (int32_t i = 0; i < ticks; ++i) {
     if (Driver().waitingForGrant || Driver().waitingForClients) return;
     if (HeldTick() != 0 && LogicTick() >= HeldTick()) return;
@@ -309,6 +330,15 @@ void RunLogicTicks() {
 uint32_t RoutingTick() { return Driver().inTick ? LogicTick() : LogicTick() + 1; }
 
 bool WaitingForTickGrant() { return Driver().waitingForGrant; }
+
+// The host grants a tick the delivery lead past its own.
+uint32_t TicksBehindHost() {
+  const SessionState& s = Session();
+  if (!s.networkSession || s.host) return 0;
+  const uint32_t limit = TickLimit();
+  const uint32_t hostTick = limit > kMessageDeliveryLead ? limit - kMessageDeliveryLead : 0;
+  return hostTick > LogicTick() ? hostTick - LogicTick() : 0;
+}
 
 int32_t SyncChecksMade() { return Driver().syncChecks; }
 int32_t SyncMismatchesFound() { return Driver().syncMismatches; }
@@ -361,12 +391,12 @@ void OnTickGrant(uint32_t limit) {
 
 void SetLogicSpeed(bool fast) {
   if (Session().networkSession) return;
-  Session().ticksPerCall = fast ? 4 : 1;
+  Session().ticksPerCall = fast ? kFastTicksPerCall : 1;
   PostGameEvent(SpeedEvent{fast});
 }
 
 bool ToggleLogicSpeed() {
-  if (Session().networkSession) return Session().ticksPerCall == 4;
+  if (Session().networkSession) return Session().ticksPerCall == kFastTicksPerCall;
   SetLogicSpeed(Session().ticksPerCall != 4);
-  return Session().ticksPerCall == 4;
+  return Session().ticksPerCall == kFastTicksPerCall;
 }

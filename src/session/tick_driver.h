@@ -12,6 +12,11 @@ inline constexpr int kSnapshotRing = 10;
 // How far the host may run past the last snapshot of its slowest client:
 // half the ring, so every client snapshot still finds the host's own.
 inline constexpr uint32_t kHostLead = kSnapshotInterval * (kSnapshotRing / 2);
+// Logic ticks a scheduler call runs at fast speed.
+inline constexpr int32_t kFastTicksPerCall = 4;
+// A client further behind its host than this (a second of logic) runs at
+// fast speed until it has caught up.
+inline constexpr uint32_t kCatchUpLag = 25;
 // Reports of one differing part (people, traffic...) a minute at most.
 inline constexpr int32_t kDesyncReportsPerMinute = 3;
 
@@ -69,6 +74,9 @@ void SetLogicSpeed(bool fast);
 bool ToggleLogicSpeed();
 // A client waiting at its tick limit for the next grant.
 bool WaitingForTickGrant();
+// How many logic ticks this client trails its host's tick as its last grant
+// tells it (0 on the host, alone, or ahead).
+uint32_t TicksBehindHost();
 // Host: the snapshots compared and those found different since the level start.
 int32_t SyncChecksMade();
 int32_t SyncMismatchesFound();

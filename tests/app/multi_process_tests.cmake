@@ -18,3 +18,7 @@ set_tests_properties("NetworkPlayTest.ADifferingClientIsReportedBySubsystemAndTh
 foreach(row RANGE 6)  # the rows of the table of a host with a guest
   set_tests_properties("Rows/HostWithAGuestTest.TheMenusAnswerAfterTheGameEnds/${row}" PROPERTIES PROCESSORS 2)
 endforeach()
+set_tests_properties("AuctionTurnsTest.TheGuestHasItsButtonsAtEveryTurnOfEveryAuction"
+                     "AuctionTurnsTest.AGuestIsPulledOutByItsOwnClockAloneAndAMoveInItsTimeCounts"
+                     "AuctionTurnsTest.AGuestThatFellBehindItsHostCatchesUp"
+                     PROPERTIES PROCESSORS 2)

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "city/local_drafts.h"
+#include "session/chat_log.h"
 #include "session/game_messages.h"
 #include "session_fixture.h"
 
@@ -304,9 +305,10 @@ TEST_F(AuctionTest, AHumansTurnTimesOutIntoAPullOut) {
   EXPECT_EQ(g_Blocks[kBlock].Owner, 2);
 }
 
-// On the host, a turn of a player on another machine ends only once that
-// machine's snapshots show it past the turn's end: a game at full speed runs
-// the host ahead of its clients, and a move made in time may be on its way.
+// On the host, a turn of a player on another machine is that machine's to
+// end; only when its snapshots show it past the turn's end with no time-out
+// come does the host end it: a game at full speed runs the host ahead of its
+// clients, and a move made in time may be on its way.
 TEST_F(AuctionTest, ARemotePlayersTurnEndsOnceItsMachineHasRunPastIt) {
   MakePlayers(2);
   OpenRoom(500);
@@ -349,6 +351,39 @@ TEST_F(AuctionTest, ALateTimeOutChangesNothing) {
   EXPECT_EQ(Auction().rows[0].stillIn, 1);
   EXPECT_TRUE(Post(AuctionStepMsg{kAuctionMovePullOut, PlayerIndex{0}, AuctionTurnSerial()}));
   EXPECT_EQ(Auction().rows[0].pulledOut, 1);
+}
+
+// A bid or pass of this machine's player that arrives when it can no longer
+// count (its player pulled out, the auction over) is told to that player in
+// its chat; another player's is not this machine's to tell.
+TEST_F(AuctionTest, AMoveThatCannotCountIsToldToItsPlayer) {
+  MakePlayers(2);
+  OpenRoom(500);
+  ASSERT_EQ(Auction().turn, 0);
+  RunTicks(kAuctionTurnTime / 2);
+  ASSERT_EQ(Auction().rows[0].pulledOut, 1);
+  const struct {
+    const char* what;
+    std::function<void()> move;
+  } lateMoves[] = {
+      {"a bid", [] { PostAuctionBid(0, 800); }},
+      {"a pass", [] { PostAuctionPass(0); }},
+  };
+  for (const auto& late : lateMoves) {
+    ChatLog().Clear();
+    late.move();
+    ASSERT_EQ(ChatLog().LiveCount(), 1) << late.what;
+    EXPECT_STREQ(ChatLog().Line(0).text, "Your move came after your turn in the auction had ended and does not count.")
+        << late.what;
+  }
+  ChatLog().Clear();
+  PostAuctionBid(1, Auction().price);  // a computer's bid of the price already bid
+  EXPECT_EQ(ChatLog().LiveCount(), 0);
+  PostAuctionBid(1, 600);
+  PostAuctionPass(2);
+  RunToTheEnd();
+  PostAuctionBid(0, 900);
+  EXPECT_EQ(ChatLog().LiveCount(), 1) << "after the auction";
 }
 
 TEST_F(AuctionTest, ATutorialTurnNeverTimesOut) {

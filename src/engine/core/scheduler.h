@@ -58,7 +58,9 @@ class CScheduler {
   // tasks receive the measured time in full. Without it they receive the
   // measured time but never more than 39 ms, so a slow machine slows the game
   // down rather than catching up in bursts; SetFixedPace(true) makes every such
-  // run cover exactly 39 ms whatever the clock says.
+  // run cover exactly 39 ms whatever the clock says. (A network client that
+  // has fallen behind its host is the exception: its logic task runs several
+  // ticks a call until it is back, session/tick_driver.cpp.)
   void Run(bool realTime);
   void SetFixedPace(bool fixed) { m_fixedPace = fixed; }
   bool FixedPace() const { return m_fixedPace; }
