@@ -76,31 +76,14 @@ std::string AuctionLines(const std::string& log) {
   return out;
 }
 
-bool HasOutOfSync(const std::string& text) {
-  std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return lower.find("out of sync") != std::string::npos;
-}
-
 class AuctionTurnsTest : public InProcessGameTest {
  protected:
   void SetUp() override {
-    OpenGameRoot("auction_turns", {"scripts", "parameters", "gamedata", "language", "gamedata2/frontend",
-                                   "gamedata2/GenericTextures", "gamedata2/GenericTextures640", "gamedata2/font640",
-                                   "gamedata2/paths", "gamedata2/newpanels", "gamedata2/brand_new_panels",
-                                   "gamedata2/auction_room"});
-    // Everything else of the game as the host's folder has it (the models
-    // the people and the traffic move by, the building library, the
-    // architect's tables): the two machines run the same city.
-    const fs::path game(RC_GAME_ROOT);
-    for (const auto& entry : fs::directory_iterator(game / "gamedata2"))
-      if (!fs::exists(dir_ / "gamedata2" / entry.path().filename()))
-        fs::create_symlink(entry.path(), dir_ / "gamedata2" / entry.path().filename());
-    for (const char* name : {"max/BuildEditorModels/BuildFile.dat", "architect.txt"}) {
-      fs::create_directories((dir_ / name).parent_path());
-      fs::copy_file(game / name, dir_ / name, fs::copy_options::overwrite_existing);
-    }
+    // The whole of the game's data: the guest plays in step with a real host,
+    // whose city is built from it.
+    OpenGameRoot("auction_turns", {"scripts", "parameters", "gamedata", "language", "gamedata2", "max"});
     ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer_));
+    ASSERT_NO_FATAL_FAILURE(LoadTheCitysData());
     SetFrontEndNetwork(&sessions_);
     ASSERT_NO_FATAL_FAILURE(StartAsTheWindowedProgram());
     ASSERT_TRUE(LoadHudLayouts());
@@ -109,6 +92,11 @@ class AuctionTurnsTest : public InProcessGameTest {
     CreateHudPanelSets();
     ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
     machines_.OpenMachines();
+    machines_.inProcessLines = [this] {
+      std::string all;
+      for (const std::string& line : replies_) all += line + "\n";
+      return all;
+    };
   }
   void TearDown() override {
     if (InputHand::Sink() != nullptr) InputHand::Sink()->OnMouseButtons(0);
@@ -122,7 +110,7 @@ class AuctionTurnsTest : public InProcessGameTest {
       for (const std::string& r : replies_) lines += AuctionLines(r);
       std::fprintf(stderr, "%s", lines.substr(0, 30000).c_str());
     }
-    machines_.CloseMachines();
+    machines_.CloseMachines();  // fails on a machine out of step
     ResetFrontEnd();
     SetFrontEndNetwork(nullptr);
     PlayerProfile() = CPlayerProfile{};
@@ -279,17 +267,6 @@ class AuctionTurnsTest : public InProcessGameTest {
         "the host's line \"" + line + "\"", nullptr, 60);
   }
 
-  // No machine applied a message after its tick ("Going out of sync"): the
-  // moves, the time-outs and a guest's catching up keep the lockstep. (The
-  // host's snapshot checks of this machine are left out: a game started in
-  // a test's process is reported different from a program's in its people,
-  // traffic and businesses from its first check on, before any auction.)
-  void ExpectNoMachineOutOfSync() {
-    ReadHost();
-    EXPECT_EQ(host_.find("Going out of sync"), std::string::npos) << AuctionLines(host_);
-    for (const std::string& line : replies_) EXPECT_FALSE(HasOutOfSync(line)) << line;
-  }
-
   TextureRenderer renderer_;
   NoSessions sessions_;
   InputHand hand_{[this] { Pass(); }};
@@ -344,7 +321,6 @@ TEST_F(AuctionTurnsTest, TheGuestHasItsButtonsAtEveryTurnOfEveryAuction) {
     EXPECT_FLOAT_EQ(PlayerTable().Get(me)->money, money) << what;
     EXPECT_FLOAT_EQ(PlayerTable().Get(0)->money, hostMoney) << what;
   }
-  ExpectNoMachineOutOfSync();
 }
 
 // The host raises by 100 up to 900 for block 8, then 600 alone for block 9.
@@ -398,7 +374,6 @@ TEST_F(AuctionTurnsTest, AGuestIsPulledOutByItsOwnClockAloneAndAMoveInItsTimeCou
   EXPECT_TRUE(HostSays("Block 9 leased by player 1 for 600"));
   EXPECT_EQ(machines_.CountOf(host_, pulledOut), 1u);
   EXPECT_TRUE(PlayUntil([] { return GetBlock(9)->Owner == 1; }, "block 9's lease to the host"));
-  ExpectNoMachineOutOfSync();
 }
 
 // At the game's pace, a guest stopped for four seconds trails its host by
@@ -414,7 +389,6 @@ TEST_F(AuctionTurnsTest, AGuestThatFellBehindItsHostCatchesUp) {
   ASSERT_TRUE(PlayUntil([] { return TicksBehindHost() <= kCatchUpLag; }, "back within a second of the host",
                         nullptr, 30))
       << TicksBehindHost() << " ticks behind";
-  ExpectNoMachineOutOfSync();
 }
 
 // A single player against one to five rivals, six auctions in a row, bids
