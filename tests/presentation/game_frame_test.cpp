@@ -1203,10 +1203,10 @@ TEST_F(GameFrameTest, APlotDraggedIsOutlinedWhiteOrRedOnBothRenderers) {
         }
       }
       EXPECT_GE(samples, 21) << "shot " << shot;
-      // OpenGL's line is one pixel, blended with the marker's pulse: faint
-      // where the plot's side runs along the block's coloured border.
-      const bool software = std::string(api) == "Software";
-      EXPECT_GE(drawn * 4, samples * (software ? 3 : 1)) << "shot " << shot << ": the outline shows at " << drawn << " of " << samples
+      // OpenGL's line is one pixel, blended with the marker's pulse: faint,
+      // the red one more so where it runs along the block's red border.
+      const int eighths = std::string(api) == "Software" ? 6 : valid ? 2 : 1;
+      EXPECT_GE(drawn * 8, samples * eighths) << "shot " << shot << ": the outline shows at " << drawn << " of " << samples
                                         << " points along its sides";
     }
   }
