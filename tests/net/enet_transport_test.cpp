@@ -95,7 +95,9 @@ class EnetTransportTest : public ::testing::Test {
   // Polls every machine until the condition holds, for at most two minutes
   // of the clock: generous, as a loaded CI machine can hold loopback packets
   // for seconds.
-  bool PumpUntil(const std::function<bool()>& done) {
+  // `wrong`, when given, names an outcome seen that ends the wait at once.
+  testing::AssertionResult PumpUntil(const std::function<bool()>& done,
+                                     const std::function<std::string()>& wrong = {}) {
     auto pumped = [&] {
       for (size_t m = 0; m < machines_.size(); ++m)
         for (NetEvent& e : machines_[m]->Poll()) {
@@ -106,7 +108,7 @@ class EnetTransportTest : public ::testing::Test {
         }
       return done();
     };
-    return started_programs::WaitWithin(120, "the machines' state", pumped);
+    return started_programs::WaitWithin(120, "the machines' state", pumped, wrong);
   }
 
   // A client in a process of its own, so that it can be stopped as a
@@ -134,6 +136,8 @@ class EnetTransportTest : public ::testing::Test {
     bool InSession() const { return heard.starts_with(kIn); }
     // Why its session ended.
     std::string Told() const { return InSession() ? heard.substr(std::string(kIn).size()) : heard; }
+    // How it ended, "" while it runs (or has ended by writing its last words).
+    std::string Gone() const { return started_programs::HowItEnded(pid); }
   };
   std::unique_ptr<StoppableClient> StartStoppableClient(const std::string& name) {
     int fds[2];
@@ -141,6 +145,11 @@ class EnetTransportTest : public ::testing::Test {
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // A group of its own: the test's group may be left without a parent
+      // outside it (a runner started in the background whose shell has
+      // gone), and the system then hangs up every stopped process in it.
+      // This one is stopped on purpose and must live on to say what it heard.
+      ::setpgid(0, 0);
       ::close(fds[0]);
       std::unique_ptr<NetTransport> t = platform::CreateEnetTransport();
       if (!t->JoinSession(kLoopback, port_, name, name + " long", 1)) ::_exit(1);
@@ -847,10 +856,12 @@ TEST_F(EnetTransportTest, AStoppedClientHearsWhetherItWasDroppedOrTheHostLeft) {
     NetTransport& other = Join("other");
     // Stopped only once it is in: stopped between the host's welcome and
     // its own reading of it, it could not tell that it had been dropped.
-    ASSERT_TRUE(PumpUntil([&] {
-      stopped->ReadOn();
-      return host.PlayerCount() == 3 && stopped->InSession();
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          stopped->ReadOn();
+          return host.PlayerCount() == 3 && stopped->InSession();
+        },
+        [&] { return stopped->Gone(); }));
     ::kill(stopped->pid, SIGSTOP);
     // The others run until the host has dropped it; or the host closes its
     // session a second into the pause, long before it would drop anyone,
@@ -865,11 +876,15 @@ TEST_F(EnetTransportTest, AStoppedClientHearsWhetherItWasDroppedOrTheHostLeft) {
       if (c.hostCloses && !closed && since() >= std::chrono::seconds(1)) host.CloseSession(), closed = true;
       return c.hostCloses ? since() >= std::chrono::seconds(3) : Count(0, NetEventKind::kPlayerDestroyed) == 1;
     };
-    const bool done = started_programs::WaitWithin(120, "the stopped machine dropped", polled);
+    // A client that ended while stopped (killed: it cannot end by itself)
+    // has nothing left to hear.
+    const testing::AssertionResult done =
+        started_programs::WaitWithin(120, "the stopped machine dropped", polled, [&] { return stopped->Gone(); });
     ::kill(stopped->pid, SIGCONT);
     ASSERT_TRUE(done);
     // The client wrote what it heard and ended.
     ASSERT_TRUE(PumpUntil([&] { return stopped->ReadOn(); }));
+    EXPECT_EQ(stopped->Gone(), "exited with status 0");
     const std::string told = stopped->Told();
     EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
     if (c.hostCloses) continue;
