@@ -138,7 +138,7 @@ class WordsInBoxesTest : public PanelsTest {
     panel.Open();
     Settle();
     ASSERT_TRUE(panel.open) << "the price panel not found";
-    // Commodity, cost, selling price, yesterday, today, in stock, wanted.
+    // Commodity, cost, selling price, sold yesterday, stock wanted, in stock, sold today.
     constexpr int32_t kTitleTexts[kBusinessColumns] = {1421, 1470, 1471, 1472, 1473, 1474, 1475};
     for (int32_t c = 0; c < kBusinessColumns; ++c) {
       CTextRect& title = panel.titles[c];
