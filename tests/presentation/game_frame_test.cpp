@@ -524,10 +524,12 @@ class ShotProgram : public TestGameProgram {
       LayoutPointOfCell(3, x, y0);
       LayoutPointOfCell(45, x, y6);
       frontRow_ = y6 > y0 ? 6 : 0;
-      CBuilding* spare = GetSpareBuilding();
-      if (!spare || !b.PlaceBuilding(spare, 2, frontRow_, 4, frontRow_, 2, 0, 0, 0, 0.0f)) return false;
-      spare->SetOwner(uint8_t(PlayerTable().Local()->index + 1));
-      frontBuilding_ = spare;
+      // From the city's pool, as a construction order takes it: the spare
+      // building is the construction panel's preview.
+      CBuilding* building = AllocBuilding();
+      if (!building || !b.PlaceBuilding(building, 2, frontRow_, 4, frontRow_, 2, 0, 0, 0, 0.0f)) return false;
+      building->SetOwner(uint8_t(PlayerTable().Local()->index + 1));
+      frontBuilding_ = building;
       builtAtFrame_ = Ui().frameCounter;
       return false;
     }
@@ -562,7 +564,9 @@ class ShotProgram : public TestGameProgram {
   // construction panel is still open at its plot step. Then a press on the
   // free lot at the block's edge clear of the building nearest to it, held:
   // "lot_press.txt" holds the lot, the lot the plot's drag starts on (-1
-  // none after 20 seconds) and whether the panel is at its plot step.
+  // none after 20 seconds) and whether the panel is at its plot step. Then
+  // let go: "lot_release.txt" says whether the panel went on to its design
+  // step with that one-lot plot.
   void PressTheBuildingThenALot() {
     FocusTheMouse();
     platform::InputMessageSink* sink = platform::GetInputMessageSink();
@@ -611,12 +615,27 @@ class ShotProgram : public TestGameProgram {
         if (sink) sink->OnMouseButtons(platform::kMouseLeft);
         pressedAt_ = now, pressStage_ = 5;
         return;
-      default: {
-        // Held: the plot's drag starts on the lot pressed.
+      case 5: {
+        // The plot's drag starts on the lot pressed.
         const LotDrag& d = LotDragState();
         if (!d.active && now - pressedAt_ < std::chrono::seconds(20)) return;
         std::ofstream("lot_press.txt") << lotPressed_ << ' ' << (d.active ? d.startCell : -1) << ' '
                                        << (panel.open && panel.step == kStepPlot) << '\n';
+        if (!d.active) {
+          pressesDone_ = true;
+          return;
+        }
+        if (sink) sink->OnMouseButtons(0);
+        pressedAt_ = now, pressStage_ = 6;
+        return;
+      }
+      default: {
+        // Let go, as a player does: the one-lot plot is chosen and the
+        // panel goes on to its design step.
+        if (panel.step != kStepDesign && now - pressedAt_ < std::chrono::seconds(20)) return;
+        const bool oneLot = panel.firstRow == lotPressed_ / 7 && panel.lastRow == lotPressed_ / 7 &&
+                            panel.firstColumn == lotPressed_ % 7 && panel.lastColumn == lotPressed_ % 7;
+        std::ofstream("lot_release.txt") << (panel.step == kStepDesign && oneLot) << '\n';
         pressesDone_ = true;
       }
     }
@@ -1238,12 +1257,13 @@ TEST_F(GameFrameTest, TheRightmostFreeLotIsChosenByAPressOnItsMarker) {
 // marker there, on both renderers, while the lots clear of it are marked.
 // A press on the building leaves the construction panel open at its plot
 // step; a press on the marker of a free lot beside the building then
-// starts the plot on that lot.
+// starts the plot on that lot, and letting go takes the panel on to its
+// design step with the plot of that one lot.
 TEST_F(GameFrameTest, ALotBehindABuildingIsNotMarkedAndAPressChoosesTheLotSeen) {
   SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
   for (const char* api : {"Software", "D3D"}) {
     SCOPED_TRACE(api);
-    for (const char* f : {"behind.txt", "building_press.txt", "lot_press.txt"}) fs::remove(dir_ / f);
+    for (const char* f : {"behind.txt", "building_press.txt", "lot_press.txt", "lot_release.txt"}) fs::remove(dir_ / f);
     const std::vector<uint8_t> t = Frames(api, false, ShotProgram::Scene::PlotBehindABuilding, {75})[0];
     ASSERT_FALSE(t.empty()) << log_.substr(0, 4000);
     // A marker: a light square in a dark frame.
@@ -1280,6 +1300,7 @@ TEST_F(GameFrameTest, ALotBehindABuildingIsNotMarkedAndAPressChoosesTheLotSeen) 
     ASSERT_TRUE(in >> lot >> start >> plotStep) << "no free lot clear of the building was pressed";
     EXPECT_EQ(start, lot) << "the press on lot " << lot << "'s marker";
     EXPECT_EQ(plotStep, 1);
+    EXPECT_EQ(Read(dir_ / "lot_release.txt"), "1\n") << "letting go did not take the panel to its design step with the lot pressed";
   }
 }
 
