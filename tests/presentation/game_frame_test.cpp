@@ -99,6 +99,9 @@ class ShotProgram : public TestGameProgram {
     // by the mouse that a building may take, then the same drag grown to
     // one it may not.
     PlotDrag,
+    // The first shot of the plot drag with a building of the player's on
+    // the block selected when the plot step opens.
+    PlotDragWithABuildingSelected,
     // The plot step by day, the free lot farthest right on the screen
     // pressed and let go by the mouse.
     PlotRightmost,
@@ -137,8 +140,9 @@ class ShotProgram : public TestGameProgram {
     return scene == Scene::Sea || scene == Scene::Street || scene == Scene::StreetAtNight || scene == Scene::Workers ||
            scene == Scene::LowOverBlock || scene == Scene::DistrictGround || PlotScene();
   }
+  bool PlotDragScene() const { return scene == Scene::PlotDrag || scene == Scene::PlotDragWithABuildingSelected; }
   bool PlotScene() const {
-    return scene == Scene::PlotStep || scene == Scene::PlotStepAtNight || scene == Scene::PlotDrag ||
+    return scene == Scene::PlotStep || scene == Scene::PlotStepAtNight || PlotDragScene() ||
            scene == Scene::PlotRightmost || scene == Scene::PlotBehindABuilding;
   }
   void AfterFrame() {
@@ -161,7 +165,7 @@ class ShotProgram : public TestGameProgram {
           scene == Scene::StreetAtNight)
         GameClock().hour = 22;
       if (scene == Scene::Noon || scene == Scene::Street || scene == Scene::Workers || scene == Scene::PlotStep ||
-          scene == Scene::PlotDrag || scene == Scene::PlotRightmost || scene == Scene::PlotBehindABuilding)
+          PlotDragScene() || scene == Scene::PlotRightmost || scene == Scene::PlotBehindABuilding)
         GameClock().hour = 12;
       if (scene == Scene::PlotStepAtNight) GameClock().hour = 22;
       if (scene >= Scene::SeaInTheEvening) SetInterfacePanels(nullptr);
@@ -238,7 +242,7 @@ class ShotProgram : public TestGameProgram {
       ComeToThePlotStep();
     }
     if (PlotScene()) {
-      if ((scene != Scene::PlotDrag && scene != Scene::PlotRightmost && scene != Scene::PlotBehindABuilding) ||
+      if ((!PlotDragScene() && scene != Scene::PlotRightmost && scene != Scene::PlotBehindABuilding) ||
           dragFrom_ < 0)
         PointAtThePanels();
       // The level's opening message answered, as the player would.
@@ -301,7 +305,7 @@ class ShotProgram : public TestGameProgram {
       }
       if (pausedFrames_ < 5) return;
     }
-    if ((scene == Scene::PlotDrag || scene == Scene::PlotRightmost || scene == Scene::PlotBehindABuilding) && !placed_)
+    if ((PlotDragScene() || scene == Scene::PlotRightmost || scene == Scene::PlotBehindABuilding) && !placed_)
       return;
     if (scene == Scene::PlotBehindABuilding && shotTaken_) {
       PressTheBuildingThenALot();
@@ -309,7 +313,7 @@ class ShotProgram : public TestGameProgram {
       return;
     }
     if (scene == Scene::PlotBehindABuilding && !BuildingInFront()) return;
-    if (scene == Scene::PlotDrag && !DragHeldForTheShot()) return;
+    if (PlotDragScene() && !DragHeldForTheShot()) return;
     if (scene == Scene::PlotRightmost && !RightmostLotPressed()) return;
     if (placed_ && PlotScene()) WriteFreeLots();
     if (recording)
@@ -383,6 +387,7 @@ class ShotProgram : public TestGameProgram {
     b.BuildingRights = kRightsGranted;
     HoveredObject() = BlockBaseEntities().GetEntity(best);
     CommitPickSelection(false);
+    if (scene == Scene::PlotDragWithABuildingSelected) SelectABuildingOn(b, *local);
     SetBlockCameraCentre({b.CentreX, 0, b.CentreZ}, 120, 80);
     CamSetMode(12);
     CConstructionPanel& panel = HudPanels().construction;
@@ -391,13 +396,30 @@ class ShotProgram : public TestGameProgram {
     for (int32_t line = 0; panel.step == kStepUse && line < panel.useList->LongerColumn(); ++line)
       if (panel.useList->GetLineValue(line) >= 0) panel.OnEvent(kNotifyLineChosen, panel.useList->id, line);
   }
+  // A building of the player's on the block's first free lot, selected as a
+  // click on it selects it; "selected.txt" says whether it is.
+  void SelectABuildingOn(CBlock& b, const CPlayer& local) {
+    CBuilding* building = AllocBuilding();
+    for (int32_t cell = 0; cell < 49 && building; ++cell) {
+      if (b.Lots[cell % 7][cell / 7] != 0) continue;
+      if (b.PlaceBuilding(building, cell % 7, cell / 7, cell % 7, cell / 7, 2, 0, 0, 0, 0.0f)) {
+        building->SetOwner(uint8_t(local.index + 1));
+        HoveredObject() = BlockBaseEntities().GetEntity(b.Index);
+        g_HoveredBuilding = building;
+        CommitPickSelection(false);
+      }
+      break;
+    }
+    std::ofstream("selected.txt") << (g_SelectedBuilding != nullptr && g_SelectedBuilding == building) << '\n';
+  }
   // The plot drag of the shot being taken, by the mouse through the
   // window's input: for the first shot pressed on a lot and held on
   // another, the two by two plot between them one a building may take; for
   // the second, held on a lot farther off that makes the plot too large.
   // True once the pick has the drag where it should be; then
   // "outline<shot>.txt" holds the plot's ground corners on the screen
-  // (interface units) and whether it is valid.
+  // (interface units) and whether it is valid, or "none" when the pick has
+  // not seen the press 20 seconds after it.
   bool DragHeldForTheShot() {
     FocusTheMouse();
     ComputeLotGrid();
@@ -429,7 +451,12 @@ class ShotProgram : public TestGameProgram {
       MovePointerToCell(dragFrom_);
       if (platform::InputMessageSink* sink = platform::GetInputMessageSink()) sink->OnMouseButtons(platform::kMouseLeft);
       pressed_ = true;
+      pressedAt_ = std::chrono::steady_clock::now();
       return false;
+    }
+    if (!d.active && std::chrono::steady_clock::now() - pressedAt_ > std::chrono::seconds(20)) {
+      std::ofstream("outline" + std::to_string(shot_) + ".txt") << "none\n";
+      return true;
     }
     if (!d.active) return false;  // the pick has not yet seen the press
     const int32_t wanted = shot_ == 0 ? dragTo_ : dragFar_;
@@ -1229,6 +1256,21 @@ TEST_F(GameFrameTest, APlotDraggedIsOutlinedWhiteOrRedOnBothRenderers) {
                                         << " points along its sides";
     }
   }
+}
+
+// A building of the player's on the block is selected when the plot step
+// opens: a press on a lot still starts the plot's drag, and the plot held
+// is the one dragged.
+TEST_F(GameFrameTest, APlotIsDraggedWhileABuildingOfTheBlockIsSelected) {
+  for (const char* f : {"outline0.txt", "selected.txt"}) fs::remove(dir_ / f);
+  Frames("Software", false, ShotProgram::Scene::PlotDragWithABuildingSelected, {75});
+  ASSERT_EQ(Read(dir_ / "selected.txt"), "1\n") << "no building was selected";
+  std::istringstream in(Read(dir_ / "outline0.txt"));
+  float corner = 0;
+  for (int k = 0; k < 8; ++k) in >> corner;
+  int valid = -1;
+  in >> valid;
+  EXPECT_EQ(valid, 1) << "the drag: " << Read(dir_ / "outline0.txt");
 }
 
 // At the plot step the free lot farthest right on the screen, the block's

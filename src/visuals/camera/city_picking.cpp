@@ -225,9 +225,11 @@ CEntity* PickUnderMouse() {
 }
 
 // The pointer lies over the lot grid of the block whose plot the
-// construction panel waits for.
+// construction panel waits for. A building of the block may be selected
+// (the panel opened from its page, or the selection kept as the plot step
+// was entered again): the plot step still takes the press.
 bool PressStartsAPlot() {
-  if (g_SelectedBuilding || LotSelectionFlag() || !BlockOf(SelectedObject())) return false;
+  if (LotSelectionFlag() || !BlockOf(SelectedObject())) return false;
   PickMouseFromInterface(g_InputState.uiCursorX, g_InputState.uiCursorY);
   int32_t mx = 0, my = 0;
   PickGetMousePosition(&mx, &my);
@@ -383,7 +385,7 @@ void ComputeLotDragRectangle() {
 
 void TrackLotMarkerDrag(bool leftHeld) {
   LotDrag& d = LotDragState();
-  if (g_SelectedBuilding || LotSelectionFlag() || !SelectedObject() || !BlockOf(SelectedObject())) {
+  if (LotSelectionFlag() || !SelectedObject() || !BlockOf(SelectedObject())) {
     d.active = false;
     for (Vec3& p : d.outline) p = {};
     d.buttonWasDown = leftHeld;
