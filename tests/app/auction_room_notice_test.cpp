@@ -1,0 +1,234 @@
+// Whom an auction's opening waits for, read in the auction room: a host in
+// the test's process plays a network game with a machine of raw ENet that
+// answers the game's start but never gets ready for the auction. The host's
+// ready barrier tells whom it waits for, and the room's frame, drawn by the
+// program's own frame, shows that line whole, clear of the room's panels
+// and of the strip that says the game waits, over a backing it reads on.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/front_end_wiring.h"
+#include "app/game_parts.h"
+#include "app/interface_wiring.h"
+#include "app/network_game.h"
+#include "app/warning_notices.h"
+#include "drawn_names.h"
+#include "engine/core/console.h"
+#include "engine/core/system_settings.h"
+#include "engine/recording_renderer.h"
+#include "engine/render/renderer.h"
+#include "free_udp_port.h"
+#include "frontend/front_end.h"
+#include "frontend/network_pages.h"
+#include "in_process_game.h"
+#include "input_hand.h"
+#include "panels/chat_panel.h"
+#include "panels/hud_panels.h"
+#include "platform/input.h"
+#include "platform/net/enet_transport.h"
+#include "raw_guest.h"
+#include "session/player.h"
+#include "session/ready_barrier.h"
+#include "session/session_state.h"
+#include "session/tick_driver.h"
+#include "started_programs.h"
+#include "ui/text_rect.h"
+#include "ui/ui_services.h"
+#include "visuals/overlay/frame_draw.h"
+#include "white_text_backing.h"
+
+namespace {
+
+// The session pages' network: there, and finding nothing.
+class NoSessions : public FrontEndNetwork {
+ public:
+  bool Init() override { return true; }
+};
+
+// A whole frame as the renderer is handed it: the glyphs and the flat and
+// shaded rectangles, in the order drawn.
+class FrameRecorder : public GlyphRecorder {
+ public:
+  void DrawGouraudQuads(const Vec3* q, int32_t n, const uint32_t* colours) override {
+    for (int32_t i = 0; i < n; ++i) {
+      RectRecorder::Rect& r = rects.emplace_back();
+      std::copy(q + 4 * i, q + 4 * i + 4, r.corners);
+      std::copy(colours + 4 * i, colours + 4 * i + 4, r.colours);
+    }
+  }
+  std::vector<RectRecorder::Rect> rects;
+};
+
+class AuctionRoomNoticeTest : public InProcessGameTest {
+ protected:
+  void SetUp() override {
+    OpenGameRoot("auction_room_notice", {"scripts", "parameters", "gamedata", "language", "gamedata2", "max"});
+    ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer_));
+    ASSERT_NO_FATAL_FAILURE(LoadTheCitysData());
+    // The program's panels in its frame's overlay, as its Prepare attaches
+    // them: the room's notices are drawn there.
+    AttachInterface();
+    SetFrontEndNetwork(&sessions_);
+    ASSERT_NO_FATAL_FAILURE(StartAsTheWindowedProgram());
+    ASSERT_TRUE(LoadHudLayouts());
+    ASSERT_TRUE(LoadAuctionLayouts());
+    InstallHudPanels();
+    CreateHudPanelSets();
+    ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+    EnterFrontEnd();
+    g_StartupOptions.fullSpeed = true;
+    TheGame().StartFrameTasks();
+  }
+  void TearDown() override {
+    ReleaseInputDevices();
+    StopShowingWarningsInGame();
+    if (RunState().gameRunning) TheGame().EndGame(false, 0);
+    TheNetworkGame().End();
+    guest_.reset();
+    ResetFrontEnd();
+    SetFrontEndNetwork(nullptr);
+    PlayerProfile() = CPlayerProfile{};
+    g_StartupOptions = StartupOptions{};
+    GameScheduler().Init();
+    SetInterfacePanels(nullptr);
+    SetScreenModePanels(nullptr);
+    CloseGame();
+  }
+
+  // A frame of the host, its network, logic and interface tasks, and the
+  // held machine's answers to it: it stays connected however long the wait.
+  void Pass() {
+    TheGame().Frame();
+    if (!guest_) return;
+    guest_->Step();
+    KeepInStep();
+  }
+  // Until the auction the held machine plays as a client in step does: at
+  // each of the host's snapshot ticks it sends the host's own snapshot as
+  // its own, so the host is never held waiting for it to catch up.
+  void KeepInStep() {
+    if (guest_->Slot() < 0) return;
+    const uint32_t next = sentTick_ + kSnapshotInterval;
+    const CSyncSnapshot& own = SnapshotRingSlot(int(next / kSnapshotInterval));
+    if (own.tick != next) return;
+    CSyncSnapshot mine = own;
+    mine.sender = guest_->Slot();
+    guest_->Send(mine.ToMessage());
+    sentTick_ = next;
+  }
+  // The host's frames until `done()` holds, for as long as a loaded
+  // machine takes; the held machine dropped ends the wait at once.
+  testing::AssertionResult PlayUntil(const std::function<bool()>& done, const std::string& what, double seconds) {
+    auto played = [&] {
+      for (int32_t n = 0; n < 20 && !done(); ++n) Pass();
+      return done();
+    };
+    auto gone = [this] { return guest_ && guest_->Gone() ? std::string("the held machine was dropped") : ""; };
+    return started_programs::WaitWithin(seconds, what, played, gone);
+  }
+  std::string Replies() const {
+    std::string all;
+    for (const std::string& line : replies_) all += line + "\n";
+    return all;
+  }
+  bool Said(const std::string& text) const {
+    return std::any_of(replies_.begin(), replies_.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  }
+
+  // A host for two on a free port and the held machine seated beside it;
+  // back once the level runs, its opening box answered.
+  void StartWithAHeldGuest() {
+    StartupOptions options;
+    options.hostSession = true;
+    options.networkPlayers = 2;
+    options.port = FreeUdpPort();
+    ASSERT_TRUE(TheNetworkGame().OpenWith(platform::CreateEnetTransport(), options));
+    guest_ = std::make_unique<RawGuest>(options.port, kHeld);
+    ASSERT_TRUE(PlayUntil([] { return RunState().gameRunning && !PlayerReadyBarrier().waiting; },
+                          "the held machine's seat and the level's start", 120));
+    ASSERT_TRUE(PlayUntil([] { return CurrentPrompt().open; }, "the level's opening box", 120));
+    Pass();  // up a frame before the key goes down
+    hand_.Key(platform::key::kReturn);
+    ASSERT_FALSE(CurrentPrompt().open) << "the level's box does not answer Return";
+  }
+
+  // The host's next frame as the program draws it, into a recorder.
+  static FrameRecorder DrawnFrame() {
+    FrameRecorder frame;
+    CRenderer* before = GetRenderer();
+    CRenderer* beforeUi = Ui().renderer;
+    const int32_t drawing = RunState().drawingEnabled;
+    SetRenderer(&frame);
+    Ui().renderer = &frame;
+    RunState().drawingEnabled = 1;
+    const bool drawn = DrawFrame();
+    FlushGlyphBatches();
+    RunState().drawingEnabled = drawing;
+    Ui().renderer = beforeUi;
+    SetRenderer(before);
+    EXPECT_TRUE(drawn) << "the frame was not drawn";
+    return frame;
+  }
+
+  static constexpr const char* kHeld = "Held";
+  TextureRenderer renderer_;
+  NoSessions sessions_;
+  std::unique_ptr<RawGuest> guest_;
+  uint32_t sentTick_ = 0;
+  InputHand hand_{[this] { Pass(); }};
+};
+
+TEST_F(AuctionRoomNoticeTest, WhomTheOpeningWaitsForIsReadWholeInTheRoom) {
+  ASSERT_NO_FATAL_FAILURE(StartWithAHeldGuest());
+  // The held machine keeps its connection but never gets ready again.
+  guest_->NeverReady();
+  ExecuteConsoleCommand("AUCTION 12 500");
+  ASSERT_TRUE(PlayUntil([] { return GetScreenMode() == kScreenAuction && PlayerReadyBarrier().waiting; },
+                        "the auction room waiting for the held machine", 120))
+      << Replies();
+  const std::string notice = std::string("Waiting for ") + kHeld + " to get ready.";
+  // The first word comes after the barrier's notice interval of the clock.
+  ASSERT_TRUE(PlayUntil([&] { return Said(notice); }, "the host's notice \"" + notice + "\"",
+                        kReadyNoticeSeconds + 120));
+  ASSERT_TRUE(PlayerReadyBarrier().waiting);
+  Pass();
+
+  const FrameRecorder frame = DrawnFrame();
+  // The notice's glyphs: the chat font's letters in the game's own colour.
+  constexpr int32_t kChatFont = 3;
+  constexpr uint32_t kNoticeColour = 0xFFFFD040u;
+  const FontLetters letters(kChatFont);
+  std::vector<DrawnGlyph> drawn;
+  for (const DrawnGlyph& g : frame.glyphs)
+    if (g.colour == kNoticeColour && letters.Drew(g)) drawn.push_back(g);
+  const size_t expected = size_t(std::count_if(notice.begin(), notice.end(), [](char c) { return c != ' '; }));
+  ASSERT_EQ(drawn.size(), expected) << "the notice is not drawn whole in the room";
+
+  std::vector<UIRect> panels = {PauseStripRect(640, true)};  // the widest the room's strip grows
+  for (CPanel* p : AuctionPanels().Panels())
+    if (p->open && p->LayoutEntity() != nullptr) panels.push_back(MovedRect(p->bounds, p->LayoutEntity()));
+  auto overlap = [](const UIRect& a, const UIRect& b) {
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+  };
+  const UIRect area = AuctionRoomNoticeArea();
+  for (const DrawnGlyph& g : drawn) {
+    EXPECT_TRUE(overlap(g.rect, area)) << "a glyph at " << g.rect.x1 << "," << g.rect.y1 << " outside its place";
+    for (const UIRect& panel : panels)
+      EXPECT_FALSE(overlap(g.rect, panel)) << "a glyph at " << g.rect.x1 << "," << g.rect.y1 << " on a panel at "
+                                           << panel.x1 << "," << panel.y1 << ".." << panel.x2 << "," << panel.y2;
+    // Read over the brightest the room shows behind it.
+    for (const float x : {g.rect.x1 + 0.5f, g.rect.x2 - 0.5f})
+      for (const float y : {g.rect.y1 + 0.5f, g.rect.y2 - 0.5f}) {
+        uint32_t behind = 0;
+        EXPECT_TRUE(HardwareColourAt(frame.rects, x, y, behind)) << "no backing at " << x << "," << y;
+        EXPECT_GE(ContrastRatio(kNoticeColour, behind), kReadableContrast) << std::hex << behind;
+      }
+  }
+}
+
+}  // namespace
