@@ -121,14 +121,18 @@ class AuctionRoomNoticeTest : public InProcessGameTest {
     sentTick_ = next;
   }
   // The host's frames until `done()` holds, for as long as a loaded
-  // machine takes; the held machine dropped ends the wait at once.
+  // machine takes; the held machine dropped, or the host out of step with
+  // it, ends the wait at once.
   testing::AssertionResult PlayUntil(const std::function<bool()>& done, const std::string& what, double seconds) {
     auto played = [&] {
       for (int32_t n = 0; n < 20 && !done(); ++n) Pass();
       return done();
     };
-    auto gone = [this] { return guest_ && guest_->Gone() ? std::string("the held machine was dropped") : ""; };
-    return started_programs::WaitWithin(seconds, what, played, gone);
+    auto wrong = [this] {
+      if (guest_ && guest_->Gone()) return std::string("the held machine was dropped");
+      return Said("out of sync") ? "the host is out of step with the held machine:\n" + Replies() : std::string();
+    };
+    return started_programs::WaitWithin(seconds, what, played, wrong);
   }
   std::string Replies() const {
     std::string all;
