@@ -43,12 +43,6 @@
 
 namespace {
 
-// The session pages' network: there, and finding nothing.
-class NoSessions : public FrontEndNetwork {
- public:
-  bool Init() override { return true; }
-};
-
 // A whole frame as the renderer is handed it: the glyphs and the flat and
 // shaded rectangles, in the order drawn.
 class FrameRecorder : public GlyphRecorder {
@@ -66,19 +60,9 @@ class FrameRecorder : public GlyphRecorder {
 class AuctionRoomNoticeTest : public InProcessGameTest {
  protected:
   void SetUp() override {
-    OpenGameRoot("auction_room_notice", {"scripts", "parameters", "gamedata", "language", "gamedata2", "max"});
-    ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer_));
-    ASSERT_NO_FATAL_FAILURE(LoadTheCitysData());
     // The program's panels in its frame's overlay, as its Prepare attaches
     // them: the room's notices are drawn there.
-    AttachInterface();
-    SetFrontEndNetwork(&sessions_);
-    ASSERT_NO_FATAL_FAILURE(StartAsTheWindowedProgram());
-    ASSERT_TRUE(LoadHudLayouts());
-    ASSERT_TRUE(LoadAuctionLayouts());
-    InstallHudPanels();
-    CreateHudPanelSets();
-    ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+    ASSERT_NO_FATAL_FAILURE(OpenNetworkMachine("auction_room_notice", renderer_, true));
     EnterFrontEnd();
     g_StartupOptions.fullSpeed = true;
     TheGame().StartFrameTasks();
@@ -181,7 +165,6 @@ class AuctionRoomNoticeTest : public InProcessGameTest {
 
   static constexpr const char* kHeld = "Held";
   TextureRenderer renderer_;
-  NoSessions sessions_;
   std::unique_ptr<RawGuest> guest_;
   uint32_t sentTick_ = 0;
   InputHand hand_{[this] { Pass(); }};

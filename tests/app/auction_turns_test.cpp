@@ -53,11 +53,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class NoSessions : public FrontEndNetwork {
- public:
-  bool Init() override { return true; }
-};
-
 std::string Text(const CTextRect& t) {
   std::string all;
   for (int32_t line = 0; line < t.LineCount(); ++line) all += (all.empty() ? "" : " ") + t.LineText(line);
@@ -81,16 +76,7 @@ class AuctionTurnsTest : public InProcessGameTest {
   void SetUp() override {
     // The whole of the game's data: the guest plays in step with a real host,
     // whose city is built from it.
-    OpenGameRoot("auction_turns", {"scripts", "parameters", "gamedata", "language", "gamedata2", "max"});
-    ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer_));
-    ASSERT_NO_FATAL_FAILURE(LoadTheCitysData());
-    SetFrontEndNetwork(&sessions_);
-    ASSERT_NO_FATAL_FAILURE(StartAsTheWindowedProgram());
-    ASSERT_TRUE(LoadHudLayouts());
-    ASSERT_TRUE(LoadAuctionLayouts());
-    InstallHudPanels();
-    CreateHudPanelSets();
-    ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+    ASSERT_NO_FATAL_FAILURE(OpenNetworkMachine("auction_turns", renderer_));
     machines_.OpenMachines();
     machines_.inProcessLines = [this] {
       std::string all;
@@ -268,7 +254,6 @@ class AuctionTurnsTest : public InProcessGameTest {
   }
 
   TextureRenderer renderer_;
-  NoSessions sessions_;
   InputHand hand_{[this] { Pass(); }};
   StartedMachines machines_;
   fs::path hostLog_;

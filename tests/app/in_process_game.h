@@ -18,6 +18,7 @@
 #include "app/front_end_wiring.h"
 #include "app/game.h"
 #include "app/game_parts.h"
+#include "app/interface_wiring.h"
 #include "app/warning_notices.h"
 #include "city/building_library.h"
 #include "city/city_services.h"
@@ -27,6 +28,7 @@
 #include "engine/core/run_state.h"
 #include "engine/core/system_settings.h"
 #include "engine/files/save_game.h"
+#include "frontend/network_pages.h"
 #include "panels/hud_panels.h"
 #include "session/save_chunks.h"
 #include "platform/message_box.h"
@@ -132,6 +134,28 @@ class InProcessGameTest : public ::testing::Test {
     loadedCitysData_ = true;
   }
 
+  // The program's start for a machine of a network game in this process:
+  // the whole of the game's data under the game root `root` (a program's
+  // city is built from it), the menus drawn on `renderer`, the city's data,
+  // the session pages on a network that finds nothing (the machines here
+  // meet by address), the windowed start, the HUD's and the auction room's
+  // panels and a player. With `overlay`, the program's panels are attached
+  // to its frame's overlay first, as its Prepare does. The TearDown sets
+  // the front end's network back to none.
+  void OpenNetworkMachine(const std::string& root, CRenderer& renderer, bool overlay = false) {
+    OpenGameRoot(root, {"scripts", "parameters", "gamedata", "language", "gamedata2", "max"});
+    ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer));
+    ASSERT_NO_FATAL_FAILURE(LoadTheCitysData());
+    if (overlay) AttachInterface();
+    SetFrontEndNetwork(&noSessions_);
+    ASSERT_NO_FATAL_FAILURE(StartAsTheWindowedProgram());
+    ASSERT_TRUE(LoadHudLayouts());
+    ASSERT_TRUE(LoadAuctionLayouts());
+    InstallHudPanels();
+    CreateHudPanelSets();
+    ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  }
+
   void StartSimulation() {
     TheGame().StartSimulation();
     GamePauseState().AddReason(0);  // as the game's start leaves it
@@ -187,4 +211,9 @@ class InProcessGameTest : public ::testing::Test {
   platform::MessageBoxBackend oldBoxes_;
   ConsoleSink oldSink_;
   bool loadedCitysData_ = false;
+  // The session pages' network: there, and finding nothing.
+  class NoSessions : public FrontEndNetwork {
+   public:
+    bool Init() override { return true; }
+  } noSessions_;
 };

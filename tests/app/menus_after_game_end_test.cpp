@@ -65,12 +65,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The session pages' network: there, and finding nothing.
-class NoSessions : public FrontEndNetwork {
- public:
-  bool Init() override { return true; }
-};
-
 // A host alone in its session and a guest play against a stand-in of the
 // other machine; a host with a guest plays against a real one.
 enum class Machine { kSingle, kHost, kGuest, kHostWithGuest };
@@ -121,16 +115,7 @@ class MenusAfterGameEndTest : public InProcessGameTest {
   void SetUp() override {
     // The whole of the game's data: a host plays a network game with a real
     // guest, whose city is built from it.
-    OpenGameRoot("menus_after_game_end", {"scripts", "parameters", "gamedata", "language", "gamedata2", "max"});
-    ASSERT_NO_FATAL_FAILURE(OpenGameWithMenus(renderer_));
-    ASSERT_NO_FATAL_FAILURE(LoadTheCitysData());
-    SetFrontEndNetwork(&sessions_);
-    ASSERT_NO_FATAL_FAILURE(StartAsTheWindowedProgram());
-    ASSERT_TRUE(LoadHudLayouts());
-    ASSERT_TRUE(LoadAuctionLayouts());
-    InstallHudPanels();
-    CreateHudPanelSets();
-    ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+    ASSERT_NO_FATAL_FAILURE(OpenNetworkMachine("menus_after_game_end", renderer_));
     EnterFrontEnd();
     ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
     // The cut scenes' commands (ENDSEQUENCE) as the program's Prepare
@@ -540,6 +525,18 @@ class MenusAfterGameEndTest : public InProcessGameTest {
 
   // The Quit question asked from the in-game menu, its words kept in
   // `said`, answered No, and the game resumed.
+  // The first lesson of the list, started from the main menu as its Start does.
+  void StartFirstLesson() {
+  const ScenarioEntry* lesson = ScenarioManager().NextAnyEntry(nullptr);
+  while (lesson != nullptr && !lesson->tutorial) lesson = ScenarioManager().NextAnyEntry(lesson);
+  ASSERT_NE(lesson, nullptr);
+  ASSERT_TRUE(ScenarioManager().SelectScenario(lesson->id, false));
+  Fe().Page(kPageMainMenu)->Close();
+  PostGameRequest(StartLevelRequest{});
+  Step();
+  ASSERT_TRUE(ScenarioManager().IsTutorialRunning());
+  }
+
   void AskQuitAndStay(std::string& said) {
     ASSERT_NO_FATAL_FAILURE(OpenInGameMenu());
     Click(kPageInGameMenu, "MAIN_BUTT05");
@@ -570,7 +567,6 @@ class MenusAfterGameEndTest : public InProcessGameTest {
   }
 
   TextureRenderer renderer_;
-  NoSessions sessions_;
   OneSession* session_ = nullptr;
   int32_t warnings_ = 0;
   InputHand hand_{[this] { Pass(); }};
@@ -720,14 +716,7 @@ TEST_F(MenusAfterGameEndTest, TheQuitQuestionSaysWhatLeavingLoses) {
 // The Quit question says where leaving leads: a lesson to the list of
 // lessons, a network game to the list of sessions.
 TEST_F(MenusAfterGameEndTest, TheQuitQuestionSaysWhereLeavingLeads) {
-  const ScenarioEntry* lesson = ScenarioManager().NextAnyEntry(nullptr);
-  while (lesson != nullptr && !lesson->tutorial) lesson = ScenarioManager().NextAnyEntry(lesson);
-  ASSERT_NE(lesson, nullptr);
-  ASSERT_TRUE(ScenarioManager().SelectScenario(lesson->id, false));
-  Fe().Page(kPageMainMenu)->Close();
-  PostGameRequest(StartLevelRequest{});
-  Step();
-  ASSERT_TRUE(ScenarioManager().IsTutorialRunning());
+  ASSERT_NO_FATAL_FAILURE(StartFirstLesson());
   std::string said;
   ASSERT_NO_FATAL_FAILURE(AskQuitAndStay(said));
   EXPECT_NE(said.find("list of lessons"), std::string::npos) << said;
@@ -743,14 +732,7 @@ TEST_F(MenusAfterGameEndTest, TheQuitQuestionSaysWhereLeavingLeads) {
 // Where the in-game menu greys Save, the pointer on it says why: in a
 // lesson, and in a network game.
 TEST_F(MenusAfterGameEndTest, AGreyedSaveSaysWhy) {
-  const ScenarioEntry* lesson = ScenarioManager().NextAnyEntry(nullptr);
-  while (lesson != nullptr && !lesson->tutorial) lesson = ScenarioManager().NextAnyEntry(lesson);
-  ASSERT_NE(lesson, nullptr);
-  ASSERT_TRUE(ScenarioManager().SelectScenario(lesson->id, false));
-  Fe().Page(kPageMainMenu)->Close();
-  PostGameRequest(StartLevelRequest{});
-  Step();
-  ASSERT_TRUE(ScenarioManager().IsTutorialRunning());
+  ASSERT_NO_FATAL_FAILURE(StartFirstLesson());
   std::string tip;
   ASSERT_NO_FATAL_FAILURE(SaveButtonsTooltip(tip));
   EXPECT_EQ(tip, "A lesson cannot be saved.");
