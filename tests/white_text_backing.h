@@ -3,6 +3,8 @@
 // backing read as each renderer leaves it: the software renderer's frame
 // read back, and the hardware renderer's blend worked out from the
 // rectangles it is given.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "drawn_names.h"
 #include "engine/recording_renderer.h"
 #include "engine/render/soft_renderer.h"
 #include "engine/scene/texture.h"
@@ -328,4 +331,25 @@ inline std::pair<double, uint32_t> LowTenth(const std::vector<std::pair<int32_t,
   const size_t k = v.size() / 10;
   std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(k), v.end());
   return v[k];
+}
+
+// A notice's letters, drawn in `colour`: none on any of `panels`, and each
+// corner read over the brightest backing of `rects` behind it.
+inline void ExpectNoticeClearOfPanelsAndReadable(const std::vector<DrawnGlyph>& glyphs,
+                                                 const std::vector<UIRect>& panels,
+                                                 const std::vector<RectRecorder::Rect>& rects, uint32_t colour) {
+  auto overlap = [](const UIRect& a, const UIRect& b) {
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+  };
+  for (const DrawnGlyph& g : glyphs) {
+    for (const UIRect& panel : panels)
+      EXPECT_FALSE(overlap(g.rect, panel)) << "a glyph at " << g.rect.x1 << "," << g.rect.y1 << " on a panel at "
+                                           << panel.x1 << "," << panel.y1 << ".." << panel.x2 << "," << panel.y2;
+    for (const float x : {g.rect.x1 + 0.5f, g.rect.x2 - 0.5f})
+      for (const float y : {g.rect.y1 + 0.5f, g.rect.y2 - 0.5f}) {
+        uint32_t behind = 0;
+        EXPECT_TRUE(HardwareColourAt(rects, x, y, behind)) << "no backing at " << x << "," << y;
+        EXPECT_GE(ContrastRatio(colour, behind), kReadableContrast) << std::hex << behind;
+      }
+  }
 }

@@ -203,19 +203,10 @@ TEST_F(AuctionRoomNoticeTest, WhomTheOpeningWaitsForIsReadWholeInTheRoom) {
     return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
   };
   const UIRect area = AuctionRoomNoticeArea();
-  for (const DrawnGlyph& g : drawn) {
+  for (const DrawnGlyph& g : drawn)
     EXPECT_TRUE(overlap(g.rect, area)) << "a glyph at " << g.rect.x1 << "," << g.rect.y1 << " outside its place";
-    for (const UIRect& panel : panels)
-      EXPECT_FALSE(overlap(g.rect, panel)) << "a glyph at " << g.rect.x1 << "," << g.rect.y1 << " on a panel at "
-                                           << panel.x1 << "," << panel.y1 << ".." << panel.x2 << "," << panel.y2;
-    // Read over the brightest the room shows behind it.
-    for (const float x : {g.rect.x1 + 0.5f, g.rect.x2 - 0.5f})
-      for (const float y : {g.rect.y1 + 0.5f, g.rect.y2 - 0.5f}) {
-        uint32_t behind = 0;
-        EXPECT_TRUE(HardwareColourAt(frame.rects, x, y, behind)) << "no backing at " << x << "," << y;
-        EXPECT_GE(ContrastRatio(kNoticeColour, behind), kReadableContrast) << std::hex << behind;
-      }
-  }
+  // Read over the brightest the room shows behind it.
+  ExpectNoticeClearOfPanelsAndReadable(drawn, panels, frame.rects, kNoticeColour);
 }
 
 }  // namespace

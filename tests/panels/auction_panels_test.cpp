@@ -751,17 +751,7 @@ TEST_F(AuctionPanelsTest, WhomTheOpeningWaitsForIsReadInTheRoom) {
                                         << panel.x2 << "," << panel.y2;
   panels.push_back(strip);
   constexpr uint32_t kNoticeColour = 0xFFFFD040u;
-  for (const DrawnGlyph& g : glyphs) {
-    for (const UIRect& panel : panels)
-      EXPECT_FALSE(overlap(g.rect, panel)) << "a glyph at " << g.rect.x1 << "," << g.rect.y1 << " on a panel at "
-                                           << panel.x1 << "," << panel.y1 << ".." << panel.x2 << "," << panel.y2;
-    for (const float x : {g.rect.x1 + 0.5f, g.rect.x2 - 0.5f})
-      for (const float y : {g.rect.y1 + 0.5f, g.rect.y2 - 0.5f}) {
-        uint32_t behind = 0;
-        EXPECT_TRUE(HardwareColourAt(backing.rects, x, y, behind)) << "no backing at " << x << "," << y;
-        EXPECT_GE(ContrastRatio(kNoticeColour, behind), kReadableContrast) << std::hex << behind;
-      }
-  }
+  ExpectNoticeClearOfPanelsAndReadable(glyphs, panels, backing.rects, kNoticeColour);
   // Ten seconds on it is said again: the room's few rows show the newest
   // notice whole, never the tail of the older one over it.
   OnWaitNotice(WaitNoticeMsg{PlayerIndex{2}, kWaitForReady, 0});
