@@ -250,11 +250,14 @@ int32_t CAuctionTimerPanel::OnEvent(int32_t type, int32_t, int32_t) {
     return 0;
   }
   countdown = AuctionTurnCountdown();
-  if (countdown / kPerSecond != lastSecond) {
+  // Whole seconds rounded up, as the announcement counts: the clock reads 0
+  // only once the turn's time is over and a click no longer counts.
+  const int32_t second = (std::max(countdown, 0) + kPerSecond - 1) / kPerSecond;
+  if (second != lastSecond) {
     StopSample(lastVoice);
     lastVoice = PlaySample(kTurnTickSample);
   }
-  lastSecond = std::max(countdown / kPerSecond, 0);
+  lastSecond = second;
   timerText.Clear();
   timerText.AddTextIdArgs1(CountText(lastSecond, kTimerOneSecondText, kTimerSecondsText), lastSecond);
   return 0;
@@ -340,6 +343,11 @@ bool CAuctionBidPanel::LocalMayAct() const {
   const AuctionBidder& row = a->rows[local->index];
   // A clock run out has pulled the player out: the buttons go with it.
   return !row.passed && !row.pulledOut && actedTurn != CurrentTurn() && !AuctionTurnTimedOut();
+}
+
+void CAuctionBidPanel::BidRefused(int32_t player) {
+  const CPlayer* local = LocalPlayer();
+  if (local != nullptr && local->index == player) actedTurn = {};
 }
 
 // After a move made in `turn`: the timer and the buttons go until the next

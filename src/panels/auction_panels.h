@@ -137,6 +137,9 @@ class CAuctionBidPanel : public CPanel {
   // Whether the local player may act now: its turn, not the winner, not
   // passed or pulled out, and not already acted in this turn.
   bool LocalMayAct() const;
+  // The host refused a bid of `player`'s as beyond its means: when that is
+  // the local player, its buttons come back for the rest of its turn.
+  void BidRefused(int32_t player);
   // Puts seat i's tag at t (the room places them over the figures each
   // frame), and draws the tags shown.
   void ShowTag(int32_t i, const BidderTag& t);

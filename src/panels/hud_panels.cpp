@@ -338,6 +338,9 @@ void FollowAuction(const AuctionEvent& e) {
     case kAuctionStage:
       h.auctionBid.RefreshBidders();
       break;
+    case kAuctionBidRefused:
+      h.auctionBid.BidRefused(e.player);
+      break;
     case kAuctionRoomClosed:
     case kAuctionEnded:
       h.auctionCountdown.Close();

@@ -1,6 +1,7 @@
 #include "session/auction.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -338,6 +339,7 @@ void OpenAuctionScreen() {
 namespace {
 
 constexpr int32_t kMoveTooLateText = 4236;
+constexpr int32_t kUnpaidBidText = 4237;
 
 // Every machine says each move it applies on its console, with the turn it
 // ended: the one record of how an auction went on that machine.
@@ -359,6 +361,47 @@ void RefuseMove(const AuctionStepMsg& m) {
   ChatLog().AddLine(kChatNotice, text);
 }
 
+// The host judged a bid beyond its bidder's means when it came (by the host's
+// view of that player's money, the one view every machine follows): the
+// turn stays the bidder's, whose panel gives its buttons back.
+void RefuseUnpaidBid(const AuctionStepMsg& m) {
+  Tell(kAuctionBidRefused, m.player.value, m.amount);
+  const CPlayer* local = PlayerTable().Local();
+  if (local == nullptr || m.player.value != local->index) return;
+  char english[128];
+  std::snprintf(english, sizeof english, "Your bid of $%d was refused: you cannot pay it, so it does not count.",
+                m.amount);
+  const TextArg args[] = {m.amount};
+  const std::string text = PlayersText(kUnpaidBidText, args, english);
+  ConsolePrintF(kConsoleError, "%s", text.c_str());
+  ChatLog().AddLine(kChatNotice, text);
+}
+
+}  // namespace
+
+namespace {
+
+// A bid or a pass counts only in the bidding, at its player's turn: moves
+// reach every machine in the host's one order, so a move that comes after
+// its turn has passed on (a time-out, a departure, another's move first) is
+// refused alike everywhere.
+bool MayMove(const CAuction& a, int32_t player) {
+  return a.turn == player && a.rows[player].stillIn && a.winner < 0 && !a.noSale && a.stage <= kStageBidding;
+}
+
+// A player out of the bidding off its turn (it left the game): the turn
+// stays where it is, and the bidding may be decided by it.
+void WithdrawOffTurn(CAuction& a, int32_t player) {
+  a.rows[player].stillIn = 0;
+  a.rows[player].pulledOut = 1;
+  if (a.rows[player].passed && a.passes > 0) --a.passes;
+  const int32_t left = StillInCount(a) - a.passes;
+  if (a.turn == a.leader && left == 1)
+    a.winner = a.turn;
+  else if (left <= 0)
+    a.noSale = 1;
+}
+
 }  // namespace
 
 void ApplyAuctionMessage(const AuctionStepMsg& m) {
@@ -368,7 +411,7 @@ void ApplyAuctionMessage(const AuctionStepMsg& m) {
   const int32_t player = m.player.value;
   switch (m.step) {
     case kAuctionMoveBid:
-      if (m.amount == a.price || !a.rows[player].stillIn) return RefuseMove(m);
+      if (m.amount == a.price || !MayMove(a, player)) return RefuseMove(m);
       LogMove(m, "bids " + std::to_string(m.amount));
       a.lastBidder = player;
       a.price = m.amount;
@@ -381,7 +424,7 @@ void ApplyAuctionMessage(const AuctionStepMsg& m) {
       FireLocalPlayerTutorialEvent(player + 1, kTutorialBidMade);
       break;
     case kAuctionMovePass:
-      if (!a.rows[player].stillIn) return RefuseMove(m);
+      if (!MayMove(a, player)) return RefuseMove(m);
       LogMove(m, "passes");
       ++a.passes;
       a.rows[player].passed = 1;
@@ -389,14 +432,22 @@ void ApplyAuctionMessage(const AuctionStepMsg& m) {
       Tell(kAuctionPass, player);
       AdvanceAuctionTurn();
       break;
+    case kAuctionMoveRefused:
+      LogMove(m, "has a bid of " + std::to_string(m.amount) + " refused");
+      RefuseUnpaidBid(m);
+      break;
     case kAuctionMovePullOut:
       if (!a.rows[player].stillIn) return;
       // A time-out names the turn it ended; a move made meanwhile ended it first.
       if (m.amount != 0 && (m.amount != h.turnSerial || a.turn != player)) return;
       LogMove(m, m.amount != 0 ? "is pulled out by the clock" : "pulls out");
-      a.rows[player].stillIn = 0;
-      a.rows[player].pulledOut = 1;
-      AdvanceAuctionTurn();
+      if (a.turn != player) {
+        WithdrawOffTurn(a, player);
+      } else {
+        a.rows[player].stillIn = 0;
+        a.rows[player].pulledOut = 1;
+        AdvanceAuctionTurn();
+      }
       if (a.winner < 0) Tell(kAuctionPullOut, player);
       break;
     case kAuctionMoveStage:
@@ -408,25 +459,6 @@ void ApplyAuctionMessage(const AuctionStepMsg& m) {
     default:
       break;
   }
-}
-
-void WithdrawFromAuction(int32_t player) {
-  AuctionHolder& h = Holder();
-  CAuction& a = h.record;
-  if (!h.exists || !a.active || player < 0 || player >= kMaxPlayers || !a.rows[player].stillIn) return;
-  if (a.turn == player) {
-    ApplyAuctionMessage(AuctionStepMsg{kAuctionMovePullOut, PlayerIndex{player}, 0});
-    return;
-  }
-  a.rows[player].stillIn = 0;
-  a.rows[player].pulledOut = 1;
-  if (a.rows[player].passed && a.passes > 0) --a.passes;
-  const int32_t left = StillInCount(a) - a.passes;
-  if (a.turn == a.leader && left == 1)
-    a.winner = a.turn;
-  else if (left <= 0)
-    a.noSale = 1;
-  if (a.winner < 0) Tell(kAuctionPullOut, player);
 }
 
 void FinishAuction() {
@@ -480,10 +512,10 @@ constexpr uint32_t kTurnArrivalSlack = 2 * kMessageDeliveryLead;
 // machine showed it: a machine that trails its host (slower, or stopped for
 // a moment) still has the time its clock shows, and a move made in it counts.
 // The host ends the turns no machine of their own counts (its computer
-// players', a player whose machine has gone), and the turn of a player on a
-// machine whose time-out never came once that machine's snapshots show it
-// past the turn's end: what it sent before then has arrived (its moves
-// travel ahead of its snapshots).
+// players'), and the turn of a player on a machine whose time-out never came
+// once that machine's snapshots show it past the turn's end: what it sent
+// before then has arrived (its moves travel ahead of its snapshots). A player
+// whose machine has gone is pulled out by its departure, not by a clock.
 bool EndsTurnHere(int32_t player, uint32_t turnStart) {
   const CPlayer* local = PlayerTable().Local();
   if (local != nullptr && local->index == player) return true;
@@ -528,6 +560,17 @@ bool AuctionHumanTurn(const CAuction& a) {
 void SetQuickAuction(bool on) { g_QuickAuction = on; }
 bool QuickAuction() { return g_QuickAuction && !Session().networkSession; }
 
+// A bidder whose player left the game is pulled out by the auctioneer, as a
+// move among the others: every machine applies it at the same point of the
+// bidding, whatever tick it has reached when the departure comes (on its
+// turn the turn passes on; off it the turn stays).
+namespace {
+void PullOutDepartedBidders(const CAuction& a) {
+  for (int32_t slot = 0; slot < kMaxPlayers; ++slot)
+    if (a.rows[slot].stillIn && !SlotInUse(slot)) PostAuctionPullOut(slot);
+}
+}  // namespace
+
 void StepAuctionIfRunning() {
   AuctionHolder& h = Holder();
   CAuction& a = h.record;
@@ -550,8 +593,7 @@ void StepAuctionIfRunning() {
         a.stageTimer = 0;
         PostAuctioneerStep(kStageNotSold);
       }
-      if (a.stage == kStageBidding && a.turn >= 0 && !SlotInUse(a.turn) && a.rows[a.turn].stillIn)
-        PostAuctionPullOut(a.turn);
+      if (a.stage == kStageBidding) PullOutDepartedBidders(a);
       break;
     case kStageSold:
     case kStageNotSold:

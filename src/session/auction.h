@@ -17,7 +17,15 @@ struct AuctionStepMsg;
 inline constexpr int32_t kAuctionRecordSize = 344;
 inline constexpr int32_t kAuctionCameraSize = 196;
 
-enum AuctionMove : int32_t { kAuctionMoveBid = 0, kAuctionMovePass = 1, kAuctionMovePullOut = 2, kAuctionMoveStage = 4 };
+// A player's move (0..2); the host's refusal of a bid it judged beyond the
+// bidder's means (3); the auctioneer's stage (4).
+enum AuctionMove : int32_t {
+  kAuctionMoveBid = 0,
+  kAuctionMovePass = 1,
+  kAuctionMovePullOut = 2,
+  kAuctionMoveRefused = 3,
+  kAuctionMoveStage = 4,
+};
 enum AuctioneerStage : int32_t {
   kStageOpening = 0,
   kStageAnnounce = 1,
@@ -170,10 +178,6 @@ void StartWaitingAuction();
 bool StartAuction(int32_t block, int32_t starter, int32_t openingValue);
 void OpenAuctionScreen();
 void ApplyAuctionMessage(const AuctionStepMsg& message);
-// A player who leaves the game leaves the running auction too, as if it had
-// pulled out; the bidding goes on without it (at its removal, on every
-// machine alike).
-void WithdrawFromAuction(int32_t player);
 void FinishAuction();
 
 // The turn timer of a human bidder, in fiftieths of a second: 16 seconds

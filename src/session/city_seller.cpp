@@ -171,10 +171,9 @@ void CPlayer::ReleasePlayerHoldings() {
       RefreshBuildingModel(*b);
     }
   }
-  if (endAuction)
-    EndAuction();
-  else
-    WithdrawFromAuction(index);  // the others would wait for its move for ever
+  // A bidder that leaves is pulled out by the auctioneer, as a move of the
+  // bidding (StepAuctionIfRunning), not here at a tick.
+  if (endAuction) EndAuction();
   PlayerData().MarkBlocksStale();
   PlayerData().MarkBusinessesStale();
 }

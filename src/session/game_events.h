@@ -95,8 +95,8 @@ struct MusicTrackEvent {
 };
 // What the auction timer, the auction room and its panels show. Announced:
 // block, leader (player), opening value, countdown in seconds (value2).
-// Turn: the player whose turn it is. Bid, pass, pull-out: the player (and
-// the amount). Stage: the auctioneer's stage in value. Closed: the room
+// Turn: the player whose turn it is. Bid, pass, pull-out, a bid refused:
+// the player (and the amount). Stage: the auctioneer's stage in value. Closed: the room
 // closes; ended: the timer panel closes.
 enum AuctionEventKind : int32_t {
   kAuctionAnnounced,
@@ -105,6 +105,7 @@ enum AuctionEventKind : int32_t {
   kAuctionBid,
   kAuctionPass,
   kAuctionPullOut,
+  kAuctionBidRefused,
   kAuctionStage,
   kAuctionRoomClosed,
   kAuctionEnded,

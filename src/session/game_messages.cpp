@@ -547,6 +547,7 @@ bool ClientStartAuction(const StartAuctionMsg& m, const Claim& c, const char** w
 // A bid, pass or pull-out of the sender's own bidder; a bid within its means.
 bool ClientAuctionStep(const AuctionStepMsg& m, const Claim& c, const char** why) {
   if (m.step == kAuctionMoveStage) return Refuse(why, "the auctioneer's stage");
+  if (m.step == kAuctionMoveRefused) return Refuse(why, "the host's refusal");
   if (!Is(m.player, c)) return Refuse(why, "another player");
   if (!AmountInRange(m.amount)) return Refuse(why, "amount");
   if (!c.holdings || m.step != kAuctionMoveBid) return true;

@@ -348,15 +348,14 @@ struct OpenAuctionMsg {
 // 28: a bid, pass or pull-out, or an auctioneer stage.
 struct AuctionStepMsg {
   static constexpr int32_t kType = 28;
-  int32_t step = 0;  // 0..2 a player's move, 3..4 the auctioneer's
+  int32_t step = 0;  // 0..2 a player's move, 3 the host's refusal of a bid, 4 the auctioneer's stage
   PlayerIndex player;
   int32_t amount = 0;
   template <class V> void Visit(V& v) {
     v.I32(step, {0, 4, "auction step"});
     v.I32(player, FieldRange{});
     v.I32(amount);
-    v.Require(step != 3, "auction step");
-    v.Require(step > 2 || (player.value >= 0 && player.value < kMaxPlayers), "player");
+    v.Require(step == 4 || (player.value >= 0 && player.value < kMaxPlayers), "player");
     v.Require(step != 4 || (player.value >= 0 && player.value <= 5), "auctioneer stage");
   }
 };

@@ -12,6 +12,7 @@
 #include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "engine/scene/asset_table.h"
+#include "session/auction.h"
 #include "session/city_seller.h"
 #include "session/event_queue.h"
 #include "session/game_events.h"
@@ -79,6 +80,15 @@ std::deque<HeldClientMessage>& HeldMessages(int32_t sender) {
   return held[sender >= 0 && sender <= kMaxPlayers ? sender : 0];
 }
 
+// A bid the host could not take (beyond its bidder's means, by the host's
+// view) is refused as a move of the auction: every machine hears it, and the
+// bidder's own is told and gets its buttons back.
+void TellRefusedBid(const CNetMessage& raw) {
+  AuctionStepMsg m;
+  if (raw.Type() != AuctionStepMsg::kType || !DecodeMessage(raw, m) || m.step != kAuctionMoveBid) return;
+  Post(AuctionStepMsg{kAuctionMoveRefused, m.player, m.amount});
+}
+
 // Routes what the host now accepts from the front of the sender's queue;
 // refuses the front once its last look has come.
 void RouteHeldClientMessages(int32_t sender) {
@@ -91,6 +101,7 @@ void RouteHeldClientMessages(int32_t sender) {
       RouteGameMessage(h.message);
     } else if (LogicTick() >= h.finalAt) {
       LogRefused(h.message, h.sender, h.peerId, why);
+      TellRefusedBid(h.message);
     } else {
       return;
     }

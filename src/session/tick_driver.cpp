@@ -377,7 +377,7 @@ bool PlayerMachineReached(int32_t player, uint32_t tick) {
   const CPlayer* p = table.Get(player);
   if (!Session().networkSession || p == nullptr || !p->inUse || p->kind != kPlayerHuman || p == table.Local()) return true;
   const uint32_t last = Driver().clientTicks[player];
-  return last == UINT32_MAX || last >= tick;
+  return last != UINT32_MAX && last >= tick;
 }
 
 void OnTickGrant(uint32_t limit) {

@@ -90,7 +90,8 @@ bool WaitingForClients();
 void RunClientLagWait();
 // Host: whether the machine of `player` has run past `tick` as far as its
 // snapshots tell; the host's own players, computer players and players that
-// left always have.
+// left always have. A machine that has gone while its player's removal is on
+// its way has not: that removal, not a clock, takes its player out.
 bool PlayerMachineReached(int32_t player, uint32_t tick);
 // Host: a client machine that left is no longer waited for.
 void ForgetClientProgress(int32_t slot);

@@ -41,6 +41,7 @@
 #include "platform/net/enet_transport.h"
 #include "script/profiles.h"
 #include "session/auction.h"
+#include "session/chat_log.h"
 #include "session/player.h"
 #include "session/ready_barrier.h"
 #include "session/session_state.h"
@@ -153,14 +154,17 @@ class AuctionTurnsTest : public InProcessGameTest {
   }
 
   // A host (a cityrun of its own, at full speed unless told) running
-  // `script`, and this machine joined to it as its guest.
-  void JoinAHost(const std::string& script, bool fullSpeed = true) {
+  // `script`, and this machine joined to it as its guest; with more than two
+  // players, `seated` starts the others once this machine has the second seat.
+  void JoinAHost(const std::string& script, bool fullSpeed = true, int32_t players = 2,
+                 const std::function<void()>& seated = nullptr) {
     // This machine starts at full speed either way: a frame is then an
     // interface frame, as the hand counts them.
     const fs::path folder = machines_.MachineFolder("host");
     std::ofstream(folder / "parameters" / "parameter.prm", std::ios::app) << "\n" << script << "\n";
     hostLog_ = folder / "run.log";
-    std::vector<std::string> args{"HOST", "PORT", std::to_string(machines_.NetworkPort()), "PLAYERS", "2"};
+    std::vector<std::string> args{"HOST", "PORT", std::to_string(machines_.NetworkPort()), "PLAYERS",
+                                  std::to_string(players)};
     if (fullSpeed) args.push_back("FULLSPEED");
     machines_.StartIn(folder, hostLog_.string(), args);
     ASSERT_TRUE(machines_.WaitForText(hostLog_, "Hosting the network game", 300)) << machines_.Read(hostLog_);
@@ -170,6 +174,12 @@ class AuctionTurnsTest : public InProcessGameTest {
     options.port = machines_.NetworkPort();
     std::snprintf(options.hostAddress, sizeof options.hostAddress, "127.0.0.1");
     ASSERT_TRUE(TheNetworkGame().OpenWith(platform::CreateEnetTransport(), options));
+    if (seated) {
+      // Welcomed: the host has seated this machine (in the order machines join).
+      ASSERT_TRUE(PlayUntil([] { return Session().localDirectPlayId != 0 && Session().hostDirectPlayId != 0; },
+                            "the host's welcome"));
+      seated();
+    }
     ASSERT_TRUE(PlayUntil([] { return RunState().gameRunning && !PlayerReadyBarrier().waiting; },
                           "the level's start on both machines"))
         << machines_.Read(hostLog_);
@@ -363,6 +373,9 @@ TEST_F(AuctionTurnsTest, AGuestIsPulledOutByItsOwnClockAloneAndAMoveInItsTimeCou
 
 // At the game's pace, a guest stopped for four seconds trails its host by
 // some seconds of logic; it runs faster until it is back within a second.
+// Faster is measured in its own frames: one of the game's pace runs a tick
+// of logic at most, one catching up several. A busy machine slows the host
+// too, and a guest may come back to it by itself, but never so.
 TEST_F(AuctionTurnsTest, AGuestThatFellBehindItsHostCatchesUp) {
   ASSERT_NO_FATAL_FAILURE(JoinAHost("", false));
   GameScheduler().SetFixedPace(false);  // the level's box answered, the game's pace
@@ -371,10 +384,183 @@ TEST_F(AuctionTurnsTest, AGuestThatFellBehindItsHostCatchesUp) {
   EXPECT_LE(TicksBehindHost(), kCatchUpLag);
   std::this_thread::sleep_for(std::chrono::seconds(4));
   ASSERT_TRUE(PlayUntil([] { return TicksBehindHost() > kCatchUpLag; }, "the host's grants after the stop", nullptr, 20));
-  ASSERT_TRUE(PlayUntil([] { return TicksBehindHost() <= kCatchUpLag; }, "back within a second of the host",
-                        nullptr, 30))
+  uint32_t mostInAFrame = 0;
+  const auto caughtUp = [&] {
+    if (TicksBehindHost() <= kCatchUpLag) return true;
+    const uint32_t before = LogicTick();
+    Pass();
+    mostInAFrame = std::max(mostInAFrame, LogicTick() - before);
+    return false;
+  };
+  ASSERT_TRUE(machines_.WaitUntil(caughtUp, 30, "back within a second of the host",
+                                  [this] { return machines_.EndOfWriter(hostLog_); }))
       << TicksBehindHost() << " ticks behind";
+  EXPECT_GT(mostInAFrame, 1u) << "it never ran faster than the game's pace while behind";
 }
+
+// A guest's bid that its host judges beyond the guest's means (here one
+// posted for more than the guest can pay, as a panel whose view of the money
+// was a moment old would) is refused on both machines, in one line of the
+// auction's moves, and told to its player, whose buttons and clock come
+// back: a bid it can pay then counts.
+TEST_F(AuctionTurnsTest, ABidTheHostCannotTakeIsRefusedOnBothMachinesAndToldToItsPlayer) {
+  ASSERT_NO_FATAL_FAILURE(JoinAHost("AUTOBID 600 4\nWHEN TICK 60 AUCTION 4 24000"));
+  const int32_t me = Me();
+  ASSERT_NO_FATAL_FAILURE(WaitForTheRoom(4));
+  ASSERT_NO_FATAL_FAILURE(WaitForMyTurn("block 4"));
+  const int32_t beyond = int32_t(PlayerTable().Get(me)->money + kCreditAllowance) + 50;
+  ASSERT_GT(beyond, Room()->price);
+  const std::string refused = "Auction of block 4, turn " + std::to_string(AuctionTurnSerial()) + ": player 2 has a bid of " +
+                              std::to_string(beyond) + " refused";
+  ChatLog().Clear();
+  ASSERT_TRUE(PostAuctionBid(me, beyond));
+  Bid().actedTurn = {AuctionSerial(), AuctionTurnSerial()};  // as the panel does once it has posted
+  ASSERT_TRUE(PlayUntil([] { return ChatLog().LiveCount() > 0; }, "the refusal told here"));
+  EXPECT_STREQ(ChatLog().Line(0).text, ("Your bid of $" + std::to_string(beyond) +
+                                        " was refused: you cannot pay it, so it does not count.").c_str());
+  ASSERT_TRUE(PlayUntil([] { return ButtonsUp(); }, "the buttons and the clock back"));
+  EXPECT_GE(ClockShows(), 1);
+  EXPECT_TRUE(HostSays(refused));
+  std::string ours;
+  for (const std::string& r : replies_) ours += r + "\n";
+  EXPECT_NE(ours.find(refused), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(BidFifty("a bid it can pay"));
+  ASSERT_TRUE(PlayUntil([me] { return Room() && Room()->winner == me; }, "the win"));
+  EXPECT_TRUE(HostSays("Block 4 leased by player 2 for 24050"));
+}
+
+// How a guest leaves the game in the auction room: dropped by its host after
+// it stopped answering, by Quit (the close a signal asks for, as the window's
+// close box does), or killed.
+enum class Leaving { kStopped, kQuits, kKilled };
+struct Departure {
+  bool onItsTurn;
+  Leaving how;
+  const char* name;
+};
+
+// Three machines: the host (AUTOBID up to 800: it moves the moment its turn
+// comes), this machine in the second seat, and in the third a cityrun guest
+// that never moves (its logic held once the room is open). The third guest leaves in its own turn or in ours, and
+// around its departure this machine trails its host (a frame a quarter
+// second), so that the host's moves after the departure reach it before it
+// has reached the departure's tick; in ours it bids while trailing. Every
+// machine runs the auction through the same moves in the same order, this
+// machine has each of its turns with its buttons and clock, nobody is pulled
+// out by a clock, and this machine wins at 800 on every machine.
+class AuctionDepartureTest : public AuctionTurnsTest, public testing::WithParamInterface<Departure> {
+ protected:
+  static constexpr int32_t kLeaver = 2;
+
+  void TearDown() override {
+    if (HasFailure() && !leaverLog_.empty())
+      std::fprintf(stderr, "third guest:\n%s", AuctionLines(machines_.Read(leaverLog_)).c_str());
+    AuctionTurnsTest::TearDown();
+  }
+  fs::path leaverLog_;
+
+  // This machine's frames, one a quarter second, until `done()` holds.
+  testing::AssertionResult TrailUntil(const std::function<bool()>& done, const std::string& what) {
+    auto slow = [&] {
+      if (done()) return true;
+      Pass();
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      return done();
+    };
+    return machines_.WaitUntil(slow, 60, what, [this] { return machines_.EndOfWriter(hostLog_); });
+  }
+
+  // The auction moves a machine logged, in its order.
+  static std::vector<std::string> Moves(const std::string& log) {
+    std::vector<std::string> moves;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+      if (const size_t at = line.find("Auction of block 4, turn "); at != std::string::npos)
+        moves.push_back(line.substr(at));
+    return moves;
+  }
+  std::vector<std::string> OurMoves() const {
+    std::string all;
+    for (const std::string& r : replies_) all += r + "\n";
+    return Moves(all);
+  }
+
+  // Our turn with its buttons and clock; the host pulling anybody out by a
+  // clock (ours never ran out: we move at once) ends the wait at once.
+  void WaitForOurTurn(const std::string& what) {
+    const int32_t me = Me();
+    ASSERT_TRUE(PlayUntil([] { return ButtonsUp() || (Room() && Room()->winner >= 0); }, what, [&] {
+      ReadHost();
+      if (const size_t at = host_.find("is pulled out by the clock"); at != std::string::npos)
+        return "the host says \"" + host_.substr(host_.rfind('\n', at) + 1, host_.find('\n', at) - host_.rfind('\n', at) - 1) + "\"";
+      const CAuction* a = Room();
+      if (a == nullptr) return std::string("the room closed");
+      if (a->turn == me && AuctionTurnCountdown() < kAuctionTurnTime - 100 && !ButtonsUp())
+        return "the turn is ours for two seconds (tag \"" + Tag(me) + "\") with no buttons or clock";
+      return std::string();
+    }));
+  }
+};
+
+TEST_P(AuctionDepartureTest, EveryMachineRunsTheAuctionThroughTheSameMoves) {
+  const Departure d = GetParam();
+  fs::path& leaverLog = leaverLog_;
+  pid_t leaver = 0;
+  ASSERT_NO_FATAL_FAILURE(JoinAHost("AUTOBID 800 4\nWHEN TICK 60 AUCTION 4 500", true, 3, [&] {
+    const fs::path folder = machines_.MachineFolder("leaver");
+    // Its logic stops soon after the room opens (at tick 3110: the opening
+    // comes 3,000 ticks after the request, each a delivery lead on): its
+    // turn's clock never runs, and the turn stays its own until it leaves.
+    std::ofstream(folder / "parameters" / "parameter.prm", std::ios::app) << "\nHOLD 3200\n";
+    leaverLog = folder / "run.log";
+    leaver = machines_.StartIn(folder, leaverLog.string(),
+                               {"JOIN", "127.0.0.1", "PORT", std::to_string(machines_.NetworkPort()), "FULLSPEED"});
+  }));
+  const int32_t me = Me();
+  ASSERT_EQ(me, 1);
+  ASSERT_NO_FATAL_FAILURE(WaitForTheRoom(4));
+  ASSERT_NO_FATAL_FAILURE(WaitForOurTurn("our first turn"));
+  if (d.onItsTurn) {
+    ASSERT_NO_FATAL_FAILURE(BidFifty("our first bid"));
+    ASSERT_TRUE(PlayUntil([] { return Room() && Room()->turn == kLeaver; }, "the third guest's turn"));
+  }
+  ::kill(leaver, d.how == Leaving::kStopped ? SIGSTOP : d.how == Leaving::kQuits ? SIGTERM : SIGKILL);
+  ASSERT_TRUE(TrailUntil([&] {
+    ReadHost();
+    return host_.find("has left the game at tick") != std::string::npos;
+  }, "the host's word that the third guest left"));
+  if (!d.onItsTurn) {
+    // Our turn still runs (its clock counts our own ticks): a move made now,
+    // while we trail, counts.
+    ASSERT_TRUE(ButtonsUp()) << "tag \"" << Tag(me) << "\"";
+    Press(0);
+  }
+  const auto trailed = started_programs::Clock::now() + std::chrono::milliseconds(1500);
+  ASSERT_TRUE(TrailUntil([&] { return started_programs::Clock::now() > trailed; }, "a second and a half behind"));
+  while (Room() && Room()->winner < 0) {
+    ASSERT_NO_FATAL_FAILURE(WaitForOurTurn("our turn after the departure"));
+    if (Room()->winner >= 0) break;
+    ASSERT_NO_FATAL_FAILURE(BidFifty("a bid after the departure"));
+  }
+  ASSERT_TRUE(PlayUntil([me] { return Room() && Room()->winner == me && Tag(me) == "Winner"; }, "the win"))
+      << "top line \"" << TopLine() << "\"";
+  EXPECT_TRUE(HostSays("Block 4 leased by player 2 for 800"));
+  ASSERT_TRUE(PlayUntil([me] { return GetBlock(4)->Owner == me + 1; }, "the lease here"));
+  ReadHost();
+  const std::vector<std::string> host = Moves(host_), ours = OurMoves(), its = Moves(machines_.Read(leaverLog));
+  EXPECT_EQ(ours, host);
+  ASSERT_LE(its.size(), host.size());
+  EXPECT_TRUE(std::equal(its.begin(), its.end(), host.begin())) << "the leaver's moves are not the host's first ones";
+  EXPECT_NE(host_.find(": player 3 pulls out"), std::string::npos);
+  EXPECT_EQ(host_.find("pulled out by the clock"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leavers, AuctionDepartureTest,
+    testing::Values(Departure{true, Leaving::kStopped, "StoppedInItsTurn"}, Departure{true, Leaving::kQuits, "QuitsInItsTurn"},
+                    Departure{true, Leaving::kKilled, "KilledInItsTurn"}, Departure{false, Leaving::kStopped, "StoppedInOurs"},
+                    Departure{false, Leaving::kQuits, "QuitsInOurs"}, Departure{false, Leaving::kKilled, "KilledInOurs"}),
+    [](const testing::TestParamInfo<Departure>& info) { return std::string(info.param.name); });
 
 // A single player against one to five rivals, six auctions in a row, bids
 // +$50 by a click at every turn up to $800 and passes after: every turn of

@@ -531,23 +531,43 @@ TEST_F(AuctionPanelsTest, TheTimerShowsTheSessionsTurnCountdown) {
   EXPECT_EQ(played_.size(), 1u);
 }
 
-// The turn's last second reads in the singular, every other count in the
-// plural.
-TEST_F(AuctionPanelsTest, TheTurnsLastSecondReadsInTheSingular) {
-  constexpr int32_t kTicksPerSecond = 50;  // the countdown's fiftieths
+// The clock reads its seconds rounded up, the last in the singular: it
+// shows 1 until the turn's time is over, never 0 while a click still counts.
+TEST_F(AuctionPanelsTest, TheClockShowsOneSecondUntilTheTurnIsOver) {
   RoomAtLocalTurn(5000);
   Bid().OnEvent(kMsgFrameTick, 0, 0);
   CAuctionTimerPanel& timer = Hud().auctionTimer;
   ASSERT_TRUE(timer.open);
   std::vector<std::string> shown;
-  while (AuctionTurnCountdown() >= kTicksPerSecond) {
+  while (AuctionTurnCountdown() > 2) {  // the last tick of the turn's time
     StepAuctionIfRunning();
     timer.OnEvent(kMsgFrameTick, 0, 0);
     if (shown.empty() || shown.back() != Joined(timer.timerText)) shown.push_back(Joined(timer.timerText));
   }
   ASSERT_GE(shown.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(shown.end() - 3, shown.end()),
-            (std::vector<std::string>{"2 seconds", "1 second", "0 seconds"}));
+            (std::vector<std::string>{"3 seconds", "2 seconds", "1 second"}));
+}
+
+// In a network game a bid goes to the host, and the buttons go until it
+// comes back; a bid the host refuses (beyond the bidder's means by its view)
+// gives them back with the clock, for the rest of the turn.
+TEST_F(AuctionPanelsTest, ABidTheHostRefusesGivesTheButtonsBack) {
+  RoomAtLocalTurn(5000);
+  Session().networkSession = true;  // a guest: the bid waits for its host
+  CAuctionBidPanel& bid = Bid();
+  bid.OnEvent(kMsgFrameTick, 0, 0);
+  ASSERT_TRUE(ActionsShown());
+  bid.OnEvent(kNotifyClicked, kBidPlus50, 0);
+  bid.OnEvent(kMsgFrameTick, 0, 0);
+  ASSERT_FALSE(ActionsShown());
+  DispatchGameMessage(EncodeMessage(AuctionStepMsg{kAuctionMoveRefused, PlayerIndex{0}, 650}));
+  Deliver();
+  bid.OnEvent(kMsgFrameTick, 0, 0);
+  EXPECT_TRUE(ActionsShown());
+  EXPECT_TRUE(Hud().auctionTimer.open);
+  EXPECT_EQ(CurrentAuction()->price, 600);
+  Session().networkSession = false;
 }
 
 // The countdown follows the session's announcement countdown and beeps once

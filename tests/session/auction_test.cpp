@@ -256,7 +256,7 @@ TEST_F(AuctionTest, BadMovesAreRefused) {
     AuctionStepMsg move;
   };
   const Case cases[] = {
-      {"unknown step", {3, PlayerIndex{1}, 0}},
+      {"unknown step", {5, PlayerIndex{1}, 0}},
       {"player out of range", {0, PlayerIndex{6}, 900}},
       {"stage out of range", {4, PlayerIndex{9}, 0}},
   };
@@ -275,10 +275,77 @@ TEST_F(AuctionTest, BadMovesAreRefused) {
   PlayerTable().SetupRow(1).directPlayId = 77;
   OnDirectPlayGameMessage(EncodeMessage(AuctionStepMsg{0, PlayerIndex{0}, 900}).Bytes(), 77);
   OnDirectPlayGameMessage(EncodeMessage(AuctionStepMsg{4, PlayerIndex{5}, 0}).Bytes(), 77);
+  OnDirectPlayGameMessage(EncodeMessage(AuctionStepMsg{kAuctionMoveRefused, PlayerIndex{1}, 900}).Bytes(), 77);
   EXPECT_EQ(Auction().price, 500);
   EXPECT_EQ(Auction().stage, kStageBidding);
+  PostAuctionPass(0);
   OnDirectPlayGameMessage(EncodeMessage(AuctionStepMsg{0, PlayerIndex{1}, 900}).Bytes(), 77);
   EXPECT_EQ(Auction().price, 900);
+}
+
+// Moves reach every machine in the host's one order; a bid or pass that is
+// not its player's to make at that point (another's turn, a player out, the
+// bidding decided) changes nothing, and a pull-out off its player's turn
+// leaves the turn where it is.
+TEST_F(AuctionTest, AMoveOutOfItsTurnChangesNothing) {
+  MakePlayers(2);
+  OpenRoom(500);
+  ASSERT_EQ(Auction().turn, 0);
+  const struct {
+    const char* what;
+    std::function<void()> move;
+  } outOfTurn[] = {
+      {"a bid in another's turn", [] { PostAuctionBid(2, 900); }},
+      {"a pass in another's turn", [] { PostAuctionPass(1); }},
+  };
+  for (const auto& m : outOfTurn) {
+    const int32_t serial = AuctionTurnSerial();
+    m.move();
+    EXPECT_EQ(Auction().price, 500) << m.what;
+    EXPECT_EQ(Auction().turn, 0) << m.what;
+    EXPECT_EQ(Auction().passes, 0) << m.what;
+    EXPECT_EQ(AuctionTurnSerial(), serial) << m.what;
+  }
+  PostAuctionPullOut(2);
+  EXPECT_EQ(Auction().turn, 0) << "a pull-out off its turn moved the turn";
+  EXPECT_EQ(Auction().rows[2].pulledOut, 1);
+  PostAuctionBid(0, 600);
+  ASSERT_EQ(Auction().turn, 1);
+  PostAuctionPass(1);
+  ASSERT_EQ(Auction().winner, 0);
+  PostAuctionBid(0, 700);
+  PostAuctionBid(1, 800);
+  EXPECT_EQ(Auction().price, 600) << "a bid once the bidding is decided";
+}
+
+// A client's bid that the host judges beyond its bidder's means (the host's
+// view of the money, a moment later than the bidder's) is held a delivery
+// lead, then refused as a move of the auction: the turn stays the bidder's,
+// and the bidder's machine tells its player.
+TEST_F(AuctionTest, ABidTheHostCannotTakeIsRefusedToItsBidder) {
+  MakePlayers(2);
+  OpenRoom(500);
+  PostAuctionPass(0);
+  ASSERT_EQ(Auction().turn, 1);
+  Session().networkSession = true;
+  Session().host = true;
+  PlayerTable().SetupRow(1).directPlayId = 77;
+  PlayerTable().Get(1)->money = 400.0f - kCreditAllowance;
+  PlayerTable().SetLocal(PlayerTable().Get(1));  // the bidder's machine hears the same message
+  ChatLog().Clear();
+  OnDirectPlayGameMessage(EncodeMessage(AuctionStepMsg{0, PlayerIndex{1}, 550}).Bytes(), 77);
+  for (uint32_t tick = 0; tick <= kMessageDeliveryLead; ++tick) {
+    for (int32_t sender : {0, 1}) {  // the other machines keep up
+      CSyncSnapshot s = ComputeSyncSnapshot();
+      s.sender = sender;
+      CompareSyncSnapshot(s);
+    }
+    RunLogicTicks();
+  }
+  EXPECT_EQ(Auction().price, 500);
+  EXPECT_EQ(Auction().turn, 1);
+  ASSERT_EQ(ChatLog().LiveCount(), 1);
+  EXPECT_STREQ(ChatLog().Line(0).text, "Your bid of $550 was refused: you cannot pay it, so it does not count.");
 }
 
 // A human bidder's turn runs out after 800 fiftieths, two a logic tick: the
