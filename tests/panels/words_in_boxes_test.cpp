@@ -4,8 +4,9 @@
 // inside its box and shows whole, or cut with "..." (the price panel's
 // column titles always whole); the quality words
 // stand clear of the next circle; no heading bar of the design step stands
-// empty; a second seat's number stays on its name's row. A table of every
-// measure is printed.
+// empty; a second seat's number stays on its name's row; a railroad's
+// labels stand a gap clear of their values. A table of every measure is
+// printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
