@@ -396,6 +396,7 @@ void InitBlocks() {
     b.Owner = 0;
     b.CommodityMask = 0;
     b.Ownable = 0;
+    b.ForSaleLater = 0;
     b.BuildingRights = kRightsNone;
     b.LeaseHours = 0;
     b.PrepareHours = 0;

@@ -119,6 +119,10 @@ class CBlock : public BlockSavedState {
   uint8_t SideNode[4] = {255, 255, 255, 255};  // N, S, E, W
   int32_t SideLane[4] = {-1, -1, -1, -1};      // N, S, E, W
   int32_t Access = 0;
+  // Set by the level's script while the block's district is held back, to
+  // go up for lease later in the level; the block page says so. Not saved:
+  // the level's script sets it again when a game is loaded.
+  uint8_t ForSaleLater = 0;
 
   CPlayer* GetOwner() const;
   float GetLeasePrice() const;

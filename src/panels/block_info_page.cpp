@@ -36,11 +36,10 @@ constexpr int32_t kTabIcons[5] = {291, 197, 65, 64, 67};
 constexpr int32_t kModeTips[3] = {29, 50, 52};
 constexpr int32_t kModeIcons[3] = {66, 19, 18};
 constexpr int32_t kNotOwnableText = 58;
+constexpr int32_t kDistrictOpensLaterText = 4280;
 constexpr int32_t kCivicBlockText = 4250;
-constexpr int32_t kRightsInUseText = 4251;
+constexpr int32_t kPreparingWhileBuildingText = 4281;
 constexpr int32_t kRightsWithTheCityText = 4252;
-// Between a lease row's label and its value.
-constexpr float kLabelGap = 6.0f;
 
 int32_t LocalNumber() {
   const CPlayer* p = PlayerTable().Local();
@@ -66,36 +65,30 @@ void ForEachBusiness(const CBlock& block, F f) {
   }
 }
 
-// What the leaseholder has put up on its block: a building still under
-// way, or only finished ones. The buildings that stood there before the
-// lease are the city's and say nothing of the rights.
-enum class Built { kNothing, kGoingUp, kStanding };
-Built LeaseholderBuilt(const CBlock& b) {
-  Built built = Built::kNothing;
-  for (const CBuilding* x = b.FirstBuilding; x; x = x->Next) {
-    if (x->Owner != b.Owner) continue;
-    if (x->Status < kStatusComplete) return Built::kGoingUp;
-    built = Built::kStanding;
-  }
-  return built;
+// Whether the leaseholder has a building of its own going up on its block.
+// The buildings that stood there before the lease are the city's and say
+// nothing of the rights.
+bool LeaseholderBuilding(const CBlock& b) {
+  for (const CBuilding* x = b.FirstBuilding; x; x = x->Next)
+    if (x->Owner == b.Owner && x->Status < kStatusComplete) return true;
+  return false;
 }
 
-// What the building-rights line says is what holds now. The leaseholder
-// may build while its rights are being prepared: once it has built they
-// are in use, "granted", not "preparing" (while the building goes up, and
-// after it stands). A block back with the city keeps its rights granted
-// for whoever builds there, not for a leaseholder.
+// The building-rights line says the rights' own state, as the city plan's
+// rights view shows it: while they are prepared, "preparing" however much
+// the leaseholder has built meanwhile (a building going up is said beside
+// it). A block back with the city keeps its rights granted for whoever
+// builds there, not for a leaseholder.
 int32_t RightsText(const CBlock& b, int32_t local) {
   if (b.BuildingRights == kRightsGranted) return b.Owner > 0 ? 21 : kRightsWithTheCityText;
   if (b.BuildingRights != kRightsPreparing) return 13;
   if (local <= 0 || b.Owner != local) return 15;
-  switch (LeaseholderBuilt(b)) {
-    case Built::kGoingUp: return kRightsInUseText;
-    case Built::kStanding: return 21;
-    case Built::kNothing: break;
-  }
-  return 17;
+  return LeaseholderBuilding(b) ? kPreparingWhileBuildingText : 17;
 }
+
+// Why a block nobody may lease cannot be leased: its district not open yet,
+// or (no reason known) that it cannot.
+int32_t NotOwnableText(const CBlock& b) { return b.ForSaleLater ? kDistrictOpensLaterText : kNotOwnableText; }
 
 bool KeyIs(const CBlock& b, const char* key) { return std::strcmp(g_BlockDefs[size_t(b.DefIndex)].Key, key) == 0; }
 
@@ -272,7 +265,7 @@ void CInfoBlockPage::Enter() {
     return;
   }
   // A block nobody may lease says so on its greyed lease button.
-  EnableButtonSayingWhy(panel->ModeButton(1), b->Ownable, kModeTips[1], kNotOwnableText);
+  EnableButtonSayingWhy(panel->ModeButton(1), b->Ownable, kModeTips[1], NotOwnableText(*b));
   EnableButton(panel->ModeButton(2), RightsViewUseful(*b));
   OnBlockChanged(b->Index);
   if (utility || railroad) {
@@ -364,10 +357,14 @@ void CInfoBlockPage::FillSummary() {
     summary->AddLabelId(1393);
     summary->AddValueF("%d", b.LeaseHours);
   }
-  // A civic block has no lease key: the page says why.
+  // A civic block has no lease key, and a block of a district not open yet
+  // a greyed one: the page says why.
   if (g_BlockDefs[size_t(b.DefIndex)].District == 0) {
     summary->AddBlankLine();
     summary->AddLabelId(kCivicBlockText);
+  } else if (!b.Ownable && b.ForSaleLater) {
+    summary->AddBlankLine();
+    summary->AddLabelId(kDistrictOpensLaterText);
   }
 }
 
@@ -615,7 +612,7 @@ void CInfoBlockPage::FillLeaseView() {
     const CPlayer* owner = b.Owner > 0 ? PlayerTable().ByNumber(b.Owner) : nullptr;
     // The name shares its row with its label: it is fitted to the room
     // the label leaves, never drawn over it.
-    if (owner) leaseLines[1]->ShowName(owner->name, leaseLines[1]->RoomBeside(*leaseLines[0], kLabelGap));
+    if (owner) leaseLines[1]->ShowName(owner->name, leaseLines[1]->RoomBeside(*leaseLines[0], kLabelValueGap));
     else leaseLines[1]->AddTextId(1116);
     leaseLines[2]->AddTextId(55);
     leaseLines[3]->AddText(FormatMoneyDecimal(price));

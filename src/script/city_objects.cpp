@@ -217,6 +217,7 @@ void RegisterBlockScriptTable(CScript& s) {
     BlockDef& def = g_BlockDefs[i];
     s.BindTableByte(&block.BuildingRights, "_Block", "buildingrights");
     s.BindTableBool(&block.Ownable, "_Block", "ownable");
+    s.BindTableBool(&block.ForSaleLater, "_Block", "forsalelater");
     s.BindTableByte(&block.Owner, "_Block", "owner");
     s.BindTableFloat(&def.Looseness, "_Block", "looseness");
     s.BindTableInt(&def.Value, "_Block", "value");

@@ -235,10 +235,11 @@ void CRichTextBase::PlaceValue(const std::string* plain, int32_t textId, TextArg
   if (plain) scratch.AddText(*plain);
   else scratch.AddTextIdArgList(textId, args);
   if (scratch.LineCount() == 0) return;
-  const int32_t available = int32_t(left.x2 - left.x1) - 2 * left.margin;
-  const int32_t lastLeft = left.LineCount() > 0 ? left.LineWidth(left.LineCount() - 1) : 0;
-  // A value too wide for the space beside its label goes on the next line.
-  if (available < lastLeft + scratch.LineWidth(0)) right.AddText(" ");
+  // Both measured in their own fonts, as drawn: the label from its lead at
+  // the left, the value against the right margin. A value that would not
+  // stand a gap clear of its label goes on the next line.
+  const float lastLeft = left.LineCount() > 0 ? float(left.ShownLineWidth(left.LineCount() - 1)) : 0.0f;
+  if (float(left.WrapWidth()) < lastLeft + kLabelValueGap + float(scratch.ShownLineWidth(0))) right.AddText(" ");
   const int32_t line = right.LineCount();
   for (int32_t i = 0; i < scratch.LineCount(); ++i) right.AddText(scratch.LineText(i));
   PadColumn(left, right.LineCount());

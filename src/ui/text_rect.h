@@ -58,6 +58,9 @@ inline constexpr double kDisabledContrast = 3.0;
 // The formatter builds at most this many characters, indent included.
 inline constexpr size_t kFormatterCapacity = 499;
 inline constexpr int32_t kKeepAlignmentValue = -999;
+// Kept between a label and its value on one row: wider than a blank, so the
+// two never read as one run of words.
+inline constexpr float kLabelValueGap = 6.0f;
 
 // The formatter: %% -> %, %d %i a 32-bit number, %f a double with two
 // decimals, %s a string, %u the text of a text id; % and any other character

@@ -225,12 +225,16 @@ TEST_F(LevelsTest, FreePlayGoesOnWhateverThePlayerMakes) {
 TEST_F(LevelsTest, ClosedDistrictsGoUpForSaleOnTheirDay) {
   Start(200001, 1);
   ASSERT_EQ(g_Blocks[StrandwayBlock()].Ownable, 0);
+  // Held back for later, which the block page tells; an open block is not.
+  EXPECT_EQ(g_Blocks[StrandwayBlock()].ForSaleLater, 1);
+  EXPECT_EQ(g_Blocks[LanternAvenue()].ForSaleLater, 0);
   // Day 3 begins at midnight; the city's blocks change hands at 10.
   for (int day = 0; day < 3 && RunState().gameRunning; ++day) PlayADay();
   ASSERT_EQ(GameClock().dayCounter, 3);
   PlayUntil([] { return GameClock().hour == 11; });
   ASSERT_TRUE(RunState().gameRunning);
   EXPECT_EQ(g_Blocks[StrandwayBlock()].Ownable, 1);
+  EXPECT_EQ(g_Blocks[StrandwayBlock()].ForSaleLater, 0);
 }
 
 }  // namespace

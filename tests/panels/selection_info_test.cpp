@@ -329,7 +329,8 @@ TEST_F(SelectionInfoTest, ViewsTheBlockDoesNotAllowAreGreyed) {
 }
 
 // A block nobody may lease: its lease button is greyed and a click on it
-// does nothing, but the pointer resting on it says why; on a block that may
+// does nothing, but the pointer resting on it says why (a block of a
+// district the level opens later, that it opens later); on a block that may
 // be leased the same button says what it does. The pointer and the clicks go
 // in as the window's mouse messages.
 TEST_F(SelectionInfoTest, AGreyedLeaseButtonSaysWhyTheBlockCannotBeLeased) {
@@ -342,9 +343,18 @@ TEST_F(SelectionInfoTest, AGreyedLeaseButtonSaysWhyTheBlockCannotBeLeased) {
     return Joined(t);
   };
   PanelsHand hand;
-  for (const bool ownable : {false, true}) {
-    SCOPED_TRACE(ownable ? "a block for lease" : "a block nobody may lease");
+  struct Case {
+    const char* what;
+    bool ownable, later;
+    int32_t tip;
+  };
+  for (const Case& c : {Case{"a block nobody may lease", false, false, 58},
+                        Case{"a block of a district the level opens later", false, true, 4280},
+                        Case{"a block for lease", true, false, 50}}) {
+    SCOPED_TRACE(c.what);
+    const bool ownable = c.ownable;
     g_Blocks[size_t(block)].Ownable = ownable;
+    g_Blocks[size_t(block)].ForSaleLater = c.later;
     panel().Open();
     Select(block);
     CIconButton* lease = panel().ModeButton(1);
@@ -356,7 +366,7 @@ TEST_F(SelectionInfoTest, AGreyedLeaseButtonSaysWhyTheBlockCannotBeLeased) {
     hand.hand.MoveTo((r.x1 + r.x2) / 2 + 1, (r.y1 + r.y2) / 2);
     ASSERT_EQ(HoverInfo().tooltipWidget, lease);
     EXPECT_TRUE(HoverInfo().shown);
-    EXPECT_EQ(Joined(HoverInfo().text), tipOf(ownable ? 50 : 58));
+    EXPECT_EQ(Joined(HoverInfo().text), tipOf(c.tip));
     hand.hand.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
     EXPECT_EQ(page().view, ownable ? kBlockViewLease : kBlockViewLists);
     ClickMode(0);
@@ -364,10 +374,12 @@ TEST_F(SelectionInfoTest, AGreyedLeaseButtonSaysWhyTheBlockCannotBeLeased) {
 }
 
 // The summary says what holds for a block, in its lines as the panel draws
-// them: a civic block, which has no lease key, says why; the leaseholder's
-// rights, being prepared, are in use once a building of theirs goes up; a
-// block back with the city has its rights for whoever builds there, no
-// leaseholder's "granted"; the other cases read as before.
+// them: a civic block, which has no lease key, says why, and so does a
+// block of a district the level opens later, whose key is greyed; the
+// leaseholder's rights read "preparing" for as long as the city prepares
+// them, whatever the leaseholder has built meanwhile (a building going up
+// said beside it); a block back with the city has its rights for whoever
+// builds there, no leaseholder's "granted"; the other cases read as before.
 TEST_F(SelectionInfoTest, TheSummarySaysWhyACivicBlockHasNoLeaseKeyAndWhatTheRightsAllow) {
   CPlayer* ada = AddPlayer("Ada", 0, 50000);
   AddPlayer("Bob", 1, 50000);
@@ -392,6 +404,11 @@ TEST_F(SelectionInfoTest, TheSummarySaysWhyACivicBlockHasNoLeaseKeyAndWhatTheRig
   const int32_t block = OrdinaryBlock();
   CBlock& b = g_Blocks[size_t(block)];
   EXPECT_EQ(summaryDrawn(block).find(textOf(4250)), std::string::npos);
+  EXPECT_EQ(summaryDrawn(block).find(textOf(4280)), std::string::npos);
+  b.Ownable = 0, b.ForSaleLater = 1;
+  EXPECT_NE(summaryDrawn(block).find(textOf(4280)), std::string::npos) << summaryDrawn(block);
+  EXPECT_TRUE(panel().ModeButton(1)->visible && panel().ModeButton(1)->disabled);
+  b.Ownable = 1, b.ForSaleLater = 0;
   struct Case {
     const char* what;
     int32_t owner;  // player number, 0 the city
@@ -405,8 +422,8 @@ TEST_F(SelectionInfoTest, TheSummarySaysWhyACivicBlockHasNoLeaseKeyAndWhatTheRig
       {"back with the city", 0, kRightsGranted, -1, 0, 4252},
       {"Ada's, rights asked for", 1, kRightsPreparing, -1, 0, 17},
       {"Ada's, rights asked for, the city's old shop standing", 1, kRightsPreparing, 0, kStatusComplete, 17},
-      {"Ada's, rights asked for, her shop going up", 1, kRightsPreparing, 1, kStatusPhase1, 4251},
-      {"Ada's, rights asked for, her shop finished", 1, kRightsPreparing, 1, kStatusComplete, 21},
+      {"Ada's, rights asked for, her shop going up", 1, kRightsPreparing, 1, kStatusPhase1, 4281},
+      {"Ada's, rights asked for, her shop finished", 1, kRightsPreparing, 1, kStatusComplete, 17},
       {"Ada's, rights granted", 1, kRightsGranted, 1, kStatusPhase1, 21},
       {"Bob's, rights being prepared", 2, kRightsPreparing, 2, kStatusPhase1, 15},
   };
@@ -420,6 +437,11 @@ TEST_F(SelectionInfoTest, TheSummarySaysWhyACivicBlockHasNoLeaseKeyAndWhatTheRig
     if (shop) shop->Owner = uint8_t(c.builder), shop->Status = c.status;
     const std::string drawn = summaryDrawn(block);
     EXPECT_NE(drawn.find(textOf(c.text)), std::string::npos) << drawn;
+    // Rights still being prepared (the city plan's rights view counts their
+    // hours down) are never "granted" on the page.
+    if (c.rights == kRightsPreparing) {
+      EXPECT_EQ(drawn.find(textOf(21)), std::string::npos) << drawn;
+    }
     if (shop) shop->Status = kStatusComplete, shop->Owner = 0;
   }
 }

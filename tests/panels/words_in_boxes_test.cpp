@@ -4,8 +4,9 @@
 // inside its box and shows whole, or cut with "..." (the price panel's
 // column titles always whole); the quality words
 // stand clear of the next circle; no heading bar of the design step stands
-// empty; a second seat's number stays on its name's row. A table of every
-// measure is printed.
+// empty; a second seat's number stays on its name's row; a railroad's
+// labels stand a gap clear of their values. A table of every measure is
+// printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "panels/selection_info_panel.h"
 #include "panels_fixture.h"
 #include "session/seat_names.h"
+#include "session/utility_income.h"
 #include "ui/buttons.h"
 #include "ui/list_box.h"
 #include "visuals/camera/city_picking.h"
@@ -77,6 +79,18 @@ std::string WhyNotWholeOrCut(CTextRect& t, const std::string& full, float* right
   const bool cut = shown.size() > 3 && shown.compare(shown.size() - 3, 3, "...") == 0;
   if (shown != full && !cut) return "shows \"" + shown + "\" with no \"...\"";
   return "";
+}
+
+// The gap a blank leaves between the letters of two words drawn in `font`.
+float WordGap(int32_t font) {
+  CTextRect t;
+  t.SetRect(0, 0, 600, 100);
+  t.SetFont(font);
+  t.AddText("n n");
+  std::vector<DrawnGlyph> letters;
+  for (const DrawnGlyph& g : GlyphsDrawnBy([&] { t.Draw(nullptr); }))
+    if (g.rect.x2 - g.rect.x1 >= 0.5f && !SameGlyph(g, GlyphOf(font, ' '))) letters.push_back(g);
+  return letters.size() == 2 ? letters[1].rect.x1 - letters[0].rect.x2 : 0.0f;
 }
 
 class WordsInBoxesTest : public PanelsTest {
@@ -236,6 +250,70 @@ class WordsInBoxesTest : public PanelsTest {
     PlayerTable().DeleteAllPlayers();
   }
 
+  // A railroad's group rows, read from the letters the list draws: on every
+  // row that has both, the label's last letter stands a clear gap left of
+  // its value's first (or the value has a row of its own). The railroad's
+  // figures run from one whose values just fit beside their labels in some
+  // language to one whose values are wide.
+  void RailroadRows(const std::string& where) {
+    const int32_t block = FindBlockByKey("GLENFORD_RAILROAD");
+    ASSERT_GE(block, 0);
+    int32_t slot = -1;
+    for (int32_t s = 0; s < 4; ++s)
+      if (RailroadBlock(s) == block) slot = s;
+    ASSERT_GE(slot, 0) << "the railroad has no account";
+    CSelectionInfoPanel& panel = Hud().selection;
+    const uint32_t valueColour = TextColourTable[9];
+    // Less than a blank leaves between two words reads as one run of words.
+    CRichTextRect3& list = *panel.blockPage.specialList;
+    const DrawnGlyph blank = GlyphOf(list.left.font, ' ');
+    const float leastGap = WordGap(list.left.font);
+    for (const float figure : {320.0f, 353.0f, 530.0f, 1060.0f, 4000.0f, 26000.0f, 120000.0f}) {
+      GetUtilityIncome().railroadValues[size_t(slot)] = figure;
+      CurrentInfoSelection() = InfoSelection{};
+      CurrentInfoSelection().block = block;
+      panel.Open();
+      panel.ShowPage(kInfoBlockPage);
+      Settle();
+      panel.layoutModel->frame = 9;
+      panel.OnEvent(kMsgFrameTick, 0, 0);
+      ASSERT_TRUE(list.visible) << where << ": the railroad's group not found";
+      list.left.Layout();
+      const int32_t lines = list.LongerColumn();
+      int32_t values = 0;
+      for (int32_t first = 0; first < lines; first += list.left.visibleLines) {
+        list.ScrollTo(first);
+        const std::vector<DrawnGlyph> drawn = GlyphsDrawnBy([&] { list.Draw(list.OwnerModel()); });
+        const float top = float(list.left.lineTop) + (list.OwnerModel() ? list.OwnerModel()->y : 0.0f);
+        for (int32_t row = 0; row < list.left.visibleLines && first + row < lines; ++row) {
+          const float y1 = top + float(row * list.left.lineHeight), y2 = y1 + float(list.left.lineHeight);
+          float labelEnd = -1e9f, valueStart = 1e9f;
+          for (const DrawnGlyph& g : drawn) {
+            const float middle = (g.rect.y1 + g.rect.y2) / 2;
+            if (middle < y1 || middle >= y2 || g.rect.x2 - g.rect.x1 < 0.5f || SameGlyph(g, blank)) continue;
+            if (g.colour == valueColour) valueStart = std::min(valueStart, g.rect.x1);
+            else labelEnd = std::max(labelEnd, g.rect.x2);
+          }
+          if (valueStart > 1e8f) continue;
+          ++values;
+          const std::string label = first + row < list.left.LineCount() ? list.left.LineText(first + row) : "";
+          const std::string value = first + row < list.right.LineCount() ? list.right.LineText(first + row) : "";
+          if (labelEnd < -1e8f) continue;  // the value on its own row
+          const float gap = valueStart - labelEnd;
+          char measure[64];
+          std::snprintf(measure, sizeof measure, " gap %.1f (least %.1f)", gap, leastGap);
+          table_ += where + " railroad row \"" + label + "\" \"" + value + "\"" + measure + "\n";
+          EXPECT_GE(gap, leastGap) << where << ", figure " << figure << ": \"" << label << "\" runs into \"" << value
+                                   << "\"";
+        }
+      }
+      // The owner, the lease hours and the four incomes.
+      EXPECT_GE(values, 6) << where << ", figure " << figure << ": values not drawn";
+      panel.Close();
+    }
+    GetUtilityIncome().railroadValues[size_t(slot)] = 0;
+  }
+
   std::string table_;
 };
 
@@ -253,6 +331,7 @@ TEST_F(WordsInBoxesTest, ThePagesWordsShowWholeOrCutWithDotsInEveryLanguageAtBot
       BusinessPanelTitles(where);
       ConstructionPanel(where);
       BlockSummaryOwner(where);
+      RailroadRows(where);
       ResetBusinessRecords();
       BuildTestCity();
     }

@@ -35,10 +35,13 @@ function ByDifficulty(list)
   return list[d + 1]
 end
 
-function SetDistrictForSale(district, forSale)
+-- A district's blocks go up for lease, or are held back; `later`: held back
+-- until a later day of the level, which the block page tells the player.
+function SetDistrictForSale(district, forSale, later)
   local blocks = Districts[district]
   for i = 1, #blocks do
     if forSale then Block[blocks[i]].ownable = TRUE else Block[blocks[i]].ownable = FALSE end
+    if later and not forSale then Block[blocks[i]].forsalelater = TRUE else Block[blocks[i]].forsalelater = FALSE end
   end
 end
 
@@ -66,7 +69,7 @@ function PlayLevel(id)
     Block[ServiceBlocks[i][1]].value = ServiceBlocks[i][2] * price
   end
   if level.open then
-    for d = 1, #Districts do SetDistrictForSale(d, false) end
+    for d = 1, #Districts do SetDistrictForSale(d, false, level.openDay ~= nil) end
     for i = 1, #level.open do SetDistrictForSale(level.open[i], true) end
   end
 end
