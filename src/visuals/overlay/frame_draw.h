@@ -123,6 +123,7 @@ int32_t PauseMessageTextId();
 // between the city map and the time panel, clear of the bid panel's buttons
 // at the foot of the screen.
 UIRect PauseStripRect(float textWidth, bool inAuctionRoom = false);
+inline constexpr uint32_t kPauseStripColour = 0xB4FF0000;
 void DrawPauseMessage(CRenderer& renderer);
 
 // Scrolls the entity's texture coordinates with game time (water-like
