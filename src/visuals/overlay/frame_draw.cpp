@@ -396,7 +396,7 @@ void DrawOverlay(CRenderer& r) {
   // cover the game, them included.
   if (GetScreenMode() != kScreenMenu) {
     DrawTutorFigure(r);
-    DrawMoneyAnimation(r);
+    DrawMoneyAnimation(r, CurrentInterfacePanels().ShownPanelRects());
   }
   if (GetScreenMode() != kScreenMenu) r.DisableLighting();
   if (g_DebugFlags.DEBUGTEXT) {

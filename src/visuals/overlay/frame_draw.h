@@ -98,6 +98,9 @@ class InterfacePanels {
   virtual bool MouseOverPanels() { return false; }
   // The view switched between the city and the plan view.
   virtual void ViewChanged() {}
+  // Where the panels on screen stand (a message's box among them), in the
+  // layout space: what the money bag flies clear of.
+  virtual std::vector<UIRect> ShownPanelRects() { return {}; }
 };
 void SetInterfacePanels(InterfacePanels* panels);  // null: the null form
 InterfacePanels& CurrentInterfacePanels();
