@@ -135,6 +135,7 @@ constexpr double kSecondsToGiveUp = 240;
 // The clock's seconds a step's pointer may take to move on to a control
 // that has come up.
 constexpr double kSecondsToMoveOn = 30;
+constexpr const char* kReachesItsControl = "from the box to its control";
 
 bool Inside(const UIRect& r, float x, float y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
 bool Overlap(const UIRect& a, const UIRect& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
@@ -338,7 +339,11 @@ class LessonProgram : public TestGameProgram {
       if (++still_ < kSettleFrames) return false;
       still_ = 0;
       const std::vector<uint32_t> frame = ReadFrame();
-      rows_ += row + (frame.empty() ? " no frame" : " pointer " + PointerIn(frame) + ";") + "\n";
+      const std::string pointer = frame.empty() ? "" : PointerIn(frame);
+      // The camera may still be on its way to the block chosen, the city
+      // behind the pointer moving: read again until it settles.
+      if (pointer != kReachesItsControl && !wait->Over()) return false;
+      rows_ += row + (frame.empty() ? " no frame" : " pointer " + pointer + ";") + "\n";
       return true;
     });
   }
@@ -442,7 +447,7 @@ class LessonProgram : public TestGameProgram {
       });
       crossed += on > 8;
     }
-    return crossed ? "crosses " + std::to_string(crossed) + " other controls" : "from the box to its control";
+    return crossed ? "crosses " + std::to_string(crossed) + " other controls" : kReachesItsControl;
   }
   // What a panel draws itself, outside its controls, but for a figure at
   // the target: each letter of its own texts where its drawing puts it,
