@@ -260,6 +260,17 @@ class GameInterfacePanels : public InterfacePanels {
   bool Typing() override { return IsConsoleOpen() || HudPanels().chat.open; }
   bool MouseOverPanels() override { return ::MouseOverPanels(); }
   void ViewChanged() override { HudPanels().viewButtons.UpdateIcon(); }
+  std::vector<UIRect> ShownPanelRects() override {
+    std::vector<UIRect> rects;
+    const CPanelManager* sets[] = {&GamePanels(), &AuctionPanels()};
+    for (const CPanelManager* set : sets) {
+      if (!set->shown) continue;
+      for (const CPanel* p : set->Panels())
+        if (p->open && p->visible && !p->noModel && p->LayoutEntity() != nullptr)
+          rects.push_back(MovedRect(p->bounds, p->LayoutEntity()));
+    }
+    return rects;
+  }
 };
 // Every method the game needs has its own body here (checked when built).
 RC_OVERRIDES(GameInterfacePanels, InterfacePanels, Draw);
@@ -267,6 +278,7 @@ RC_OVERRIDES(GameInterfacePanels, InterfacePanels, FrontEndPageOpen);
 RC_OVERRIDES(GameInterfacePanels, InterfacePanels, Typing);
 RC_OVERRIDES(GameInterfacePanels, InterfacePanels, MouseOverPanels);
 RC_OVERRIDES(GameInterfacePanels, InterfacePanels, ViewChanged);
+RC_OVERRIDES(GameInterfacePanels, InterfacePanels, ShownPanelRects);
 
 }  // namespace
 

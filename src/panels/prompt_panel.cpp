@@ -103,6 +103,7 @@ CPromptPanel::CPromptPanel(int32_t controlBase, int32_t lockSlot)
 }
 
 void CPromptPanel::Build() {
+  tooltipsKeepOff = true;
   backingRect = ElementRect("PROMPT_MAIN_BACKING");
   titleRect = ElementRect("PROMPT_TITLE_AREA");
   portraitRect = ElementRect("PROMPT_PORTRAIT");
@@ -362,6 +363,9 @@ void CPromptPanel::SetPortrait(int32_t image) {
 
 void CPromptPanel::PointAt(float x, float y) {
   if (building == nullptr) return;
+  // Pointed somewhere else (a lesson's step that moves on with the player),
+  // the pointer grows anew from the box, so the eye follows it there.
+  if (building->pointerShown && (building->targetX != x || building->targetY != y)) building->grow = 0;
   building->pointerShown = true;
   building->targetX = x;
   building->targetY = y;

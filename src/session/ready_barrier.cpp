@@ -100,14 +100,43 @@ ReadyBarrier& PlayerReadyBarrier() {
   return barrier;
 }
 
+namespace {
+
+void SendReadyToHost() {
+  const SessionState& s = Session();
+  Services().network->SendToHost(ReadyMessage(s.localSlot, false).Bytes());
+}
+
+// Host: whether every human player's machine has said it is ready.
+bool AllReady() {
+  const ReadyBarrier& b = PlayerReadyBarrier();
+  for (int slot = 0; slot < kMaxPlayers; ++slot) {
+    const CPlayer* p = PlayerTable().Get(slot);
+    if (!b.ready[slot] && p != nullptr && p->inUse && p->kind == kPlayerHuman) return false;
+  }
+  return true;
+}
+
+// Host: every machine ready, the wait ends at once on every one of them.
+void FinishWhenAllReady() {
+  if (!Session().host || !PlayerReadyBarrier().waiting || !AllReady()) return;
+  Services().network->SendToAll(ReadyMessage(Session().localSlot, true).Bytes());
+  EndPlayerReadyWait();
+}
+
+}  // namespace
+
 bool BeginPlayerReadyWait() {
   if (!Session().networkSession) return false;
   ReadyBarrier& b = PlayerReadyBarrier();
+  const bool already = b.waiting;
   b.waiting = true;
   std::memset(b.ready, 0, sizeof b.ready);
-  b.answerState = 0;
   b.wait.StartAll();
-  GamePauseState().AddReason(kWaitingForPlayers);
+  if (!already) GamePauseState().AddReason(kWaitingForPlayers);
+  // A client says it is ready as it gets there: the host, which is ahead of
+  // it, waits for that word alone, and ends the wait as the last arrives.
+  if (!Session().host) SendReadyToHost();
   return true;
 }
 
@@ -120,40 +149,42 @@ void EndPlayerReadyWait() {
   GameScheduler().ResetClock();
 }
 
+// The host asks again of every machine not yet ready (a word lost with a
+// machine's own start, or one that came before its wait); the answers end
+// the wait as they arrive, not here.
 void RunPlayerReadyWait() {
   ReadyBarrier& b = PlayerReadyBarrier();
   if (!b.waiting || ++b.calls % 5 != 0) return;
   const SessionState& s = Session();
-  SessionNetworkServices& net = *Services().network;
-  if (s.host) {
-    if (s.localSlot >= 0 && s.localSlot < kMaxPlayers) b.ready[s.localSlot] = 1;
-    bool sent = false;
-    for (int slot = 0; slot < kMaxPlayers; ++slot) {
-      const CPlayer* p = PlayerTable().Get(slot);
-      if (b.ready[slot] || p == nullptr || !p->inUse || p->kind != kPlayerHuman) continue;
-      net.SendToSlot(slot, ReadyMessage(s.localSlot, false).Bytes());
-      // Past the deadline the slot counts as ready: the game goes on without it.
-      if (b.wait.Keep(slot, kWaitForReady)) b.ready[slot] = 1;
-      sent = true;
-    }
-    if (!sent) {
-      net.SendToAll(ReadyMessage(s.localSlot, true).Bytes());
-      EndPlayerReadyWait();
-    }
-  } else if (b.answerState == 1) {
-    net.SendToHost(ReadyMessage(s.localSlot, false).Bytes());
-    b.answerState = 2;
+  if (!s.host) return;
+  if (s.localSlot >= 0 && s.localSlot < kMaxPlayers) b.ready[s.localSlot] = 1;
+  for (int slot = 0; slot < kMaxPlayers; ++slot) {
+    const CPlayer* p = PlayerTable().Get(slot);
+    if (b.ready[slot] || p == nullptr || !p->inUse || p->kind != kPlayerHuman) continue;
+    Services().network->SendToSlot(slot, ReadyMessage(s.localSlot, false).Bytes());
+    // Past the deadline the slot counts as ready: the game goes on without it.
+    if (b.wait.Keep(slot, kWaitForReady)) b.ready[slot] = 1;
   }
+  FinishWhenAllReady();
 }
 
+// Each word is acted on as it arrives: a network poll comes only a few
+// times a second of game time, fewer on a machine that draws slowly, and
+// every poll more would leave the game standing still, its strip up, while
+// the auction room's moves (which do not wait for the clock) go on.
 void OnPlayerReady(const PlayerReadyMsg& m) {
   ReadyBarrier& b = PlayerReadyBarrier();
   if (!b.waiting) return;
   if (Session().host) {
     if (m.slot.value >= 0 && m.slot.value < kMaxPlayers) b.ready[m.slot.value] = 1;
+    const int32_t own = Session().localSlot;
+    if (own >= 0 && own < kMaxPlayers) b.ready[own] = 1;
+    FinishWhenAllReady();
   } else if (m.final) {
     EndPlayerReadyWait();
   } else {
-    b.answerState = 1;
+    // Asked again: the word sent at the start may have come before the
+    // host's wait.
+    SendReadyToHost();
   }
 }

@@ -48,16 +48,21 @@ class MachineWait {
 struct ReadyBarrier {
   bool waiting = false;
   uint8_t ready[6] = {};
-  int32_t answerState = 0;  // client: 0 idle, 1 must answer, 2 answered
   int32_t calls = 0;
   MachineWait wait;  // host
 };
 
 ReadyBarrier& PlayerReadyBarrier();
-// Network games only (else false): waits with pause reason 2 raised.
+// Network games only (else false): waits with pause reason 2 raised (once,
+// however often a wait begins before it ends); a client says at once that
+// it is ready.
 bool BeginPlayerReadyWait();
-// After every network poll; acts on every 5th call.
+// After every network poll; the host asks again, on every 5th call, of
+// the machines not yet ready.
 void RunPlayerReadyWait();
+// A machine's word, acted on as it arrives: the host ends the wait on every
+// machine with the last machine's; a client answers the host's asking, and
+// ends its wait with the host's final word.
 void OnPlayerReady(const PlayerReadyMsg& message);
 void EndPlayerReadyWait();
 // A wait notice from the host: "Waiting for NAME to get ready." (or "to

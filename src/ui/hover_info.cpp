@@ -149,8 +149,33 @@ UIRect CHoverInfo::BoxRect() {
   // A name in the city is read beside the panels, not across their controls
   // (a control's own tooltip belongs over its panel).
   if (tooltipWidget == nullptr) box = KeptOffPanels(box, mx);
-  else box = KeptOffLinesBelow(box, *tooltipWidget);
+  else box = KeptOffMessages(KeptOffLinesBelow(box, *tooltipWidget), *tooltipWidget);
   return box;
+}
+
+UIRect CHoverInfo::KeptOffMessages(UIRect box, const CWidget& control) {
+  const CPanel* panel = control.ownerPanel;
+  if (panel == nullptr || panel->manager == nullptr) return box;
+  std::vector<UIRect> messages;
+  for (const CPanel* p : panel->manager->Panels())
+    if (p->tooltipsKeepOff && p->open && p->visible && p->LayoutEntity() != nullptr)
+      messages.push_back(MovedRect(p->bounds, p->LayoutEntity()));
+  auto clear = [&](const UIRect& b) {
+    if (b.x1 < 0.0f || b.y1 < 0.0f || b.x2 > 640.0f || b.y2 > 480.0f) return false;
+    for (const UIRect& r : messages)
+      if (b.x1 < r.x2 && r.x1 < b.x2 && b.y1 < r.y2 && r.y1 < b.y2) return false;
+    return true;
+  };
+  if (clear(box)) return box;
+  const UIRect c = MovedRect(control.Rect(), control.OwnerModel());
+  const float w = box.x2 - box.x1, h = box.y2 - box.y1, g = kGapAboveControl;
+  const UIRect above{box.x1, c.y1 - h - g, box.x2, c.y1 - g, box.depth};
+  const UIRect below{box.x1, c.y2 + g, box.x2, c.y2 + g + h, box.depth};
+  const UIRect left{c.x1 - w - g, box.y1, c.x1 - g, box.y2, box.depth};
+  const UIRect right{c.x2 + g, box.y1, c.x2 + g + w, box.y2, box.depth};
+  for (const UIRect& b : {above, below, left, right})
+    if (clear(b)) return b;
+  return UIRect{box.x1, box.y1, box.x1, box.y1, box.depth};
 }
 
 UIRect CHoverInfo::KeptOffLinesBelow(UIRect box, const CWidget& control) {
@@ -204,6 +229,7 @@ void CHoverInfo::Draw() {
   if (!shown || hoverFrames <= kHoverShowAfterFrames) return;
   if (text.extentDirty) text.ComputeExtent();
   const UIRect box = BoxRect();
+  if (box.x2 <= box.x1) return;  // no room clear of a message
   DrawRect2DSolid(box, kHoverBoxColour, 0.5f);
   CLayoutEntity origin;
   origin.x = box.x1 + 10.0f;

@@ -67,6 +67,10 @@ class CHoverInfo {
   // A control's tooltip that would cover its panel's lists in view (a tab's
   // own list below it) moved above the control, else beside the panel.
   static UIRect KeptOffLinesBelow(UIRect box, const CWidget& control);
+  // A control's tooltip that would cover a message of its set (a lesson's
+  // step) moved above or below the control, else beside it; with no room
+  // clear of the message, an empty rect: not shown while the pointer rests.
+  static UIRect KeptOffMessages(UIRect box, const CWidget& control);
   void SetWorld(CHoverWorld* world) { world_ = world; }
   void Reset();
 

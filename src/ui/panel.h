@@ -106,6 +106,7 @@ class CPanel : public CWidget {
   int8_t fadeStep = 0;
   bool raiseRequest = false;
   bool staysInFront = false;  // drawn over every panel of its set, whichever is raised
+  bool tooltipsKeepOff = false;  // a message the player reads: no tooltip covers it
   bool inputBlocked = false;
   bool modal = false;
   bool noModel = false;

@@ -4,6 +4,8 @@
 // ready barrier tells whom it waits for, and the room's frame, drawn by the
 // program's own frame, shows that line whole, clear of the room's panels
 // and of the strip that says the game waits, over a backing it reads on.
+// With a machine that gets ready, the strip leaves the room's frames as its
+// word arrives.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -43,8 +45,8 @@
 
 namespace {
 
-// A whole frame as the renderer is handed it: the glyphs and the flat and
-// shaded rectangles, in the order drawn.
+// A whole frame as the renderer is handed it: the glyphs and the shaded
+// rectangles in the order drawn, and the flat quads' colours.
 class FrameRecorder : public GlyphRecorder {
  public:
   void DrawGouraudQuads(const Vec3* q, int32_t n, const uint32_t* colours) override {
@@ -54,7 +56,12 @@ class FrameRecorder : public GlyphRecorder {
       std::copy(colours + 4 * i, colours + 4 * i + 4, r.colours);
     }
   }
+  // One colour a quad (the strip that says the game waits).
+  void DrawFlatQuads(const Vec3*, int32_t n, const uint32_t* colours) override {
+    for (int32_t i = 0; i < n; ++i) flats.push_back(colours[i]);
+  }
   std::vector<RectRecorder::Rect> rects;
+  std::vector<uint32_t> flats;
 };
 
 class AuctionRoomNoticeTest : public InProcessGameTest {
@@ -207,6 +214,45 @@ TEST_F(AuctionRoomNoticeTest, WhomTheOpeningWaitsForIsReadWholeInTheRoom) {
     EXPECT_TRUE(overlap(g.rect, area)) << "a glyph at " << g.rect.x1 << "," << g.rect.y1 << " outside its place";
   // Read over the brightest the room shows behind it.
   ExpectNoticeClearOfPanelsAndReadable(drawn, panels, frame.rects, kNoticeColour);
+}
+
+// The room's strip that says the game waits goes with the wait: once the
+// other machine has said it is ready, the host's frames show it no more by
+// the program's first network poll after the word, counted on the
+// program's own clock (the pace its tasks are given), not a second later
+// when the host would next have asked.
+TEST_F(AuctionRoomNoticeTest, TheWaitingStripGoesAsTheOtherMachineSaysItIsReady) {
+  ASSERT_NO_FATAL_FAILURE(StartWithAHeldGuest());
+  const int answered = guest_->ReadyAnswers();
+  ExecuteConsoleCommand("AUCTION 12 500");
+  ASSERT_TRUE(PlayUntil([] { return GetScreenMode() == kScreenAuction && PlayerReadyBarrier().waiting; },
+                        "the auction room waiting for the other machine", 120))
+      << Replies();
+  auto stripShown = [] {
+    const FrameRecorder frame = DrawnFrame();
+    return std::count(frame.flats.begin(), frame.flats.end(), kPauseStripColour) > 0;
+  };
+  ASSERT_TRUE(stripShown()) << "the room shows no strip while it waits";
+  // The host's frames, one at a time, until the other machine's word is
+  // sent; then the program's milliseconds until the strip is gone.
+  ASSERT_TRUE(PlayUntil([&] { return guest_->ReadyAnswers() > answered; }, "the other machine's word", 120));
+  int32_t programMs = 0;
+  auto gone = [&] {
+    if (stripShown()) return false;
+    EXPECT_FALSE(PlayerReadyBarrier().waiting) << "the strip gone before the wait";
+    return true;
+  };
+  ASSERT_TRUE(started_programs::WaitWithin(
+      120, "the strip gone from the room",
+      [&] {
+        if (gone()) return true;
+        Pass();
+        programMs += GameScheduler().LastElapsed();
+        return gone();
+      },
+      [this] { return guest_ && guest_->Gone() ? std::string("the other machine was dropped") : std::string(); }));
+  // A network poll comes every 200 ms of the program's clock.
+  EXPECT_LE(programMs, 400) << "the strip stayed " << programMs << " ms of the program's clock after the word";
 }
 
 }  // namespace

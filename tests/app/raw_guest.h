@@ -48,6 +48,8 @@ class RawGuest {
   // From now on it answers no ready check of the host (the game's start's
   // already answered stays answered).
   void NeverReady() { neverReady_ = true; }
+  // How many times it has told the host it is ready.
+  int ReadyAnswers() const { return answers_; }
 
   // The hello waits for SayHello when `held`.
   void HoldHello() { held_ = true; }
@@ -129,7 +131,10 @@ class RawGuest {
         if (list.directPlayId[i] == static_cast<int32_t>(id_) && id_ != 0) token_ = list.tokens[i];
       }
     }
-    if (auto answer = follower_.Take(bytes, id_); answer && !neverReady_) Block(answer->Bytes());
+    if (auto answer = follower_.Take(bytes, id_); answer && !neverReady_) {
+      Block(answer->Bytes());
+      ++answers_;
+    }
   }
 
   ENetHost* host_;
@@ -141,6 +146,7 @@ class RawGuest {
   uint32_t id_ = 0;
   int8_t token_ = -1;
   int echoes_ = 0;
+  int answers_ = 0;
   std::vector<std::string> names_;
   SessionFollower follower_;
 };

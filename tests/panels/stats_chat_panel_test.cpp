@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "city/blocks.h"
+#include "panels/auction_panels.h"
 #include "session/chat_log.h"
 #include "session/goals.h"
 #include "platform/window.h"
@@ -541,3 +542,44 @@ TEST_F(ChatPanelTest, TheLogsRowsStandClearOfThePauseStrip) {
   EXPECT_LE(lowest, strip.y1) << "the strip's top " << strip.y1;
   ChatLog().Clear();
 }
+
+namespace {
+
+// The chat line opened (Return over the city) while an auction's countdown
+// runs keeps clear of it: every letter of the countdown, the opener's bid
+// among them, is drawn the same with the chat line open as without it.
+TEST_F(ChatPanelTest, TheCountdownReadsWholeUnderTheOpenChatLine) {
+  CAuctionCountdownPanel& countdown = Hud().auctionCountdown;
+  countdown.SetAuction(12, 1, 550);
+  countdown.SetTimer(20);
+  countdown.Open();
+  for (int step = 0; countdown.animating && step < 1000; ++step) countdown.StepAnimation();
+  ASSERT_TRUE(countdown.open);
+  const std::vector<DrawnGlyph> letters = GlyphsDrawnBy([&] { countdown.DrawSelf(); });
+  const UIRect bidLine = MovedRect(countdown.miniBidLabelRect, countdown.LayoutEntity());
+  ASSERT_TRUE(std::any_of(letters.begin(), letters.end(), [&](const DrawnGlyph& g) {
+    return g.rect.y1 >= bidLine.y1 - 1 && g.rect.y2 <= bidLine.y2 + 1;
+  })) << "the countdown draws no bid line";
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  auto frame = [&soft] { return DrawnBySoftware(soft, [] { GamePanels().Draw(); }); };
+  uint32_t* alone = frame();
+  OpenChatToEverybody();
+  for (int step = 0; Chat().animating && step < 1000; ++step) Chat().StepAnimation();
+  ASSERT_TRUE(Chat().open);
+  uint32_t* both = frame();
+  soft.Close();
+  ASSERT_NE(alone, nullptr);
+  ASSERT_NE(both, nullptr);
+  int32_t covered = 0;
+  for (const DrawnGlyph& g : letters)
+    for (int32_t y = std::max(0, int32_t(g.rect.y1)); y < std::min(480, int32_t(g.rect.y2 + 1)); ++y)
+      for (int32_t x = std::max(0, int32_t(g.rect.x1)); x < std::min(640, int32_t(g.rect.x2 + 1)); ++x)
+        covered += FramePixel(alone, x, y) != FramePixel(both, x, y);
+  std::free(alone);
+  std::free(both);
+  EXPECT_EQ(covered, 0) << "pixels of the countdown's letters drawn over by the chat line";
+  countdown.Close();
+}
+
+}  // namespace

@@ -7,7 +7,11 @@
 // every step's frame is measured as drawn. A pointer
 // must show, start at the message's box and end at the control it points
 // at, crossing no other panel's figures; a panel the step speaks of must be
-// open and clear of the box. The child writes one line a measured step.
+// open and clear of the box. A step whose control shows only once the
+// player has chosen something points at what to choose first, then at each
+// control as it shows. Over every step's words the money bag (set flying)
+// and the resting pointer's tooltip draw nothing. The child writes one line
+// a measured step.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -50,12 +54,14 @@
 #include "shell/startup.h"
 #include "ui/buttons.h"
 #include "ui/glyph_batcher.h"
+#include "ui/hover_info.h"
 #include "ui/list_box.h"
 #include "ui/panel_manager.h"
 #include "ui/rich_text.h"
 #include "ui/ui_services.h"
 #include "visuals/camera/city_picking.h"
 #include "visuals/overlay/frame_draw.h"
+#include "visuals/overlay/tutor_figure.h"
 #include "started_programs.h"
 
 namespace {
@@ -68,6 +74,7 @@ enum class Move {
   kNavigator,  // the lesson's block on the navigator's map
   kPointedAt,  // the control the pointer points at
   kLease,      // the block picked, its lease page, Lease
+  kLeaseByThePointer,  // the same, the pointer read as it moves on to each
   kRights,     // the rights page, Ask for rights
   kCardOk,     // the card button, then the card's OK
   kStatsNext,  // the statistics panel's arrow
@@ -98,31 +105,37 @@ const LessonPlan kLessons[] = {
      {{1, Move::kContinue}, {2, Move::kNavigator}, {3, Move::kPointedAt, Named::kSelection},
       {4, Move::kLease, Named::kSelection}, {5, Move::kStop}}},
     {3, "LANTERN_AVENUE",
-     {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection}, {4, Move::kStop}}},
+     {{1, Move::kContinue}, {2, Move::kLeaseByThePointer}, {3, Move::kRights, Named::kSelection},
+      {4, Move::kStop}}},
     {4, "LANTERN_AVENUE",
-     {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection},
+     {{1, Move::kContinue}, {2, Move::kLeaseByThePointer}, {3, Move::kRights, Named::kSelection},
       {4, Move::kStop, Named::kConstruction}}},
     {5, "LANTERN_AVENUE",
-     {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection},
+     {{1, Move::kContinue}, {2, Move::kLeaseByThePointer}, {3, Move::kRights, Named::kSelection},
       {4, Move::kBuildShop, Named::kConstruction}, {5, Move::kPointedAt, Named::kSelection},
       {6, Move::kPointedAt, Named::kBusiness}, {7, Move::kPointedAt, Named::kBusiness}, {8, Move::kStop}}},
     {6, "LANTERN_AVENUE",
-     {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection},
+     {{1, Move::kContinue}, {2, Move::kLeaseByThePointer}, {3, Move::kRights, Named::kSelection},
       {4, Move::kStop, Named::kConstruction}}},
     {7, "LANTERN_AVENUE",
-     {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kRights, Named::kSelection},
+     {{1, Move::kContinue}, {2, Move::kLeaseByThePointer}, {3, Move::kRights, Named::kSelection},
       {4, Move::kStop, Named::kConstruction}}},
     {8, "", {{1, Move::kContinue}, {2, Move::kWait}, {3, Move::kBid, Named::kBids}, {4, Move::kStop}}},
-    {9, "LANTERN_AVENUE", {{1, Move::kContinue}, {2, Move::kLease}, {3, Move::kStop, Named::kSelection}}},
+    {9, "LANTERN_AVENUE",
+     {{1, Move::kContinue}, {2, Move::kLeaseByThePointer}, {3, Move::kStop, Named::kSelection}}},
     {10, "", {{1, Move::kContinue}, {2, Move::kCardOk}, {3, Move::kStop, Named::kCardPutAway}}},
     {11, "", {{1, Move::kContinue}, {2, Move::kPointedAt}, {3, Move::kStatsNext, Named::kStatistics}, {4, Move::kStop}}},
-    {12, "Q_V_RAILROAD", {{1, Move::kContinue}, {2, Move::kStop}}},
+    {12, "Q_V_RAILROAD", {{1, Move::kContinue}, {2, Move::kLeaseByThePointer}, {3, Move::kStop}}},
 };
 
 constexpr int32_t kStepPrompt = 100;  // the lesson hub's prompt id of step 0
 constexpr int32_t kWidth = 640, kHeight = 480;
 // The clock's seconds a lesson may take before the walk gives up.
 constexpr double kSecondsToGiveUp = 240;
+// The clock's seconds a step's pointer may take to move on to a control
+// that has come up.
+constexpr double kSecondsToMoveOn = 30;
+constexpr const char* kReachesItsControl = "from the box to its control";
 
 bool Inside(const UIRect& r, float x, float y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
 bool Overlap(const UIRect& a, const UIRect& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
@@ -149,6 +162,11 @@ std::vector<const CWidget*> OpenFigures() {
   for (CPanel* p : ShownPanels())
     if (p != &CurrentPrompt() && p->open && p->visible) Figures(*p, out);
   return out;
+}
+// The navigator is one figure, its map, drawn by the panel itself.
+bool OnTheNavigatorsMap(float x, float y) {
+  const CNavigatorPanel& nav = HudPanels().navigator;
+  return nav.open && nav.visible && Inside(MovedRect(nav.bounds, nav.LayoutEntity()), x, y);
 }
 // The smallest shown control at a point of the screen.
 const CWidget* ControlAt(float x, float y) {
@@ -226,31 +244,111 @@ class LessonProgram : public TestGameProgram {
     // The pointer's red, half seen at the box, over whatever lies behind.
     return r >= 120 && r >= std::max(g, b) + 80;
   }
+  static UIRect Box() {
+    CPromptPanel& prompt = CurrentPrompt();
+    return MovedRect(prompt.backingRect, prompt.LayoutEntity());
+  }
   void Measure(const StepPlan& s) {
     std::string row = std::to_string(plan.lesson) + "." + std::to_string(s.step) + ":";
-    uint32_t* pixels = nullptr;
-    int32_t w = 0, h = 0;
-    // A frame drawn now and read before it is presented (after it the back
-    // buffer holds nothing certain), as a screenshot is taken.
-    CRenderer* renderer = GetRenderer();
-    const bool drawn = renderer && DrawFrame();
-    const bool read = renderer && renderer->ReadBackBuffer(&pixels, &w, &h) == 1;
-    if (drawn) renderer->Present();
-    if (!read || w != kWidth || h != kHeight) {
-      std::free(pixels);
+    const std::vector<uint32_t> frame = ReadFrame();
+    if (frame.empty()) {
       rows_ += row + " no frame\n";
       return;
     }
-    auto at = [&](int x, int y) { return pixels[size_t((h - 1 - y) * w + x)]; };
-    CPromptPanel& prompt = CurrentPrompt();
-    const UIRect box = MovedRect(prompt.backingRect, prompt.LayoutEntity());
-    const PromptRecord& head = *prompt.Head();
-    if (head.pointerShown) row += " pointer " + Pointer(at, box, head.targetX, head.targetY) + ";";
+    const UIRect box = Box();
+    const PromptRecord& head = *CurrentPrompt().Head();
+    if (head.pointerShown) row += " pointer " + PointerIn(frame) + ";";
     if (s.named != Named::kNothing) row += " panel " + Panel(s.named, box) + ";";
-    std::free(pixels);
-    rows_ += row + "\n";
+    rows_ += row + OverTheWords(box, s.step == 1) + "\n";
   }
-  // A frame drawn now and read before it is presented, as Measure does.
+  std::string PointerIn(const std::vector<uint32_t>& frame) {
+    auto at = [&](int x, int y) { return frame[size_t((kHeight - 1 - y) * kWidth + x)]; };
+    const PromptRecord& head = *CurrentPrompt().Head();
+    return Pointer(at, Box(), head.targetX, head.targetY);
+  }
+  // What flies or rests over the words the player reads: the money bag
+  // (set flying for the look) keeps off the box and every open panel, the
+  // tooltip of a control under the resting pointer off the box. Each is
+  // seen as the difference between the frame as drawn and the frame drawn
+  // without it. Nothing is said of a step where both keep off. Where no
+  // place is clear the bag is not drawn; at a lesson's first step, with
+  // the top of the screen free, it must be.
+  static std::string OverTheWords(const UIRect& box, bool bagSeen) {
+    PlayMoneyGainAnimation();
+    TutorFigureState& figure = TutorFigure();
+    const bool flying = figure.moneyAnimating;
+    CHoverInfo& hover = HoverInfo();
+    const bool tip = hover.shown;
+    std::vector<UIRect> read = {box};
+    for (CPanel* p : ShownPanels())
+      if (p != &CurrentPrompt() && p->open && p->visible && !p->noModel && p->LayoutEntity() != nullptr)
+        read.push_back(MovedRect(p->bounds, p->LayoutEntity()));
+    auto flies = [&](bool on) { figure.moneyAnimating = on && flying; };
+    const int32_t bag = DrawnBy(flies, read);
+    const int32_t tooltip = DrawnBy([&](bool on) { hover.shown = on && tip; }, {box});
+    if (bag < 0 || tooltip < 0) return " no frame;";
+    std::string said;
+    if (bag == 0 && bagSeen && DrawnBy(flies, {{0, 0, kWidth, kHeight, 0.5f}}) == 0)
+      said += " no money bag drawn;";
+    else if (bag > 0)
+      said += " money bag over the words;";
+    if (tooltip > 0) said += " tooltip over the box;";
+    return said;
+  }
+  // The pixels inside the rects that what `show` turns on draws: the same
+  // in every frame drawn with it, the same in every one drawn without, and
+  // not the same with and without. Frames drawn on and off in a mixed order
+  // (whatever moves from frame to frame, the tutor's head turning, a pulse,
+  // is no part of it). Left on; -1 with no frame.
+  static int32_t DrawnBy(const std::function<void(bool)>& show, const std::vector<UIRect>& rects) {
+    constexpr bool kOn[] = {true, false, false, true, false, true, true, false};
+    std::vector<uint32_t> frames[std::size(kOn)];
+    for (size_t f = 0; f < std::size(kOn); ++f) {
+      show(kOn[f]);
+      frames[f] = ReadFrame();
+      if (frames[f].empty()) return -1;
+    }
+    show(true);
+    int32_t drawn = 0;
+    for (const UIRect& r : rects)
+      for (int y = std::max(0, int(r.y1)); y < std::min(kHeight, int(r.y2)); ++y)
+        for (int x = std::max(0, int(r.x1)); x < std::min(kWidth, int(r.x2)); ++x) {
+          const size_t i = size_t((kHeight - 1 - y) * kWidth + x);
+          bool steady = true;
+          for (size_t f = 2; f < std::size(kOn) && steady; ++f) steady = frames[f][i] == frames[kOn[f] ? 0 : 1][i];
+          drawn += steady && frames[0][i] != frames[1][i];
+        }
+    return drawn;
+  }
+  // Once the step's pointer has moved on to the control `expected` gives
+  // (after what the player did, `after`), its row as drawn; a pointer that
+  // never gets there is said so.
+  void PointerOnceAt(int32_t step, const std::string& after, std::function<const CWidget*()> expected) {
+    auto wait = std::make_shared<started_programs::FrameWait>(kSecondsToMoveOn);
+    tasks_.push_back([this, step, after, expected, wait] {
+      const std::string row = std::to_string(plan.lesson) + "." + std::to_string(step) + " " + after + ":";
+      const PromptRecord* head = CurrentPrompt().Head();
+      const CWidget* control = expected();
+      const bool there = head && head->pointerShown && control && control->visible &&
+                         ControlAt(head->targetX, head->targetY) == control;
+      if (!there || head->grow < 1.0f || control->ownerPanel->animating) {
+        if (!wait->Over()) return false;
+        rows_ += row + " pointer not at the control shown\n";
+        return true;
+      }
+      if (++still_ < kSettleFrames) return false;
+      still_ = 0;
+      const std::vector<uint32_t> frame = ReadFrame();
+      const std::string pointer = frame.empty() ? "" : PointerIn(frame);
+      // The camera may still be on its way to the block chosen, the city
+      // behind the pointer moving: read again until it settles.
+      if (pointer != kReachesItsControl && !wait->Over()) return false;
+      rows_ += row + (frame.empty() ? " no frame" : " pointer " + pointer + ";") + "\n";
+      return true;
+    });
+  }
+  // A frame drawn now and read before it is presented (after it the back
+  // buffer holds nothing certain), as a screenshot is taken.
   static std::vector<uint32_t> ReadFrame() {
     uint32_t* pixels = nullptr;
     int32_t w = 0, h = 0;
@@ -328,7 +426,10 @@ class LessonProgram : public TestGameProgram {
       }
     }
     const CWidget* control = ControlAt(tx, ty);
-    UIRect target = control ? ScreenRect(*control) : UIRect{tx - 8, ty - 8, tx + 8, ty + 8};
+    // The navigator's map is pointed at where it is; a spot with no control
+    // shows nothing to point at.
+    if (control == nullptr && !OnTheNavigatorsMap(tx, ty)) return "points at nothing";
+    const UIRect target = control ? ScreenRect(*control) : UIRect{tx - 8, ty - 8, tx + 8, ty + 8};
     const UIRect near{target.x1 - 2, target.y1 - 2, target.x2 + 2, target.y2 + 2};
     const bool reaches = std::any_of(drawn.begin(), drawn.end(),
                                      [&](auto p) { return Inside(near, float(p.first), float(p.second)); });
@@ -346,7 +447,7 @@ class LessonProgram : public TestGameProgram {
       });
       crossed += on > 8;
     }
-    return crossed ? "crosses " + std::to_string(crossed) + " other controls" : "from the box to its control";
+    return crossed ? "crosses " + std::to_string(crossed) + " other controls" : kReachesItsControl;
   }
   // What a panel draws itself, outside its controls, but for a figure at
   // the target: each letter of its own texts where its drawing puts it,
@@ -540,6 +641,13 @@ class LessonProgram : public TestGameProgram {
         ClickOn([&info] { return info.ModeButton(1); });
         ClickOn([&info] { return info.blockPage.leaseButton; });
         break;
+      case Move::kLeaseByThePointer:
+        PickOnTheNavigator();
+        PointerOnceAt(s.step, "block chosen", [&info] { return info.ModeButton(1); });
+        ClickOn([&info] { return info.ModeButton(1); });
+        PointerOnceAt(s.step, "lease page", [&info] { return info.blockPage.leaseButton; });
+        ClickOn([&info] { return info.blockPage.leaseButton; });
+        break;
       case Move::kRights:
         ClickOn([&info] { return info.ModeButton(2); });
         ClickOn([&info] { return info.blockPage.rightsButton; });
@@ -608,25 +716,39 @@ const char* const kExpected[] = {
     "1.4: pointer from the box to its control; panel open and clear;\n1.5:\nstopped\n",
     "2.1:\n2.2: pointer from the box to its control;\n2.3: pointer from the box to its control; panel open and clear;\n"
     "2.4: pointer from the box to its control; panel open and clear;\n2.5:\nstopped\n",
-    "3.1:\n3.2: pointer from the box to its control;\n3.3: pointer from the box to its control; panel open and clear;\n"
+    "3.1:\n3.2: pointer from the box to its control;\n"
+    "3.2 block chosen: pointer from the box to its control;\n3.2 lease page: pointer from the box to its control;\n"
+    "3.3: pointer from the box to its control; panel open and clear;\n"
     "3.4:\nstopped\n",
-    "4.1:\n4.2: pointer from the box to its control;\n4.3: pointer from the box to its control; panel open and clear;\n"
+    "4.1:\n4.2: pointer from the box to its control;\n"
+    "4.2 block chosen: pointer from the box to its control;\n4.2 lease page: pointer from the box to its control;\n"
+    "4.3: pointer from the box to its control; panel open and clear;\n"
     "4.4: panel open and clear;\nstopped\n",
-    "5.1:\n5.2: pointer from the box to its control;\n5.3: pointer from the box to its control; panel open and clear;\n"
+    "5.1:\n5.2: pointer from the box to its control;\n"
+    "5.2 block chosen: pointer from the box to its control;\n5.2 lease page: pointer from the box to its control;\n"
+    "5.3: pointer from the box to its control; panel open and clear;\n"
     "5.4: panel open and clear;\n"
     "5.5: pointer from the box to its control; panel open and clear;\n"
     "5.6: pointer from the box to its control; panel open and clear;\n"
     "5.7: pointer from the box to its control; panel open and clear;\n5.8:\nstopped\n",
-    "6.1:\n6.2: pointer from the box to its control;\n6.3: pointer from the box to its control; panel open and clear;\n"
+    "6.1:\n6.2: pointer from the box to its control;\n"
+    "6.2 block chosen: pointer from the box to its control;\n6.2 lease page: pointer from the box to its control;\n"
+    "6.3: pointer from the box to its control; panel open and clear;\n"
     "6.4: panel open and clear;\nstopped\n",
-    "7.1:\n7.2: pointer from the box to its control;\n7.3: pointer from the box to its control; panel open and clear;\n"
+    "7.1:\n7.2: pointer from the box to its control;\n"
+    "7.2 block chosen: pointer from the box to its control;\n7.2 lease page: pointer from the box to its control;\n"
+    "7.3: pointer from the box to its control; panel open and clear;\n"
     "7.4: panel open and clear;\nstopped\n",
     "8.1:\n8.2:\n8.3: pointer from the box to its control; panel open and clear;\n8.4:\nstopped\n",
-    "9.1:\n9.2: pointer from the box to its control;\n9.3: pointer from the box to its control; panel open and clear;\n"
+    "9.1:\n9.2: pointer from the box to its control;\n"
+    "9.2 block chosen: pointer from the box to its control;\n9.2 lease page: pointer from the box to its control;\n"
+    "9.3: pointer from the box to its control; panel open and clear;\n"
     "stopped\n",
     "10.1:\n10.2: pointer from the box to its control;\n10.2 card: clear of the box\n10.3: panel card put away;\nstopped\n",
     "11.1:\n11.2: pointer from the box to its control;\n11.3: panel open and clear;\n11.4:\nstopped\n",
-    "12.1:\n12.2: pointer from the box to its control;\nstopped\n",
+    "12.1:\n12.2: pointer from the box to its control;\n"
+    "12.2 block chosen: pointer from the box to its control;\n12.2 lease page: pointer from the box to its control;\n"
+    "12.3:\nstopped\n",
 };
 static_assert(std::size(kExpected) == std::size(kLessons));
 

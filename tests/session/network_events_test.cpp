@@ -263,6 +263,52 @@ TEST_F(NetworkEventsTest, TheHostStopsWaitingForAMachineThatNeverGetsReady) {
   EXPECT_EQ(ChatLog().Added(), shown);
 }
 
+// The ready wait ends on each machine with the word that ends it, not at a
+// later network poll: a client says it is ready as its wait begins (and
+// again whenever asked), the host ends its wait and tells every machine as
+// the last word arrives, and a client ends its own with the host's. The
+// game then stands still no longer than the words take to travel.
+TEST_F(NetworkEventsTest, TheReadyWaitEndsOnEachMachineAsItsLastWordArrives) {
+  OnDirectPlayPlayerCreated(1, "host");
+  OnDirectPlayPlayerCreated(7, "guest");
+  Session().inGame = true;
+  PlayerTable().CreateSessionPlayers();
+  auto ready = [](const std::vector<std::vector<uint8_t>>& sent) {
+    std::vector<PlayerReadyMsg> words;
+    for (const std::vector<uint8_t>& bytes : sent) {
+      CNetMessage m;
+      PlayerReadyMsg word;
+      if (m.Parse(bytes) && DecodeMessage(m, word)) words.push_back(word);
+    }
+    return words;
+  };
+  // The host, its guest's word come.
+  Session().host = true;
+  Session().localSlot = 0;
+  PlayerTable().SetLocal(PlayerTable().Get(0));
+  ASSERT_TRUE(BeginPlayerReadyWait());
+  EXPECT_EQ(GamePauseState().Count(2), 1);
+  OnPlayerReady(PlayerReadyMsg{PlayerIndex{1}, false});
+  EXPECT_FALSE(PlayerReadyBarrier().waiting);
+  EXPECT_EQ(GamePauseState().Count(2), 0) << "the game still stands still on the host";
+  ASSERT_EQ(ready(net.toAll).size(), 1u);
+  EXPECT_TRUE(ready(net.toAll)[0].final);
+  // The guest: its word as its wait begins, and again when asked; the
+  // host's final word ends its wait.
+  net.toHost.clear();
+  Session().host = false;
+  Session().localSlot = 1;
+  PlayerTable().SetLocal(PlayerTable().Get(1));
+  ASSERT_TRUE(BeginPlayerReadyWait());
+  ASSERT_EQ(ready(net.toHost).size(), 1u) << "the guest does not say it is ready as its wait begins";
+  EXPECT_EQ(ready(net.toHost)[0].slot.value, 1);
+  OnPlayerReady(PlayerReadyMsg{PlayerIndex{0}, false});
+  EXPECT_EQ(ready(net.toHost).size(), 2u) << "the guest does not answer the host's asking at once";
+  OnPlayerReady(PlayerReadyMsg{PlayerIndex{0}, true});
+  EXPECT_FALSE(PlayerReadyBarrier().waiting);
+  EXPECT_EQ(GamePauseState().Count(2), 0) << "the game still stands still on the guest";
+}
+
 // A client that sends no snapshot holds the host at its lead: the host is
 // shown whom it waits for every ten seconds of the clock, a snapshot starts
 // the wait afresh, and after a minute without one the client is sent away

@@ -43,7 +43,6 @@ constexpr int32_t kDecades = 8;
 constexpr int32_t kTgaHeader = 18;
 constexpr int32_t kRoadSide = 256;
 constexpr size_t kRoadBytes = 0x40000;
-constexpr uint32_t kPauseStripColour = 0xB4FF0000;
 constexpr int32_t kPauseTextWaiting = 1759;
 constexpr int32_t kPauseTextSwitch = 1133;
 
@@ -397,7 +396,7 @@ void DrawOverlay(CRenderer& r) {
   // cover the game, them included.
   if (GetScreenMode() != kScreenMenu) {
     DrawTutorFigure(r);
-    DrawMoneyAnimation(r);
+    DrawMoneyAnimation(r, CurrentInterfacePanels().ShownPanelRects());
   }
   if (GetScreenMode() != kScreenMenu) r.DisableLighting();
   if (g_DebugFlags.DEBUGTEXT) {

@@ -98,6 +98,9 @@ class InterfacePanels {
   virtual bool MouseOverPanels() { return false; }
   // The view switched between the city and the plan view.
   virtual void ViewChanged() {}
+  // Where the panels on screen stand (a message's box among them), in the
+  // layout space: what the money bag flies clear of.
+  virtual std::vector<UIRect> ShownPanelRects() { return {}; }
 };
 void SetInterfacePanels(InterfacePanels* panels);  // null: the null form
 InterfacePanels& CurrentInterfacePanels();
@@ -123,6 +126,7 @@ int32_t PauseMessageTextId();
 // between the city map and the time panel, clear of the bid panel's buttons
 // at the foot of the screen.
 UIRect PauseStripRect(float textWidth, bool inAuctionRoom = false);
+inline constexpr uint32_t kPauseStripColour = 0xB4FF0000;
 void DrawPauseMessage(CRenderer& renderer);
 
 // Scrolls the entity's texture coordinates with game time (water-like

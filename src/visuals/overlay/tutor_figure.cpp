@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/core/maths.h"
 #include "engine/render/renderer.h"
@@ -12,10 +13,14 @@
 namespace {
 
 constexpr float kDegToRadians = 3.14159265f / 180.0f;
-// The money bag stands left of the time panel, level with the cash, so that
-// neither it nor the coins it throws up cover the portrait or the options
-// button.
-constexpr Vec3 kMoneyPlace{410, 84, 1000};
+// Where the money bag may stand, the first clear of what is on screen
+// taken: left of the time panel, level with the cash, so that neither it
+// nor the coins it throws up cover the portrait or the options button;
+// else (an auction's countdown, a card or a message at the top there) at
+// the foot of the screen between the statistics and the selection panel.
+// The coins rise far above the bag: there is no room for them anywhere
+// else beside the panels.
+constexpr Vec3 kMoneyPlaces[] = {{390, 92, 1000}, {300, 470, 1000}};
 constexpr float kMoneyScale = 50, kMoneyDrawScale = 20;
 constexpr Vec3 kTutorPlace{250, 450, 100};
 constexpr float kTutorScale = 50;
@@ -48,6 +53,9 @@ void StartMoney(int32_t first, int32_t last) {
   TutorFigureState& t = TutorFigure();
   if (t.moneyAnimating) return;
   t.moneyAnimating = true;
+  // Each flight starts from the first place; the draw moves it on from
+  // there while that is not clear.
+  t.money.position = kMoneyPlaces[0];
   if (t.money.model == nullptr) return OnTutorAnimDone(kMoneyAnimDone);
   EntAnimStart(&t.money, kAnimOnceForward, OnAnimDone, kMoneyAnimDone, 0);
   EntAnimSetRange(&t.money, first, last);
@@ -103,7 +111,7 @@ TutorFigureState& TutorFigure() {
 
 void InitTutorFigure(ModelLodSet* head, ModelLodSet* body, ModelLodSet* money) {
   TutorFigureState& t = TutorFigure();
-  Place(t.money, money, kMoneyPlace, kMoneyScale, {180, 0, 0});
+  Place(t.money, money, kMoneyPlaces[0], kMoneyScale, {180, 0, 0});
   Place(t.head, head, kTutorPlace, kTutorScale, {180, 180, 0});
   Place(t.body, body, kTutorPlace, kTutorScale, {180, 180, 0});
   t.moneyAnimating = false;
@@ -175,10 +183,37 @@ void StepTutorHead() {
   }
 }
 
-void DrawMoneyAnimation(CRenderer& r) {
+// The bag and the coins it throws up, as both animations draw them about
+// its place.
+UIRect MoneyBagRect(float x, float y) { return UIRect{x - 70, y - 185, x + 70, y + 12, 0.5f}; }
+
+UIRect MoneyBagRect() {
+  const Vec3& at = TutorFigure().money.position;
+  return MoneyBagRect(at.x, at.y);
+}
+
+bool PlaceMoneyBagClearOf(const std::vector<UIRect>& shown) {
+  CEntity& money = TutorFigure().money;
+  auto clear = [&shown](const Vec3& at) {
+    const UIRect bag = MoneyBagRect(at.x, at.y);
+    return std::none_of(shown.begin(), shown.end(), [&bag](const UIRect& r) {
+      return bag.x1 < r.x2 && r.x1 < bag.x2 && bag.y1 < r.y2 && r.y1 < bag.y2;
+    });
+  };
+  // It stays where it flies while that stays clear.
+  if (clear(money.position)) return true;
+  for (const Vec3& at : kMoneyPlaces)
+    if (clear(at)) {
+      money.position = at;
+      return true;
+    }
+  return false;
+}
+
+void DrawMoneyAnimation(CRenderer& r, const std::vector<UIRect>& shown) {
   TutorFigureState& t = TutorFigure();
-  if (!t.moneyAnimating) return;
-  const Vec3& at = kMoneyPlace;
+  if (!t.moneyAnimating || !PlaceMoneyBagClearOf(shown)) return;
+  const Vec3& at = t.money.position;
   if (SetZClearShader()) ClearDepth(r, at.x - 42, at.y - 62, at.x + 42, at.y + 8);
   r.SetShader(kShaderModulate);
   DrawAt(r, t.money, kMoneyDrawScale);

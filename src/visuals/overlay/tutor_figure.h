@@ -5,9 +5,11 @@
 // and turns his head towards what they point at. Both are placed in the
 // 640 x 480 layout space.
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/maths.h"
 #include "engine/scene/entity.h"
+#include "ui/ui_rect.h"
 
 class CRenderer;
 struct ModelLodSet;
@@ -59,6 +61,14 @@ void SnapTutorFigure(float x, float y);
 void SetTutorVisible(bool visible);
 // One frame's easing of the head towards the target (or back when hidden).
 void StepTutorHead();
-// Overlay draws (each only while shown).
-void DrawMoneyAnimation(CRenderer& renderer);
+// Where the money bag flies, in the layout space: the rect it and its
+// coins take about its place (x, y), and about where it stands now.
+UIRect MoneyBagRect(float x, float y);
+UIRect MoneyBagRect();
+// Moves the bag to the first of its places clear of the rects given (what
+// the player reads: the panels on screen, a message's box among them),
+// unless it stands clear already; false when none is (it is not drawn).
+bool PlaceMoneyBagClearOf(const std::vector<UIRect>& shown);
+// Overlay draws (each only while shown); the money bag clear of `shown`.
+void DrawMoneyAnimation(CRenderer& renderer, const std::vector<UIRect>& shown);
 void DrawTutorFigure(CRenderer& renderer);

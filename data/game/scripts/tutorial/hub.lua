@@ -103,7 +103,21 @@ end
 -- action events.
 function CATCHEVENT_TutorialEvent(event)
   local s = Steps[Step]
-  if s and s.act and Contains(s.wait, event) then NextStep() end
+  if not (s and s.act) then return end
+  if Contains(s.wait, event) then return NextStep() end
+  FollowArrow(s, event)
+end
+
+-- The step's arrow moved on to the place the event leads to.
+function FollowArrow(s, event)
+  if s.follow == nil then return end
+  for i = 1, #s.follow do
+    local entry = s.follow[i]
+    if Contains(entry[1], event) then
+      Interface.AddArrow(entry[2][1], entry[2][2])
+      return
+    end
+  end
 end
 
 function CATCHEVENT_Picked3D(code)

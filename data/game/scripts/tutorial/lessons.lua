@@ -3,9 +3,12 @@
 --   { say = text }: a message with a Continue button; the lesson goes on when
 --     the player presses it.
 --   { act = text, wait = { events }, unlock = { controls }, arrow = { x, y },
+--     follow = { { { events }, { x, y } }, ... },
 --     start = function, place = "centre" (or "right", "top", "east") }: a message without a button, beside
 --     the controls (the hub's Places), pointing at the control to use; the lesson goes on when one
---     of the tutorial events arrives. `unlock` lets the controls work again
+--     of the tutorial events arrives. Where the control shows only once the player has done
+--     something first, the arrow points at that first, and `follow` moves it on: one of an
+--     entry's events points it at the entry's place. `unlock` lets the controls work again
 --     (a lesson's `locked` list keeps them off until then) and `start` runs
 --     as the step opens.
 -- The waits name the player's game actions (TUT_EVENT_*) wherever a control
@@ -45,8 +48,14 @@ At = {
 InfoTabs = { TUT_MPP_INFOBUTTON_1, TUT_MPP_INFOBUTTON_2, TUT_MPP_INFOBUTTON_3, TUT_MPP_INFOBUTTON_4,
              TUT_MPP_INFOBUTTON_5, TUT_MPP_GREENBUTTON_1, TUT_MPP_GREENBUTTON_2, TUT_MPP_GREENBUTTON_3 }
 
+-- Choosing a block: the navigator first; the block's page up, the button of
+-- its lease page; that page up, its Lease button. Another of the page's
+-- views or another block points back at the lease page's button.
+LeasePageViews = { TUT_MPP_GREENBUTTON_1, TUT_MPP_GREENBUTTON_3, TUT_MPP_GREENBUTTON_4, TUT_MPP_GREENBUTTON_5,
+                   TUT_MPP_GREENBUTTON_6, TUT_NAVIGATOR_PANEL, PICKED_IN_CITY }
+ToTheLeaseButton = { { LeasePageViews, At.leasePage }, { { TUT_MPP_GREENBUTTON_2 }, At.leaseButton } }
 LeaseStep = { act = 3781, wait = { TUT_EVENT_BLOCK_LEASED }, unlock = { TUT_MPP_BLOCK_BUYBLOCK },
-              arrow = At.leasePage }
+              arrow = At.navigator, follow = ToTheLeaseButton }
 RightsStep = { act = 3782, wait = { TUT_BUILD_RIGHTS_BUTTON }, unlock = { TUT_BUILD_RIGHTS_BUTTON },
                arrow = At.rightsPage }
 BusinessStep = { act = 3791, wait = { TUT_EVENT_BUSINESS_OPENED },
@@ -138,7 +147,8 @@ Lessons = {
   -- 12: railroads and utilities.
   { locked = { TUT_BUILD_RIGHTS_BUTTON },
     { say = 3870 },
-    { act = 3871, wait = { TUT_EVENT_BLOCK_LEASED }, unlock = { TUT_MPP_BLOCK_BUYBLOCK }, arrow = At.leasePage },
+    { act = 3871, wait = { TUT_EVENT_BLOCK_LEASED }, unlock = { TUT_MPP_BLOCK_BUYBLOCK }, arrow = At.navigator,
+      follow = ToTheLeaseButton },
     { say = 3872 } },
   -- 13: winning.
   { { say = 3880 },
