@@ -333,6 +333,10 @@ void CD3DRenderer::DrawPolyline(int32_t count, const PolylinePoint* points) {
   if (count <= 0 || !points || !dev_.device) return;
   const bool strip = polylineMode_ == kPolylineStrip;
   if (strip && count < 2) return;
+  if (strip && !immediateEntities_) {
+    DrawLineBandsInTheCity(count, points);
+    return;
+  }
   DrawBatch();
   // Long lines go in runs; a strip's runs share their joining point.
   for (int32_t first = 0; first < count;) {
@@ -359,6 +363,76 @@ void CD3DRenderer::DrawPolyline(int32_t count, const PolylinePoint* points) {
     if (first + n >= count) break;
     first += strip ? n - 1 : n;
   }
+}
+
+// A line in the city (a plot's outline) is drawn as bands of a width that
+// follows the window's height: a device line is one pixel in any window,
+// where the software renderer's line is a pixel of its 640 by 480 frame,
+// stretched. Neither fogged nor blended, as the software renderer puts it
+// on its frame.
+void CD3DRenderer::DrawLineBandsInTheCity(int32_t count, const PolylinePoint* points) {
+  constexpr float kPixelsPer480Rows = 1.5f;
+  DrawBatch();
+  DrawQueue();
+  BindVertexFormat(dev_.screenVertices.get(), GpuVertexLayout::Screen, true);
+  dev_.device->SetRenderState(GpuState::FogEnable, 0);
+  const float halfWidth = kPixelsPer480Rows * float(height_) / 480.0f / 2.0f;
+  Mat43 view;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) view.m[r][c] = view_[r * 4 + c];
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    const Vec3 world[2] = {{points[i].x, points[i].y, points[i].z},
+                           {points[i + 1].x, points[i + 1].y, points[i + 1].z}};
+    Vec3 ends[2];
+    MatTransformPoints(view, world, ends, 2);
+    AddLineBand(ends[0], ends[1], points[i].colour, halfWidth);
+  }
+  DrawBatch();
+  if (dev_.settings.fog) dev_.device->SetRenderState(GpuState::FogEnable, 1);
+}
+
+// One band from `from` to `to` (view space), cut at the near distance,
+// square at its ends so that the bands of a strip meet at the corners.
+void CD3DRenderer::AddLineBand(const Vec3& from, const Vec3& to, uint32_t colour, float halfWidth) {
+  Vec3 ends[2] = {from, to};
+  if (!(ends[0].z > near_) && !(ends[1].z > near_)) return;
+  for (int k = 0; k < 2; ++k) {
+    Vec3& behind = ends[k];
+    const Vec3& front = ends[1 - k];
+    if (behind.z > near_) continue;
+    const float t = (near_ - front.z) / (behind.z - front.z);
+    behind = {front.x + (behind.x - front.x) * t, front.y + (behind.y - front.y) * t, near_ * 1.0001f};
+  }
+  const float w = float(width_), h = float(height_);
+  float x[2], y[2], z[2], rhw[2];
+  for (int k = 0; k < 2; ++k) {
+    rhw[k] = 1.0f / ends[k].z;
+    x[k] = (ends[k].x * projection_[0] * rhw[k] + projection_[8] + 1.0f) * w * 0.5f;
+    y[k] = (1.0f - (ends[k].y * projection_[5] * rhw[k] + projection_[9])) * h * 0.5f;
+    z[k] = q_ - qn_ * rhw[k] * kCityLineDepthLead;
+  }
+  const float dx = x[1] - x[0], dy = y[1] - y[0], length = std::sqrt(dx * dx + dy * dy);
+  if (!(length > 0.01f)) return;
+  const float ax = dx / length * halfWidth, ay = dy / length * halfWidth;  // along
+  const float nx = -ay, ny = ax;                                            // across
+  struct Screen {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+  } corners[4] = {{x[0] - ax + nx, y[0] - ay + ny, z[0], rhw[0], colour, kSpecularNone, 0, 0},
+                  {x[1] + ax + nx, y[1] + ay + ny, z[1], rhw[1], colour, kSpecularNone, 0, 0},
+                  {x[1] + ax - nx, y[1] + ay - ny, z[1], rhw[1], colour, kSpecularNone, 0, 0},
+                  {x[0] - ax - nx, y[0] - ay - ny, z[0], rhw[0], colour, kSpecularNone, 0, 0}};
+  BatchSpace space;
+  if (!ReserveBatch(4, 12, -1, space)) return;
+  std::memcpy(space.vertices, corners, sizeof(corners));
+  // Both windings: whichever way the shader culls, one of them stands.
+  const uint16_t b = uint16_t(space.base);
+  const uint16_t tri[12] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3),
+                            b, uint16_t(b + 2), uint16_t(b + 1), b, uint16_t(b + 3), uint16_t(b + 2)};
+  std::memcpy(space.indices, tri, sizeof(tri));
+  CommitBatch(4, 12);
+  triangles_ += 2;
 }
 
 // ---- Sprites --------------------------------------------------------------------

@@ -211,6 +211,8 @@ class CD3DRenderer : public CRenderer {
                          const float* sizes, float depthOffset);
   void DrawHaloSprites(int32_t count, Vec3* positions, const uint32_t* colours, int32_t page,
                        const float* sizes, float depthOffset);
+  void DrawLineBandsInTheCity(int32_t count, const PolylinePoint* points);
+  void AddLineBand(const Vec3& from, const Vec3& to, uint32_t colour, float halfWidth);
 
   // Frames.
   void SetOrthographic(float width, float height);
