@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/render/d3d_renderer.h"
 #include "engine/scene/entity.h"
@@ -224,7 +225,89 @@ void CD3DRenderer::DrawTexturedPolygon(const Vec3* corners, int32_t cornerCount,
 void CD3DRenderer::DrawTexturedQuadsShaded(const Vec3* quads, int32_t count,
                                            const TexCoord* coords, int32_t page,
                                            const uint32_t* colours) {
-  QuadBatch(quads, count, coords, page, colours, 1);
+  if (count <= 0 || !quads || !coords) return;
+  // Runs of quads drawn as they are, between the shrunk ones.
+  int32_t first = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!ShrunkScreenQuad(quads + 4 * i, coords + 4 * i, page, colours ? colours[i] : 0xFFFFFFFFu)) continue;
+    if (i > first) {
+      SampleWholeTexels(false);
+      QuadBatch(quads + 4 * first, i - first, coords + 4 * first, page, colours ? colours + first : nullptr, 1);
+    }
+    first = i + 1;
+  }
+  SampleWholeTexels(false);
+  if (count > first)
+    QuadBatch(quads + 4 * first, count - first, coords + 4 * first, page, colours ? colours + first : nullptr, 1);
+}
+
+// A screen rectangle drawn smaller than its texels (scaled text): one
+// filtered sample a pixel falls between the texels of a stroke a texel
+// wide and leaves a quarter of it, or nothing. Each pixel takes instead the
+// texels whose middles its share of the rectangle holds, as the software
+// renderer shrinks one: the nearest texel, sampled again with the texture
+// moved across the pixel's share, drawn over itself.
+bool CD3DRenderer::ShrunkScreenQuad(const Vec3* q, const TexCoord* t, int32_t page, uint32_t colour) {
+  if (!(orthoPixelsX_ > 0) || !(orthoPixelsY_ > 0) || !textures_ || page < 0 || page >= textures_->pageCount)
+    return false;
+  const bool upright = q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[3].x && q[1].x == q[2].x &&
+                       t[0].v == t[1].v && t[2].v == t[3].v && t[0].u == t[3].u && t[1].u == t[2].u;
+  const float pixelsWide = (q[2].x - q[0].x) * orthoPixelsX_, pixelsHigh = (q[2].y - q[0].y) * orthoPixelsY_;
+  if (!upright || !(pixelsWide > 0) || !(pixelsHigh > 0) || t[2].u <= t[0].u || t[2].v <= t[0].v) return false;
+  const TexturePage& p = textures_->pages[page];
+  const float texelsWide = (t[2].u - t[0].u) * p.width, texelsHigh = (t[2].v - t[0].v) * p.height;
+  if (texelsWide <= pixelsWide && texelsHigh <= pixelsHigh) return false;
+  // The samples of a pixel run from half a texel past its share's first
+  // edge to half a texel short of its last, at most a texel apart, drawn a
+  // hair back: each texel whose middle the share holds is sampled, one on
+  // the share's first edge too.
+  struct Shifts {
+    int32_t count = 1;
+    float first = 0, step = 0;  // page units
+  };
+  auto across = [](float texels, float pixels, float pageSide) {
+    Shifts s;
+    const float perPixel = texels / pixels;
+    if (perPixel <= 1.0f) return s;
+    constexpr float kBack = 0.01f;  // texels
+    const float reach = (perPixel - 1.0f) / 2.0f;  // off the pixel's middle, in texels
+    s.count = std::max(2, int32_t(std::ceil(perPixel)));
+    s.first = (-reach - kBack) / pageSide;
+    s.step = 2.0f * reach / float(s.count - 1) / pageSide;
+    return s;
+  };
+  const Shifts su = across(texelsWide, pixelsWide, p.width), sv = across(texelsHigh, pixelsHigh, p.height);
+  SampleWholeTexels(true);
+  std::vector<Vec3> quads;
+  std::vector<TexCoord> coords;
+  for (int32_t a = 0; a < su.count; ++a)
+    for (int32_t b = 0; b < sv.count; ++b) {
+      const float du = su.first + float(a) * su.step, dv = sv.first + float(b) * sv.step;
+      for (int32_t k = 0; k < 4; ++k) {
+        quads.push_back(q[k]);
+        coords.push_back({t[k].u + du, t[k].v + dv});
+      }
+    }
+  const std::vector<uint32_t> colours(quads.size() / 4, colour);
+  QuadBatch(quads.data(), int32_t(colours.size()), coords.data(), page, colours.data(), 1);
+  return true;
+}
+
+void CD3DRenderer::SampleWholeTexels(bool on) {
+  if (on == wholeTexels_) return;
+  SetShader(-1);  // what is pending was asked for under the filters in force
+  ShaderStage& stage = current_.stages[0];
+  if (on) {
+    filtersBefore_ = stage;
+    stage.minFilter = stage.magFilter = kFilterPoint;
+    stage.mipFilter = kFilterNone;
+  } else {
+    stage.minFilter = filtersBefore_.minFilter;
+    stage.magFilter = filtersBefore_.magFilter;
+    stage.mipFilter = filtersBefore_.mipFilter;
+  }
+  wholeTexels_ = on;
+  dirty_ = true;
 }
 
 void CD3DRenderer::DrawTexturedQuads(const Vec3* quads, int32_t count, const TexCoord* coords,
