@@ -849,7 +849,7 @@ class GameFrameTest : public ::testing::Test {
     for (size_t i = 0; i < shotTicks.size(); ++i) {
       const std::string file = Read(dir_ / ShotName(i));
       if (const char* dump = std::getenv("RC_FRAME_DUMP"))  // for looking at a failure
-        std::ofstream(std::string(dump) + "_" + api + (headless ? "_headless" : "") + "_" +
+        std::ofstream(std::string(dump) + "_" + api + (headless ? "_headless" : "") + "_" + std::to_string(screen.width) + "_" +
                           std::to_string(int(scene)) + "_" + std::to_string(shotTicks[i]) + "_" +
                           std::to_string(i) + ".tga",
                       std::ios::binary) << file;
