@@ -100,6 +100,16 @@ TEST_F(D3DRecordingTest, PolylineModes) {
   ASSERT_TRUE(renderer_->BeginFrame());
   std::vector<PolylinePoint> pts;
   for (int32_t i = 0; i < 5000; ++i) pts.push_back({float(i), 0, 10, 0xFF00FF00});
+  // In the city a strip is drawn as bands, one a segment in front of the
+  // eye (two triangles, both ways round), and no line.
+  device_->ClearCalls();
+  renderer_->BeginPolyline(kPolylineStrip);
+  renderer_->DrawPolyline(3, pts.data());
+  EXPECT_TRUE(device_->CallsOf(GpuCall::Draw).empty());
+  int32_t triangles = 0;
+  for (const auto& d : device_->CallsOf(GpuCall::DrawIndexed)) triangles += d.b;
+  EXPECT_EQ(triangles, 2 * 4);
+  renderer_->BeginOverlay();  // in the overlay a strip is a line in pixels
   device_->ClearCalls();
   renderer_->BeginPolyline(kPolylinePoints);
   renderer_->DrawPolyline(5, pts.data());

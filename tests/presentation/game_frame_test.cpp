@@ -845,17 +845,35 @@ class GameFrameTest : public ::testing::Test {
     EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (ended ? "the game failed" : "the game stopped drawing and was ended") << "; its log:\n" << log_;
     std::vector<std::vector<uint8_t>> shots;
+    windowShots_.clear();
     for (size_t i = 0; i < shotTicks.size(); ++i) {
       const std::string file = Read(dir_ / ShotName(i));
       if (const char* dump = std::getenv("RC_FRAME_DUMP"))  // for looking at a failure
-        std::ofstream(std::string(dump) + "_" + api + (headless ? "_headless" : "") + "_" +
+        std::ofstream(std::string(dump) + "_" + api + (headless ? "_headless" : "") + "_" + std::to_string(screen.width) + "_" +
                           std::to_string(int(scene)) + "_" + std::to_string(shotTicks[i]) + "_" +
                           std::to_string(i) + ".tga",
                       std::ios::binary) << file;
       shots.push_back(At640By480(file));
+      windowShots_.push_back(WindowShot(file));
     }
     return shots;
   }
+  // A screenshot at the window's size: red, green and blue of a pixel,
+  // counted from the top left.
+  struct WindowShot {
+    int width = 0, height = 0;
+    std::string file;
+    explicit WindowShot(const std::string& tga) : file(tga) {
+      if (tga.size() < 18) return;
+      const int w = uint8_t(tga[12]) | uint8_t(tga[13]) << 8, h = uint8_t(tga[14]) | uint8_t(tga[15]) << 8;
+      if (tga.size() == 18 + size_t(w) * size_t(h) * 4) width = w, height = h;
+    }
+    std::array<int, 3> At(int x, int y) const {
+      x = std::clamp(x, 0, width - 1), y = std::clamp(y, 0, height - 1);
+      const size_t at = 18 + 4 * (size_t(height - 1 - y) * size_t(width) + size_t(x));
+      return {uint8_t(file[at + 2]), uint8_t(file[at + 1]), uint8_t(file[at])};
+    }
+  };
   // A screenshot's texels (B, G, R, A), bottom row first, at 640 x 480:
   // a larger one's pixels averaged over the window's pixels each covers.
   // Empty when it is no screenshot.
@@ -935,8 +953,83 @@ class GameFrameTest : public ::testing::Test {
     }
     EXPECT_GT(distinct, 50u) << "one colour";
   }
+  // Along the middle of each side of the plot (corners in interface units):
+  // the most of the line's tone on the line, against the most of it 3
+  // pixels off the line on either side, in the frame at 640 by 480.
+  static void OutlineToneAlongTheSides(const std::vector<uint8_t>& t, const float* cx, const float* cy, int valid,
+                                       int shot) {
+    // How much of the line's colour a pixel shows: its whiteness (the
+    // least channel) for white, its redness for red.
+    auto tone = [&](int x, int y) {
+      const uint8_t* p = t.data() + 4 * (size_t(479 - std::clamp(y, 0, 479)) * 640 + size_t(std::clamp(x, 0, 639)));
+      const int r = p[2], g = p[1], b = p[0];
+      return valid ? std::min({r, g, b}) : r - (g + b) / 2;
+    };
+    int samples = 0, drawn = 0;
+    for (int k = 0; k < 4; ++k) {
+      const float ex = cx[(k + 1) % 4] - cx[k], ey = cy[(k + 1) % 4] - cy[k];
+      const float length = std::hypot(ex, ey);
+      if (length < 8) continue;
+      const float nx = -ey / length, ny = ex / length;
+      for (int i = 2; i <= 8; ++i) {
+        const float x = cx[k] + ex * float(i) / 10.0f, y = cy[k] + ey * float(i) / 10.0f;
+        int on = -255, off = -255;
+        for (float a = -1; a <= 1; a += 1)
+          for (float along = -1; along <= 1; along += 1) {
+            const float px = x + nx * a + ex / length * along, py = y + ny * a + ey / length * along;
+            on = std::max(on, tone(int(std::lround(px)), int(std::lround(py))));
+            for (float side : {-3.0f, 3.0f})
+              off = std::max(off, tone(int(std::lround(px + nx * side)), int(std::lround(py + ny * side))));
+          }
+        ++samples;
+        drawn += on >= off + 20;
+      }
+    }
+    EXPECT_GE(samples, 21) << "shot " << shot;
+    EXPECT_GE(drawn * 8, samples * 6) << "shot " << shot << ": the outline shows at " << drawn << " of " << samples
+                                      << " points along its sides";
+  }
+  // Along the middle of each side, at each of the window's pixels: a pure
+  // red pixel on the line (within a pixel of it, by the interface's scale).
+  // Most steps find one, and each long side has a run of them.
+  static void PureRedAlongTheSides(const WindowShot& w, const float* cx, const float* cy) {
+    ASSERT_GT(w.width, 0) << "no screenshot at the window's size";
+    const float scale = float(w.width) / 640.0f;
+    auto pure = [&](int x, int y) {
+      const std::array<int, 3> p = w.At(x, y);
+      return p[0] > 190 && p[1] < 50 && p[2] < 50;
+    };
+    int steps = 0, red = 0, pureRed = 0;
+    std::string runs;
+    for (int k = 0; k < 4; ++k) {
+      const float x0 = cx[k] * scale, y0 = cy[k] * scale;
+      const float ex = cx[(k + 1) % 4] * scale - x0, ey = cy[(k + 1) % 4] * scale - y0;
+      const float length = std::hypot(ex, ey);
+      if (length < 8 * scale) continue;
+      const float nx = -ey / length, ny = ex / length;
+      int run = 0, longest = 0;
+      for (float along = 0.2f * length; along <= 0.8f * length; along += 1.0f) {
+        const float x = x0 + ex / length * along, y = y0 + ey / length * along;
+        bool found = false;
+        for (float a = -scale; a <= scale && !found; a += 0.5f)
+          found = pure(int(std::lround(x + nx * a)), int(std::lround(y + ny * a)));
+        ++steps;
+        red += found;
+        run = found ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+      runs += " " + std::to_string(longest);
+      EXPECT_GE(longest, int(0.3f * length)) << "side " << k << ": the longest run of pure red is " << longest
+                                             << " pixels of the side's " << int(0.6f * length) << " looked at";
+    }
+    for (int y = 0; y < w.height; ++y)
+      for (int x = 0; x < w.width; ++x) pureRed += pure(x, y);
+    EXPECT_GE(red * 4, steps * 3) << "pure red at " << red << " of " << steps << " pixels along the sides (runs"
+                                  << runs << "; " << pureRed << " pure red pixels in the frame)";
+  }
   fs::path dir_;
   std::string log_;
+  std::vector<WindowShot> windowShots_;  // the last game's shots, at the window's size
 };
 
 TEST_F(GameFrameTest, OpenGLDrawsTheCityUnderTheSky) {
@@ -1199,63 +1292,31 @@ TEST_F(GameFrameTest, ThePauseLineAndTheStatisticsAreWritten) {
 
 
 // While a plot is dragged on the block's lots its outline is drawn in the
-// city on both renderers: white round a plot a building may take, red round
-// one it may not. Along the sides of the plot's ground rectangle, held with
-// the button down, the frame shows more of the line's colour than the
-// ground beside them.
+// city on both renderers and at both sizes: white round a plot a building
+// may take, red round one it may not. Along the sides of the plot's ground
+// rectangle, held with the button down, the frame shows more of the line's
+// colour than the ground beside them; the red one is pure red, in runs along
+// its sides, at the window's own pixels.
 TEST_F(GameFrameTest, APlotDraggedIsOutlinedWhiteOrRedOnBothRenderers) {
   SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
-  for (const char* api : {"Software", "D3D"}) {
-    SCOPED_TRACE(api);
-    for (const char* f : {"outline0.txt", "outline1.txt"}) fs::remove(dir_ / f);
-    const std::vector<std::vector<uint8_t>> shots = Frames(api, false, ShotProgram::Scene::PlotDrag, {75, 75});
-    ASSERT_EQ(shots.size(), 2u);
-    ASSERT_FALSE(shots[0].empty() || shots[1].empty()) << log_.substr(0, 4000);
-    for (int shot = 0; shot < 2; ++shot) {
-      const std::vector<uint8_t>& t = shots[size_t(shot)];
-      std::istringstream in(Read(dir_ / ("outline" + std::to_string(shot) + ".txt")));
-      float cx[4], cy[4];
-      for (int k = 0; k < 4; ++k) in >> cx[k] >> cy[k];
-      int valid = -1;
-      in >> valid;
-      ASSERT_EQ(valid, shot == 0 ? 1 : 0) << "the plot held for shot " << shot;
-      // How much of the line's colour a pixel shows: its whiteness (the
-      // least channel) for white, its redness for red.
-      auto tone = [&](int x, int y) {
-        const uint8_t* p = t.data() + 4 * (size_t(479 - std::clamp(y, 0, 479)) * 640 + size_t(std::clamp(x, 0, 639)));
-        const int r = p[2], g = p[1], b = p[0];
-        return valid ? std::min({r, g, b}) : r - (g + b) / 2;
-      };
-      // Along the middle of each side: the most of the tone on the line,
-      // against the most of it 3 pixels off the line on either side.
-      int samples = 0, drawn = 0;
-      for (int k = 0; k < 4; ++k) {
-        const float ex = cx[(k + 1) % 4] - cx[k], ey = cy[(k + 1) % 4] - cy[k];
-        const float length = std::hypot(ex, ey);
-        if (length < 8) continue;
-        const float nx = -ey / length, ny = ex / length;
-        for (int i = 2; i <= 8; ++i) {
-          const float x = cx[k] + ex * float(i) / 10.0f, y = cy[k] + ey * float(i) / 10.0f;
-          int on = -255, off = -255;
-          for (float a = -1; a <= 1; a += 1)
-            for (float along = -1; along <= 1; along += 1) {
-              const float px = x + nx * a + ex / length * along, py = y + ny * a + ey / length * along;
-              on = std::max(on, tone(int(std::lround(px)), int(std::lround(py))));
-              for (float side : {-3.0f, 3.0f})
-                off = std::max(off, tone(int(std::lround(px + nx * side)), int(std::lround(py + ny * side))));
-            }
-          ++samples;
-          drawn += on >= off + 20;
-        }
+  for (const char* api : {"Software", "D3D"})
+    for (const Screen screen : {Screen{640, 480, 16}, Screen{1024, 768, 16}}) {
+      SCOPED_TRACE(std::string(api) + " at " + std::to_string(screen.width));
+      for (const char* f : {"outline0.txt", "outline1.txt"}) fs::remove(dir_ / f);
+      const std::vector<std::vector<uint8_t>> shots = Frames(api, false, ShotProgram::Scene::PlotDrag, {75, 75}, screen);
+      ASSERT_EQ(shots.size(), 2u);
+      ASSERT_FALSE(shots[0].empty() || shots[1].empty()) << log_.substr(0, 4000);
+      for (int shot = 0; shot < 2; ++shot) {
+        std::istringstream in(Read(dir_ / ("outline" + std::to_string(shot) + ".txt")));
+        float cx[4], cy[4];
+        for (int k = 0; k < 4; ++k) in >> cx[k] >> cy[k];
+        int valid = -1;
+        in >> valid;
+        ASSERT_EQ(valid, shot == 0 ? 1 : 0) << "the plot held for shot " << shot;
+        OutlineToneAlongTheSides(shots[size_t(shot)], cx, cy, valid, shot);
+        if (!valid) PureRedAlongTheSides(windowShots_[size_t(shot)], cx, cy);
       }
-      EXPECT_GE(samples, 21) << "shot " << shot;
-      // OpenGL's line is one pixel, blended with the marker's pulse: faint,
-      // the red one more so where it runs along the block's red border.
-      const int eighths = std::string(api) == "Software" ? 6 : valid ? 2 : 1;
-      EXPECT_GE(drawn * 8, samples * eighths) << "shot " << shot << ": the outline shows at " << drawn << " of " << samples
-                                        << " points along its sides";
     }
-  }
 }
 
 // A building of the player's on the block is selected when the plot step

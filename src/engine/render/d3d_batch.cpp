@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/render/d3d_renderer.h"
 #include "engine/scene/entity.h"
@@ -224,7 +225,89 @@ void CD3DRenderer::DrawTexturedPolygon(const Vec3* corners, int32_t cornerCount,
 void CD3DRenderer::DrawTexturedQuadsShaded(const Vec3* quads, int32_t count,
                                            const TexCoord* coords, int32_t page,
                                            const uint32_t* colours) {
-  QuadBatch(quads, count, coords, page, colours, 1);
+  if (count <= 0 || !quads || !coords) return;
+  // Runs of quads drawn as they are, between the shrunk ones.
+  int32_t first = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!ShrunkScreenQuad(quads + 4 * i, coords + 4 * i, page, colours ? colours[i] : 0xFFFFFFFFu)) continue;
+    if (i > first) {
+      SampleWholeTexels(false);
+      QuadBatch(quads + 4 * first, i - first, coords + 4 * first, page, colours ? colours + first : nullptr, 1);
+    }
+    first = i + 1;
+  }
+  SampleWholeTexels(false);
+  if (count > first)
+    QuadBatch(quads + 4 * first, count - first, coords + 4 * first, page, colours ? colours + first : nullptr, 1);
+}
+
+// A screen rectangle drawn smaller than its texels (scaled text): one
+// filtered sample a pixel falls between the texels of a stroke a texel
+// wide and leaves a quarter of it, or nothing. Each pixel takes instead the
+// texels whose middles its share of the rectangle holds, as the software
+// renderer shrinks one: the nearest texel, sampled again with the texture
+// moved across the pixel's share, drawn over itself.
+bool CD3DRenderer::ShrunkScreenQuad(const Vec3* q, const TexCoord* t, int32_t page, uint32_t colour) {
+  if (!(orthoPixelsX_ > 0) || !(orthoPixelsY_ > 0) || !textures_ || page < 0 || page >= textures_->pageCount)
+    return false;
+  const bool upright = q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[3].x && q[1].x == q[2].x &&
+                       t[0].v == t[1].v && t[2].v == t[3].v && t[0].u == t[3].u && t[1].u == t[2].u;
+  const float pixelsWide = (q[2].x - q[0].x) * orthoPixelsX_, pixelsHigh = (q[2].y - q[0].y) * orthoPixelsY_;
+  if (!upright || !(pixelsWide > 0) || !(pixelsHigh > 0) || t[2].u <= t[0].u || t[2].v <= t[0].v) return false;
+  const TexturePage& p = textures_->pages[page];
+  const float texelsWide = (t[2].u - t[0].u) * p.width, texelsHigh = (t[2].v - t[0].v) * p.height;
+  if (texelsWide <= pixelsWide && texelsHigh <= pixelsHigh) return false;
+  // The samples of a pixel run from half a texel past its share's first
+  // edge to half a texel short of its last, at most a texel apart, drawn a
+  // hair back: each texel whose middle the share holds is sampled, one on
+  // the share's first edge too.
+  struct Shifts {
+    int32_t count = 1;
+    float first = 0, step = 0;  // page units
+  };
+  auto across = [](float texels, float pixels, float pageSide) {
+    Shifts s;
+    const float perPixel = texels / pixels;
+    if (perPixel <= 1.0f) return s;
+    constexpr float kBack = 0.01f;  // texels
+    const float reach = (perPixel - 1.0f) / 2.0f;  // off the pixel's middle, in texels
+    s.count = std::max(2, int32_t(std::ceil(perPixel)));
+    s.first = (-reach - kBack) / pageSide;
+    s.step = 2.0f * reach / float(s.count - 1) / pageSide;
+    return s;
+  };
+  const Shifts su = across(texelsWide, pixelsWide, p.width), sv = across(texelsHigh, pixelsHigh, p.height);
+  SampleWholeTexels(true);
+  std::vector<Vec3> quads;
+  std::vector<TexCoord> coords;
+  for (int32_t a = 0; a < su.count; ++a)
+    for (int32_t b = 0; b < sv.count; ++b) {
+      const float du = su.first + float(a) * su.step, dv = sv.first + float(b) * sv.step;
+      for (int32_t k = 0; k < 4; ++k) {
+        quads.push_back(q[k]);
+        coords.push_back({t[k].u + du, t[k].v + dv});
+      }
+    }
+  const std::vector<uint32_t> colours(quads.size() / 4, colour);
+  QuadBatch(quads.data(), int32_t(colours.size()), coords.data(), page, colours.data(), 1);
+  return true;
+}
+
+void CD3DRenderer::SampleWholeTexels(bool on) {
+  if (on == wholeTexels_) return;
+  SetShader(-1);  // what is pending was asked for under the filters in force
+  ShaderStage& stage = current_.stages[0];
+  if (on) {
+    filtersBefore_ = stage;
+    stage.minFilter = stage.magFilter = kFilterPoint;
+    stage.mipFilter = kFilterNone;
+  } else {
+    stage.minFilter = filtersBefore_.minFilter;
+    stage.magFilter = filtersBefore_.magFilter;
+    stage.mipFilter = filtersBefore_.mipFilter;
+  }
+  wholeTexels_ = on;
+  dirty_ = true;
 }
 
 void CD3DRenderer::DrawTexturedQuads(const Vec3* quads, int32_t count, const TexCoord* coords,
@@ -333,6 +416,10 @@ void CD3DRenderer::DrawPolyline(int32_t count, const PolylinePoint* points) {
   if (count <= 0 || !points || !dev_.device) return;
   const bool strip = polylineMode_ == kPolylineStrip;
   if (strip && count < 2) return;
+  if (strip && !immediateEntities_) {
+    DrawLineBandsInTheCity(count, points);
+    return;
+  }
   DrawBatch();
   // Long lines go in runs; a strip's runs share their joining point.
   for (int32_t first = 0; first < count;) {
@@ -359,6 +446,76 @@ void CD3DRenderer::DrawPolyline(int32_t count, const PolylinePoint* points) {
     if (first + n >= count) break;
     first += strip ? n - 1 : n;
   }
+}
+
+// A line in the city (a plot's outline) is drawn as bands of a width that
+// follows the window's height: a device line is one pixel in any window,
+// where the software renderer's line is a pixel of its 640 by 480 frame,
+// stretched. Neither fogged nor blended, as the software renderer puts it
+// on its frame.
+void CD3DRenderer::DrawLineBandsInTheCity(int32_t count, const PolylinePoint* points) {
+  constexpr float kPixelsPer480Rows = 1.5f;
+  DrawBatch();
+  DrawQueue();
+  BindVertexFormat(dev_.screenVertices.get(), GpuVertexLayout::Screen, true);
+  dev_.device->SetRenderState(GpuState::FogEnable, 0);
+  const float halfWidth = kPixelsPer480Rows * float(height_) / 480.0f / 2.0f;
+  Mat43 view;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) view.m[r][c] = view_[r * 4 + c];
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    const Vec3 world[2] = {{points[i].x, points[i].y, points[i].z},
+                           {points[i + 1].x, points[i + 1].y, points[i + 1].z}};
+    Vec3 ends[2];
+    MatTransformPoints(view, world, ends, 2);
+    AddLineBand(ends[0], ends[1], points[i].colour, halfWidth);
+  }
+  DrawBatch();
+  if (dev_.settings.fog) dev_.device->SetRenderState(GpuState::FogEnable, 1);
+}
+
+// One band from `from` to `to` (view space), cut at the near distance,
+// square at its ends so that the bands of a strip meet at the corners.
+void CD3DRenderer::AddLineBand(const Vec3& from, const Vec3& to, uint32_t colour, float halfWidth) {
+  Vec3 ends[2] = {from, to};
+  if (!(ends[0].z > near_) && !(ends[1].z > near_)) return;
+  for (int k = 0; k < 2; ++k) {
+    Vec3& behind = ends[k];
+    const Vec3& front = ends[1 - k];
+    if (behind.z > near_) continue;
+    const float t = (near_ - front.z) / (behind.z - front.z);
+    behind = {front.x + (behind.x - front.x) * t, front.y + (behind.y - front.y) * t, near_ * 1.0001f};
+  }
+  const float w = float(width_), h = float(height_);
+  float x[2], y[2], z[2], rhw[2];
+  for (int k = 0; k < 2; ++k) {
+    rhw[k] = 1.0f / ends[k].z;
+    x[k] = (ends[k].x * projection_[0] * rhw[k] + projection_[8] + 1.0f) * w * 0.5f;
+    y[k] = (1.0f - (ends[k].y * projection_[5] * rhw[k] + projection_[9])) * h * 0.5f;
+    z[k] = q_ - qn_ * rhw[k] * kCityLineDepthLead;
+  }
+  const float dx = x[1] - x[0], dy = y[1] - y[0], length = std::sqrt(dx * dx + dy * dy);
+  if (!(length > 0.01f)) return;
+  const float ax = dx / length * halfWidth, ay = dy / length * halfWidth;  // along
+  const float nx = -ay, ny = ax;                                            // across
+  struct Screen {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+  } corners[4] = {{x[0] - ax + nx, y[0] - ay + ny, z[0], rhw[0], colour, kSpecularNone, 0, 0},
+                  {x[1] + ax + nx, y[1] + ay + ny, z[1], rhw[1], colour, kSpecularNone, 0, 0},
+                  {x[1] + ax - nx, y[1] + ay - ny, z[1], rhw[1], colour, kSpecularNone, 0, 0},
+                  {x[0] - ax - nx, y[0] - ay - ny, z[0], rhw[0], colour, kSpecularNone, 0, 0}};
+  BatchSpace space;
+  if (!ReserveBatch(4, 12, -1, space)) return;
+  std::memcpy(space.vertices, corners, sizeof(corners));
+  // Both windings: whichever way the shader culls, one of them stands.
+  const uint16_t b = uint16_t(space.base);
+  const uint16_t tri[12] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3),
+                            b, uint16_t(b + 2), uint16_t(b + 1), b, uint16_t(b + 3), uint16_t(b + 2)};
+  std::memcpy(space.indices, tri, sizeof(tri));
+  CommitBatch(4, 12);
+  triangles_ += 2;
 }
 
 // ---- Sprites --------------------------------------------------------------------

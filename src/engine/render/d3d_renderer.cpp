@@ -269,6 +269,8 @@ void CD3DRenderer::SetTransform(platform::GpuTransform which, const float* m) {
 }
 
 void CD3DRenderer::SetOrthographic(float w, float h) {
+  orthoPixelsX_ = w > 0 ? float(width_) / w : 0;
+  orthoPixelsY_ = h > 0 ? float(height_) / h : 0;
   const ViewWindow& v = g_ViewWindow;
   float m[16];
   Identity(m);
@@ -334,7 +336,10 @@ void CD3DRenderer::ApplyCamera() {
   SetTransform(platform::GpuTransform::View, view_);
 }
 
-void CD3DRenderer::ApplyProjection() { SetTransform(platform::GpuTransform::Projection, projection_); }
+void CD3DRenderer::ApplyProjection() {
+  orthoPixelsX_ = orthoPixelsY_ = 0;
+  SetTransform(platform::GpuTransform::Projection, projection_);
+}
 
 ViewPitch* CD3DRenderer::GetViewPitch(ViewPitch* out) {
   if (!out) return out;

@@ -211,6 +211,10 @@ class CD3DRenderer : public CRenderer {
                          const float* sizes, float depthOffset);
   void DrawHaloSprites(int32_t count, Vec3* positions, const uint32_t* colours, int32_t page,
                        const float* sizes, float depthOffset);
+  void DrawLineBandsInTheCity(int32_t count, const PolylinePoint* points);
+  bool ShrunkScreenQuad(const Vec3* quad, const TexCoord* coords, int32_t page, uint32_t colour);
+  void SampleWholeTexels(bool on);
+  void AddLineBand(const Vec3& from, const Vec3& to, uint32_t colour, float halfWidth);
 
   // Frames.
   void SetOrthographic(float width, float height);
@@ -231,6 +235,11 @@ class CD3DRenderer : public CRenderer {
   uint32_t clearFlags_ = 3;
   int32_t texDetail_ = 2;
   bool immediateEntities_ = false;
+  // Window pixels to a unit of the orthographic projection in force; 0
+  // under the perspective one.
+  float orthoPixelsX_ = 0, orthoPixelsY_ = 0;
+  bool wholeTexels_ = false;  // stage 0 samples the nearest texel, no mip level
+  ShaderStage filtersBefore_{};
   bool depthPrepass_ = false;  // between BeginDepthPrepass and EndDepthPrepass
   int32_t width_ = -1, height_ = -1, depth_ = 0;
   Vec3 camPos_{0, 0, 0}, camTarget_{0, 0, 100}, camUp_{0, 1, 0};

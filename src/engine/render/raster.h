@@ -147,10 +147,12 @@ struct SpriteScreenRect {
 // (text drawn below its size), cut to ClipRect, for the current format.
 // Picking one texel per pixel would drop whole rows and columns of texels,
 // and with them a glyph's thin strokes; here each pixel takes the mean
-// colour of the drawn texels under it (those with a bit of `key`; key 0
-// draws every texel) and lays it over what is there by the share of the
-// pixel they cover. The mean is multiplied by the tint (0xAARRGGBB, alpha
-// not read), as the fillers do with TexelTint.
+// colour of the drawn texels (those with a bit of `key`; key 0 draws every
+// texel) whose middles lie in its share of the rectangle, whole: a stroke
+// a texel wide stays as strong as the text. (Weighed by the share they
+// cover, it would come out a third of the text's colour at three quarters
+// of its size.) The mean is multiplied by the tint (0xAARRGGBB, alpha not
+// read), as the fillers do with TexelTint.
 void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int32_t textureSize,
                          const SpriteSourceRect& source, uint16_t key, uint32_t tint = 0xFFFFFFFFu);
 

@@ -66,16 +66,19 @@ Rgb FromPixel16(uint16_t p) {
   return {five(p >> 10 & 31u), five(p >> 5 & 31u), five(p & 31u)};
 }
 
-// The source units [from, to) one pixel covers along one side, cut to the
-// texture, and how much of texel t they cover.
+// The texels [first, end) whose middles lie in the source units [from, to)
+// one pixel covers along one side, cut to the texture; a pixel covering no
+// middle (a share under a texel, at the rectangle's edge) takes the texel
+// under its share's middle.
 struct Span {
-  float from, to;
   int32_t first, end;
-  float Share(int32_t t) const { return std::min(to, float(t + 1)) - std::max(from, float(t)); }
 };
 
-Span SpanOf(float from, float to, int32_t limit) {
-  return {from, to, std::max(0, int32_t(std::floor(from))), std::min(limit, int32_t(std::ceil(to)))};
+Span MiddlesIn(float from, float to, int32_t limit) {
+  Span s{int32_t(std::ceil(from - 0.5f)), int32_t(std::ceil(to - 0.5f))};
+  if (s.end <= s.first) s.first = int32_t(std::floor((from + to) / 2)), s.end = s.first + 1;
+  s.first = std::max(0, s.first), s.end = std::min(limit, s.end);
+  return s;
 }
 
 // The pixels whose centres [p - 0.5, p + 0.5) meet [from, to), cut to
@@ -99,36 +102,32 @@ void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int
   int32_t left, right, top, bottom;
   PixelRange(to.x0, to.x1, ClipRect.ClipLeft, ClipRect.ClipRight, left, right);
   PixelRange(to.y0, to.y1, ClipRect.ClipTop, ClipRect.ClipBottom, top, bottom);
-  const float pixelArea = perPixelU * perPixelV;
   // The part of the rectangle a pixel's side [p - 0.5, p + 0.5) covers, in
   // source units.
   auto spanOf = [size = textureSize](float p, float low, float high, float start, float perPixel) {
     const float a = std::max(p - 0.5f, low), b = std::min(p + 0.5f, high);
-    return SpanOf(start + (a - low) * perPixel, start + (b - low) * perPixel, size);
+    return MiddlesIn(start + (a - low) * perPixel, start + (b - low) * perPixel, size);
   };
   for (int32_t row = top; row < bottom; ++row) {
     const Span rows = spanOf(float(row), to.y0, to.y1, v0, perPixelV);
     for (int32_t col = left; col < right; ++col) {
       const Span cols = spanOf(float(col), to.x0, to.x1, u0, perPixelU);
-      float covered = 0, r = 0, g = 0, b = 0;
+      int32_t drawn = 0;
+      uint32_t r = 0, g = 0, b = 0;
       for (int32_t v = rows.first; v < rows.end; ++v)
         for (int32_t u = cols.first; u < cols.end; ++u) {
           const uint16_t t = texels[v * textureSize + u];
           if (key && !(t & key)) continue;
-          const float share = rows.Share(v) * cols.Share(u);
           const Rgb c = FromPixel16(t);
-          covered += share;
-          r += share * float(c.r), g += share * float(c.g), b += share * float(c.b);
+          ++drawn;
+          r += c.r, g += c.g, b += c.b;
         }
-      if (!(covered > 0)) continue;
-      const float cover = std::min(1.0f, covered / pixelArea);
+      if (drawn == 0) continue;
       uint16_t& pixel = ColourRows[row][col];
-      const Rgb under = FromPixel16(pixel);
-      auto mix = [&](float sum, uint32_t was, int shift) {
-        const float drawn = sum / covered * float((tint >> shift) & 0xFFu) / 255.0f;
-        return uint32_t(float(was) + (drawn - float(was)) * cover + 0.5f);
+      auto mean = [&](uint32_t sum, int shift) {
+        return uint32_t(float(sum) / float(drawn) * float((tint >> shift) & 0xFFu) / 255.0f + 0.5f);
       };
-      pixel = ToPixel16(mix(r, under.r, 16) << 16 | mix(g, under.g, 8) << 8 | mix(b, under.b, 0));
+      pixel = ToPixel16(mean(r, 16) << 16 | mean(g, 8) << 8 | mean(b, 0));
     }
   }
 }

@@ -100,6 +100,10 @@ using TexPageIdProc = int32_t (*)(int32_t pageIndex, int32_t size);
 // Polyline modes.
 inline constexpr int32_t kPolylineStrip = 0;
 inline constexpr int32_t kPolylinePoints = 2;
+// A line in the city (a strip drawn before the overlay) is tested against
+// the depth a hundredth nearer than it lies (in 1 / z): a line over the
+// paving is not lost in it.
+inline constexpr float kCityLineDepthLead = 1.01f;
 
 class CRenderer {
  public:

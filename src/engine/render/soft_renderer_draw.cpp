@@ -617,9 +617,6 @@ void CSoftwareRenderer::DrawPolyline(int32_t count, const PolylinePoint* points)
 // near distance, hidden where something nearer was drawn, and in its own
 // colour whatever the light (its pixels go onto the frame once the frame is
 // tinted).
-namespace {
-constexpr float kLineDepthLead = 1.01f;
-}  // namespace
 
 void CSoftwareRenderer::WorldLine(const PolylinePoint& from, const PolylinePoint& to) {
   const Vec3 world[2] = {{from.x, from.y, from.z}, {to.x, to.y, to.z}};
@@ -644,9 +641,8 @@ void CSoftwareRenderer::WorldLine(const PolylinePoint& from, const PolylinePoint
     const float t = steps ? float(s) / float(steps) : 0.0f;
     const int32_t px = RasterRound(x[0] + dx * t), py = RasterRound(y[0] + dy * t);
     if (px < clip.ClipLeft || px >= clip.ClipRight || py < clip.ClipTop || py >= clip.ClipBottom) continue;
-    // The depth key (nearer is larger) goes as 1 / z along the line; a
-    // line a little over the paving it lies on is not lost in it.
-    const float key = (depth[0] + (depth[1] - depth[0]) * t) * 0.5f * kLineDepthLead;
+    // The depth key (nearer is larger) goes as 1 / z along the line.
+    const float key = (depth[0] + (depth[1] - depth[0]) * t) * 0.5f * kCityLineDepthLead;
     if (double(key) * kRasterDepthScale < double(DepthRows[py][px])) continue;
     worldLinePixels_.push_back({py * kSoftWidth + px, colour});
   }

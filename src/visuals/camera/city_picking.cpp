@@ -624,7 +624,10 @@ void DrawLotDragOutline() {
   CRenderer* r = GetRenderer();
   if (!r) return;
   ComputeLotGrid();
-  const uint32_t colour = d.valid ? d.white : d.red;
+  // Whole, not at the markers' pulse: a renderer that blends would fade
+  // the outline to nothing half the time, and the software renderer draws
+  // it whole.
+  const uint32_t colour = (d.valid ? d.white : d.red) | 0xFF000000u;
   // Two bands: the ground rectangle and its top at outline height.
   PolylinePoint ring[10];
   for (int32_t band = 0; band < 2; ++band) {

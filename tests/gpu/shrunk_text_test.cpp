@@ -1,0 +1,218 @@
+// Text made smaller to fit its box, drawn by both renderers into a window of
+// 640 by 480: the letters of the small bold face as the game bakes it
+// for 640 by 480 ("i", "B", "e", whose strokes are a texel wide), drawn at
+// three quarters of their size as a heading fitted by shrinking is, each
+// over black in the interface's shader. Every column and every row of a
+// letter's ink lands on the screen as at least half of the text's white:
+// no stroke falls between two pixels' samples.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory.h"
+#include "engine/render/d3d_renderer.h"
+#include "engine/render/shader_mode.h"
+#include "engine/render/soft_renderer.h"
+#include "engine/scene/texture.h"
+#include "driver_leaks.h"
+#include "frame_read_back.h"
+#include "sanitizer_build.h"
+#include "platform/sdl/gl_gpu.h"
+
+namespace {
+
+struct Letter {
+  const char* name;
+  std::vector<std::string> rows;  // '#' ink
+};
+
+// As the font baker draws them for the 640-wide screen (font 3).
+const Letter kLetters[] = {
+    {"i", {"...", "...", ".#.", ".#.", "...", ".#.", ".#.", ".#.", ".#.", ".#.", "...", "...", "..."}},
+    {"B",
+     {".......", ".......", ".......", ".#####.", ".##.##.", ".##.##.", ".#####.", ".##..#.", ".##.##.", ".#####.",
+      ".......", ".......", "......."}},
+    {"e",
+     {"......", "......", "......", "......", "..##..", ".####.", "##..##", "######", ".#....", ".####.", "......",
+      "......", "......"}},
+};
+constexpr int32_t kPage = 64;
+constexpr float kShrink = 0.75f;  // the least the chart's heading is made
+
+class ShrunkTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
+    IgnoreDriverAllocations(true);
+    MemoryManager().Init(16 << 20, 16);
+    TexSysCreate();
+    // The letters side by side on one page, a blank column between them
+    // (bytes R G B A: white ink, clear elsewhere).
+    texels_.assign(size_t(kPage * kPage), 0u);
+    int32_t x = 1;
+    for (const Letter& l : kLetters) {
+      left_.push_back(x);
+      for (size_t r = 0; r < l.rows.size(); ++r)
+        for (size_t c = 0; c < l.rows[r].size(); ++c)
+          if (l.rows[r][c] == '#') texels_[(1 + r) * kPage + size_t(x) + c] = 0xFFFFFFFFu;
+      x += int32_t(l.rows[0].size()) + 1;
+    }
+    CTextureSystem* t = TheTextureSystem();
+    t->pageCount = 1;
+    t->pages[0] = TexturePage{};
+    t->pages[0].width = t->pages[0].height = kPage;
+    t->pages[0].flags = kTexFlagKeyedAlpha;  // as a font drawn without smoothing
+    t->pages[0].pixels = texels_.data();
+    // The interface's shader: blended by alpha, bilinear, nearest mip level
+    // half a level sharper, no depth.
+    shader_ = ModulatingShader("interface", kFilterLinear, kFilterPoint, -0.5f);
+    shader_.depthTest = shader_.depthWrite = kStateOff;
+    shader_.alphaBlend = kStateOn;
+    shader_.srcBlend = kBlendSrcAlpha;
+    shader_.destBlend = kBlendInvSrcAlpha;
+  }
+  void TearDown() override {
+    if (kSanitizerBuild) return;  // skipped: nothing was set up
+    TheTextureSystem()->pages[0].pixels = nullptr;
+    TexSysDestroy();
+    MemoryManager().Shutdown();
+    IgnoreDriverAllocations(false);
+  }
+
+  // Draws the letters shrunk, each at its place in 640 by 480 units, as the
+  // interface draws them; returns the frame (0x00BBGGRR, bottom row first)
+  // and its size.
+  std::vector<uint32_t> Draw(CRenderer& r, int32_t& w, int32_t& h) {
+    r.AttachTextureSystem(TheTextureSystem());
+    r.DownloadAllTexturePages();
+    r.SetShaderTable(&shader_, 1);
+    r.SetClearFlags(true, true);
+    EXPECT_TRUE(r.BeginFrame());
+    r.Clear();
+    r.EndFrame();
+    r.BeginOverlay();
+    r.Begin2D();
+    r.SetShader(0);
+    std::vector<Vec3> quads;
+    std::vector<TexCoord> coords;
+    for (size_t i = 0; i < std::size(kLetters); ++i) {
+      const Rect q = Place(i);
+      quads.insert(quads.end(), {{q.x0, q.y0, 0.5f}, {q.x1, q.y0, 0.5f}, {q.x1, q.y1, 0.5f}, {q.x0, q.y1, 0.5f}});
+      const float u0 = float(left_[i]) / kPage, u1 = float(left_[i] + Wide(i)) / kPage;
+      const float v0 = 1.0f / kPage, v1 = float(1 + High(i)) / kPage;
+      coords.insert(coords.end(), {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
+    }
+    const std::vector<uint32_t> white(std::size(kLetters), 0xFFFFFFFFu);
+    r.DrawTexturedQuadsShaded(quads.data(), int32_t(white.size()), coords.data(), 0, white.data());
+    r.EndOverlay();
+    r.Present();
+    uint32_t* pixels = nullptr;
+    std::vector<uint32_t> out;
+    if (r.ReadBackBuffer(&pixels, &w, &h) == 1) out.assign(pixels, pixels + size_t(w) * size_t(h));
+    std::free(pixels);
+    return out;
+  }
+  static int32_t Wide(size_t i) { return int32_t(kLetters[i].rows[0].size()); }
+  static int32_t High(size_t i) { return int32_t(kLetters[i].rows.size()); }
+  struct Rect {
+    float x0, y0, x1, y1;
+  };
+  // Where a letter is drawn (640 by 480 units): its corner on the half
+  // pixel, as the glyph batcher puts it, three quarters of its texels
+  // across and down (rounded down, as the text system sizes a glyph).
+  Rect Place(size_t i) const {
+    const float x = float(160 + 32 * int32_t(i)) - 0.5f, y = 160.0f - 0.5f;
+    return {x, y, x + std::floor(float(Wide(i)) * kShrink), y + std::floor(float(High(i)) * kShrink)};
+  }
+  // Empty when every column and row of each letter's ink shows as at
+  // least half white; else which do not.
+  std::string MissingStrokes(const std::vector<uint32_t>& frame, int32_t w, int32_t h) const {
+    std::string missing;
+    const float perUnitX = float(w) / 640.0f, perUnitY = float(h) / 480.0f;
+    auto level = [&](int32_t x, int32_t y) {
+      if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+      const uint32_t p = frame[size_t(h - 1 - y) * size_t(w) + size_t(x)];
+      return int(std::min({p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF}));
+    };
+    for (size_t i = 0; i < std::size(kLetters); ++i) {
+      const Rect q = Place(i);
+      // Texels to a pixel, and the pixel (centres on whole numbers) a
+      // texel's middle falls in.
+      const float perPixelU = float(Wide(i)) / ((q.x1 - q.x0) * perUnitX);
+      const float perPixelV = float(High(i)) / ((q.y1 - q.y0) * perUnitY);
+      auto pixelX = [&](int32_t c) { return int32_t(std::floor(q.x0 * perUnitX + (float(c) + 0.5f) / perPixelU + 0.5f)); };
+      auto pixelY = [&](int32_t r) { return int32_t(std::floor(q.y0 * perUnitY + (float(r) + 0.5f) / perPixelV + 0.5f)); };
+      const Letter& l = kLetters[i];
+      // A texel's middle lies in one pixel's share: that pixel shows it.
+      for (int32_t c = 0; c < Wide(i); ++c) {
+        int best = 0, inked = 0;
+        for (int32_t r = 0; r < High(i); ++r) {
+          if (l.rows[size_t(r)][size_t(c)] != '#') continue;
+          ++inked;
+          best = std::max(best, level(pixelX(c), pixelY(r)));
+        }
+        if (inked && best < 128) missing += std::string(" ") + l.name + " column " + std::to_string(c) + " (" + std::to_string(best) + ")";
+      }
+      for (int32_t r = 0; r < High(i); ++r) {
+        int best = 0, inked = 0;
+        for (int32_t c = 0; c < Wide(i); ++c) {
+          if (l.rows[size_t(r)][size_t(c)] != '#') continue;
+          ++inked;
+          best = std::max(best, level(pixelX(c), pixelY(r)));
+        }
+        if (inked && best < 128) missing += std::string(" ") + l.name + " row " + std::to_string(r) + " (" + std::to_string(best) + ")";
+      }
+    }
+    return missing;
+  }
+
+  std::vector<uint32_t> texels_;
+  std::vector<int32_t> left_;
+  ShaderMode shader_{};
+};
+
+TEST_F(ShrunkTextTest, EveryStrokeOfALetterShrunkToThreeQuartersIsDrawnOnBothRenderers) {
+  RendererSettings settings{};
+  settings.width = 640;
+  settings.height = 480;
+  settings.windowed = 1;
+  settings.texBitDepth = 32;
+  {
+    SCOPED_TRACE("Software");
+    auto soft = CreateSoftwareRenderer();
+    ASSERT_TRUE(soft->Open(nullptr, nullptr, &settings));
+    SetRenderer(soft.get());
+    int32_t w = 0, h = 0;
+    const std::vector<uint32_t> frame = Draw(*soft, w, h);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(MissingStrokes(frame, w, h), "");
+    soft->Close();
+    SetRenderer(nullptr);
+  }
+  SCOPED_TRACE("OpenGL");
+  auto old = platform::SetGpuSystemFactory([] { return platform::CreateGlGpuSystem(); });
+  D3DForgetEnumeration();
+  auto hard = std::make_unique<CD3DRenderer>();
+  if (!hard->Open(nullptr, nullptr, &settings)) {
+    platform::SetGpuSystemFactory(old);
+    GTEST_SKIP() << "no OpenGL 3.3 context here";
+  }
+  SetRenderer(hard.get());
+  int32_t w = 0, h = 0;
+  const std::vector<uint32_t> frame = Draw(*hard, w, h);
+  ASSERT_FALSE(frame.empty());
+  EXPECT_EQ(MissingStrokes(frame, w, h), "");
+  hard->ReleaseTexturePages();
+  hard->Close();
+  SetRenderer(nullptr);
+  platform::SetGpuSystemFactory(old);
+  D3DForgetEnumeration();
+}
+
+}  // namespace
