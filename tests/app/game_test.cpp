@@ -262,7 +262,7 @@ TEST_F(WholeGameTest, AuctionSavedAndLoadedThenAWinByObjectiveThenALossByDebt) {
 
   ExecuteConsoleCommand("AUCTION 12 500");
   ASSERT_TRUE(RunUntil([] { return CurrentAuction() != nullptr && CurrentAuction()->active != 0; }, 3200));
-  ExecuteConsoleCommand("BID 1 800");
+  ExecuteConsoleCommand("BID 0 800");  // the first turn is player 0's
   EXPECT_EQ(CurrentAuction()->price, 800);
   ExecuteConsoleCommand("SAVEGAME mid");
   ExecuteConsoleCommand("LOADGAME mid");
