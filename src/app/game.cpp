@@ -860,6 +860,17 @@ const char* ConsoleLoadNameFault(const std::string& fileName) {
 // The name is the rest of the line, spaces and all, as the save page lets a
 // player type it (the console names a missing one). Replies name the save
 // as the player did.
+// The replies a player reads of a save or load the console ran, in the
+// player's language; a name the console refuses says why in English, as
+// the console's other command errors do.
+constexpr int32_t kConsoleSavedText = 4248, kConsoleNotSavedText = 4249, kConsoleLoadedText = 4260,
+                  kConsoleNotLoadedText = 4261, kConsoleNoLoadInNetworkGameText = 4262;
+
+void SayFileReply(ConsolePrintKind kind, int32_t id, const std::string& typed, const std::string& english) {
+  const TextArg args[] = {typed};
+  ConsolePrintF(kind, "%s", PlayersText(id, args, english).c_str());
+}
+
 int LoadGameCommand(const char* rest) {
   std::string typed;
   if (!ReadConsoleRestOfLine(rest, typed)) return 0;
@@ -867,11 +878,12 @@ int LoadGameCommand(const char* rest) {
   if (const char* fault = ConsoleLoadNameFault(name))
     ConsolePrintF(kConsoleError, "Error. File %s could not be loaded: %s; nothing changed", typed.c_str(), fault);
   else if (Session().networkSession)
-    ConsolePrintF(kConsoleError, "Error. File %s could not be loaded: %s", typed.c_str(), kNoLoadInNetworkGame);
+    SayFileReply(kConsoleError, kConsoleNoLoadInNetworkGameText, typed,
+                 "Error. File " + typed + " could not be loaded: " + kNoLoadInNetworkGame);
   else if (TheGame().Load(name))
-    ConsolePrintF(kConsoleReply, "File %s loaded successfully", typed.c_str());
+    SayFileReply(kConsoleReply, kConsoleLoadedText, typed, "File " + typed + " loaded successfully");
   else
-    ConsolePrintF(kConsoleError, "Error. File %s could not be loaded", typed.c_str());
+    SayFileReply(kConsoleError, kConsoleNotLoadedText, typed, "Error. File " + typed + " could not be loaded");
   return 0;
 }
 
@@ -885,9 +897,9 @@ int SaveGameCommand(const char* rest) {
     ConsolePrintF(kConsoleError, "Error. File %s could not be saved: %s; nothing changed", typed.c_str(),
                   kNoGameToSave);
   else if (TheGame().Save(name))
-    ConsolePrintF(kConsoleReply, "File %s saved successfully", typed.c_str());
+    SayFileReply(kConsoleReply, kConsoleSavedText, typed, "File " + typed + " saved successfully");
   else
-    ConsolePrintF(kConsoleError, "Error. File %s could not be saved", typed.c_str());
+    SayFileReply(kConsoleError, kConsoleNotSavedText, typed, "Error. File " + typed + " could not be saved");
   return 0;
 }
 

@@ -13,11 +13,14 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "session/save_chunks.h"
 #include "engine/core/run_state.h"
 #include "engine/files/text_bank.h"
 #include "engine/input/camera_controller.h"
+#include "engine/input/input_device.h"
+#include "platform/input.h"
 #include "script/profiles.h"
 #include "script/script.h"
 #include "session/session_state.h"
@@ -351,14 +354,16 @@ class CMainMenuScreen : public CFrontEndPage {
 // The Quit question says where leaving leads (a lesson to the list of
 // lessons, a network game to the list of sessions, any other game to the
 // main menu) and what it loses: a game never saved whole, a saved one (or
-// one loaded) from its last save on.
+// one loaded) from its last save on; a guest leaves a game the others play
+// on, its holdings going back to the city, while the host's leaving ends
+// the game on every machine.
 constexpr int32_t kQuitUnsavedText = 1764, kQuitSinceSaveText = 4111;
-constexpr int32_t kQuitLessonText = 4114, kQuitNetworkGameText = 4115;
+constexpr int32_t kQuitLessonText = 4114, kQuitNetworkGuestText = 4115, kQuitNetworkHostText = 4240;
 constexpr int32_t kNoSaveInLessonText = 4112, kNoSaveInNetworkGameText = 4113;
 
-int32_t QuitQuestionText(bool lesson, bool network, bool saved) {
+int32_t QuitQuestionText(bool lesson, bool network, bool host, bool saved) {
   if (lesson) return kQuitLessonText;
-  if (network) return kQuitNetworkGameText;
+  if (network) return host ? kQuitNetworkHostText : kQuitNetworkGuestText;
   return saved ? kQuitSinceSaveText : kQuitUnsavedText;
 }
 
@@ -394,13 +399,15 @@ class CInGameMenuScreen : public CFrontEndPage {
     if (id == 0) Resume();
     if (id == 1) Screens().Go(kPageInGameMenu, kPageSave);
     if (id == 2) Screens().Go(kPageInGameMenu, kPageOptions);
-    if (id == 3)
-      Screens().Ask(1763, QuitQuestionText(InALesson(), NetworkGame(), RunState().gameSaved), 2, [this](int32_t button) {
+    if (id == 3) {
+      const int32_t question = QuitQuestionText(InALesson(), NetworkGame(), Session().host, RunState().gameSaved);
+      Screens().Ask(1763, question, 2, [this](int32_t button) {
         if (button != 0) return;
         Close();
         cover.Release();
         PostGameRequest(EndGameRequest{});
       });
+    }
     return 1;
   }
   void ForgetCoveredGame() override { cover.Forget(); }
@@ -782,6 +789,7 @@ class CNewProfileScreen : public CNameEntryPage {
     const std::string name = Typed();
     if (type == kMsgFrameTick) {
       Enable(ok, NameEntryOkEnabled(name));
+      if (EscapeLeaves()) OnEvent(kNotifyClicked, 1, 0);
       return 1;
     }
     if (type == kNotifyClicked && id == 1) {
@@ -815,7 +823,6 @@ class CNewProfileScreen : public CNameEntryPage {
     OpenMainMenu();
     return 1;
   }
-  CIconButton* cancel = nullptr;
 
  private:
   void OpenMainMenu() {
@@ -1052,6 +1059,19 @@ UIRect TextBesideBar(const UIRect& r) {
   return {r.x1 + 4, r.y1 + 4, BarZoneOf(r).x1 - kTextToBar, r.y2 - 4, r.depth};
 }
 }  // namespace
+
+bool CNameEntryPage::EscapeLeaves() {
+  using platform::key::kEscape;
+  if (cancel == nullptr || cancel->disabled || IsConsoleOpen()) return false;
+  if (!KeyPressed(kEscape) || KeyPressTaken(kEscape)) return false;
+  for (CPanel* p : Screens().Panels()) {
+    if (!p->open || !p->modal) continue;
+    if (p != this) return false;  // a notice in front answers the key
+    break;
+  }
+  Ui().keysTaken[kEscape] = true;
+  return true;
+}
 
 CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r, float columnsWidth) {
   UIRect t = TextBesideBar(r);

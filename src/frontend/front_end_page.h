@@ -162,7 +162,12 @@ class CNameEntryPage : public CFrontEndPage {
     box->GetText(typed);
     return typed;
   }
+  // Escape leaves the entry as its Cancel does, keeping nothing typed, while
+  // the entry is the page in front that waits for the player and its Cancel
+  // is on. The press is taken: the menu key behind does nothing with it.
+  bool EscapeLeaves();
   CIconButton* ok = nullptr;
+  CIconButton* cancel = nullptr;
   CEditBox* box = nullptr;
 };
 

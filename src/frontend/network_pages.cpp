@@ -48,6 +48,13 @@ constexpr int32_t kNoSessionsText = 1698, kHostOrWaitText = 1699, kSessionStarte
 // do; and why Host is greyed in a program started to host or join.
 constexpr int32_t kNoAnswerAtText = 4116, kStartTheHostText = 4117, kStartedForOneGameText = 4118;
 constexpr int32_t kChooseText = 1646;
+// The lobby's seats as START sends them, and its chat, on the console.
+constexpr int32_t kLobbyHumanSlotText = 4263, kLobbyComputerSlotText = 4264, kLobbyChatNoticeText = 4265,
+                  kLobbyChatLineText = 4266;
+
+void SayOnConsole(int32_t id, std::initializer_list<TextArg> args, const std::string& english) {
+  ConsolePrint(InPlayersLanguage(id, args, english), kConsoleReply);
+}
 constexpr int32_t kRefreshFrames = 100;
 constexpr int32_t kLobbyStatusLabelText = 4050;
 
@@ -700,12 +707,12 @@ class CNetworkChatScreen : public CNetworkPage {
       const ChatLine& line = log.Line(i);
       if (line.player == kChatNotice) {
         chatHistory.push_back(line.text);
-        ConsolePrintF(kConsoleReply, "Lobby chat: %s", line.text);
+        SayOnConsole(kLobbyChatNoticeText, {line.text}, std::string("Lobby chat: ") + line.text);
         continue;
       }
       // Under the seat the speaker had when it spoke, whoever holds it now.
       const std::string name = line.speaker;
-      ConsolePrintF(kConsoleReply, "Lobby chat: %s: %s", name.c_str(), line.text);
+      SayOnConsole(kLobbyChatLineText, {name, line.text}, "Lobby chat: " + name + ": " + line.text);
       // The sender's name, however long, keeps inside the chat's box.
       chatHistory.push_back(chatLines->NameForSentence(name) + ": " + line.text);
     }
@@ -789,9 +796,13 @@ class CNetworkChatScreen : public CNetworkPage {
     lobby.Compact();
     SendPlayerSetup(0);
     for (int32_t s = 0; s < kSetupRows; ++s)
-      if (const LobbySlot& slot = lobby.slots[size_t(s)]; slot.Used())
-        ConsolePrintF(kConsoleReply, "Lobby slot %d: %s, %s, token %d", s + 1, slot.name.c_str(),
-                      slot.kind == kSlotHuman ? "human" : "computer", slot.token);
+      if (const LobbySlot& slot = lobby.slots[size_t(s)]; slot.Used()) {
+        const bool human = slot.kind == kSlotHuman;
+        char english[96];
+        std::snprintf(english, sizeof english, "Lobby slot %d: %s, %s, token %d", s + 1, slot.name.c_str(),
+                      human ? "human" : "computer", slot.token);
+        SayOnConsole(human ? kLobbyHumanSlotText : kLobbyComputerSlotText, {s + 1, slot.name, slot.token}, english);
+      }
     const ScenarioEntry* e = ScenarioManager().Current();
     if (e == nullptr) return;
     const int32_t seed = int32_t(std::time(nullptr));

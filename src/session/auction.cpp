@@ -342,10 +342,19 @@ constexpr int32_t kMoveTooLateText = 4236;
 constexpr int32_t kUnpaidBidText = 4237;
 
 // Every machine says each move it applies on its console, with the turn it
-// ended: the one record of how an auction went on that machine.
+// ended: the one record of how an auction went on that machine, in the
+// player's language (`what` is the move in English, where no bank says it).
 void LogMove(const AuctionStepMsg& m, const std::string& what) {
-  ConsolePrintF(kConsoleReply, "Auction of block %d, turn %d: player %d %s", Record().block.value,
-                Holder().turnSerial, m.player.value + 1, what.c_str());
+  constexpr int32_t kBidText = 4241, kPassText = 4242, kPullOutText = 4243, kClockPullOutText = 4244;
+  const int32_t block = Record().block.value, turn = Holder().turnSerial, player = m.player.value + 1;
+  const int32_t id = m.step == kAuctionMoveBid    ? kBidText
+                     : m.step == kAuctionMovePass ? kPassText
+                     : m.amount != 0              ? kClockPullOutText
+                                                  : kPullOutText;
+  const std::string english = "Auction of block " + std::to_string(block) + ", turn " + std::to_string(turn) +
+                              ": player " + std::to_string(player) + " " + what;
+  const TextArg args[] = {block, turn, player, m.amount};
+  ConsolePrintF(kConsoleReply, "%s", PlayersText(id, args, english).c_str());
 }
 
 // A bid or pass of this machine's player that cannot count (the turn or the

@@ -77,8 +77,12 @@ bool OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text, bo
     return false;
   }
   if (!shownHere) return true;
-  ConsolePrintF(kConsoleReply, "Chat from player %d: %.*s", fromDirectPlayId, static_cast<int>(text.size()),
-                text.data());
+  constexpr int32_t kChatFromText = 4267;
+  const std::string line(text);
+  const TextArg args[] = {fromDirectPlayId, line};
+  ConsolePrintF(kConsoleReply, "%s",
+                PlayersText(kChatFromText, args, "Chat from player " + std::to_string(fromDirectPlayId) + ": " + line)
+                    .c_str());
   ChatLog().AddLine(slot, text);
   return true;
 }

@@ -38,6 +38,14 @@
 namespace {
 
 constexpr int32_t kLeftAtTickText = 4234;  // who left, and when, on the console
+// A person's lease, building and prices, noted with their tick.
+constexpr int32_t kLeasedAtTickText = 4245, kBuildingAtTickText = 4246, kPricesAtTickText = 4247;
+
+// A line of the game's record on the console, in the player's language
+// (`english` where no bank says it).
+void NoteOnConsole(int32_t id, std::span<const TextArg> args, const char* english) {
+  ConsolePrintF(kConsoleReply, "%s", PlayersText(id, args, english).c_str());
+}
 
 void Unhandled() { NetLogF(0, "Unhandled Client message"); }
 
@@ -190,9 +198,13 @@ void ApplyConstructBuilding(const ConstructBuildingMsg& m) {
   StartConstructionJob(m.block.value, building->Id, m.businessType, m.player.value);
   // A person's building is noted with the tick it goes up at, alike on every
   // machine of a network game.
-  if (player && player->kind == kPlayerHuman)
-    ConsolePrintF(kConsoleReply, "Building %d of player %d goes up on block %d at tick %u", building->Id,
+  if (player && player->kind == kPlayerHuman) {
+    char english[96];
+    std::snprintf(english, sizeof english, "Building %d of player %d goes up on block %d at tick %u", building->Id,
                   m.player.value, m.block.value, LogicTick());
+    const TextArg args[] = {building->Id, m.player.value, m.block.value, LogicTick()};
+    NoteOnConsole(kBuildingAtTickText, args, english);
+  }
   if (player) {
     player->AddMoney(-m.costParts[0], kLedgerConstruction);
     player->AddMoney(-m.costParts[1], kLedgerConstructionPart4);
@@ -311,9 +323,13 @@ void ApplyBlockTransfer(const BlockTransferMsg& m) {
     }
     p->TakeBlock(m.block.value, price);
     AddStatusMessage(m);
-    if (p->kind == kPlayerHuman)
-      ConsolePrintF(kConsoleReply, "Block %d leased by player %d for %d at tick %u", m.block.value, m.buyer.value,
-                    m.price, LogicTick());
+    if (p->kind == kPlayerHuman) {
+      char english[96];
+      std::snprintf(english, sizeof english, "Block %d leased by player %d for %d at tick %u", m.block.value,
+                    m.buyer.value, m.price, LogicTick());
+      const TextArg args[] = {m.block.value, m.buyer.value, m.price, LogicTick()};
+      NoteOnConsole(kLeasedAtTickText, args, english);
+    }
     FireLocalPlayerTutorialEvent(m.buyer.value, kTutorialBlockLeased);
   } else {
     const CBlock* block = GetBlock(m.block.value);
@@ -342,9 +358,14 @@ void ApplyBusinessPrices(const PriceMessage& m, const CNetMessage& raw) {
   if (!ApplyBusinessPriceMessage(raw.Sender(), m)) return;
   const CPlayer* owner = PlayerTable().ByNumber(raw.Sender());
   if (owner == nullptr || owner->kind != kPlayerHuman) return;
-  ConsolePrintF(kConsoleReply, "Prices of business %d set at tick %u: %.2f %.2f %.2f %.2f %.2f %.2f", m.Business.value,
-                LogicTick(), double(m.Prices[0]), double(m.Prices[1]), double(m.Prices[2]), double(m.Prices[3]),
-                double(m.Prices[4]), double(m.Prices[5]));
+  char prices[96];
+  std::snprintf(prices, sizeof prices, "%.2f %.2f %.2f %.2f %.2f %.2f", double(m.Prices[0]), double(m.Prices[1]),
+                double(m.Prices[2]), double(m.Prices[3]), double(m.Prices[4]), double(m.Prices[5]));
+  char english[160];
+  std::snprintf(english, sizeof english, "Prices of business %d set at tick %u: %s", m.Business.value, LogicTick(),
+                prices);
+  const TextArg args[] = {m.Business.value, LogicTick(), prices};
+  NoteOnConsole(kPricesAtTickText, args, english);
 }
 
 void ApplyPrepareBlock(const PrepareBlockMsg& m) {

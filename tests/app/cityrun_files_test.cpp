@@ -155,16 +155,16 @@ TEST_F(CityrunFilesTest, ABoardWithoutItsOwnBankIsNamedOnce) {
     const char* language;  // nullptr: English
     const char* line;
     bool boardRuns;
+    const char* saved;  // the save's reply, in the player's language
   } cases[] = {
       {"ger", "The text bank gamedata\\fonts\\board\\usa\\civano cannot be read; the board's texts its "
-              "translation lacks are empty.", true},
+              "translation lacks are empty.", true, "Datei done erfolgreich gespeichert"},
       {nullptr, "The text bank gamedata\\fonts\\board\\usa\\civano cannot be read; the board usa is left out.",
-       false},
+       false, "File done saved successfully"},
   };
   for (const auto& c : cases) {
     const std::string log =
-        RunUntil(c.language ? c.language : "usa", "File done saved successfully", 120, c.language ? "L" : nullptr,
-                 c.language);
+        RunUntil(c.language ? c.language : "usa", c.saved, 120, c.language ? "L" : nullptr, c.language);
     EXPECT_EQ(Count(log, "civano cannot be read"), 1u) << log;
     EXPECT_EQ(Count(log, c.line), 1u) << log;
     EXPECT_EQ(log.find("fromboard") != std::string::npos, c.boardRuns) << log;

@@ -1390,6 +1390,61 @@ TEST_F(FrontEndSaveLoadTest, ASaveNameWithADotOrSpaceAtAnEndIsRefusedAndOldOnesS
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// Escape leaves a name entry as its Cancel does and keeps nothing typed:
+// the save name box goes, no save is written, the Save page behind it
+// stays, and the next entry starts empty; the new player's box over the Player page likewise
+// makes nobody. The start's box, which has no way back, stays.
+TEST_F(FrontEndSaveLoadTest, EscapeLeavesANameEntryKeepingNothing) {
+  OpenInputPath();
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  SandboxSavedFromTheSavePage("base");
+  const fs::path folder = dir_ / "profiles/Ada";
+  const std::vector<std::string> files = FolderNames(folder);
+  for (int32_t entry = 0; entry < 2; ++entry) {
+    SCOPED_TRACE(entry);
+    HandClick(kPageSave, "SAVE_NEW_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPageSaveName));
+    std::string kept = "?";
+    Child<CEditBox>(kPageSaveName, 3)->GetText(kept);
+    EXPECT_EQ(kept, "");
+    hand_.Type("mine");
+    hand_.Key(platform::key::kEscape);
+    EXPECT_FALSE(Fe().IsOpen(kPageSaveName));
+    EXPECT_TRUE(Fe().IsOpen(kPageSave));
+    EXPECT_FALSE(Fe().IsOpen(kPagePrompt));
+    EXPECT_EQ(Fe().modalCount, 0);
+    EXPECT_EQ(FolderNames(folder), files);
+  }
+  HandClick(kPageSave, "SAVE_CANCEL_BUTTON");
+  HandClick(kPageInGameMenu, "MAIN_BUTT05");  // quit the game
+  HandClick(kPagePrompt, "PROMPT_BUTTON_1");
+  HandClick(kPageMainMenu, "MAIN_BUTT01");
+  ASSERT_TRUE(Fe().IsOpen(kPageLogin));
+  HandClick(kPageLogin, "LOGIN_SELECT_NEW_BUTTON");
+  ASSERT_TRUE(Fe().IsOpen(kPageNewProfile));
+  hand_.Type("Bea");
+  hand_.Key(platform::key::kEscape);
+  EXPECT_FALSE(Fe().IsOpen(kPageNewProfile));
+  EXPECT_TRUE(Fe().IsOpen(kPageLogin));
+  EXPECT_EQ(Fe().modalCount, 0);
+  const std::vector<std::string> players = ListProfiles();
+  EXPECT_EQ(std::count(players.begin(), players.end(), "Bea"), 0);
+  EXPECT_STREQ(PlayerProfile().name, "Ada");
+
+  // The start's box cannot be left: Escape does nothing there.
+  PlayerProfile() = CPlayerProfile{};
+  std::filesystem::remove(dir_ / "profiles" / "memory.lua");
+  TheGame().StartFirstScreen();
+  ASSERT_TRUE(Fe().IsOpen(kPageNewProfile));
+  ASSERT_TRUE(Child<CIconButton>(kPageNewProfile, 1)->disabled);
+  hand_.Type("Cy");
+  hand_.Key(platform::key::kEscape);
+  EXPECT_TRUE(Fe().IsOpen(kPageNewProfile));
+  std::string kept;
+  Child<CEditBox>(kPageNewProfile, 3)->GetText(kept);
+  EXPECT_EQ(kept, "Cy");
+}
+
 // Every press of a list's keys moves it, however many come in one frame
 // (quick presses, or a slow frame): one, two and six Down presses, and as
 // many Page Down presses, between two frames.

@@ -714,7 +714,10 @@ TEST_F(MenusAfterGameEndTest, TheQuitQuestionSaysWhatLeavingLoses) {
 }
 
 // The Quit question says where leaving leads: a lesson to the list of
-// lessons, a network game to the list of sessions.
+// lessons, a network game to the list of sessions. Of a network game (which
+// the console's SAVEGAME saves) it says what leaving does there: a guest's
+// game goes on without it, its blocks back to the city; the host's ends for
+// every player.
 TEST_F(MenusAfterGameEndTest, TheQuitQuestionSaysWhereLeavingLeads) {
   ASSERT_NO_FATAL_FAILURE(StartFirstLesson());
   std::string said;
@@ -723,10 +726,27 @@ TEST_F(MenusAfterGameEndTest, TheQuitQuestionSaysWhereLeavingLeads) {
   EXPECT_EQ(said.find("main menu"), std::string::npos) << said;
   TheGame().EndGame(false, 0);
 
-  ASSERT_NO_FATAL_FAILURE(StartGame(Machine::kGuest));
-  ASSERT_NO_FATAL_FAILURE(AskQuitAndStay(said));
-  EXPECT_NE(said.find("list of sessions"), std::string::npos) << said;
-  EXPECT_EQ(said.find("main menu"), std::string::npos) << said;
+  struct Case {
+    Machine machine;
+    const char* says;
+    const char* saysNot;
+  } const cases[] = {
+      {Machine::kGuest, "The others play on without you, and your blocks and businesses go back to the city.",
+       "ends for every player"},
+      {Machine::kHost, "You are its host: the game ends for every player in it.", "play on without you"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Name(c.machine));
+    ASSERT_NO_FATAL_FAILURE(StartGame(c.machine));
+    ASSERT_NO_FATAL_FAILURE(AskQuitAndStay(said));
+    EXPECT_NE(said.find("list of sessions"), std::string::npos) << said;
+    EXPECT_EQ(said.find("main menu"), std::string::npos) << said;
+    EXPECT_EQ(said.find("not saved"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(said.find(c.saysNot), std::string::npos) << said;
+    TheGame().EndGame(false, 0);
+    TheNetworkGame().End();
+  }
 }
 
 // Where the in-game menu greys Save, the pointer on it says why: in a

@@ -288,6 +288,55 @@ TEST_F(NetworkPlayTest, AGuestHearsItsHostLeaveInItsOwnLanguage) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// The lines a player reads on the console of a network game are in that
+// player's language: a French guest that leases a block at auction against
+// a German host, then saves the game and tries to load it from its console,
+// reads the auction's moves, the lease, the save and the refused load in
+// French, the host the auction and the lease in German; neither reads the
+// English lines. The logs are written as a terminal reads them: UTF-8.
+TEST_F(NetworkPlayTest, EachMachinesConsoleSpeaksItsPlayersLanguage) {
+  const fs::path host = MachineFolder("host");
+  const fs::path client = MachineFolder("client");
+  const fs::path hostLog = host / "run.log", clientLog = client / "run.log";
+  // The host bids once against the guest's request; the guest outbids it.
+  std::ofstream(host / "parameters" / "parameter.prm", std::ios::app) << "\nAUTOBID 600\n";
+  std::ofstream(client / "parameters" / "parameter.prm", std::ios::app)
+      << "\nAUTOBID 9500 2\nWHEN TICK 400 LEASE 2\nWHEN BLOCK 2 SAVEGAME netgame1\nWHEN BLOCK 2 LOADGAME netgame1\n";
+  std::vector<std::string> hostArgs = HostArgs(2);
+  hostArgs.insert(hostArgs.end(), {"L", "ger"});
+  StartIn(host, hostLog.string(), hostArgs);
+  ASSERT_TRUE(WaitForText(hostLog, "Netzwerkspiel auf Port", 600)) << Read(hostLog).substr(0, 4000);
+  std::vector<std::string> guestArgs = JoinArgs();
+  guestArgs.insert(guestArgs.end(), {"L", "f"});
+  StartIn(client, clientLog.string(), guestArgs);
+
+  const std::string refused = "Erreur. Le fichier netgame1 n'a pas pu être chargé : une partie en réseau";
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string log = Read(clientLog);
+    return log.find(refused) != std::string::npos || log.find("could not be loaded") != std::string::npos;
+  }, 600, "the guest's refused load")) << Read(clientLog).substr(0, 8000);
+  const std::string guest = Read(clientLog);
+  for (const std::string& line : {std::string("console: Enchères du bloc 2, tour "), std::string(" : le joueur 2 offre "),
+                                  std::string("console: Bloc 2 loué par le joueur 2 pour "),
+                                  std::string("console: Fichier netgame1 sauvegardé"), refused})
+    EXPECT_NE(guest.find(line), std::string::npos) << line << "\n" << DebugLines(guest);
+  bool saved = false;
+  for (const auto& entry : fs::recursive_directory_iterator(client / "profiles"))
+    saved = saved || entry.path().filename() == "netgame1.sav";
+  EXPECT_TRUE(saved);
+  // The host's lease line in either language: the English one is the fault.
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string log = Read(hostLog);
+    return log.find("Block 2 von Spieler 2") != std::string::npos || log.find("Block 2 leased") != std::string::npos;
+  }, 120, "the host's lease line")) << DebugLines(Read(hostLog));
+  const std::string hosts = Read(hostLog);
+  EXPECT_NE(hosts.find("console: Block 2 von Spieler 2 für "), std::string::npos) << DebugLines(hosts);
+  EXPECT_NE(hosts.find("console: Auktion von Block 2, Runde "), std::string::npos) << DebugLines(hosts);
+  for (const std::string& log : {guest, hosts})
+    for (const char* english : {"Auction of block", "leased by player", "saved successfully", "could not be loaded"})
+      EXPECT_EQ(log.find(english), std::string::npos) << english << "\n" << DebugLines(log);
+}
+
 TEST_F(NetworkPlayTest, ADifferingClientIsReportedBySubsystemAndTheGameGoesOn) {
   falsePlayers = {2};
   const fs::path host = MachineFolder("host");
