@@ -346,11 +346,13 @@ constexpr int32_t kUnpaidBidText = 4237;
 // player's language (`what` is the move in English, where no bank says it).
 void LogMove(const AuctionStepMsg& m, const std::string& what) {
   constexpr int32_t kBidText = 4241, kPassText = 4242, kPullOutText = 4243, kClockPullOutText = 4244;
+  constexpr int32_t kRefusedBidText = 4238;
   const int32_t block = Record().block.value, turn = Holder().turnSerial, player = m.player.value + 1;
-  const int32_t id = m.step == kAuctionMoveBid    ? kBidText
-                     : m.step == kAuctionMovePass ? kPassText
-                     : m.amount != 0              ? kClockPullOutText
-                                                  : kPullOutText;
+  const int32_t id = m.step == kAuctionMoveBid       ? kBidText
+                     : m.step == kAuctionMovePass    ? kPassText
+                     : m.step == kAuctionMoveRefused ? kRefusedBidText
+                     : m.amount != 0                 ? kClockPullOutText
+                                                     : kPullOutText;
   const std::string english = "Auction of block " + std::to_string(block) + ", turn " + std::to_string(turn) +
                               ": player " + std::to_string(player) + " " + what;
   const TextArg args[] = {block, turn, player, m.amount};
