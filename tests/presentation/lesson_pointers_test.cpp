@@ -197,9 +197,18 @@ class LessonProgram : public TestGameProgram {
     if (id == handled_) return;
     CPromptPanel& prompt = CurrentPrompt();
     const PromptRecord* head = prompt.Head();
-    if (!prompt.open || prompt.animating || head == nullptr || (head->pointerShown && head->grow < 1.0f)) return;
+    // Measured once the message, its pointer and the panels have stood still
+    // for the settling frames in a row: a pointer that grows anew as its step
+    // moves on starts the count again.
+    if (!prompt.open || prompt.animating || head == nullptr || (head->pointerShown && head->grow < 1.0f)) {
+      still_ = 0;
+      return;
+    }
     for (CPanel* p : ShownPanels())
-      if (p->animating) return;
+      if (p->animating) {
+        still_ = 0;
+        return;
+      }
     // The construction panel a step speaks of opens once the city has
     // granted the rights asked for a moment before.
     const StepPlan* next = Plan(id - kStepPrompt);
@@ -287,8 +296,12 @@ class LessonProgram : public TestGameProgram {
     const int32_t bag = DrawnBy(flies, read);
     const int32_t tooltip = DrawnBy([&](bool on) { hover.shown = on && tip; }, {box});
     if (bag < 0 || tooltip < 0) return " no frame;";
+    const bool bagDrawn = bag > 0 || !bagSeen || DrawnBy(flies, {{0, 0, kWidth, kHeight, 0.5f}}) != 0;
+    // The bag flew for this look alone: the next steps' frames, their
+    // pointers read in them, are the game's own.
+    flies(false);
     std::string said;
-    if (bag == 0 && bagSeen && DrawnBy(flies, {{0, 0, kWidth, kHeight, 0.5f}}) == 0)
+    if (!bagDrawn)
       said += " no money bag drawn;";
     else if (bag > 0)
       said += " money bag over the words;";
@@ -431,8 +444,27 @@ class LessonProgram : public TestGameProgram {
     if (control == nullptr && !OnTheNavigatorsMap(tx, ty)) return "points at nothing";
     const UIRect target = control ? ScreenRect(*control) : UIRect{tx - 8, ty - 8, tx + 8, ty + 8};
     const UIRect near{target.x1 - 2, target.y1 - 2, target.x2 + 2, target.y2 + 2};
-    const bool reaches = std::any_of(drawn.begin(), drawn.end(),
-                                     [&](auto p) { return Inside(near, float(p.first), float(p.second)); });
+    bool reaches = std::any_of(drawn.begin(), drawn.end(),
+                               [&](auto p) { return Inside(near, float(p.first), float(p.second)); });
+    // A thin line of the city drawn across the pointer (a block's corner
+    // marker) cuts its red but not the pointer: from the red's end nearest
+    // the control, the way on to the control is red but for such cuts.
+    if (!reaches) {
+      const float cx = (target.x1 + target.x2) / 2, cy = (target.y1 + target.y2) / 2;
+      const auto end = *std::min_element(drawn.begin(), drawn.end(), [&](auto a, auto b) {
+        return std::hypot(a.first - cx, a.second - cy) < std::hypot(b.first - cx, b.second - cy);
+      });
+      const int steps = int(std::hypot(end.first - cx, end.second - cy));
+      int red = 0, walked = 0;
+      for (int k = 1; k <= steps; ++k) {
+        const float x = end.first + (cx - end.first) * float(k) / float(steps);
+        const float y = end.second + (cy - end.second) * float(k) / float(steps);
+        if (Inside(near, x, y)) break;
+        ++walked;
+        red += Red(at(int(x + 0.5f), int(y + 0.5f)));
+      }
+      reaches = walked > 0 && red * 10 >= walked * 9;
+    }
     if (!reaches) return "does not reach its control";
     // The other controls, and every figure a panel draws itself.
     std::vector<UIRect> others;
