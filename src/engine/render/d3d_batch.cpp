@@ -478,14 +478,7 @@ void CD3DRenderer::DrawLineBandsInTheCity(int32_t count, const PolylinePoint* po
 // square at its ends so that the bands of a strip meet at the corners.
 void CD3DRenderer::AddLineBand(const Vec3& from, const Vec3& to, uint32_t colour, float halfWidth) {
   Vec3 ends[2] = {from, to};
-  if (!(ends[0].z > near_) && !(ends[1].z > near_)) return;
-  for (int k = 0; k < 2; ++k) {
-    Vec3& behind = ends[k];
-    const Vec3& front = ends[1 - k];
-    if (behind.z > near_) continue;
-    const float t = (near_ - front.z) / (behind.z - front.z);
-    behind = {front.x + (behind.x - front.x) * t, front.y + (behind.y - front.y) * t, near_ * 1.0001f};
-  }
+  if (!CutCityLineAtNear(ends, near_)) return;
   const float w = float(width_), h = float(height_);
   float x[2], y[2], z[2], rhw[2];
   for (int k = 0; k < 2; ++k) {

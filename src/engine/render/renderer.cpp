@@ -119,3 +119,15 @@ void CRenderer::SetFilteringLevel(int32_t level) { filteringLevel_ = std::clamp(
 void CRenderer::SetGammaLevel(int32_t level) {
   gammaLevel_ = std::clamp(level, kGammaLevelMin, kGammaLevelMax);
 }
+
+bool CutCityLineAtNear(Vec3 (&ends)[2], float nearDistance) {
+  if (!(ends[0].z > nearDistance) && !(ends[1].z > nearDistance)) return false;
+  for (int k = 0; k < 2; ++k) {
+    Vec3& behind = ends[k];
+    const Vec3& front = ends[1 - k];
+    if (behind.z > nearDistance) continue;
+    const float t = (nearDistance - front.z) / (behind.z - front.z);
+    behind = {front.x + (behind.x - front.x) * t, front.y + (behind.y - front.y) * t, nearDistance * 1.0001f};
+  }
+  return true;
+}

@@ -104,6 +104,9 @@ inline constexpr int32_t kPolylinePoints = 2;
 // the depth a hundredth nearer than it lies (in 1 / z): a line over the
 // paving is not lost in it.
 inline constexpr float kCityLineDepthLead = 1.01f;
+// A city line's two ends in view space cut at the near distance; false when
+// both lie behind it (nothing to draw).
+bool CutCityLineAtNear(Vec3 (&ends)[2], float nearDistance);
 
 class CRenderer {
  public:

@@ -622,14 +622,7 @@ void CSoftwareRenderer::WorldLine(const PolylinePoint& from, const PolylinePoint
   const Vec3 world[2] = {{from.x, from.y, from.z}, {to.x, to.y, to.z}};
   Vec3 view[2];
   MatTransformPoints(view_, world, view, 2);
-  if (!(view[0].z > near_) && !(view[1].z > near_)) return;
-  for (int k = 0; k < 2; ++k) {
-    Vec3& behind = view[k];
-    const Vec3& front = view[1 - k];
-    if (behind.z > near_) continue;
-    const float t = (near_ - front.z) / (behind.z - front.z);
-    behind = {front.x + (behind.x - front.x) * t, front.y + (behind.y - front.y) * t, near_ * 1.0001f};
-  }
+  if (!CutCityLineAtNear(view, near_)) return;
   float x[2], y[2], depth[2];
   for (int k = 0; k < 2; ++k)
     if (!ProjectToScreen(view[k], x[k], y[k], depth[k])) return;
