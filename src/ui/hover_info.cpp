@@ -18,6 +18,12 @@ constexpr int32_t kImmediateFrames = 30;
 constexpr float kHoverWrapWidth = 150.0f;
 constexpr float kGapAboveControl = 2.0f;
 
+// A tooltip's place: on the screen, over none of `taken`.
+bool OnScreenClearOf(const UIRect& b, const std::vector<UIRect>& taken) {
+  if (b.x1 < 0.0f || b.y1 < 0.0f || b.x2 > 640.0f || b.y2 > 480.0f) return false;
+  return std::none_of(taken.begin(), taken.end(), [&b](const UIRect& r) { return Overlap(b, r); });
+}
+
 int32_t FixedKindText(int32_t kind) {
   switch (kind) {
     case kHoverVehicle: return kHoverVehicleText;
@@ -160,12 +166,7 @@ UIRect CHoverInfo::KeptOffMessages(UIRect box, const CWidget& control) {
   for (const CPanel* p : panel->manager->Panels())
     if (p->tooltipsKeepOff && p->open && p->visible && p->LayoutEntity() != nullptr)
       messages.push_back(MovedRect(p->bounds, p->LayoutEntity()));
-  auto clear = [&](const UIRect& b) {
-    if (b.x1 < 0.0f || b.y1 < 0.0f || b.x2 > 640.0f || b.y2 > 480.0f) return false;
-    for (const UIRect& r : messages)
-      if (b.x1 < r.x2 && r.x1 < b.x2 && b.y1 < r.y2 && r.y1 < b.y2) return false;
-    return true;
-  };
+  auto clear = [&](const UIRect& b) { return OnScreenClearOf(b, messages); };
   if (clear(box)) return box;
   const UIRect c = MovedRect(control.Rect(), control.OwnerModel());
   const float w = box.x2 - box.x1, h = box.y2 - box.y1, g = kGapAboveControl;
@@ -185,12 +186,7 @@ UIRect CHoverInfo::KeptOffLinesBelow(UIRect box, const CWidget& control) {
   std::vector<UIRect> lines;
   for (const CWidget* w = panel->firstChild; w; w = w->nextSibling)
     if (w->visible && dynamic_cast<const CRichTextBase*>(w)) lines.push_back(MovedRect(w->Rect(), w->OwnerModel()));
-  auto clear = [&](const UIRect& b) {
-    if (b.x1 < 0.0f || b.y1 < 0.0f || b.x2 > 640.0f || b.y2 > 480.0f) return false;
-    for (const UIRect& r : lines)
-      if (b.x1 < r.x2 && r.x1 < b.x2 && b.y1 < r.y2 && r.y1 < b.y2) return false;
-    return true;
-  };
+  auto clear = [&](const UIRect& b) { return OnScreenClearOf(b, lines); };
   if (clear(box)) return box;
   const UIRect p = MovedRect(panel->bounds, panel->LayoutEntity());
   const UIRect c = MovedRect(control.Rect(), control.OwnerModel());

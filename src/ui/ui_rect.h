@@ -12,3 +12,7 @@ inline UIRect SetUIRect(float x1, float y1, float x2, float y2) {
 inline UIRect SetUIRectXYWH(float x, float y, float w, float h) {
   return UIRect{x, y, x + w, y + h, 0.5f};
 }
+// Whether two rectangles share more than an edge.
+inline bool Overlap(const UIRect& a, const UIRect& b) {
+  return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}

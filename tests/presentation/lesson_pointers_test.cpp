@@ -138,7 +138,6 @@ constexpr double kSecondsToMoveOn = 30;
 constexpr const char* kReachesItsControl = "from the box to its control";
 
 bool Inside(const UIRect& r, float x, float y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
-bool Overlap(const UIRect& a, const UIRect& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; }
 UIRect ScreenRect(const CWidget& w) { return MovedRect(w.Rect(), w.OwnerModel()); }
 
 // The shown controls of the open panels that draw something (no shown

@@ -278,18 +278,18 @@ bool CD3DRenderer::ShrunkScreenQuad(const Vec3* q, const TexCoord* t, int32_t pa
   };
   const Shifts su = across(texelsWide, pixelsWide, p.width), sv = across(texelsHigh, pixelsHigh, p.height);
   SampleWholeTexels(true);
-  std::vector<Vec3> quads;
-  std::vector<TexCoord> coords;
+  shrunkQuads_.clear();
+  shrunkCoords_.clear();
   for (int32_t a = 0; a < su.count; ++a)
     for (int32_t b = 0; b < sv.count; ++b) {
       const float du = su.first + float(a) * su.step, dv = sv.first + float(b) * sv.step;
       for (int32_t k = 0; k < 4; ++k) {
-        quads.push_back(q[k]);
-        coords.push_back({t[k].u + du, t[k].v + dv});
+        shrunkQuads_.push_back(q[k]);
+        shrunkCoords_.push_back({t[k].u + du, t[k].v + dv});
       }
     }
-  const std::vector<uint32_t> colours(quads.size() / 4, colour);
-  QuadBatch(quads.data(), int32_t(colours.size()), coords.data(), page, colours.data(), 1);
+  shrunkColours_.assign(shrunkQuads_.size() / 4, colour);
+  QuadBatch(shrunkQuads_.data(), int32_t(shrunkColours_.size()), shrunkCoords_.data(), page, shrunkColours_.data(), 1);
   return true;
 }
 

@@ -240,6 +240,11 @@ class CD3DRenderer : public CRenderer {
   float orthoPixelsX_ = 0, orthoPixelsY_ = 0;
   bool wholeTexels_ = false;  // stage 0 samples the nearest texel, no mip level
   ShaderStage filtersBefore_{};
+  // A shrunk quad's shifted copies, kept from one to the next (text is
+  // drawn every frame).
+  std::vector<Vec3> shrunkQuads_;
+  std::vector<TexCoord> shrunkCoords_;
+  std::vector<uint32_t> shrunkColours_;
   bool depthPrepass_ = false;  // between BeginDepthPrepass and EndDepthPrepass
   int32_t width_ = -1, height_ = -1, depth_ = 0;
   Vec3 camPos_{0, 0, 0}, camTarget_{0, 0, 100}, camUp_{0, 1, 0};

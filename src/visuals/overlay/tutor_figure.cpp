@@ -196,9 +196,7 @@ bool PlaceMoneyBagClearOf(const std::vector<UIRect>& shown) {
   CEntity& money = TutorFigure().money;
   auto clear = [&shown](const Vec3& at) {
     const UIRect bag = MoneyBagRect(at.x, at.y);
-    return std::none_of(shown.begin(), shown.end(), [&bag](const UIRect& r) {
-      return bag.x1 < r.x2 && r.x1 < bag.x2 && bag.y1 < r.y2 && r.y1 < bag.y2;
-    });
+    return std::none_of(shown.begin(), shown.end(), [&bag](const UIRect& r) { return Overlap(bag, r); });
   };
   // It stays where it flies while that stays clear.
   if (clear(money.position)) return true;
