@@ -401,7 +401,7 @@ template <class F>
 void ForEachActive(F f) {
   CPlayerTable& table = PlayerTable();
   for (int32_t i = 0; i < kMaxPlayers; ++i)
-    if (CPlayer* p = table.Get(i); p && p->inUse) f(*p);
+    if (CPlayer* p = table.InGame(i)) f(*p);
 }
 
 // Money of the card: income booked as card income, payments as card payments.
@@ -690,14 +690,13 @@ float ChanceCardCharge(int32_t card, const CPlayer& player) {
 }
 
 bool CardChoiceAllowed(const CardChoiceMsg& m, int32_t senderNumber) {
-  const CPlayer* p = PlayerTable().Get(m.player.value);
-  if (p == nullptr || !p->inUse || !IsChanceCard(m.card)) return false;
+  if (PlayerTable().InGame(m.player.value) == nullptr || !IsChanceCard(m.card)) return false;
   return senderNumber == 0 || senderNumber == m.player.value + 1;
 }
 
 void ApplyCardChoice(const CardChoiceMsg& m) {
-  CPlayer* p = PlayerTable().Get(m.player.value);
-  if (p == nullptr || !p->inUse || !IsChanceCard(m.card)) return;
+  CPlayer* p = PlayerTable().InGame(m.player.value);
+  if (p == nullptr || !IsChanceCard(m.card)) return;
   CPlayerChance& chance = p->Chance();
   if (m.choice == kCardChoiceKeep) chance.ApplyKeep(m.card);
   else if (m.choice == kCardChoiceDiscard) chance.ApplyDiscard(m.card);
@@ -705,8 +704,7 @@ void ApplyCardChoice(const CardChoiceMsg& m) {
 }
 
 bool ChanceCardPlayAllowed(const PlayCardMsg& m, int32_t senderNumber) {
-  const CPlayer* p = PlayerTable().Get(m.player.value);
-  if (p == nullptr || !p->inUse || !IsChanceCard(m.card)) return false;
+  if (PlayerTable().InGame(m.player.value) == nullptr || !IsChanceCard(m.card)) return false;
   if (senderNumber != 0 && senderNumber != m.player.value + 1) return false;
   const ChanceCard& c = kChanceCards[size_t(m.card)];
   // Only a card the deck has dealt is in someone's hand.
@@ -723,11 +721,12 @@ bool ChanceCardPlayAllowed(const PlayCardMsg& m, int32_t senderNumber) {
   }
 }
 
+// A card played by a player who has left since does nothing: its hand went
+// back to the deck when it left, and another may hold the card by now.
 void ApplyChanceCardEffect(const PlayCardMsg& m) {
-  if (!IsChanceCard(m.card)) return;
+  CPlayer* p = PlayerTable().InGame(m.player.value);
+  if (!IsChanceCard(m.card) || p == nullptr) return;
   ChanceDeck().ReturnCard(m.card);
-  CPlayer* p = PlayerTable().Get(m.player.value);
-  if (p == nullptr) return;
   p->Chance().ApplyPlayed(m.card);
   CardPlay play{*p, kChanceCards[size_t(m.card)], m.target, kChanceCards[size_t(m.card)].announce != 0};
   CarryOut(play);

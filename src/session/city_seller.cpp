@@ -171,6 +171,13 @@ void CPlayer::ReleasePlayerHoldings() {
       RefreshBuildingModel(*b);
     }
   }
+  // Its buildings with no business yet (still going up): the business each
+  // opens when finished is the city's too.
+  for (CBuilding& b : g_Buildings) {
+    if (!b.InUse || b.Owner != index + 1) continue;
+    b.Owner = 0;
+    RefreshBuildingModel(b);
+  }
   // A bidder that leaves is pulled out by the auctioneer, as a move of the
   // bidding (StepAuctionIfRunning), not here at a tick.
   if (endAuction) EndAuction();

@@ -40,6 +40,7 @@ namespace {
 constexpr int32_t kLeftAtTickText = 4234;  // who left, and when, on the console
 // A person's lease, building and prices, noted with their tick.
 constexpr int32_t kLeasedAtTickText = 4245, kBuildingAtTickText = 4246, kPricesAtTickText = 4247;
+constexpr int32_t kBackToCityText = 4259;  // a block whose buyer has left the game
 
 // A line of the game's record on the console, in the player's language
 // (`english` where no bank says it).
@@ -53,7 +54,7 @@ void RefreshPanels() { PostGameEvent(SelectionPageEvent{}); }
 
 // Posts player message 44 to the computer owner of a business that joined it.
 void TellComputerOwner(PlayerNumber ownerNumber, BusinessId business) {
-  CPlayer* owner = PlayerTable().ByNumber(ownerNumber.value);
+  CPlayer* owner = PlayerTable().InGameByNumber(ownerNumber.value);
   if (owner && owner->kind != kPlayerHuman && IsAuthority())
     PlayerTable().PostPlayerMessage(owner->index, kCityPlayer, PLAYER_MESS_BUSINESS_JOINS,
                                     BusinessJoinedNote{business}, kSenderToken);
@@ -185,10 +186,11 @@ bool RouteConstructBuilding(const ConstructBuildingMsg& m) {
 
 void ApplyConstructBuilding(const ConstructBuildingMsg& m) {
   CBlock* block = GetBlock(m.block.value);
-  CPlayer* player = PlayerTable().ByNumber(m.player.value);
-  // Without a free job slot the building would stand unfinished for ever:
-  // refused before it is placed or charged.
-  CBuilding* building = block && HasFreeConstructionJobSlot() ? AllocBuilding() : nullptr;
+  CPlayer* player = PlayerTable().InGameByNumber(m.player.value);
+  // Without a free job slot the building would stand unfinished for ever,
+  // and without its builder in the game nobody would own it: refused before
+  // it is placed or charged.
+  CBuilding* building = block && player && HasFreeConstructionJobSlot() ? AllocBuilding() : nullptr;
   if (block) FillLotRegion(block->Lots, m.x1, m.y1, m.x2, m.y2, 0);  // the routing reservation
   if (building == nullptr) return;  // refused everywhere alike
   block->PlaceBuilding(building, m.x1, m.y1, m.x2, m.y2, m.floors, m.design, m.kind,
@@ -198,28 +200,27 @@ void ApplyConstructBuilding(const ConstructBuildingMsg& m) {
   StartConstructionJob(m.block.value, building->Id, m.businessType, m.player.value);
   // A person's building is noted with the tick it goes up at, alike on every
   // machine of a network game.
-  if (player && player->kind == kPlayerHuman) {
+  if (player->kind == kPlayerHuman) {
     char english[96];
     std::snprintf(english, sizeof english, "Building %d of player %d goes up on block %d at tick %u", building->Id,
                   m.player.value, m.block.value, LogicTick());
     const TextArg args[] = {building->Id, m.player.value, m.block.value, LogicTick()};
     NoteOnConsole(kBuildingAtTickText, args, english);
   }
-  if (player) {
-    player->AddMoney(-m.costParts[0], kLedgerConstruction);
-    player->AddMoney(-m.costParts[1], kLedgerConstructionPart4);
-    player->AddMoney(-m.costParts[2], kLedgerConstructionPart2);
-    player->AddMoney(-m.costParts[3], kLedgerConstructionPart3);
-  }
+  player->AddMoney(-m.costParts[0], kLedgerConstruction);
+  player->AddMoney(-m.costParts[1], kLedgerConstructionPart4);
+  player->AddMoney(-m.costParts[2], kLedgerConstructionPart2);
+  player->AddMoney(-m.costParts[3], kLedgerConstructionPart3);
   FireLocalPlayerTutorialEvent(m.player.value, kTutorialConstructionStarted);
 }
 
 void ApplyDemolishBuilding(const DemolishBuildingMsg& m) {
   CBuilding* building = GetBuilding(m.building.value);
   if (building == nullptr || !building->InUse || building->Block == nullptr) return;
+  if (PlayerTable().InGame(m.player.value) == nullptr) return;
   const int32_t business = building->GetBusiness();
   if (CBusiness* record = GetBusinessInUse(business)) {
-    if (CPlayer* owner = PlayerTable().ByNumber(record->Owner))
+    if (CPlayer* owner = PlayerTable().InGameByNumber(record->Owner))
       owner->AddMoney(static_cast<float>(m.refund), kLedgerDemolitionRefund);
     CloseBusiness(business);
   }
@@ -229,8 +230,11 @@ void ApplyDemolishBuilding(const DemolishBuildingMsg& m) {
   PostGameEvent(DemolitionStartedEvent{id});
 }
 
+// A business opened for a player who has left (its building finished after
+// it went) is the city's.
 void ApplyOpenBusiness(const OpenBusinessMsg& m) {
-  OpenBusinessIn(m.building, m.businessType, m.owner, m.flags != 0, kStatusBusinessOpened);
+  const PlayerNumber owner = PlayerTable().InGameByNumber(m.owner.value) ? m.owner : PlayerNumber{0};
+  OpenBusinessIn(m.building, m.businessType, owner, m.flags != 0, kStatusBusinessOpened);
 }
 
 // The host's check of a purchase: the buyer is a player whose money and
@@ -238,7 +242,7 @@ void ApplyOpenBusiness(const OpenBusinessMsg& m) {
 // nothing anywhere; a computer buyer is told (with the block, when a block
 // was refused), a human one sees why.
 bool BuyerCanPay(int32_t buyerNumber, float price, BlockId refusedBlock = BlockId{}) {
-  CPlayer* buyer = PlayerTable().ByNumber(buyerNumber);
+  CPlayer* buyer = PlayerTable().InGameByNumber(buyerNumber);
   if (buyer == nullptr || !(price >= 0.0f)) return false;
   if (buyer->CanAfford(price, true)) return true;
   if (buyer->kind != kPlayerHuman)
@@ -255,7 +259,7 @@ bool RouteBuyBusiness(const BuyBusinessMsg& m) {
 
 void ApplyBuyBusiness(const BuyBusinessMsg& m) {
   CBuilding* building = GetBuilding(m.building.value);
-  CPlayer* buyer = PlayerTable().ByNumber(m.buyer.value);
+  CPlayer* buyer = PlayerTable().InGameByNumber(m.buyer.value);
   if (building == nullptr || !building->InUse || buyer == nullptr) return;
   buyer->AddMoney(-building->GetBusinessSetupCost(m.businessType), kLedgerBusinessBought);
   if (GetBusinessInUse(building->GetBusiness())) CloseBusiness(building->GetBusiness());
@@ -265,8 +269,8 @@ void ApplyBuyBusiness(const BuyBusinessMsg& m) {
 
 void ApplyCloseBusiness(const CloseBusinessMsg& m) {
   CBusiness* record = GetBusinessInUse(m.business.value);
-  if (record == nullptr) return;
-  if (CPlayer* owner = PlayerTable().ByNumber(record->Owner))
+  if (record == nullptr || PlayerTable().InGame(m.player.value) == nullptr) return;
+  if (CPlayer* owner = PlayerTable().InGameByNumber(record->Owner))
     owner->AddMoney(record->GetSellValue(), kLedgerBusinessSold);
   const int32_t seller = record->Owner;
   record->SetOwner(0);
@@ -291,10 +295,10 @@ void ApplyBuyout(const BuyoutMsg& m) {
   CBuilding* building = GetBuilding(m.building.value);
   if (building == nullptr || !building->InUse) return;
   CBusiness* record = GetBusinessInUse(building->GetBusiness());
-  CPlayer* blockOwner = building->Block ? PlayerTable().ByNumber(building->Block->Owner) : nullptr;
+  CPlayer* blockOwner = building->Block ? PlayerTable().InGameByNumber(building->Block->Owner) : nullptr;
   if (record == nullptr || blockOwner == nullptr) return;
   const float price = building->GetBuyoutPrice();
-  CPlayer* former = PlayerTable().ByNumber(record->Owner);
+  CPlayer* former = PlayerTable().InGameByNumber(record->Owner);
   if (former) former->AddMoney(price, kLedgerBuyoutGained);
   blockOwner->AddMoney(-price, kLedgerBuyoutPaid);
   record->SetOwner(NumberOf(PlayerIndex{blockOwner->index}).value);
@@ -307,20 +311,29 @@ void ApplyBuyout(const BuyoutMsg& m) {
   PostGameEvent(BusinessTradedEvent{building->Id});
 }
 
-// A block back to the city needs no buyer's money.
+// A block back to the city needs no buyer's money, nor does one whose buyer
+// has left the game (it goes to the city).
 bool RouteBlockTransfer(const BlockTransferMsg& m) {
-  return m.buyer.IsNone() || BuyerCanPay(m.buyer.value, static_cast<float>(m.price), m.block);
+  return m.buyer.IsNone() || PlayerTable().InGameByNumber(m.buyer.value) == nullptr ||
+         BuyerCanPay(m.buyer.value, static_cast<float>(m.price), m.block);
+}
+
+// A buyer who left the game after the transfer was posted (a winner gone
+// between the hammer and the hand-over) never holds the block: it goes to
+// the city, as an unsold block does, and is said so with its tick.
+void NoteBlockBackToCity(const BlockTransferMsg& m) {
+  char english[112];
+  std::snprintf(english, sizeof english, "Block %d goes back to the city at tick %u: player %d has left the game",
+                m.block.value, LogicTick(), m.buyer.value);
+  const TextArg args[] = {m.block.value, LogicTick(), m.buyer.value};
+  NoteOnConsole(kBackToCityText, args, english);
 }
 
 void ApplyBlockTransfer(const BlockTransferMsg& m) {
   const float price = static_cast<float>(m.price);
   CPlayerTable& table = PlayerTable();
-  if (!m.buyer.IsNone()) {
-    CPlayer* p = table.ByNumber(m.buyer.value);
-    if (p == nullptr) {
-      NetLogF(0, "Block transfer to a missing player dropped.");
-      return;
-    }
+  CPlayer* p = table.InGameByNumber(m.buyer.value);
+  if (p != nullptr) {
     p->TakeBlock(m.block.value, price);
     AddStatusMessage(m);
     if (p->kind == kPlayerHuman) {
@@ -332,6 +345,7 @@ void ApplyBlockTransfer(const BlockTransferMsg& m) {
     }
     FireLocalPlayerTutorialEvent(m.buyer.value, kTutorialBlockLeased);
   } else {
+    if (!m.buyer.IsNone()) NoteBlockBackToCity(m);
     const CBlock* block = GetBlock(m.block.value);
     const int32_t seller = block ? block->Owner : 0;
     ReturnBlockToCity(m.block.value, price);
@@ -348,7 +362,7 @@ bool RouteTakeOverBusiness(const TakeOverBusinessMsg& m) {
 }
 
 void ApplyTakeOverBusiness(const TakeOverBusinessMsg& m) {
-  if (CPlayer* p = PlayerTable().Get(m.player.value)) p->TakeOverBusiness(m.business.value, static_cast<float>(m.price));
+  if (CPlayer* p = PlayerTable().InGame(m.player.value)) p->TakeOverBusiness(m.business.value, static_cast<float>(m.price));
   RefreshPanels();
 }
 
@@ -402,6 +416,7 @@ HeldAuctionMoves& HeldMoves() {
 // A request delivered while an auction is announced or up, or while others
 // wait, waits its turn; one that can neither start nor wait is refused.
 void ApplyStartAuction(const StartAuctionMsg& m) {
+  if (!m.starter.IsNone() && PlayerTable().InGame(m.starter.value) == nullptr) return;  // its requester left
   const bool started = AuctionBusy() ? false : StartAuction(m.block.value, m.starter.value, m.opening);
   if (started || WaitForAuction(m.block.value, m.starter.value, m.opening, m.request)) return;
   RefuseAuctionRequest(m.block.value, m.starter.value, m.request);

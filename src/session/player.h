@@ -237,6 +237,13 @@ class CPlayerTable {
   CPlayer* Get(int32_t index) const;
   // The player of an owner number 1..6 (0 the city), null when none.
   CPlayer* ByNumber(int32_t number) const { return Get(number - 1); }
+  // The player in a slot while it is still in the game: null for an empty
+  // slot and for a player who has left. A message names its players through
+  // this where it is applied, at one tick on every machine: a player who left
+  // after the message was posted gets nothing from it (what would have been
+  // its goes to the city) and its own requests lapse.
+  CPlayer* InGame(int32_t index) const;
+  CPlayer* InGameByNumber(int32_t number) const { return InGame(number - 1); }
   CPlayer* Local() const { return local_; }
   void SetLocal(CPlayer* player) { local_ = player; }
   int32_t PlayerCount() const { return playerCount_; }

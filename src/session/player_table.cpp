@@ -24,6 +24,11 @@ CPlayer* CPlayerTable::Get(int32_t index) const {
   return players_[index].get();
 }
 
+CPlayer* CPlayerTable::InGame(int32_t index) const {
+  CPlayer* p = Get(index);
+  return p != nullptr && p->inUse ? p : nullptr;
+}
+
 bool CPlayerTable::CreatePlayer(int32_t kind, int32_t character, const char* name) {
   return CreatePlayerSlot(kind, character, name) >= 0;
 }
