@@ -22,3 +22,7 @@ set_tests_properties("AuctionTurnsTest.TheGuestHasItsButtonsAtEveryTurnOfEveryAu
                      "AuctionTurnsTest.AGuestIsPulledOutByItsOwnClockAloneAndAMoveInItsTimeCounts"
                      "AuctionTurnsTest.AGuestThatFellBehindItsHostCatchesUp"
                      PROPERTIES PROCESSORS 2)
+foreach(row Quits Killed Dropped)  # a host in the test's process and two guests
+  set_tests_properties("Leavers/AuctionWinnerLeavesTest.TheBlockGoesBackToTheCityOnEveryMachineThatStays/${row}"
+                       PROPERTIES PROCESSORS 3)
+endforeach()
