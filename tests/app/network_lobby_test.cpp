@@ -181,6 +181,7 @@ struct HeadlessGuestHost {
   const char* name;
   std::vector<std::string> args;  // before the port
   const char* script;
+  friend void PrintTo(const HeadlessGuestHost& host, std::ostream* out) { *out << host.name; }
 };
 
 class HeadlessGuestLobbyTest : public NetworkLobbyTest, public testing::WithParamInterface<HeadlessGuestHost> {};

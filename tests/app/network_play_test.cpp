@@ -224,15 +224,15 @@ TEST_F(NetworkPlayTest, FourMachinesRunInStep) {
   EXPECT_EQ(text.find("Refused a game message"), std::string::npos) << LineStarting(text, "Refused");
   EXPECT_FALSE(fs::exists(folders[0] / "desync.log"));
 
-  // The host leaves: each client's game ends with the reason, and the
-  // program stays up (the front end takes over there).
+  // The host leaves: each client's game ends with the reason, and each
+  // client, headless with no menus to go back to, ends by itself, saying
+  // that the host left.
   ::kill(running_.front(), SIGTERM);
   for (size_t i = 1; i < logs.size(); ++i)
     EXPECT_TRUE(WaitForText(logs[i], "The host has left; the network game is over.", 20)) << Read(logs[i]);
   for (pid_t c : clients) {
-    ::kill(c, SIGTERM);
-    int status = Wait(c);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int status = Wait(c);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitHostLeft) << status;
   }
 }
 
