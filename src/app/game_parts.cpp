@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/game.h"
+#include "app/front_end_wiring.h"
 #include "ai/computer_player.h"
 #include "ai/planned_businesses.h"
 #include "app/network_game.h"
@@ -86,14 +87,25 @@ std::unique_ptr<CInputDeviceMessages>& InputMessages() {
 
 class GameSessionServices : public ScriptSessionServices {
  public:
-  // A lost session or the lobby's end: the game ends on this machine.
-  void EndNetworkGame() override {
+  // A lost session or the lobby's end: the game ends on this machine. A
+  // headless machine with no menus to go back to has nothing left to do:
+  // it ends, its exit status saying why.
+  void EndNetworkGame(NetworkGameEnd why) override {
     LeaveNetworkLobby();
     if (RunState().gameRunning) TheGame().EndGame(false, 0);  // closes the session too
     TheNetworkGame().End();
+    if (!platform::IsHeadless() || !FrontEndBypassed()) return;
+    RunState().exitStatus = why == NetworkGameEnd::kHostLeft   ? kExitHostLeft
+                            : why == NetworkGameEnd::kSentAway ? kExitSentAway
+                                                               : kExitNotJoined;
+    RunState().quit = true;
   }
-  // The lobby's messages reach the front end's lobby page.
-  void LobbySetup(const LobbySetupMsg& m) override { LobbyTakeSetup(m); }
+  // The lobby's messages reach the front end's lobby page; a machine that
+  // joined with no lobby answers for itself.
+  void LobbySetup(const LobbySetupMsg& m) override {
+    LobbyTakeSetup(m);
+    TheNetworkGame().SayReadyWithoutLobby(m);
+  }
   void LobbySlot(const LobbySlotMsg& m) override { LobbyTakeSlot(m); }
   void CycleTokenAndSend(int32_t slot, int32_t step) override { LobbyCycleTokenAndSend(slot, step); }
   void LoadAiCharacterScripts() override { LoadComputerPlayerCharacters(true); }

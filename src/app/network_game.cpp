@@ -41,6 +41,24 @@ constexpr const char* kDefaultSessionName = "Rentopia Civano";
 
 std::string LocalName() { return PlayerProfile().name[0] ? PlayerProfile().name : "Player"; }
 
+// Why the transport lost the session, as the end of this machine's game.
+NetworkGameEnd GameEndOf(platform::NetSessionEnd end) {
+  using platform::NetSessionEnd;
+  switch (end) {
+    case NetSessionEnd::kHostLeft: return NetworkGameEnd::kHostLeft;
+    case NetSessionEnd::kUnreachable:
+    case NetSessionEnd::kFull:
+    case NetSessionEnd::kNotAccepting:
+    case NetSessionEnd::kOtherGame: return NetworkGameEnd::kNotJoined;
+    case NetSessionEnd::kUnsaid:
+    case NetSessionEnd::kStalled:
+    case NetSessionEnd::kTimedOut:
+    case NetSessionEnd::kFlooded:
+    case NetSessionEnd::kGaveUpSeat: break;
+  }
+  return NetworkGameEnd::kSentAway;
+}
+
 }  // namespace
 
 NetworkGame& TheNetworkGame() {
@@ -229,6 +247,25 @@ void NetworkGame::StartGame() {
   if (transport_) transport_->StartGame();
 }
 
+void NetworkGame::SayReadyWithoutLobby(const LobbySetupMsg& list) {
+  const SessionState& s = Session();
+  if (transport_ == nullptr || menus_ || s.host || s.networkGameStarted || s.localDirectPlayId <= 0) return;
+  constexpr int8_t kHumanSlot = 0;
+  for (int32_t i = 0; i < kMaxPlayers; ++i) {
+    if (list.directPlayId[i] != s.localDirectPlayId) continue;
+    if (list.kinds[i] != kHumanSlot || list.ready[i] == 1) return;
+    LobbySlotMsg ready{PlayerIndex{i}};
+    // The seat as the list gives it (its name as this machine seated it).
+    std::snprintf(ready.name, sizeof ready.name, "%s", PlayerTable().SetupRow(i).name);
+    ready.token = list.tokens[i];
+    ready.kind = kHumanSlot;
+    ready.directPlayId = s.localDirectPlayId;
+    ready.value = 1;
+    Post(ready);
+    return;
+  }
+}
+
 void NetworkGame::RefusePlayer(int32_t id) {
   if (transport_) transport_->DropPlayer(static_cast<uint32_t>(id), platform::DropReason::kFull);
 }
@@ -298,7 +335,7 @@ void NetworkGame::Handle(const platform::NetEvent& e) {
     case platform::NetEventKind::kSessionLost:
       // Shown on this machine only: its game is over, nobody waits for it.
       ReportError(1, 0, SessionLostNotice(e).c_str());
-      OnDirectPlaySessionLost();
+      OnDirectPlaySessionLost(GameEndOf(e.end));
       break;
     case platform::NetEventKind::kWarning:
       OnDirectPlayWarning(from, e.text, e.dropped, e.refusedJoin);

@@ -18,6 +18,7 @@
 #include "session/session_services.h"
 
 struct StartupOptions;
+struct LobbySetupMsg;
 
 class NetworkGame final : public SessionNetworkServices {
  public:
@@ -45,6 +46,11 @@ class NetworkGame final : public SessionNetworkServices {
   void LimitPlayers(int32_t count);
   // Host: joining closes for good; searches hear that the game plays.
   void StartGame();
+  // A machine that joined with its menus bypassed has no lobby whose ready
+  // mark a player could tick: once the host's lobby list seats it, it says
+  // it is ready, as that tick does, and the host weighs the mark as any
+  // other.
+  void SayReadyWithoutLobby(const LobbySetupMsg& list);
   // Host: sends away a machine that joined with no seat for it, or one
   // that gave up its seat.
   void RefusePlayer(int32_t id);

@@ -92,7 +92,7 @@ void ApplyNewHost(const NewHostMsg& m) {
   if (Session().inGame)
     Session().serverSlot = m.slot.value;
   else
-    Services().game->EndNetworkGame();
+    Services().game->EndNetworkGame(NetworkGameEnd::kHostLeft);
 }
 
 void ApplyGameStart(const GameStartMsg& m) {
@@ -160,7 +160,8 @@ void ApplyRemovePlayer(const RemovePlayerMsg& m) {
 void ApplyLobbyLeave(const LobbyLeaveMsg& m) {
   const SessionState& s = Session();
   if (m.keepSlot.value == s.localSlot) return;
-  if (m.slot.IsNone() || m.slot.value == s.localSlot) Services().game->EndNetworkGame();
+  if (m.slot.IsNone()) Services().game->EndNetworkGame(NetworkGameEnd::kHostLeft);
+  else if (m.slot.value == s.localSlot) Services().game->EndNetworkGame(NetworkGameEnd::kSentAway);
 }
 
 // The host steps the token and sends the list.

@@ -318,9 +318,9 @@ void OnDirectPlayWarning(int32_t id, std::string_view text, bool dropped, bool r
     NetLogF(peer, "%s", line.c_str());
 }
 
-void OnDirectPlaySessionLost() {
+void OnDirectPlaySessionLost(NetworkGameEnd why) {
   Session().sessionLost = true;
-  Services().game->EndNetworkGame();
+  Services().game->EndNetworkGame(why);
 }
 
 // ---- Status line records ----------------------------------------------------------

@@ -28,6 +28,8 @@
 
 #include "engine/core/byte_io.h"
 
+enum class NetworkGameEnd;  // session/session_services.h
+
 inline constexpr int kNetHeaderSize = 20;
 inline constexpr int kMaxNetMessageSize = 276;   // the largest kind (lobby set-up)
 inline constexpr int kNetReceiveBufferSize = 1024;
@@ -183,7 +185,7 @@ inline constexpr uint32_t kMaxClientDelay = 625;
 // (a number after a name already taken), so the players can be told apart.
 void OnDirectPlayPlayerCreated(int32_t directPlayId, std::string_view shortName, int32_t token = -1);
 void OnDirectPlayPlayerDestroyed(int32_t directPlayId);
-void OnDirectPlaySessionLost();
+void OnDirectPlaySessionLost(NetworkGameEnd why);
 // Chat arrives through OnDirectPlayChatMessage (session/chat_log.h).
 // What the transport dropped or refused, about the machine `fromDirectPlayId`
 // (0: none): a console line under that player's rate of lines, as the

@@ -18,6 +18,11 @@ class CPlayer;
 struct LobbySetupMsg;
 struct LobbySlotMsg;
 
+// Why a network game ended on this machine by another's doing: the host
+// left or ended it, the host sent this machine away (or lost it), or the
+// machine never got into the session.
+enum class NetworkGameEnd { kHostLeft, kSentAway, kNotJoined };
+
 // Session parts above the simulation or built by later work: scripts, cut
 // scenes, computer players and the lobby.
 class SessionGameServices {
@@ -45,7 +50,7 @@ class SessionGameServices {
   virtual void LobbySetup(const LobbySetupMsg&) {}
   virtual void LobbySlot(const LobbySlotMsg&) {}
   virtual void CycleTokenAndSend(int32_t /*slot*/, int32_t /*direction*/) {}
-  virtual void EndNetworkGame() {}
+  virtual void EndNetworkGame(NetworkGameEnd /*why*/) {}
   // The bank's text `id` with its codes filled in, in the player's
   // language; empty where no bank gives it (the session alone).
   virtual std::string PlayersText(int32_t /*id*/, std::span<const TextArg> /*args*/) const { return {}; }

@@ -840,7 +840,7 @@ int WinMain(std::string_view commandLine, ShellProgram& program) {
     const std::string& failure = Shell().lock.OpenError();
     if (!failure.empty()) {
       platform::ShowMessageBox(" ", "Cannot create the instance lock file " + failure, platform::BoxIcon::Warning);
-      return 1;
+      return kExitFatalError;
     }
     platform::ShowMessageBox(" ", GetStartupMessage(22), platform::BoxIcon::Warning);
     return 0;
@@ -871,5 +871,5 @@ int WinMain(std::string_view commandLine, ShellProgram& program) {
     RunGuarded([&program] { program.RunBuildingEditor(); });
   }
   if (run.cleanExit) DeleteSafeModeMarker();
-  return 0;
+  return run.exitStatus;
 }

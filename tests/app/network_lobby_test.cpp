@@ -172,4 +172,47 @@ TEST_F(NetworkLobbyTest, AHostStartedFromTheCommandLineIsJoinedFromTheSessionLis
   EXPECT_EQ(text.find("[WARNING!]"), std::string::npos) << text.substr(0, 8000);
 }
 
+// A guest started headless with JOIN, its menus bypassed, has no lobby whose
+// ready mark it could tick: it says it is ready once the host's lobby seats
+// it, so the host's START starts the game, whether the host came to its
+// lobby from the main menu or from the command line's HOST PLAYERS 2. Both
+// then play in step.
+struct HeadlessGuestHost {
+  const char* name;
+  std::vector<std::string> args;  // before the port
+  const char* script;
+  friend void PrintTo(const HeadlessGuestHost& host, std::ostream* out) { *out << host.name; }
+};
+
+class HeadlessGuestLobbyTest : public NetworkLobbyTest, public testing::WithParamInterface<HeadlessGuestHost> {};
+
+TEST_P(HeadlessGuestLobbyTest, TheHeadlessGuestIsReadyAndTheHostsStartPlaysTheGame) {
+  std::vector<std::string> hostArgs = GetParam().args;
+  hostArgs.insert(hostArgs.end(), {"FULLSPEED", "PORT", Port()});
+  const fs::path host = Machine("host", GetParam().script), guest = MachineFolder("guest");
+  const fs::path hostLog = host / "run.log", guestLog = guest / "run.log";
+  StartIn(host, hostLog.string(), hostArgs);
+  ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 240)) << Read(hostLog);
+  StartIn(guest, guestLog.string(), {"JOIN", "127.0.0.1", "PORT", Port(), "FULLSPEED"});
+  // The lobby's START waits for every seat's ready mark: the host starts
+  // with the headless guest in slot 2.
+  ASSERT_TRUE(WaitForText(hostLog, "Lobby slot 2: Player, human", 180)) << LastOf(Read(hostLog)) << LastOf(Read(guestLog));
+  ASSERT_TRUE(WaitForText(guestLog, "Seat 2: Player", 120)) << LastOf(Read(guestLog));
+  ASSERT_TRUE(WaitForText(hostLog, InStep(1000), 240)) << LastOf(Read(hostLog)) << LastOf(Read(guestLog));
+  const std::string text = Read(hostLog);
+  EXPECT_EQ(text.find("Refused a game message"), std::string::npos) << text.substr(0, 8000);
+}
+
+// A new profile first, then the network pages: from the main menu, or
+// (HOST) straight to the host page.
+INSTANTIATE_TEST_SUITE_P(Hosts, HeadlessGuestLobbyTest,
+                         testing::Values(HeadlessGuestHost{"FromTheMainMenu", {"FRONTEND"}, kHostScript},
+                                         HeadlessGuestHost{"HostPlayers2", {"HOST", "PLAYERS", "2", "FRONTEND"},
+                                                           R"(MENU TYPE Hostess
+MENU CLICK NETWORK_HOST_OK_BUTTON
+MENU LOBBY 2
+MENU CLICK NETWORK_CHAT_START_BUTTON
+)"}),
+                         [](const testing::TestParamInfo<HeadlessGuestHost>& info) { return info.param.name; });
+
 }  // namespace

@@ -6,7 +6,8 @@
 // prices the shop; every machine applies every change at one tick and the
 // host's snapshot checks find every client in step; a client whose state
 // differs is named in the host's desync report, and the game carries on.
-// When the host goes, every client's game ends with the reason. A price
+// When the host goes, every client's game ends with the reason, and a
+// headless client ends, its exit status saying so. A price
 // changed through a client's business panel takes effect on both machines at
 // one tick. Two and four machines saving at the same ticks of a game day,
 // while prices, rents and cards change, write the same chunks.
@@ -17,6 +18,7 @@
 #include <set>
 #include <span>
 
+#include "engine/core/run_state.h"
 #include "session/auction.h"
 #include "session/save_chunks.h"
 #include "session/tick_driver.h"
@@ -222,15 +224,15 @@ TEST_F(NetworkPlayTest, FourMachinesRunInStep) {
   EXPECT_EQ(text.find("Refused a game message"), std::string::npos) << LineStarting(text, "Refused");
   EXPECT_FALSE(fs::exists(folders[0] / "desync.log"));
 
-  // The host leaves: each client's game ends with the reason, and the
-  // program stays up (the front end takes over there).
+  // The host leaves: each client's game ends with the reason, and each
+  // client, headless with no menus to go back to, ends by itself, saying
+  // that the host left.
   ::kill(running_.front(), SIGTERM);
   for (size_t i = 1; i < logs.size(); ++i)
     EXPECT_TRUE(WaitForText(logs[i], "The host has left; the network game is over.", 20)) << Read(logs[i]);
   for (pid_t c : clients) {
-    ::kill(c, SIGTERM);
-    int status = Wait(c);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int status = Wait(c);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitHostLeft) << status;
   }
 }
 
@@ -265,7 +267,7 @@ TEST_F(NetworkPlayTest, AGuestHearsItsHostLeaveInItsOwnLanguage) {
   const pid_t hostPid = StartHost(host, hostLog, 2);
   std::vector<std::string> guestArgs = JoinArgs();
   guestArgs.insert(guestArgs.end(), {"L", "f"});
-  const pid_t guest = StartIn(client, clientLog.string(), guestArgs);
+  StartIn(client, clientLog.string(), guestArgs);
   ASSERT_TRUE(WaitForText(hostLog, InStep(200, 2), 120)) << Read(hostLog);
   ::kill(hostPid, SIGTERM);
   // The wait ends on the notice in either language, and in any letters:
@@ -283,10 +285,34 @@ TEST_F(NetworkPlayTest, AGuestHearsItsHostLeaveInItsOwnLanguage) {
       << Read(clientLog);
   EXPECT_NE(Read(clientLog).find("console: Place 2 : "), std::string::npos) << Read(clientLog);
   EXPECT_EQ(Read(clientLog).find("Joining the network game"), std::string::npos);
-  ::kill(guest, SIGTERM);
-  const int status = Wait(guest);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+// A headless guest whose host has gone, asked to or killed, has nothing
+// left to do: it says so and ends by itself, its exit status saying that
+// the host left.
+class HostGoneTest : public NetworkPlayTest, public testing::WithParamInterface<int> {};
+
+TEST_P(HostGoneTest, AHeadlessGuestEndsByItselfWhenItsHostHasGone) {
+  const fs::path host = MachineFolder("host"), client = MachineFolder("client");
+  const fs::path hostLog = host / "run.log", clientLog = client / "run.log";
+  const pid_t hostPid = StartHost(host, hostLog, 2);
+  const pid_t guest = StartIn(client, clientLog.string(), JoinArgs());
+  ASSERT_TRUE(WaitForText(hostLog, InStep(200, 2), 120)) << Read(hostLog);
+  ::kill(hostPid, GetParam());
+  Wait(hostPid);
+  // A killed host says nothing: the guest hears the silence after a few
+  // seconds.
+  int status = 0;
+  ASSERT_TRUE(WaitAtMost(guest, 120, status)) << Read(clientLog).substr(0, 6000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitHostLeft) << status << "\n" << Read(clientLog).substr(0, 6000);
+  EXPECT_NE(Read(clientLog).find("[WARNING!] The host has left; the network game is over."), std::string::npos)
+      << Read(clientLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Departures, HostGoneTest, testing::Values(SIGTERM, SIGKILL),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param == SIGTERM ? std::string("Quit") : std::string("Killed");
+                         });
 
 // The lines a player reads on the console of a network game are in that
 // player's language: a French guest that leases a block at auction against

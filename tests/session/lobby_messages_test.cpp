@@ -19,7 +19,7 @@ class LobbyRecorder : public SessionGameServices {
  public:
   void LobbySlot(const LobbySlotMsg& m) override { slots.push_back(m.slot.value); }
   void CycleTokenAndSend(int32_t slot, int32_t step) override { steps.push_back(slot * 10 + step); }
-  void EndNetworkGame() override { ++ended; }
+  void EndNetworkGame(NetworkGameEnd) override { ++ended; }
   std::vector<int32_t> slots, steps;
   int32_t ended = 0;
 };

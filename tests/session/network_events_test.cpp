@@ -52,7 +52,7 @@ struct SentBlocks : SessionNetworkServices {
 struct EndingGame : RecordingGame {
   using RecordingGame::RecordingGame;
   int ended = 0;
-  void EndNetworkGame() override { ++ended; }
+  void EndNetworkGame(NetworkGameEnd) override { ++ended; }
 };
 
 class NetworkEventsTest : public SessionTest {
@@ -205,7 +205,7 @@ TEST_F(NetworkEventsTest, AClientSeatsTheHostsNamesByTheRuleAndDropsAChatWithNoS
 }
 
 TEST_F(NetworkEventsTest, ALostSessionEndsTheNetworkGame) {
-  OnDirectPlaySessionLost();
+  OnDirectPlaySessionLost(NetworkGameEnd::kHostLeft);
   EXPECT_TRUE(Session().sessionLost);
   EXPECT_EQ(ending.ended, 1);
 }

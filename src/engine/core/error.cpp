@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/run_state.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -71,7 +72,7 @@ int32_t ReportError(int32_t level, int32_t unused, const char* given) {
       if (cleanup->step_) cleanup->step_();
     }
     if (FatalHandler()) FatalHandler()(text ? text : "");
-    std::exit(1);
+    std::exit(kExitFatalError);
   }
   if (level == 1) {
     if (WarningCapture* capture = CurrentCapture()) capture->Keep(text);

@@ -36,9 +36,23 @@ CGamePauseState& GamePauseState();
 // The main loop's scheduler.
 CScheduler& GameScheduler();
 
+// What the program's exit status says: closed as asked (Quit, a close
+// signal), a fatal error (ReportError's level 0), or, for a headless machine
+// with no menus to go back to, why its network game ended: the host left or
+// ended it, the host sent this machine away or lost it, or the machine never
+// got into the session.
+enum ExitStatus : int32_t {
+  kExitClosed = 0,
+  kExitFatalError = 1,
+  kExitHostLeft = 2,
+  kExitSentAway = 3,
+  kExitNotJoined = 4,
+};
+
 // Run state shared by the window procedure, the main loop and the tasks.
 struct GameRunState {
   bool quit = false;            // the main loop ends when set
+  int32_t exitStatus = kExitClosed;  // what the program returns once the loop has ended
   bool drawingEnabled = false;  // frames are drawn only while set
   bool appActive = false;
   bool doubleClick = false;
