@@ -171,6 +171,7 @@ void RunFrontEndInput() {
   if (GetScreenMode() != kScreenMenu) return;
   GoOnToNetworkPages();
   FrontEndScreens().ProcessInput();
+  EscapeLeavesATextBox();
   RunState().pointerOverPanels = FrontEndScreens().IsMouseOverPanels() || Ui().mouseTaken ? 1 : 0;
 }
 

@@ -775,7 +775,7 @@ class CNewProfileScreen : public CNameEntryPage {
     static const MenuButtonDef kButtons[] = {{"CONFIRM_OPTION1_BUTTON", 80, 148, 34, 1435},
                                              {"CONFIRM_OPTION3_BUTTON", 175, 6, 6, 1439}};
     ok = MenuButton(kButtons, 0, 1);
-    cancel = MenuButton(kButtons, 1, 1);
+    cancel = wayBack = MenuButton(kButtons, 1, 1);
     Text(2, "CONFIRM_TITLE_AREA", 1605);
     BuildNameBox(3, 31);
   }
@@ -789,7 +789,6 @@ class CNewProfileScreen : public CNameEntryPage {
     const std::string name = Typed();
     if (type == kMsgFrameTick) {
       Enable(ok, NameEntryOkEnabled(name));
-      if (EscapeLeaves()) OnEvent(kNotifyClicked, 1, 0);
       return 1;
     }
     if (type == kNotifyClicked && id == 1) {
@@ -985,6 +984,31 @@ void PressMenuKey() {
   EnterFrontEnd();
 }
 
+void EscapeLeavesATextBox() {
+  using platform::key::kEscape;
+  if (IsConsoleOpen() || !KeyPressed(kEscape) || KeyPressTaken(kEscape)) return;
+  CFrontEndScreens& screens = FrontEndScreens();
+  // The page that waits for the player: the modal one in front (a name
+  // entry; a notice in front answers the key itself), else the page whose
+  // box the player types in.
+  CPanel* waiting = nullptr;
+  for (CPanel* p : screens.Panels())
+    if (p->open && p->modal) {
+      waiting = p;
+      break;
+    }
+  if (waiting == nullptr && screens.focusedEditBox) waiting = screens.focusedEditBox->ownerPanel;
+  auto* page = dynamic_cast<frontend_pages::CFrontEndPage*>(waiting);
+  if (page == nullptr || !page->open || page->animating) return;
+  bool typing = false;
+  for (const CWidget* w = page->firstChild; w && !typing; w = w->nextSibling)
+    typing = w->visible && dynamic_cast<const CEditBox*>(w) != nullptr;
+  const CIconButton* back = page->wayBack;
+  if (!typing || back == nullptr || back->disabled || !back->visible) return;
+  Ui().keysTaken[kEscape] = true;
+  page->OnEvent(kNotifyClicked, back->id, 0);
+}
+
 bool ReturnToFrontEnd(bool tutorial, bool finished, bool network) {
   CFrontEndScreens& fe = FrontEndScreens();
   fe.CreatePanels();
@@ -1060,18 +1084,6 @@ UIRect TextBesideBar(const UIRect& r) {
 }
 }  // namespace
 
-bool CNameEntryPage::EscapeLeaves() {
-  using platform::key::kEscape;
-  if (cancel == nullptr || cancel->disabled || IsConsoleOpen()) return false;
-  if (!KeyPressed(kEscape) || KeyPressTaken(kEscape)) return false;
-  for (CPanel* p : Screens().Panels()) {
-    if (!p->open || !p->modal) continue;
-    if (p != this) return false;  // a notice in front answers the key
-    break;
-  }
-  Ui().keysTaken[kEscape] = true;
-  return true;
-}
 
 CListBox* ListWithBar(CPanel& page, int32_t id, const UIRect& r, float columnsWidth) {
   UIRect t = TextBesideBar(r);

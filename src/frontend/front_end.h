@@ -92,6 +92,12 @@ void EnterFrontEnd();
 // in-game menu, as its Resume does, and leaves any other page, or a question
 // asked over the menu, as it is.
 void PressMenuKey();
+// Escape in a text box of the menus (a name entry, the host page's session
+// name, the lobby's names and chat) leaves the page as its Cancel or Back
+// does, keeping nothing typed, once the pages have had the step's input (a
+// notice in front answers the key itself). The press is taken: the menu
+// key does nothing with it.
+void EscapeLeavesATextBox();
 void StartFrontEndScene();
 // The end of a game: back to the menus (the tutorial list after a
 // tutorial; the statistics after any other finished game; the session list

@@ -122,6 +122,9 @@ class CFrontEndPage : public CPanel {
   static void Enable(CIconButton* b, bool on) {
     if (b) b->disabled = !on;
   }
+  // The page's Cancel or Back: what Escape presses while the player types
+  // in one of the page's text boxes (EscapeLeavesATextBox).
+  CIconButton* wayBack = nullptr;
 };
 
 // The two name entries (a new profile, a new save) share one layout: a name
@@ -162,10 +165,6 @@ class CNameEntryPage : public CFrontEndPage {
     box->GetText(typed);
     return typed;
   }
-  // Escape leaves the entry as its Cancel does, keeping nothing typed, while
-  // the entry is the page in front that waits for the player and its Cancel
-  // is on. The press is taken: the menu key behind does nothing with it.
-  bool EscapeLeaves();
   CIconButton* ok = nullptr;
   CIconButton* cancel = nullptr;
   CEditBox* box = nullptr;

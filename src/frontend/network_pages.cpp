@@ -331,7 +331,7 @@ class CNetworkHostScreen : public CNetworkPage {
     static const MenuButtonDef kButtons[] = {{"NETWORK_HOST_OK_BUTTON", 80, 148, 34, 1435},
                                              {"NETWORK_HOST_BACK_BUTTON", 175, 6, 6, 1439}};
     ok = MenuButton(kButtons, kOk, 1);
-    MenuButton(kButtons, kBack, 1);
+    wayBack = MenuButton(kButtons, kBack, 1);
     stepButtons = {SmallButton(this, kMinus, ElementRect("NETWORK_HOST_MOD01_MINUS"), "-"),
                    SmallButton(this, kPlus, ElementRect("NETWORK_HOST_MOD01_PLUS"), "+")};
     title = Text(20, "NETWORK_HOST_TITLE_AREA", 1683, 4);
@@ -521,7 +521,8 @@ class CNetworkChatScreen : public CNetworkPage {
     }
     static const MenuButtonDef kButtons[] = {{"NETWORK_CHAT_CANCEL_BUTTON", 175, 6, 6, 1439},
                                              {"NETWORK_CHAT_START_BUTTON", 80, 148, 34, 1440}};
-    MenuButton(kButtons, 0, 1)->id = kCancel;
+    wayBack = MenuButton(kButtons, 0, 1);
+    wayBack->id = kCancel;
     start = MenuButton(kButtons, 1, 1);
     start->id = kStart;
     const UIRect c = ElementRect("NETWORK_CHAT_CHAT_TYPEAREA");

@@ -434,7 +434,7 @@ class CSaveNameScreen : public CNameEntryPage {
     static const MenuButtonDef kButtons[] = {{"CONFIRM_OPTION1_BUTTON", 80, 148, 34, 1432},
                                              {"CONFIRM_OPTION3_BUTTON", 175, 6, 6, 1439}};
     ok = MenuButton(kButtons, kOk, 1);
-    cancel = MenuButton(kButtons, kCancel, 1);
+    cancel = wayBack = MenuButton(kButtons, kCancel, 1);
     Text(kTitle, "CONFIRM_TITLE_AREA", 1432);
     BuildNameBox(kBox, kSaveNameMaxLength);
     // The hint names the button by the button's own label, so the two agree
@@ -446,7 +446,6 @@ class CSaveNameScreen : public CNameEntryPage {
     const std::string typed = Typed();
     if (type == kMsgFrameTick) {
       Enable(ok, NameEntryOkEnabled(typed));
-      if (EscapeLeaves()) Close();
       return 1;
     }
     if (type == kNotifyClicked && id == kCancel) {

@@ -54,6 +54,63 @@ std::vector<RoutePoint> WayUpTo(const std::vector<RoutePoint>& way, float length
   return out;
 }
 
+// The stretches of the run from a to z, `half` wide either side, that lie
+// over none of `words` (a unit kept clear round each), as fractions of the
+// run from a.
+// A word's rect, a unit kept clear round it, seen from the run a to z: how
+// far along the run and how far to its side it reaches.
+struct SeenFromRun {
+  float along[2] = {1e9f, -1e9f}, across[2] = {1e9f, -1e9f};
+  SeenFromRun(RoutePoint a, RoutePoint z, const UIRect& w) {
+    const float length = std::hypot(z.x - a.x, z.y - a.y);
+    const float ux = (z.x - a.x) / length, uy = (z.y - a.y) / length;
+    for (const float x : {w.x1 - 1, w.x2 + 1})
+      for (const float y : {w.y1 - 1, w.y2 + 1}) {
+        const float t = (x - a.x) * ux + (y - a.y) * uy, n = (y - a.y) * ux - (x - a.x) * uy;
+        along[0] = std::min(along[0], t), along[1] = std::max(along[1], t);
+        across[0] = std::min(across[0], n), across[1] = std::max(across[1], n);
+      }
+  }
+};
+
+std::vector<std::pair<float, float>> ClearStretches(RoutePoint a, RoutePoint z, float half,
+                                                    const std::vector<UIRect>& words) {
+  const float length = std::hypot(z.x - a.x, z.y - a.y);
+  if (length <= 0) return {};
+  std::vector<std::pair<float, float>> over;
+  for (const UIRect& w : words) {
+    const SeenFromRun seen(a, z, w);
+    const float* along = seen.along;
+    const float* across = seen.across;
+    if (across[1] <= -half || across[0] >= half || along[1] <= 0 || along[0] >= length) continue;
+    over.push_back({std::max(0.0f, along[0] / length), std::min(1.0f, along[1] / length)});
+  }
+  std::sort(over.begin(), over.end());
+  std::vector<std::pair<float, float>> clear;
+  float from = 0;
+  for (const auto& [o1, o2] : over) {
+    if (o1 > from) clear.push_back({from, o1});
+    from = std::max(from, o2);
+  }
+  if (from < 1) clear.push_back({from, 1});
+  return clear;
+}
+
+// The head's half width on the run a to z: narrower than its full width
+// where a word stands beside it (not across its middle line), down to the
+// shaft's, so between two words it still ends in a point.
+float HeadHalfWidth(RoutePoint a, RoutePoint z, const std::vector<UIRect>& words) {
+  const float length = std::hypot(z.x - a.x, z.y - a.y);
+  float half = kHeadHalfWidth;
+  if (length <= 0) return half;
+  for (const UIRect& w : words) {
+    const SeenFromRun seen(a, z, w);
+    if (seen.along[1] <= 0 || seen.along[0] >= length || (seen.across[0] < 0 && seen.across[1] > 0)) continue;
+    half = std::min(half, seen.across[0] >= 0 ? seen.across[0] : -seen.across[1]);
+  }
+  return std::max(half, kPointerHalfWidth);
+}
+
 // The smallest shown control of `w`'s tree at (x, y), on the screen.
 void FindControlAt(CWidget& w, float x, float y, CWidget*& found, UIRect& foundRect) {
   for (CWidget* c = w.firstChild; c; c = c->nextSibling) {
@@ -492,7 +549,10 @@ const std::vector<RoutePoint>& CPromptPanel::PointerRoute(const UIRect& box, con
 // The pointer runs from the backing's edge to the edge of the control at
 // its target, round the other panels' texts, lists and buttons where there
 // is room, so it covers neither the message nor a figure it does not point
-// at; it grows from the backing as the prompt opens.
+// at; where there is none (a table's column titles over the control) it
+// passes under the words of the other panels' texts, left out where it
+// crosses them, so they stay whole. It grows from the backing as the
+// prompt opens.
 void CPromptPanel::DrawPointer(const PromptRecord& r) {
   const CLayoutEntity* m = LayoutEntity();
   const UIRect b = MovedRect(backingRect, m);
@@ -519,6 +579,11 @@ void CPromptPanel::DrawPointer(const PromptRecord& r) {
   }
   const std::vector<RoutePoint>& route = PointerRoute(b, target, figures);
   if (route.size() < 2) return;
+  std::vector<UIRect> words;
+  for (CPanel* p : panels)
+    if (p != this && p->open && p->visible)
+      for (const UIRect& l : p->drawnLines)
+        if (!Contains(l, midX, midY)) words.push_back(l);
   const float total = WayLength(route);
   // Drawn up to `shown` along the way; the head takes the last stretch.
   const float shown = total * r.grow;
@@ -538,22 +603,34 @@ void CPromptPanel::DrawPointer(const PromptRecord& r) {
     // Lengthened by its half width into a corner, so the turn shows no notch.
     const float ux = (z.x - a.x) / seg, uy = (z.y - a.y) / seg;
     const float back = i > 1 ? kPointerHalfWidth : 0, on = i + 1 < shaft.size() ? kPointerHalfWidth : 0;
-    Vec3 q[4];
-    SegmentQuad(a.x - ux * back, a.y - uy * back, z.x + ux * on, z.y + uy * on, kPointerHalfWidth, 0.5f, q);
-    const uint32_t c0 = colourAt(walked), c1 = colourAt(walked + seg);
-    quads.insert(quads.end(), q, q + 4);
-    colours.insert(colours.end(), {c0, c1, c1, c0});
+    const RoutePoint from{a.x - ux * back, a.y - uy * back}, to{z.x + ux * on, z.y + uy * on};
+    const float drawnLength = seg + back + on;
+    for (const auto& [t1, t2] : ClearStretches(from, to, kPointerHalfWidth, words)) {
+      Vec3 q[4];
+      SegmentQuad(from.x + (to.x - from.x) * t1, from.y + (to.y - from.y) * t1, from.x + (to.x - from.x) * t2,
+                  from.y + (to.y - from.y) * t2, kPointerHalfWidth, 0.5f, q);
+      const uint32_t c0 = colourAt(walked - back + t1 * drawnLength), c1 = colourAt(walked - back + t2 * drawnLength);
+      quads.insert(quads.end(), q, q + 4);
+      colours.insert(colours.end(), {c0, c1, c1, c0});
+    }
     walked += seg;
   }
-  // The head: a triangle from its base across the way to the tip.
+  // The head: a triangle from its base across the way to the tip, narrowing
+  // as it goes, slimmer between words beside it; a stretch over a word
+  // left out.
   const RoutePoint base = shaft.back(), tip = way.back();
   const float hx = tip.x - base.x, hy = tip.y - base.y;
   const float hl = std::hypot(hx, hy);
   if (hl > 0) {
-    const float nx = -hy / hl * kHeadHalfWidth, ny = hx / hl * kHeadHalfWidth;
-    quads.insert(quads.end(), {Vec3{base.x + nx, base.y + ny, 0.5f}, Vec3{tip.x, tip.y, 0.5f},
-                               Vec3{tip.x, tip.y, 0.5f}, Vec3{base.x - nx, base.y - ny, 0.5f}});
-    colours.insert(colours.end(), 4, kPointerColour);
+    const float half = HeadHalfWidth(base, tip, words);
+    const float nx = -hy / hl * half, ny = hx / hl * half;
+    for (const auto& [t1, t2] : ClearStretches(base, tip, half, words)) {
+      const RoutePoint p1{base.x + hx * t1, base.y + hy * t1}, p2{base.x + hx * t2, base.y + hy * t2};
+      const float w1 = 1 - t1, w2 = 1 - t2;
+      quads.insert(quads.end(), {Vec3{p1.x + nx * w1, p1.y + ny * w1, 0.5f}, Vec3{p2.x + nx * w2, p2.y + ny * w2, 0.5f},
+                                 Vec3{p2.x - nx * w2, p2.y - ny * w2, 0.5f}, Vec3{p1.x - nx * w1, p1.y - ny * w1, 0.5f}});
+      colours.insert(colours.end(), 4, kPointerColour);
+    }
   }
   if (quads.empty()) return;
   if (CRenderer* renderer = UiRenderer()) renderer->DrawGouraudQuads(quads.data(), int32_t(quads.size() / 4), colours.data());

@@ -1445,6 +1445,36 @@ TEST_F(FrontEndSaveLoadTest, EscapeLeavesANameEntryKeepingNothing) {
   EXPECT_EQ(kept, "Cy");
 }
 
+// Escape in the host page's session-name box leaves the page as its Back
+// does, keeping nothing typed: the session list comes back, and the host
+// page opens again with the name it had. A name entry in front of it
+// (not there: the menus' text boxes share one rule) is the test above.
+TEST_F(FrontEndSaveLoadTest, EscapeInTheHostPagesNameBoxLeavesAsBackDoes) {
+  OpenInputPath();
+  ASSERT_TRUE(PlayerProfile().CreateNew("Ada"));
+  EnterFrontEnd();
+  ASSERT_TRUE(Fe().IsOpen(kPageMainMenu));
+  HandClick(kPageMainMenu, "MAIN_BUTT04");
+  ASSERT_TRUE(Fe().IsOpen(kPageNetworkSessions));
+  for (int32_t visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    HandClick(kPageNetworkSessions, "NETWORK_HOST_BUTTON");
+    ASSERT_TRUE(Fe().IsOpen(kPageNetworkHost));
+    CEditBox* name = Child<CEditBox>(kPageNetworkHost, 7);
+    std::string shown;
+    name->GetText(shown);
+    EXPECT_EQ(shown, "Ada");
+    HandClick(kPageNetworkHost, "NETWORK_HOST_INFO1");
+    hand_.Type("abc");
+    name->GetText(shown);
+    ASSERT_EQ(shown, "Adaabc");
+    hand_.Key(platform::key::kEscape);
+    EXPECT_FALSE(Fe().IsOpen(kPageNetworkHost));
+    EXPECT_TRUE(Fe().IsOpen(kPageNetworkSessions));
+    EXPECT_EQ(Fe().focusedEditBox.get(), nullptr);
+  }
+}
+
 // Every press of a list's keys moves it, however many come in one frame
 // (quick presses, or a slow frame): one, two and six Down presses, and as
 // many Page Down presses, between two frames.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -119,18 +120,47 @@ TEST(TextBankTables, ACountOfOneHasItsOwnWording) {
   }
 }
 
+constexpr int32_t kLease = 47, kAskForRights = 53, kBuild = 1511, kBusinessOk = 1435, kCardOk = 1127;
+
+struct Named {
+  int32_t message, label;
+};
+
+// The lesson steps that wait for what one labelled button does, read from
+// the lessons' script: a step waits for the event, so its words must name
+// the press that brings it (a plot placed waits for Build, and the player
+// who is not told so waits too).
+std::vector<Named> StepsWaitingForAPress() {
+  const struct {
+    const char* event;
+    int32_t label;
+  } kPresses[] = {{"TUT_EVENT_CONSTRUCTION_STARTED", kBuild}, {"TUT_EVENT_BUSINESS_OPENED", kBuild},
+                  {"TUT_EVENT_BLOCK_LEASED", kLease},          {"TUT_BUILD_RIGHTS_BUTTON", kAskForRights},
+                  {"TUT_BAP_OK_BUTTON", kBusinessOk},          {"TUT_EVENT_CARD_PUT_AWAY", kCardOk}};
+  std::ifstream in(fs::path(RC_TEST_SOURCE_DIR) / "data" / "game" / "scripts" / "tutorial" / "lessons.lua");
+  const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  static const std::regex step(R"(act = (\d+), wait = \{ ([A-Z_0-9, ]+) \})");
+  std::vector<Named> out;
+  for (std::sregex_iterator it(script.begin(), script.end(), step), end; it != end; ++it)
+    for (const auto& p : kPresses)
+      if ((*it)[2].str() == p.event) out.push_back({std::stoi((*it)[1].str()), p.label});
+  return out;
+}
+
 // A lesson's messages that tell the player to press or choose a control
 // name it as its label reads, in every language: the prompt's Continue
-// (never "OK"), the block page's Lease and building-rights buttons, the
-// construction panel's types and Build, the business panel's and the card's OK.
+// (never "OK"), the construction panel's types, and every button a step
+// waits for (the block page's Lease and building-rights buttons, Build, the
+// business panel's and the card's OK).
 TEST(TextBankTables, ALessonNamesTheControlsByTheirLabels) {
-  constexpr int32_t kContinue = 1707, kLease = 47, kAskForRights = 53, kBuild = 1511, kBusiness = 860,
-                    kResidential = 859, kLandscape = 861, kBusinessOk = 1435, kCardOk = 1127;
-  struct Named {
-    int32_t message, label;
-  } const named[] = {{3751, kContinue}, {3760, kContinue},  {3772, kLease},        {3781, kLease},
-                     {3871, kLease},    {3782, kAskForRights}, {3783, kBuild},      {3791, kBusiness},
-                     {3811, kResidential}, {3821, kLandscape}, {3802, kBusinessOk}, {3851, kCardOk}};
+  constexpr int32_t kContinue = 1707, kBusiness = 860, kResidential = 859, kLandscape = 861;
+  std::vector<Named> named = {{3751, kContinue}, {3760, kContinue}, {3791, kBusiness}, {3811, kResidential},
+                              {3821, kLandscape}};
+  const std::vector<Named> presses = StepsWaitingForAPress();
+  // The script read as it is written: the lease, rights, build, business,
+  // OK and card steps.
+  ASSERT_GE(presses.size(), 9u);
+  named.insert(named.end(), presses.begin(), presses.end());
   std::vector<fs::path> tables = Translations();
   tables.push_back(TextFolder() / "usa.txt");
   for (const fs::path& path : tables) {

@@ -1,6 +1,11 @@
 // The lesson steps that point at a control or speak of a panel, as the
 // program draws them: each lesson runs in a child game on the software
-// renderer at 640 x 480 and is played by the window's mouse input (the
+// renderer at 640 x 480 (and the price lesson, whose pointer meets a
+// table's column titles worded apart in each language, at 1024 x 768 in
+// Spanish and in Dutch too, its frames read on the interface's 640 by 480
+// units; a look may name OpenGL, drawn in an off-screen window, though on
+// a loaded machine its software rasteriser takes longer for the lesson's
+// game hours than the walk waits) and is played by the window's mouse input (the
 // navigator's map, the block page's tabs and buttons, the construction
 // panel and a plot dragged over the block's lots, the shop's page and its
 // panel's arrows, the bid buttons, the card, the statistics tab), and
@@ -24,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +38,8 @@
 #include "city/blocks.h"
 #include "city/business_types.h"
 #include "engine/core/run_state.h"
+#include "engine/core/system_settings.h"
+#include "engine/input/input_device.h"
 #include "engine/render/renderer.h"
 #include "engine/render/soft_renderer.h"
 #include "panels/auction_panels.h"
@@ -63,6 +71,7 @@
 #include "visuals/overlay/frame_draw.h"
 #include "visuals/overlay/tutor_figure.h"
 #include "started_programs.h"
+#include "offscreen_window.h"
 
 namespace {
 
@@ -129,7 +138,18 @@ const LessonPlan kLessons[] = {
 };
 
 constexpr int32_t kStepPrompt = 100;  // the lesson hub's prompt id of step 0
+// The interface's units, on which every frame is read.
 constexpr int32_t kWidth = 640, kHeight = 480;
+
+// The renderer, screen and language a lesson is played on.
+struct Look {
+  const char* api;  // config.cfg's keyword: Software, or D3D for OpenGL
+  int32_t width, height;
+  const char* language;
+};
+constexpr Look kPlain{"Software", 640, 480, "usa"};
+// The look the child plays on.
+Look g_look = kPlain;
 // The clock's seconds a lesson may take before the walk gives up.
 constexpr double kSecondsToGiveUp = 240;
 // The clock's seconds a step's pointer may take to move on to a control
@@ -265,6 +285,9 @@ class LessonProgram : public TestGameProgram {
     }
     const UIRect box = Box();
     const PromptRecord& head = *CurrentPrompt().Head();
+    if (const char* shots = std::getenv("RC_LESSON_SHOTS")) Shoot(fs::path(shots) / (std::to_string(plan.lesson) + "_" +
+                                                              g_look.api + std::to_string(g_look.width) + "_" +
+                                                              g_look.language + "_" + std::to_string(s.step) + ".ppm"));
     if (head.pointerShown) row += " pointer " + PointerIn(frame) + ";";
     if (s.named != Named::kNothing) row += " panel " + Panel(s.named, box) + ";";
     rows_ += row + OverTheWords(box, s.step == 1) + "\n";
@@ -360,7 +383,8 @@ class LessonProgram : public TestGameProgram {
     });
   }
   // A frame drawn now and read before it is presented (after it the back
-  // buffer holds nothing certain), as a screenshot is taken.
+  // buffer holds nothing certain), as a screenshot is taken: the pixel at
+  // the middle of each unit of the interface, last row first.
   static std::vector<uint32_t> ReadFrame() {
     uint32_t* pixels = nullptr;
     int32_t w = 0, h = 0;
@@ -368,10 +392,36 @@ class LessonProgram : public TestGameProgram {
     const bool drawn = renderer && DrawFrame();
     const bool read = renderer && renderer->ReadBackBuffer(&pixels, &w, &h) == 1;
     std::vector<uint32_t> out;
-    if (read && w == kWidth && h == kHeight) out.assign(pixels, pixels + size_t(w) * size_t(h));
+    if (read && pixels && w >= kWidth && h >= kHeight) {
+      out.resize(size_t(kWidth * kHeight));
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const int px = int((float(x) + 0.5f) * float(w) / kWidth), py = int((float(y) + 0.5f) * float(h) / kHeight);
+          out[size_t((kHeight - 1 - y) * kWidth + x)] = pixels[size_t(h - 1 - py) * size_t(w) + size_t(px)];
+        }
+    }
     std::free(pixels);
     if (drawn) renderer->Present();
     return out;
+  }
+  // With RC_LESSON_SHOTS set (to a folder), each measured step's frame as
+  // the window shows it, for looking at a failure.
+  static void Shoot(const fs::path& file) {
+    uint32_t* pixels = nullptr;
+    int32_t w = 0, h = 0;
+    CRenderer* renderer = GetRenderer();
+    const bool drawn = renderer && DrawFrame();
+    if (renderer && renderer->ReadBackBuffer(&pixels, &w, &h) == 1 && pixels) {
+      std::ofstream out(file, std::ios::binary);
+      out << "P6\n" << w << " " << h << "\n255\n";
+      for (int32_t y = h - 1; y >= 0; --y)
+        for (int32_t x = 0; x < w; ++x) {
+          const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+          out.put(char(p & 0xFF)).put(char((p >> 8) & 0xFF)).put(char((p >> 16) & 0xFF));
+        }
+    }
+    std::free(pixels);
+    if (drawn) renderer->Present();
   }
   // Whether the box's words and buttons show through the card where it
   // covers the box: the part they share, drawn as it is and drawn with the
@@ -425,14 +475,26 @@ class LessonProgram : public TestGameProgram {
         if (!seen[size_t(y * kWidth + x)] && !Inside(box, float(x), float(y)) && Red(at(x, y)))
           open.push_back({x, y}), seen[size_t(y * kWidth + x)] = 1;
     if (open.empty()) return "not drawn from the box";
+    // The words of the other panels' texts the pointer passes under where
+    // it cannot go round them: it is left out there, not cut. The red is
+    // followed on through a word's line and as far round it as the
+    // pointer's half width and a unit, the stretch the pointer leaves out.
+    std::vector<UIRect> words;
+    for (CPanel* p : ShownPanels())
+      if (p != &CurrentPrompt() && p->open && p->visible)
+        for (const UIRect& l : p->drawnLines)
+          if (!Inside(l, tx, ty)) words.push_back({l.x1 - 6, l.y1 - 6, l.x2 + 6, l.y2 + 6, l.depth});
+    auto underAWord = [&](int x, int y) {
+      return std::any_of(words.begin(), words.end(), [&](const UIRect& w) { return Inside(w, float(x), float(y)); });
+    };
     while (!open.empty()) {
       const auto [x, y] = open.back();
       open.pop_back();
-      drawn.push_back({x, y});
+      if (Red(at(x, y))) drawn.push_back({x, y});
       for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
         const int nx = x + dx, ny = y + dy;
         if (nx < 0 || ny < 0 || nx >= kWidth || ny >= kHeight || seen[size_t(ny * kWidth + nx)]) continue;
-        if (Inside(box, float(nx), float(ny)) || !Red(at(nx, ny))) continue;
+        if (Inside(box, float(nx), float(ny)) || !(Red(at(nx, ny)) || underAWord(nx, ny))) continue;
         seen[size_t(ny * kWidth + nx)] = 1;
         open.push_back({nx, ny});
       }
@@ -465,6 +527,7 @@ class LessonProgram : public TestGameProgram {
       reaches = walked > 0 && red * 10 >= walked * 9;
     }
     if (!reaches) return "does not reach its control";
+    if (CoversATitle(drawn)) return "covers a column title";
     // The other controls, and every figure a panel draws itself.
     std::vector<UIRect> others;
     for (const CWidget* f : OpenFigures())
@@ -480,20 +543,43 @@ class LessonProgram : public TestGameProgram {
     }
     return crossed ? "crosses " + std::to_string(crossed) + " other controls" : kReachesItsControl;
   }
+  // Each letter `draw` lays out, where its drawing puts it, heard from the
+  // text system (nothing reaches the screen).
+  static std::vector<UIRect> LettersOf(const std::function<void()>& draw) {
+    std::vector<UIRect> letters;
+    Ui().text->SetGlyphCallback([&letters](const GlyphRecord&, int32_t w, int32_t h, float x, float y, float,
+                                           uint8_t, void*) {
+      letters.push_back(UIRect{x, y, x + float(w), y + float(h), 0.5f});
+    });
+    draw();
+    InstallGlyphBatcher();
+    return letters;
+  }
+  // Whether the pointer lies on a word of the business panel's column
+  // titles: any of its pixels inside a letter as the text system lays it
+  // out (drawn nowhere).
+  static bool CoversATitle(const std::vector<std::pair<int, int>>& drawn) {
+    CBusinessPanel& business = HudPanels().business;
+    if (!business.open || !business.visible) return false;
+    const std::vector<UIRect> letters = LettersOf([&business] {
+      for (CTextRect& t : business.titles) t.Draw(business.LayoutEntity());
+    });
+    return std::any_of(drawn.begin(), drawn.end(), [&](auto p) {
+      return std::any_of(letters.begin(), letters.end(), [&](const UIRect& l) {
+        return p.first > l.x1 && p.first < l.x2 - 1 && p.second > l.y1 && p.second < l.y2 - 1;
+      });
+    });
+  }
   // What a panel draws itself, outside its controls, but for a figure at
   // the target: each letter of its own texts where its drawing puts it,
   // heard from the text system as it lays the letters out (nothing reaches
   // the screen), and the shapes it tells of (the bid panel's title strip
   // and bidders' tags).
   static void SelfDrawn(CPanel& p, float tx, float ty, std::vector<UIRect>& out) {
-    std::vector<UIRect> letters;
-    Ui().text->SetGlyphCallback([&letters](const GlyphRecord&, int32_t w, int32_t h, float x, float y, float,
-                                           uint8_t, void*) {
-      letters.push_back(UIRect{x, y, x + float(w), y + float(h), 0.5f});
+    const std::vector<UIRect> letters = LettersOf([&p] {
+      p.title.Draw(p.LayoutEntity());
+      p.DrawSelf();
     });
-    p.title.Draw(p.LayoutEntity());
-    p.DrawSelf();
-    InstallGlyphBatcher();
     for (const UIRect& l : letters)
       if (!Inside(l, tx, ty)) out.push_back(l);
     p.DrawnFigures(tx, ty, out);
@@ -532,9 +618,15 @@ class LessonProgram : public TestGameProgram {
 
   // ---- The player's hand
 
+  // A point of the interface's units, where the window shows it: the
+  // window's scale learnt from a move through its input.
   static void PointerTo(float x, float y) {
-    if (platform::InputMessageSink* sink = platform::GetInputMessageSink())
-      sink->OnPointerMoved(int32_t(x), int32_t(y));
+    platform::InputMessageSink* sink = platform::GetInputMessageSink();
+    if (sink == nullptr) return;
+    sink->OnPointerMoved(1000, 1000);
+    const float sx = g_InputState.uiPointX / 1000.5f, sy = g_InputState.uiPointY / 1000.5f;
+    if (sx <= 0 || sy <= 0) return;
+    sink->OnPointerMoved(int32_t(x / sx), int32_t(y / sy));
   }
   static void Buttons(uint32_t flags) {
     if (platform::InputMessageSink* sink = platform::GetInputMessageSink()) sink->OnMouseButtons(flags);
@@ -617,8 +709,7 @@ class LessonProgram : public TestGameProgram {
       if (build.step != kStepPlot) return false;
       *ends = FreePlotInSight(build);
       if (ends->first < 0) return false;
-      const LotDrag& d = LotDragState();
-      PointerTo(d.cellX[ends->first], d.cellY[ends->first]);
+      PointerTo(LotX(ends->first), LotY(ends->first));
       return true;
     });
     auto wait = std::make_shared<int>(0);
@@ -630,8 +721,7 @@ class LessonProgram : public TestGameProgram {
     });
     tasks_.push_back([wait] { return ++*wait > 4; });
     tasks_.push_back([ends, wait] {
-      const LotDrag& d = LotDragState();
-      PointerTo(d.cellX[ends->second], d.cellY[ends->second]);
+      PointerTo(LotX(ends->second), LotY(ends->second));
       *wait = 0;
       return true;
     });
@@ -644,15 +734,18 @@ class LessonProgram : public TestGameProgram {
     CNavButtonPanel& nav = HudPanels().viewButtons;
     ClickOn([&build, &nav] { return build.open ? nullptr : nav.buttons[1]; });
   }
+  // The middle of a lot of the block, in the interface's units (the city
+  // is projected on the renderer's pixels).
+  static float LotX(int32_t lot) { return LotDragState().cellX[lot] * kWidth / float(g_RendererSettings.width); }
+  static float LotY(int32_t lot) { return LotDragState().cellY[lot] * kHeight / float(g_RendererSettings.height); }
   // The first free plot the chosen use allows whose corner lots lie on the
   // screen, clear of the construction panel and the lesson's box.
   std::pair<int32_t, int32_t> FreePlotInSight(const CConstructionPanel& build) const {
     ComputeLotGrid();
-    const LotDrag& d = LotDragState();
     const CBlock& block = g_Blocks[size_t(FindBlockByKey(plan.block))];
     const UIRect panel = MovedRect(build.ElementRect("P_MAIN_MAIN_WINDOW"), build.LayoutEntity());
     auto inSight = [&](int32_t lot) {
-      const float x = d.cellX[lot], y = d.cellY[lot];
+      const float x = LotX(lot), y = LotY(lot);
       return x > 8 && x < kWidth - 8 && y > 8 && y < kHeight - 8 && !Inside(panel, x, y) && !Covered(x, y);
     };
     return FirstFreePlot(block, g_BusinessTypes[size_t(build.use)], inSight);
@@ -723,23 +816,50 @@ std::string Read(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-[[noreturn]] void RunLesson(const fs::path& dir, const LessonPlan& plan) {
+[[noreturn]] void RunLesson(const fs::path& dir, const LessonPlan& plan, const Look& look) {
   EndWithTheTest();
   if (::chdir(dir.c_str()) != 0) ::_exit(120);
   if (!std::freopen("out.log", "w", stderr)) ::_exit(121);
-  std::ofstream(dir / "config.cfg") << "SysSetup api Software\nSysSetup Window 1\nSysSetup width 640\n"
-                                       "SysSetup height 480\nSysSetup NoMovie 1\nSTARTLEVEL "
+  g_look = look;
+  std::ofstream(dir / "config.cfg") << "SysSetup api " << look.api << "\nSysSetup Window 1\nSysSetup width "
+                                    << look.width << "\nSysSetup height " << look.height
+                                    << "\nSysSetup bitdepth 32\nSysSetup NoMovie 1\nSTARTLEVEL "
                                     << 100000 + plan.lesson << "\n";
-  platform::SetHeadless(true);
+  // OpenGL draws in the program's own window on SDL's off-screen display,
+  // where its frame can be read back.
+  if (std::string(look.api) == "Software") platform::SetHeadless(true);
+  else InstallOffscreenWindows(true);
   SetRendererFactory(kApiSoftware, CreateSoftwareRenderer);
   HurryTheLoadingScreen();
   TheGame().Prepare();
   static LessonProgram program;
   program.plan = plan;
-  ::_exit(WinMain("FRONTEND", program));
+  ::_exit(WinMain(("FRONTEND L " + std::string(look.language)).c_str(), program));
 }
 
-class LessonPointersTest : public ::testing::TestWithParam<size_t> {};
+// A lesson of the table played on a look.
+struct LessonRun {
+  size_t lesson;
+  Look look;
+};
+std::vector<LessonRun> Runs() {
+  std::vector<LessonRun> runs;
+  for (size_t i = 0; i < std::size(kLessons); ++i) runs.push_back({i, kPlain});
+  // The price lesson, whose pointer comes down to the first price's arrow
+  // under the column titles, as long as each language words them.
+  constexpr size_t kPrices = 4;
+  for (const Look& look : {Look{"Software", 1024, 768, "spa"}, Look{"Software", 640, 480, "hol"}})
+    runs.push_back({kPrices, look});
+  return runs;
+}
+
+// A run as the test's name and log show it.
+void PrintTo(const LessonRun& run, std::ostream* out) {
+  *out << "lesson " << kLessons[run.lesson].lesson << ", " << run.look.api << " " << run.look.width << "x"
+       << run.look.height << ", " << run.look.language;
+}
+
+class LessonPointersTest : public ::testing::TestWithParam<LessonRun> {};
 
 // The table: each lesson's measured steps as they must read.
 const char* const kExpected[] = {
@@ -784,27 +904,34 @@ const char* const kExpected[] = {
 static_assert(std::size(kExpected) == std::size(kLessons));
 
 TEST_P(LessonPointersTest, EachStepsPointerAndPanelAsDrawn) {
-  const LessonPlan& plan = kLessons[GetParam()];
+  const LessonRun& run = GetParam();
+  const LessonPlan& plan = kLessons[run.lesson];
 #if defined(__SANITIZE_ADDRESS__)
   // Lesson 5 waits game hours for its shop: too long a stretch for the
   // sanitizer build.
   if (plan.lesson == 5) GTEST_SKIP();
 #endif
-  const fs::path dir = LinkedGameFolder("rc_lesson_pointers_" + std::to_string(plan.lesson));
+  const fs::path dir = LinkedGameFolder("rc_lesson_pointers_" + std::to_string(plan.lesson) + "_" + run.look.api +
+                                        std::to_string(run.look.width) + run.look.language);
   fs::create_directories(dir / "profiles" / "ada");
   const pid_t pid = ::fork();
-  if (pid == 0) RunLesson(dir, plan);
+  if (pid == 0) RunLesson(dir, plan, run.look);
   int status = 0;
   const bool ended = AwaitTestGame(pid, dir, status);
   const std::string log = Read(dir / "out.log");
   EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << log.substr(0, 4000);
-  EXPECT_EQ(Read(dir / "result.txt"), kExpected[GetParam()]) << log.substr(0, 4000);
+  EXPECT_EQ(Read(dir / "result.txt"), kExpected[run.lesson]) << log.substr(0, 4000);
   fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lessons, LessonPointersTest, ::testing::Range<size_t>(0, std::size(kLessons)),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                           return "Lesson" + std::to_string(kLessons[info.param].lesson);
+INSTANTIATE_TEST_SUITE_P(Lessons, LessonPointersTest, ::testing::ValuesIn(Runs()),
+                         [](const ::testing::TestParamInfo<LessonRun>& info) {
+                           const Look& look = info.param.look;
+                           std::string name = "Lesson" + std::to_string(kLessons[info.param.lesson].lesson);
+                           if (std::string(look.language) != kPlain.language)
+                             name += std::string(look.api == std::string("D3D") ? "OpenGL" : look.api) +
+                                     std::to_string(look.width) + look.language;
+                           return name;
                          });
 
 }  // namespace

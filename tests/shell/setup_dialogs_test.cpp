@@ -313,6 +313,28 @@ TEST_F(SetupDialogTest, TheDialogsSpeakTheChosenLanguage) {
   EXPECT_TRUE(std::filesystem::exists(root_ / "config.cfg"));
 }
 
+// The renderer the game draws with is named what it is, OpenGL, in every
+// language; choosing it still writes the keyword stored files rely on.
+TEST_F(SetupDialogTest, TheRendererIsNamedOpenGLAndStillStoredAsBefore) {
+  for (const char* language : {"usa", "f", "ger", "hol", "spa", "swe", "nor", "dan", "fin"}) {
+    SCOPED_TRACE(language);
+    ResetLanguageIndex();
+    SetLanguageIndex(language);
+    std::ofstream(root_ / "config.cfg") << "SysSetup api Software\n";
+    ResetSystemSettings();
+    RegisterConsoleCommands();
+    ReadParameterFile(kConfigFileName);
+    ScriptedUi ui = RunLauncher({GetStartupMessage(19), "OpenGL", GetStartupMessage(7), GetStartupMessage(18)});
+    EXPECT_TRUE(ui.texts.count("OpenGL"));
+    for (const std::string& text : ui.texts)
+      for (const char* old : {"D3D", "Direct 3D", "Direct3D", "Direct X"})
+        EXPECT_EQ(text.find(old), std::string::npos) << text;
+    std::ifstream in(root_ / "config.cfg");
+    const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(written.starts_with("SysSetup api D3D\n")) << written;
+  }
+}
+
 // A display that does not offer the size config.cfg holds (a virtual screen
 // of one size): Configuration shows the file's size chosen, saying that the
 // display does not offer it, and Done keeps it in the file.

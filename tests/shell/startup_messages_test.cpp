@@ -64,6 +64,20 @@ TEST_F(StartupMessagesTest, EveryRowHasAllNineTextsAndKeepsTheTitle) {
   EXPECT_STREQ(GetStartupMessage(43), "Besitze die Stadt. Bau sie. Führe sie.");
 }
 
+// The player reads the name of what the game draws with: OpenGL, in the
+// launcher's renderer choice and in the safe-mode question, never another
+// system's name.
+TEST_F(StartupMessagesTest, TheRendererIsNamedOpenGLInEveryLanguage) {
+  for (const char* language : {"usa", "f", "ger", "hol", "spa", "swe", "nor", "dan", "fin"}) {
+    ResetLanguageIndex();
+    SetLanguageIndex(language);
+    for (int32_t id : {1, 39}) EXPECT_NE(std::string(GetStartupMessage(id)).find("OpenGL"), std::string::npos) << id;
+    for (int32_t id = 0; id < kStartupMessageCount; ++id)
+      for (const char* old : {"D3D", "Direct 3D", "Direct3D", "Direct X"})
+        EXPECT_EQ(std::string(GetStartupMessage(id)).find(old), std::string::npos) << language << " " << id;
+  }
+}
+
 TEST_F(StartupMessagesTest, IdsOutsideTheTableGiveAnEmptyText) {
   for (int32_t id : {-1, kStartupMessageCount, 1000, INT32_MIN, INT32_MAX}) EXPECT_STREQ(GetStartupMessage(id), "") << id;
 }
