@@ -815,9 +815,10 @@ struct Screen {
 class GameFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rc_frame_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A row of a table is named "Test/Row": one folder for it, not two.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::temp_directory_path() / ("rc_frame_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "max");
     for (const char* d : {"gamedata", "gamedata2", "scripts", "parameters", "language"})
@@ -1554,52 +1555,63 @@ TEST_F(GameFrameTest, TheEveningSeaGlittersOnBothRenderers) {
 }
 
 // The software renderer draws the far sea and the lawn under the eye as
-// OpenGL does, at both screen sizes and colour depths: the sea whole out to
-// the horizon, with no stripes of the land under it, and the grass as fine
-// as OpenGL's, with no long streaks. Both renderers see the same view, so
-// the places OpenGL shows sea, and lawn, are compared pixel by pixel.
-TEST_F(GameFrameTest, TheFarSeaAndTheNearLawnLookAsOnOpenGl) {
+// OpenGL does, at both screen sizes and colour depths (a row each: two
+// programs a row): the sea whole out to the horizon, with no stripes of the
+// land under it, and the grass as fine as OpenGL's, with no long streaks.
+// Both renderers see the same view, so the places OpenGL shows sea, and
+// lawn, are compared pixel by pixel.
+class FarSeaAndLawnTest : public GameFrameTest, public ::testing::WithParamInterface<Screen> {};
+
+std::string ScreenName(const Screen& screen) {
+  return std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(screen.bitDepth);
+}
+// A row's setting as the test lists show it.
+void PrintTo(const Screen& screen, std::ostream* out) { *out << ScreenName(screen); }
+
+TEST_P(FarSeaAndLawnTest, TheFarSeaAndTheNearLawnLookAsOnOpenGl) {
   auto sea = [](const uint8_t* p) { return p[0] > p[2] + 40 && p[0] > p[1]; };    // B G R
   auto lawn = [](const uint8_t* p) { return p[1] > p[2] && p[1] > p[0] + 10; };  // green over red and blue
   auto at = [](const std::vector<uint8_t>& t, int x, int y) { return t.data() + 4 * (size_t(479 - y) * 640 + size_t(x)); };
-  for (const Screen screen : {Screen{640, 480, 16}, Screen{640, 480, 32}, Screen{1024, 768, 16}, Screen{1024, 768, 32}}) {
-    const std::string setting =
-        std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(screen.bitDepth);
-    SCOPED_TRACE(setting);
-    const std::vector<std::vector<uint8_t>> gl = Frames("D3D", false, ShotProgram::Scene::SeaThenLawn, {75, 150}, screen);
-    const std::vector<std::vector<uint8_t>> soft =
-        Frames("Software", false, ShotProgram::Scene::SeaThenLawn, {75, 150}, screen);
-    ASSERT_FALSE(gl[0].empty() || gl[1].empty() || soft[0].empty() || soft[1].empty()) << log_;
-    // The sea: below the horizon, where OpenGL shows it.
-    int seaOnGl = 0, seaOnBoth = 0;
-    for (int y = 150; y < 330; ++y)
-      for (int x = 0; x < 640; ++x)
-        if (sea(at(gl[0], x, y))) ++seaOnGl, seaOnBoth += sea(at(soft[0], x, y));
-    ASSERT_GT(seaOnGl, 640 * 30) << "no sea in view";
-    EXPECT_GT(seaOnBoth, seaOnGl * 90 / 100) << "of " << seaOnGl << " pixels of sea on OpenGL";
-    // The lawn: how much a pixel differs from the one below it, where
-    // OpenGL shows grass at both (a streak is a run of one texel across
-    // rows that hold unrelated texels).
-    auto rowStep = [&](const std::vector<uint8_t>& t, int& pixels) {
-      double sum = 0;
-      pixels = 0;
-      for (int y = 240; y < 479; ++y)
-        for (int x = 0; x < 640; ++x) {
-          if (!lawn(at(gl[1], x, y)) || !lawn(at(gl[1], x, y + 1))) continue;
-          for (int k = 0; k < 3; ++k) sum += std::abs(int(at(t, x, y)[k]) - int(at(t, x, y + 1)[k]));
-          ++pixels;
-        }
-      return pixels ? sum / pixels : 0.0;
-    };
-    int lawnPixels = 0;
-    const double glStep = rowStep(gl[1], lawnPixels), softStep = rowStep(soft[1], lawnPixels);
-    ASSERT_GT(lawnPixels, 640 * 60) << "no lawn in view";
-    EXPECT_LT(softStep, glStep * 1.6 + 4) << "grass from row to row on the software renderer, against " << glStep
-                                          << " on OpenGL";
-    std::cout << setting << ": sea " << seaOnBoth << " of " << seaOnGl << ", lawn row step " << softStep << " against "
-              << glStep << "\n";
-  }
+  const Screen screen = GetParam();
+  const std::string setting = ScreenName(screen);
+  const std::vector<std::vector<uint8_t>> gl = Frames("D3D", false, ShotProgram::Scene::SeaThenLawn, {75, 150}, screen);
+  const std::vector<std::vector<uint8_t>> soft =
+      Frames("Software", false, ShotProgram::Scene::SeaThenLawn, {75, 150}, screen);
+  ASSERT_FALSE(gl[0].empty() || gl[1].empty() || soft[0].empty() || soft[1].empty()) << log_;
+  // The sea: below the horizon, where OpenGL shows it.
+  int seaOnGl = 0, seaOnBoth = 0;
+  for (int y = 150; y < 330; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (sea(at(gl[0], x, y))) ++seaOnGl, seaOnBoth += sea(at(soft[0], x, y));
+  ASSERT_GT(seaOnGl, 640 * 30) << "no sea in view";
+  EXPECT_GT(seaOnBoth, seaOnGl * 90 / 100) << "of " << seaOnGl << " pixels of sea on OpenGL";
+  // The lawn: how much a pixel differs from the one below it, where
+  // OpenGL shows grass at both (a streak is a run of one texel across
+  // rows that hold unrelated texels).
+  auto rowStep = [&](const std::vector<uint8_t>& t, int& pixels) {
+    double sum = 0;
+    pixels = 0;
+    for (int y = 240; y < 479; ++y)
+      for (int x = 0; x < 640; ++x) {
+        if (!lawn(at(gl[1], x, y)) || !lawn(at(gl[1], x, y + 1))) continue;
+        for (int k = 0; k < 3; ++k) sum += std::abs(int(at(t, x, y)[k]) - int(at(t, x, y + 1)[k]));
+        ++pixels;
+      }
+    return pixels ? sum / pixels : 0.0;
+  };
+  int lawnPixels = 0;
+  const double glStep = rowStep(gl[1], lawnPixels), softStep = rowStep(soft[1], lawnPixels);
+  ASSERT_GT(lawnPixels, 640 * 60) << "no lawn in view";
+  EXPECT_LT(softStep, glStep * 1.6 + 4) << "grass from row to row on the software renderer, against " << glStep
+                                        << " on OpenGL";
+  std::cout << setting << ": sea " << seaOnBoth << " of " << seaOnGl << ", lawn row step " << softStep << " against "
+            << glStep << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenSettings, FarSeaAndLawnTest,
+                         ::testing::Values(Screen{640, 480, 16}, Screen{640, 480, 32}, Screen{1024, 768, 16},
+                                           Screen{1024, 768, 32}),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return ScreenName(info.param); });
 
 // At night the quay's lamps shine over the dark water's edge and the beacons
 // pulse as the logic ticks on; the full pass list draws them.
