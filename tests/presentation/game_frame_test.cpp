@@ -1565,8 +1565,6 @@ class FarSeaAndLawnTest : public GameFrameTest, public ::testing::WithParamInter
 std::string ScreenName(const Screen& screen) {
   return std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(screen.bitDepth);
 }
-// A row's setting as the test lists show it.
-void PrintTo(const Screen& screen, std::ostream* out) { *out << ScreenName(screen); }
 
 TEST_P(FarSeaAndLawnTest, TheFarSeaAndTheNearLawnLookAsOnOpenGl) {
   auto sea = [](const uint8_t* p) { return p[0] > p[2] + 40 && p[0] > p[1]; };    // B G R
