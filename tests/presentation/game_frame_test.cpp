@@ -1225,21 +1225,26 @@ TEST_F(GameFrameTest, BothRenderersLightTheBiddersWithTheirCones) {
   EXPECT_LE(s, 1.6 * h) << "the software renderer's cones light " << s << " pixels, the hardware one's " << h;
 }
 
+// A row for each renderer (each row starts its own programs).
+class EachRendererFrameTest : public GameFrameTest, public ::testing::WithParamInterface<const char*> {};
+
 // The room is lit by its own lamps: at night it is as bright as by day on
 // both renderers.
-TEST_F(GameFrameTest, AuctionRoomAtNightIsLitAsByDay) {
-  for (const char* api : {"D3D", "Software"}) {
-    const std::vector<uint8_t> day = Frame(api, false, ShotProgram::Scene::Auction);
-    const std::vector<uint8_t> night = Frame(api, false, ShotProgram::Scene::AuctionAtNight);
-    ASSERT_FALSE(day.empty() || night.empty()) << log_;
-    double byDay[3], atNight[3];
-    Mean(day, 60, 420, byDay);
-    Mean(night, 60, 420, atNight);
-    const double dayLight = byDay[0] + byDay[1] + byDay[2], nightLight = atNight[0] + atNight[1] + atNight[2];
-    EXPECT_GT(dayLight, 90) << api << ": the room is dark by day";
-    EXPECT_NEAR(nightLight, dayLight, 0.05 * dayLight) << api;
-  }
+TEST_P(EachRendererFrameTest, AuctionRoomAtNightIsLitAsByDay) {
+  const char* api = GetParam();
+  const std::vector<uint8_t> day = Frame(api, false, ShotProgram::Scene::Auction);
+  const std::vector<uint8_t> night = Frame(api, false, ShotProgram::Scene::AuctionAtNight);
+  ASSERT_FALSE(day.empty() || night.empty()) << log_;
+  double byDay[3], atNight[3];
+  Mean(day, 60, 420, byDay);
+  Mean(night, 60, 420, atNight);
+  const double dayLight = byDay[0] + byDay[1] + byDay[2], nightLight = atNight[0] + atNight[1] + atNight[2];
+  EXPECT_GT(dayLight, 90) << api << ": the room is dark by day";
+  EXPECT_NEAR(nightLight, dayLight, 0.05 * dayLight) << api;
 }
+
+INSTANTIATE_TEST_SUITE_P(BothRenderers, EachRendererFrameTest, ::testing::Values("D3D", "Software"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The plan view looks down on the board: no sky, the board fills the top of
 // the frame, and both renderers agree.
@@ -1298,26 +1303,32 @@ TEST_F(GameFrameTest, ThePauseLineAndTheStatisticsAreWritten) {
 // rectangle, held with the button down, the frame shows more of the line's
 // colour than the ground beside them; the red one is pure red, in runs along
 // its sides, at the window's own pixels.
-TEST_F(GameFrameTest, APlotDraggedIsOutlinedWhiteOrRedOnBothRenderers) {
+// A row for each renderer at each size.
+struct RendererAtSize {
+  const char* api;
+  Screen screen;
+};
+class EachRendererAndSizeFrameTest : public GameFrameTest, public ::testing::WithParamInterface<RendererAtSize> {};
+
+TEST_P(EachRendererAndSizeFrameTest, APlotDraggedIsOutlinedWhiteOrRed) {
   SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
-  for (const char* api : {"Software", "D3D"})
-    for (const Screen screen : {Screen{640, 480, 16}, Screen{1024, 768, 16}}) {
-      SCOPED_TRACE(std::string(api) + " at " + std::to_string(screen.width));
-      for (const char* f : {"outline0.txt", "outline1.txt"}) fs::remove(dir_ / f);
-      const std::vector<std::vector<uint8_t>> shots = Frames(api, false, ShotProgram::Scene::PlotDrag, {75, 75}, screen);
-      ASSERT_EQ(shots.size(), 2u);
-      ASSERT_FALSE(shots[0].empty() || shots[1].empty()) << log_.substr(0, 4000);
-      for (int shot = 0; shot < 2; ++shot) {
-        std::istringstream in(Read(dir_ / ("outline" + std::to_string(shot) + ".txt")));
-        float cx[4], cy[4];
-        for (int k = 0; k < 4; ++k) in >> cx[k] >> cy[k];
-        int valid = -1;
-        in >> valid;
-        ASSERT_EQ(valid, shot == 0 ? 1 : 0) << "the plot held for shot " << shot;
-        OutlineToneAlongTheSides(shots[size_t(shot)], cx, cy, valid, shot);
-        if (!valid) PureRedAlongTheSides(windowShots_[size_t(shot)], cx, cy);
-      }
-    }
+  const char* api = GetParam().api;
+  const Screen screen = GetParam().screen;
+  SCOPED_TRACE(std::string(api) + " at " + std::to_string(screen.width));
+  for (const char* f : {"outline0.txt", "outline1.txt"}) fs::remove(dir_ / f);
+  const std::vector<std::vector<uint8_t>> shots = Frames(api, false, ShotProgram::Scene::PlotDrag, {75, 75}, screen);
+  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_FALSE(shots[0].empty() || shots[1].empty()) << log_.substr(0, 4000);
+  for (int shot = 0; shot < 2; ++shot) {
+    std::istringstream in(Read(dir_ / ("outline" + std::to_string(shot) + ".txt")));
+    float cx[4], cy[4];
+    for (int k = 0; k < 4; ++k) in >> cx[k] >> cy[k];
+    int valid = -1;
+    in >> valid;
+    ASSERT_EQ(valid, shot == 0 ? 1 : 0) << "the plot held for shot " << shot;
+    OutlineToneAlongTheSides(shots[size_t(shot)], cx, cy, valid, shot);
+    if (!valid) PureRedAlongTheSides(windowShots_[size_t(shot)], cx, cy);
+  }
 }
 
 // A building of the player's on the block is selected when the plot step
@@ -1338,23 +1349,31 @@ TEST_F(GameFrameTest, APlotIsDraggedWhileABuildingOfTheBlockIsSelected) {
 // At the plot step the free lot farthest right on the screen, the block's
 // side by the construction panel, is pressed where its marker is drawn and
 // let go: the plot is that lot, on both renderers and at both sizes.
-TEST_F(GameFrameTest, TheRightmostFreeLotIsChosenByAPressOnItsMarker) {
+TEST_P(EachRendererAndSizeFrameTest, TheRightmostFreeLotIsChosenByAPressOnItsMarker) {
   SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
-  for (const char* api : {"Software", "D3D"})
-    for (const Screen screen : {Screen{640, 480, 16}, Screen{1024, 768, 16}}) {
-      SCOPED_TRACE(std::string(api) + " at " + std::to_string(screen.width));
-      fs::remove(dir_ / "plot.txt");
-      Frames(api, false, ShotProgram::Scene::PlotRightmost, {75}, screen);
-      std::istringstream in(Read(dir_ / "plot.txt"));
-      int lot = -1, firstRow = -1, lastRow = -1, firstColumn = -1, lastColumn = -1;
-      ASSERT_TRUE(in >> lot >> firstRow >> lastRow >> firstColumn >> lastColumn)
-          << "no plot was chosen: " << Read(dir_ / "plot.txt");
-      EXPECT_EQ(firstRow, lot / 7);
-      EXPECT_EQ(lastRow, lot / 7);
-      EXPECT_EQ(firstColumn, lot % 7);
-      EXPECT_EQ(lastColumn, lot % 7);
-    }
+  const char* api = GetParam().api;
+  const Screen screen = GetParam().screen;
+  SCOPED_TRACE(std::string(api) + " at " + std::to_string(screen.width));
+  fs::remove(dir_ / "plot.txt");
+  Frames(api, false, ShotProgram::Scene::PlotRightmost, {75}, screen);
+  std::istringstream in(Read(dir_ / "plot.txt"));
+  int lot = -1, firstRow = -1, lastRow = -1, firstColumn = -1, lastColumn = -1;
+  ASSERT_TRUE(in >> lot >> firstRow >> lastRow >> firstColumn >> lastColumn)
+      << "no plot was chosen: " << Read(dir_ / "plot.txt");
+  EXPECT_EQ(firstRow, lot / 7);
+  EXPECT_EQ(lastRow, lot / 7);
+  EXPECT_EQ(firstColumn, lot % 7);
+  EXPECT_EQ(lastColumn, lot % 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothRenderersAtBothSizes, EachRendererAndSizeFrameTest,
+                         ::testing::Values(RendererAtSize{"Software", Screen{640, 480, 16}},
+                                           RendererAtSize{"Software", Screen{1024, 768, 16}},
+                                           RendererAtSize{"D3D", Screen{640, 480, 16}},
+                                           RendererAtSize{"D3D", Screen{1024, 768, 16}}),
+                         [](const ::testing::TestParamInfo<RendererAtSize>& info) {
+                           return std::string(info.param.api) + std::to_string(info.param.screen.width);
+                         });
 
 // At the plot step a building of the player's stands on the block's lots
 // nearest the eye. The lots it hides are not marked: the frame shows no
