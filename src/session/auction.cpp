@@ -47,9 +47,6 @@ struct AuctionHolder {
   uint32_t turnStart = 0;
   // This machine has posted the current turn's time-out.
   bool timeOutPosted = false;
-  // This machine's player has made its move of the current turn (on its way
-  // through the host): its clock gives the player nothing more to use.
-  bool localMoved = false;
   int32_t serial = 0;
   WaitingAuctionList waiting;
   int32_t settlingBlock = -1;  // the last auction's block until its transfer is applied
@@ -88,7 +85,6 @@ void StartTurnClock() {
   h.turnCountdown = kAuctionTurnTime;
   h.turnStart = LogicTick();
   h.timeOutPosted = false;
-  h.localMoved = false;
 }
 
 void ResetAuctionRecord(CAuction& a) {
@@ -383,8 +379,6 @@ void RefuseUnpaidBid(const AuctionStepMsg& m) {
   Tell(kAuctionBidRefused, m.player.value, m.amount);
   const CPlayer* local = PlayerTable().Local();
   if (local == nullptr || m.player.value != local->index) return;
-  // The buttons come back: the player has its clock's seconds again.
-  Holder().localMoved = false;
   char english[128];
   std::snprintf(english, sizeof english, "Your bid of $%d was refused: you cannot pay it, so it does not count.",
                 m.amount);
@@ -499,25 +493,12 @@ void FinishAuction() {
   PostGameEvent(StopSoundEvent{kMurmur});
 }
 
-namespace {
-// A move of this machine's player in its own turn marks the turn moved
-// until the next begins (where the move is applied at once, it already has).
-bool PostPlayerMove(const AuctionStepMsg& m) {
-  const CPlayer* local = PlayerTable().Local();
-  const bool ours = local != nullptr && local->index == m.player.value && Record().turn == m.player.value;
-  const int32_t serial = Holder().turnSerial;
-  const bool posted = Post(m);
-  if (posted && ours && Holder().turnSerial == serial) Holder().localMoved = true;
-  return posted;
-}
-}  // namespace
-
 bool PostAuctionBid(int32_t player, int32_t amount) {
-  return PostPlayerMove(AuctionStepMsg{kAuctionMoveBid, PlayerIndex{player}, amount});
+  return Post(AuctionStepMsg{kAuctionMoveBid, PlayerIndex{player}, amount});
 }
-bool PostAuctionPass(int32_t player) { return PostPlayerMove(AuctionStepMsg{kAuctionMovePass, PlayerIndex{player}, 0}); }
+bool PostAuctionPass(int32_t player) { return Post(AuctionStepMsg{kAuctionMovePass, PlayerIndex{player}, 0}); }
 bool PostAuctionPullOut(int32_t player) {
-  return PostPlayerMove(AuctionStepMsg{kAuctionMovePullOut, PlayerIndex{player}, 0});
+  return Post(AuctionStepMsg{kAuctionMovePullOut, PlayerIndex{player}, 0});
 }
 bool PostAuctioneerStep(int32_t stage) {
   if (!IsAuthority()) return false;
@@ -576,7 +557,7 @@ bool LocalAuctionTurnRunning() {
   const AuctionHolder& h = Holder();
   const CPlayer* local = PlayerTable().Local();
   return h.exists && local != nullptr && h.record.turn == local->index && AuctionHumanTurn(h.record) &&
-         !h.timeOutPosted && !h.localMoved;
+         !h.timeOutPosted;
 }
 
 bool AuctionHumanTurn(const CAuction& a) {

@@ -190,8 +190,7 @@ inline constexpr int32_t kAuctionTurnTime = 800;
 int32_t AuctionTurnCountdown();
 // This machine has posted the time-out of the current turn.
 bool AuctionTurnTimedOut();
-// The turn is this machine's player's, its clock runs and the player has
-// not moved in it yet.
+// The turn is this machine's player's and its clock runs.
 bool LocalAuctionTurnRunning();
 // Counts the turns of the running auction (from 1); a time-out pull-out
 // carries it as its amount.

@@ -169,11 +169,7 @@ void HoldAtTickLimit() {
 // would trail its host for the rest of the game: its turns in an auction and
 // every announcement would come late to its player. Not while its player's
 // turn clock runs: that clock counts logic ticks, and the player keeps the
-// seconds it shows (the host waits for the turn's end on this machine). Once
-// the player has moved, it catches up again: its move comes back only at
-// the host's tick, and a machine that ran one tick a frame until then, on a
-// busy processor, would send the host no snapshot for so long that the host
-// gave it up as gone.
+// seconds it shows (the host waits for the turn's end on this machine).
 bool CatchingUp() {
   if (LocalAuctionTurnRunning()) return false;
   TickDriverState& d = Driver();
