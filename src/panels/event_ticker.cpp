@@ -194,6 +194,11 @@ void CEventTickerPanel::Reset() {
   }
   count = 0;
   hoveredLine = -1;
+  // At the top again, every line shown: a game that ended with the auction
+  // countdown open left the lines moved below it, and the clicks of the
+  // next game's first frame would look for them there.
+  entity.y = 0;
+  linesShown = kTickerSlots;
 }
 
 // The ticker never stays closed.

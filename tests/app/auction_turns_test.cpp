@@ -62,13 +62,17 @@ std::string Text(const CTextRect& t) {
 
 std::string Money(int32_t amount) { return "$" + std::to_string(amount); }
 
+// A machine's auction moves, and who left or was waited for and when: the
+// story of a failure.
 std::string AuctionLines(const std::string& log) {
   std::string out;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);)
-    if (line.find("uction") != std::string::npos || line.find("leased") != std::string::npos ||
-        line.find("bids") != std::string::npos || line.find("passes") != std::string::npos)
-      out += line + "\n";
+    for (const char* word : {"uction", "leased", "bids", "passes", "left the game", "leaves the game", "aiting for"})
+      if (line.find(word) != std::string::npos) {
+        out += line + "\n";
+        break;
+      }
   return out;
 }
 

@@ -208,56 +208,61 @@ CharacterFigures FiguresOf(int32_t slot) {
   return f;
 }
 
-// Each character plays a month against the all-rounder, on one seed: its
-// trait shows in its figures against the all-rounder's.
-TEST_F(ComputerPlayersGameTest, EachCharacterShowsItsTraitAgainstTheAllRounder) {
-  constexpr int32_t kAllRounder = 9;
-  using Shows = bool (*)(const CharacterFigures& c, const CharacterFigures& n);
-  const struct {
-    int32_t character;
-    const char* trait;
-    Shows shows;
-  } cases[] = {
-      {0, "the landlord builds homes", [](auto& c, auto& n) { return c.homes > n.homes; }},
-      {2, "the shopkeeper opens more shops, and no homes",
-       [](auto& c, auto& n) { return c.shops > n.shops && c.homes == 0; }},
-      {3, "the tower builder runs a few, no more than its limit of 6, and builds them taller",
-       [](auto& c, auto& n) { return c.businesses <= 6 && c.businesses < n.businesses && c.floors > n.floors + 1.0f; }},
-      {4, "the prestige seeker builds better", [](auto& c, auto& n) { return c.quality > n.quality; }},
-      {5, "the night owl trades more at night",
-       [](auto& c, auto& n) { return c.nightShops >= n.nightShops && c.nightLots > n.nightLots; }},
-      {7, "the speculator wins more blocks", [](auto& c, auto& n) { return c.auctionsWon > n.auctionsWon; }},
-  };
-  // The sanitizer build, many times slower, plays the first month only.
+// Each character plays a month against the all-rounder, on one seed (a row
+// each): its trait shows in its figures against the all-rounder's.
+using TraitShows = bool (*)(const CharacterFigures& c, const CharacterFigures& n);
+struct Trait {
+  int32_t character;
+  const char* name;
+  const char* trait;
+  TraitShows shows;
+};
+
+const Trait kTraits[] = {
+    {0, "Landlord", "the landlord builds homes", [](auto& c, auto& n) { return c.homes > n.homes; }},
+    {2, "Shopkeeper", "the shopkeeper opens more shops, and no homes",
+     [](auto& c, auto& n) { return c.shops > n.shops && c.homes == 0; }},
+    {3, "TowerBuilder", "the tower builder runs a few, no more than its limit of 6, and builds them taller",
+     [](auto& c, auto& n) { return c.businesses <= 6 && c.businesses < n.businesses && c.floors > n.floors + 1.0f; }},
+    {4, "PrestigeSeeker", "the prestige seeker builds better", [](auto& c, auto& n) { return c.quality > n.quality; }},
+    {5, "NightOwl", "the night owl trades more at night",
+     [](auto& c, auto& n) { return c.nightShops >= n.nightShops && c.nightLots > n.nightLots; }},
+    {7, "Speculator", "the speculator wins more blocks", [](auto& c, auto& n) { return c.auctionsWon > n.auctionsWon; }},
+};
+
+class CharacterTraitTest : public ComputerPlayersGameTest, public testing::WithParamInterface<size_t> {};
+
+TEST_P(CharacterTraitTest, ShowsItsTraitAgainstTheAllRounder) {
+  // The sanitizer build, many times slower, plays the first month only: its
+  // test program runs as one process, every row in it.
 #if defined(__SANITIZE_ADDRESS__)
-  constexpr size_t kCases = 1;
-#else
-  constexpr size_t kCases = std::size(cases);
+  if (GetParam() > 0) GTEST_SKIP() << "one month in the sanitizer build";
 #endif
-  for (size_t i = 0; i < kCases; ++i) {
-    const auto& c = cases[i];
-    PlayerTable().ClearPlayerSetupRows();
-    for (int32_t row = 0; row < 2; ++row) {
-      PlayerSetupRow& r = PlayerTable().SetupRow(row);
-      r.kind = kPlayerComputer;
-      r.character = row == 0 ? c.character : kAllRounder;
-      std::strcpy(r.name, row == 0 ? "Trait" : "Neutral");
-    }
-    TheGame().SetNewGameSeed(2u);
-    TheGame().NewGame(&FreePlayLevel());
-    RunDays(30);
-    const CharacterFigures mine = FiguresOf(0), neutral = FiguresOf(1);
-    EXPECT_TRUE(c.shows(mine, neutral))
-        << c.trait << ": homes " << mine.homes << "/" << neutral.homes << " shops " << mine.shops << "/"
-        << neutral.shops << " businesses " << mine.businesses << "/" << neutral.businesses << " quality "
-        << mine.quality << "/" << neutral.quality << " lots " << mine.lots << "/" << neutral.lots << " auctions won "
-        << mine.auctionsWon << "/" << neutral.auctionsWon << " floors " << mine.floors << "/" << neutral.floors
-        << " night shops " << mine.nightShops << "/"
-        << neutral.nightShops << " night lots " << mine.nightLots << "/" << neutral.nightLots;
-    TheGame().EndGame(false, 0);
-    boxes_.clear();
+  constexpr int32_t kAllRounder = 9;
+  const Trait& c = kTraits[GetParam()];
+  PlayerTable().ClearPlayerSetupRows();
+  for (int32_t row = 0; row < 2; ++row) {
+    PlayerSetupRow& r = PlayerTable().SetupRow(row);
+    r.kind = kPlayerComputer;
+    r.character = row == 0 ? c.character : kAllRounder;
+    std::strcpy(r.name, row == 0 ? "Trait" : "Neutral");
   }
+  TheGame().SetNewGameSeed(2u);
+  TheGame().NewGame(&FreePlayLevel());
+  RunDays(30);
+  const CharacterFigures mine = FiguresOf(0), neutral = FiguresOf(1);
+  EXPECT_TRUE(c.shows(mine, neutral))
+      << c.trait << ": homes " << mine.homes << "/" << neutral.homes << " shops " << mine.shops << "/"
+      << neutral.shops << " businesses " << mine.businesses << "/" << neutral.businesses << " quality "
+      << mine.quality << "/" << neutral.quality << " lots " << mine.lots << "/" << neutral.lots << " auctions won "
+      << mine.auctionsWon << "/" << neutral.auctionsWon << " floors " << mine.floors << "/" << neutral.floors
+      << " night shops " << mine.nightShops << "/" << neutral.nightShops << " night lots " << mine.nightLots << "/"
+      << neutral.nightLots;
+  TheGame().EndGame(false, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCharacter, CharacterTraitTest, testing::Range<size_t>(0, std::size(kTraits)),
+                         [](const testing::TestParamInfo<size_t>& info) { return std::string(kTraits[info.param].name); });
 
 // The six default rivals play three weeks together: none stalls after its
 // first buildings (each runs at least three businesses, more than after its

@@ -162,6 +162,23 @@ TEST_F(EventTickerTest, LinesLeaveInOrderAndTheOnesBelowMoveUp) {
   EXPECT_EQ(ticker().count, 0);
 }
 
+// A game that ended with the auction countdown open left the lines moved
+// below it; the next game's reset puts them back at the top, where the
+// pointer of its first frame finds them.
+TEST_F(EventTickerTest, ANewGameFindsTheLinesAtTheTopWhereverTheLastLeftThem) {
+  CAuctionCountdownPanel& countdown = Hud().auctionCountdown;
+  countdown.Open();
+  while (countdown.animating || countdown.settling) Step();
+  ticker().Update();
+  ASSERT_GT(ticker().entity.y, 0);
+  ResetHudPanels();
+  ticker().AddMessage(Record(0, kStatusBlockChangedHands, 3));
+  Mouse(300, 10);
+  ticker().OnEvent(kMsgFrameTick, 0, 0);
+  EXPECT_EQ(ticker().hoveredLine, 0);
+  EXPECT_EQ(ticker().linesShown, kTickerSlots);
+}
+
 TEST_F(EventTickerTest, AClickOnALineGoesToItsBlockAndBetweenLinesDoesNothing) {
   ticker().AddMessage(Record(0, kStatusBlockChangedHands, 3));
   auto shownPage = [] { return HudPanels().selection.open ? CurrentInfoSelection().block : -1; };

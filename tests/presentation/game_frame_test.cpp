@@ -815,9 +815,10 @@ struct Screen {
 class GameFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rc_frame_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A row of a table is named "Test/Row": one folder for it, not two.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::temp_directory_path() / ("rc_frame_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "max");
     for (const char* d : {"gamedata", "gamedata2", "scripts", "parameters", "language"})
@@ -1224,21 +1225,26 @@ TEST_F(GameFrameTest, BothRenderersLightTheBiddersWithTheirCones) {
   EXPECT_LE(s, 1.6 * h) << "the software renderer's cones light " << s << " pixels, the hardware one's " << h;
 }
 
+// A row for each renderer (each row starts its own programs).
+class EachRendererFrameTest : public GameFrameTest, public ::testing::WithParamInterface<const char*> {};
+
 // The room is lit by its own lamps: at night it is as bright as by day on
 // both renderers.
-TEST_F(GameFrameTest, AuctionRoomAtNightIsLitAsByDay) {
-  for (const char* api : {"D3D", "Software"}) {
-    const std::vector<uint8_t> day = Frame(api, false, ShotProgram::Scene::Auction);
-    const std::vector<uint8_t> night = Frame(api, false, ShotProgram::Scene::AuctionAtNight);
-    ASSERT_FALSE(day.empty() || night.empty()) << log_;
-    double byDay[3], atNight[3];
-    Mean(day, 60, 420, byDay);
-    Mean(night, 60, 420, atNight);
-    const double dayLight = byDay[0] + byDay[1] + byDay[2], nightLight = atNight[0] + atNight[1] + atNight[2];
-    EXPECT_GT(dayLight, 90) << api << ": the room is dark by day";
-    EXPECT_NEAR(nightLight, dayLight, 0.05 * dayLight) << api;
-  }
+TEST_P(EachRendererFrameTest, AuctionRoomAtNightIsLitAsByDay) {
+  const char* api = GetParam();
+  const std::vector<uint8_t> day = Frame(api, false, ShotProgram::Scene::Auction);
+  const std::vector<uint8_t> night = Frame(api, false, ShotProgram::Scene::AuctionAtNight);
+  ASSERT_FALSE(day.empty() || night.empty()) << log_;
+  double byDay[3], atNight[3];
+  Mean(day, 60, 420, byDay);
+  Mean(night, 60, 420, atNight);
+  const double dayLight = byDay[0] + byDay[1] + byDay[2], nightLight = atNight[0] + atNight[1] + atNight[2];
+  EXPECT_GT(dayLight, 90) << api << ": the room is dark by day";
+  EXPECT_NEAR(nightLight, dayLight, 0.05 * dayLight) << api;
 }
+
+INSTANTIATE_TEST_SUITE_P(BothRenderers, EachRendererFrameTest, ::testing::Values("D3D", "Software"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The plan view looks down on the board: no sky, the board fills the top of
 // the frame, and both renderers agree.
@@ -1297,26 +1303,32 @@ TEST_F(GameFrameTest, ThePauseLineAndTheStatisticsAreWritten) {
 // rectangle, held with the button down, the frame shows more of the line's
 // colour than the ground beside them; the red one is pure red, in runs along
 // its sides, at the window's own pixels.
-TEST_F(GameFrameTest, APlotDraggedIsOutlinedWhiteOrRedOnBothRenderers) {
+// A row for each renderer at each size.
+struct RendererAtSize {
+  const char* api;
+  Screen screen;
+};
+class EachRendererAndSizeFrameTest : public GameFrameTest, public ::testing::WithParamInterface<RendererAtSize> {};
+
+TEST_P(EachRendererAndSizeFrameTest, APlotDraggedIsOutlinedWhiteOrRed) {
   SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
-  for (const char* api : {"Software", "D3D"})
-    for (const Screen screen : {Screen{640, 480, 16}, Screen{1024, 768, 16}}) {
-      SCOPED_TRACE(std::string(api) + " at " + std::to_string(screen.width));
-      for (const char* f : {"outline0.txt", "outline1.txt"}) fs::remove(dir_ / f);
-      const std::vector<std::vector<uint8_t>> shots = Frames(api, false, ShotProgram::Scene::PlotDrag, {75, 75}, screen);
-      ASSERT_EQ(shots.size(), 2u);
-      ASSERT_FALSE(shots[0].empty() || shots[1].empty()) << log_.substr(0, 4000);
-      for (int shot = 0; shot < 2; ++shot) {
-        std::istringstream in(Read(dir_ / ("outline" + std::to_string(shot) + ".txt")));
-        float cx[4], cy[4];
-        for (int k = 0; k < 4; ++k) in >> cx[k] >> cy[k];
-        int valid = -1;
-        in >> valid;
-        ASSERT_EQ(valid, shot == 0 ? 1 : 0) << "the plot held for shot " << shot;
-        OutlineToneAlongTheSides(shots[size_t(shot)], cx, cy, valid, shot);
-        if (!valid) PureRedAlongTheSides(windowShots_[size_t(shot)], cx, cy);
-      }
-    }
+  const char* api = GetParam().api;
+  const Screen screen = GetParam().screen;
+  SCOPED_TRACE(std::string(api) + " at " + std::to_string(screen.width));
+  for (const char* f : {"outline0.txt", "outline1.txt"}) fs::remove(dir_ / f);
+  const std::vector<std::vector<uint8_t>> shots = Frames(api, false, ShotProgram::Scene::PlotDrag, {75, 75}, screen);
+  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_FALSE(shots[0].empty() || shots[1].empty()) << log_.substr(0, 4000);
+  for (int shot = 0; shot < 2; ++shot) {
+    std::istringstream in(Read(dir_ / ("outline" + std::to_string(shot) + ".txt")));
+    float cx[4], cy[4];
+    for (int k = 0; k < 4; ++k) in >> cx[k] >> cy[k];
+    int valid = -1;
+    in >> valid;
+    ASSERT_EQ(valid, shot == 0 ? 1 : 0) << "the plot held for shot " << shot;
+    OutlineToneAlongTheSides(shots[size_t(shot)], cx, cy, valid, shot);
+    if (!valid) PureRedAlongTheSides(windowShots_[size_t(shot)], cx, cy);
+  }
 }
 
 // A building of the player's on the block is selected when the plot step
@@ -1337,23 +1349,31 @@ TEST_F(GameFrameTest, APlotIsDraggedWhileABuildingOfTheBlockIsSelected) {
 // At the plot step the free lot farthest right on the screen, the block's
 // side by the construction panel, is pressed where its marker is drawn and
 // let go: the plot is that lot, on both renderers and at both sizes.
-TEST_F(GameFrameTest, TheRightmostFreeLotIsChosenByAPressOnItsMarker) {
+TEST_P(EachRendererAndSizeFrameTest, TheRightmostFreeLotIsChosenByAPressOnItsMarker) {
   SKIP_REAL_OPENGL_UNDER_THE_SANITIZER();
-  for (const char* api : {"Software", "D3D"})
-    for (const Screen screen : {Screen{640, 480, 16}, Screen{1024, 768, 16}}) {
-      SCOPED_TRACE(std::string(api) + " at " + std::to_string(screen.width));
-      fs::remove(dir_ / "plot.txt");
-      Frames(api, false, ShotProgram::Scene::PlotRightmost, {75}, screen);
-      std::istringstream in(Read(dir_ / "plot.txt"));
-      int lot = -1, firstRow = -1, lastRow = -1, firstColumn = -1, lastColumn = -1;
-      ASSERT_TRUE(in >> lot >> firstRow >> lastRow >> firstColumn >> lastColumn)
-          << "no plot was chosen: " << Read(dir_ / "plot.txt");
-      EXPECT_EQ(firstRow, lot / 7);
-      EXPECT_EQ(lastRow, lot / 7);
-      EXPECT_EQ(firstColumn, lot % 7);
-      EXPECT_EQ(lastColumn, lot % 7);
-    }
+  const char* api = GetParam().api;
+  const Screen screen = GetParam().screen;
+  SCOPED_TRACE(std::string(api) + " at " + std::to_string(screen.width));
+  fs::remove(dir_ / "plot.txt");
+  Frames(api, false, ShotProgram::Scene::PlotRightmost, {75}, screen);
+  std::istringstream in(Read(dir_ / "plot.txt"));
+  int lot = -1, firstRow = -1, lastRow = -1, firstColumn = -1, lastColumn = -1;
+  ASSERT_TRUE(in >> lot >> firstRow >> lastRow >> firstColumn >> lastColumn)
+      << "no plot was chosen: " << Read(dir_ / "plot.txt");
+  EXPECT_EQ(firstRow, lot / 7);
+  EXPECT_EQ(lastRow, lot / 7);
+  EXPECT_EQ(firstColumn, lot % 7);
+  EXPECT_EQ(lastColumn, lot % 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothRenderersAtBothSizes, EachRendererAndSizeFrameTest,
+                         ::testing::Values(RendererAtSize{"Software", Screen{640, 480, 16}},
+                                           RendererAtSize{"Software", Screen{1024, 768, 16}},
+                                           RendererAtSize{"D3D", Screen{640, 480, 16}},
+                                           RendererAtSize{"D3D", Screen{1024, 768, 16}}),
+                         [](const ::testing::TestParamInfo<RendererAtSize>& info) {
+                           return std::string(info.param.api) + std::to_string(info.param.screen.width);
+                         });
 
 // At the plot step a building of the player's stands on the block's lots
 // nearest the eye. The lots it hides are not marked: the frame shows no
@@ -1554,52 +1574,61 @@ TEST_F(GameFrameTest, TheEveningSeaGlittersOnBothRenderers) {
 }
 
 // The software renderer draws the far sea and the lawn under the eye as
-// OpenGL does, at both screen sizes and colour depths: the sea whole out to
-// the horizon, with no stripes of the land under it, and the grass as fine
-// as OpenGL's, with no long streaks. Both renderers see the same view, so
-// the places OpenGL shows sea, and lawn, are compared pixel by pixel.
-TEST_F(GameFrameTest, TheFarSeaAndTheNearLawnLookAsOnOpenGl) {
+// OpenGL does, at both screen sizes and colour depths (a row each: two
+// programs a row): the sea whole out to the horizon, with no stripes of the
+// land under it, and the grass as fine as OpenGL's, with no long streaks.
+// Both renderers see the same view, so the places OpenGL shows sea, and
+// lawn, are compared pixel by pixel.
+class FarSeaAndLawnTest : public GameFrameTest, public ::testing::WithParamInterface<Screen> {};
+
+std::string ScreenName(const Screen& screen) {
+  return std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(screen.bitDepth);
+}
+
+TEST_P(FarSeaAndLawnTest, TheFarSeaAndTheNearLawnLookAsOnOpenGl) {
   auto sea = [](const uint8_t* p) { return p[0] > p[2] + 40 && p[0] > p[1]; };    // B G R
   auto lawn = [](const uint8_t* p) { return p[1] > p[2] && p[1] > p[0] + 10; };  // green over red and blue
   auto at = [](const std::vector<uint8_t>& t, int x, int y) { return t.data() + 4 * (size_t(479 - y) * 640 + size_t(x)); };
-  for (const Screen screen : {Screen{640, 480, 16}, Screen{640, 480, 32}, Screen{1024, 768, 16}, Screen{1024, 768, 32}}) {
-    const std::string setting =
-        std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(screen.bitDepth);
-    SCOPED_TRACE(setting);
-    const std::vector<std::vector<uint8_t>> gl = Frames("D3D", false, ShotProgram::Scene::SeaThenLawn, {75, 150}, screen);
-    const std::vector<std::vector<uint8_t>> soft =
-        Frames("Software", false, ShotProgram::Scene::SeaThenLawn, {75, 150}, screen);
-    ASSERT_FALSE(gl[0].empty() || gl[1].empty() || soft[0].empty() || soft[1].empty()) << log_;
-    // The sea: below the horizon, where OpenGL shows it.
-    int seaOnGl = 0, seaOnBoth = 0;
-    for (int y = 150; y < 330; ++y)
-      for (int x = 0; x < 640; ++x)
-        if (sea(at(gl[0], x, y))) ++seaOnGl, seaOnBoth += sea(at(soft[0], x, y));
-    ASSERT_GT(seaOnGl, 640 * 30) << "no sea in view";
-    EXPECT_GT(seaOnBoth, seaOnGl * 90 / 100) << "of " << seaOnGl << " pixels of sea on OpenGL";
-    // The lawn: how much a pixel differs from the one below it, where
-    // OpenGL shows grass at both (a streak is a run of one texel across
-    // rows that hold unrelated texels).
-    auto rowStep = [&](const std::vector<uint8_t>& t, int& pixels) {
-      double sum = 0;
-      pixels = 0;
-      for (int y = 240; y < 479; ++y)
-        for (int x = 0; x < 640; ++x) {
-          if (!lawn(at(gl[1], x, y)) || !lawn(at(gl[1], x, y + 1))) continue;
-          for (int k = 0; k < 3; ++k) sum += std::abs(int(at(t, x, y)[k]) - int(at(t, x, y + 1)[k]));
-          ++pixels;
-        }
-      return pixels ? sum / pixels : 0.0;
-    };
-    int lawnPixels = 0;
-    const double glStep = rowStep(gl[1], lawnPixels), softStep = rowStep(soft[1], lawnPixels);
-    ASSERT_GT(lawnPixels, 640 * 60) << "no lawn in view";
-    EXPECT_LT(softStep, glStep * 1.6 + 4) << "grass from row to row on the software renderer, against " << glStep
-                                          << " on OpenGL";
-    std::cout << setting << ": sea " << seaOnBoth << " of " << seaOnGl << ", lawn row step " << softStep << " against "
-              << glStep << "\n";
-  }
+  const Screen screen = GetParam();
+  const std::string setting = ScreenName(screen);
+  const std::vector<std::vector<uint8_t>> gl = Frames("D3D", false, ShotProgram::Scene::SeaThenLawn, {75, 150}, screen);
+  const std::vector<std::vector<uint8_t>> soft =
+      Frames("Software", false, ShotProgram::Scene::SeaThenLawn, {75, 150}, screen);
+  ASSERT_FALSE(gl[0].empty() || gl[1].empty() || soft[0].empty() || soft[1].empty()) << log_;
+  // The sea: below the horizon, where OpenGL shows it.
+  int seaOnGl = 0, seaOnBoth = 0;
+  for (int y = 150; y < 330; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (sea(at(gl[0], x, y))) ++seaOnGl, seaOnBoth += sea(at(soft[0], x, y));
+  ASSERT_GT(seaOnGl, 640 * 30) << "no sea in view";
+  EXPECT_GT(seaOnBoth, seaOnGl * 90 / 100) << "of " << seaOnGl << " pixels of sea on OpenGL";
+  // The lawn: how much a pixel differs from the one below it, where
+  // OpenGL shows grass at both (a streak is a run of one texel across
+  // rows that hold unrelated texels).
+  auto rowStep = [&](const std::vector<uint8_t>& t, int& pixels) {
+    double sum = 0;
+    pixels = 0;
+    for (int y = 240; y < 479; ++y)
+      for (int x = 0; x < 640; ++x) {
+        if (!lawn(at(gl[1], x, y)) || !lawn(at(gl[1], x, y + 1))) continue;
+        for (int k = 0; k < 3; ++k) sum += std::abs(int(at(t, x, y)[k]) - int(at(t, x, y + 1)[k]));
+        ++pixels;
+      }
+    return pixels ? sum / pixels : 0.0;
+  };
+  int lawnPixels = 0;
+  const double glStep = rowStep(gl[1], lawnPixels), softStep = rowStep(soft[1], lawnPixels);
+  ASSERT_GT(lawnPixels, 640 * 60) << "no lawn in view";
+  EXPECT_LT(softStep, glStep * 1.6 + 4) << "grass from row to row on the software renderer, against " << glStep
+                                        << " on OpenGL";
+  std::cout << setting << ": sea " << seaOnBoth << " of " << seaOnGl << ", lawn row step " << softStep << " against "
+            << glStep << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenSettings, FarSeaAndLawnTest,
+                         ::testing::Values(Screen{640, 480, 16}, Screen{640, 480, 32}, Screen{1024, 768, 16},
+                                           Screen{1024, 768, 32}),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return ScreenName(info.param); });
 
 // At night the quay's lamps shine over the dark water's edge and the beacons
 // pulse as the logic ticks on; the full pass list draws them.
