@@ -375,8 +375,10 @@ void CAuctionBidPanel::ShowTurn() {
 }
 
 bool CAuctionBidPanel::ClickBegun() const {
-  for (int32_t id = 0; id < 5; ++id)
-    if (buttons[size_t(id)]->visible && buttons[size_t(id)]->pressStarted) return true;
+  for (int32_t id = 0; id < 5; ++id) {
+    const CIconButton* b = buttons[size_t(id)];
+    if (b != nullptr && b->visible && b->pressStarted) return true;
+  }
   return false;
 }
 
