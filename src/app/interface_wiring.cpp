@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "engine/render/renderer_settings.h"
 #include "script/profiles.h"
+#include "session/auction.h"
 #include "session/chance_cards.h"
 #include "session/player.h"
 #include "session/session_state.h"
@@ -223,6 +224,13 @@ void RunInterfaceTask() {
   RunInterfaceInput(TheInputDevice(), Session().ticksPerCall,
                     RunState().gameRunning ? TickHudPanels : nullptr);
   AuctionPanels().ProcessInput();
+  // The clicks read, the player's own turn ends if its clock has run out
+  // (not while a button of the room is held: the click fires as it is let go);
+  // the room then shows it over.
+  if (!HudPanels().auctionBid.ClickBegun() && EndLocalAuctionTurnIfRunOut()) {
+    HudPanels().auctionBid.ShowTurn();
+    HudPanels().auctionTimer.ShowClock();
+  }
   // Clicks on the panels are not clicks on the city, nor is a click that a
   // panel took and closed under.
   RunState().pointerOverPanels = MouseOverPanels() || Ui().mouseTaken ? 1 : 0;
@@ -238,6 +246,8 @@ void AttachHudPanels() {
   HudPanels();
   InstallHudPanels();
   SetScreenModePanels(&HudScreenModePanels());
+  // This interface ends its player's turns in the auction room (RunInterfaceTask).
+  RunState().ownTurnsEndAtInput = true;
 }
 
 // The program's panels as the overlay and the interface keys see them.

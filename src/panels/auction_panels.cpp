@@ -20,6 +20,7 @@
 #include "panels/panel_links.h"
 #include "panels/player_tokens.h"
 #include "session/auction.h"
+#include "session/ready_barrier.h"
 #include "session/player.h"
 #include "session/scenarios.h"
 #include "session/session_state.h"
@@ -235,19 +236,26 @@ void CAuctionTimerPanel::Build() {
   countdown = kAuctionTurnTime;
 }
 
+// The clock reads its time from the frame it opens in: opened by the bid
+// panel's frame step, after its own, it would show an empty box for a frame.
 void CAuctionTimerPanel::OnOpen() {
   lastVoice = nullptr;
   lastSecond = -1;
+  ShowClock();
 }
 
 int32_t CAuctionTimerPanel::OnEvent(int32_t type, int32_t, int32_t) {
-  if (type != kMsgFrameTick) return 0;
+  if (type == kMsgFrameTick) ShowClock();
+  return 0;
+}
+
+void CAuctionTimerPanel::ShowClock() {
   const CAuction* a = RoomAuction();
-  if (a == nullptr) return 0;
+  if (a == nullptr) return;
   if (!LocalTurn(*a) || a->winner >= 0) {
     timerText.Clear();
     timerText.AddTextId(a->noSale ? kTimerNoSaleText : kTimerWaitingText);
-    return 0;
+    return;
   }
   countdown = AuctionTurnCountdown();
   // Whole seconds rounded up, as the announcement counts: the clock reads 0
@@ -260,7 +268,6 @@ int32_t CAuctionTimerPanel::OnEvent(int32_t type, int32_t, int32_t) {
   lastSecond = second;
   timerText.Clear();
   timerText.AddTextIdArgs1(CountText(lastSecond, kTimerOneSecondText, kTimerSecondsText), lastSecond);
-  return 0;
 }
 
 void CAuctionTimerPanel::Update() {
@@ -341,8 +348,38 @@ bool CAuctionBidPanel::LocalMayAct() const {
   const CPlayer* local = LocalPlayer();
   if (a == nullptr || local == nullptr || a->turn != local->index || a->winner == local->index) return false;
   const AuctionBidder& row = a->rows[local->index];
-  // A clock run out has pulled the player out: the buttons go with it.
-  return !row.passed && !row.pulledOut && actedTurn != CurrentTurn() && !AuctionTurnTimedOut();
+  // A clock run out has pulled the player out: the buttons go with it. While
+  // the room waits for the machines to get ready the game stands still and
+  // the turn's clock does not run: the turn is up once the wait is over.
+  return !row.passed && !row.pulledOut && actedTurn != CurrentTurn() && !AuctionTurnTimedOut() &&
+         !PlayerReadyBarrier().waiting;
+}
+
+void CAuctionBidPanel::ShowTurn() {
+  if (RoomAuction()) {
+    amountText.Clear();
+    if (LocalMayAct()) amountText.AddTextId(kYourBidText);
+  }
+  if (LocalMayAct()) {
+    ShowActions(true);
+    if (timer) timer->Open();
+    if (turnStartCount == 0) {
+      FireTutorialEvent(kTutorialMyTurn);
+      turnStartCount = 1;
+    }
+  } else {
+    if (timer) timer->Close();
+    ShowActions(false);
+    turnStartCount = 0;
+  }
+}
+
+bool CAuctionBidPanel::ClickBegun() const {
+  for (int32_t id = 0; id < 5; ++id) {
+    const CIconButton* b = buttons[size_t(id)];
+    if (b != nullptr && b->visible && b->pressStarted) return true;
+  }
+  return false;
 }
 
 void CAuctionBidPanel::BidRefused(int32_t player) {
@@ -369,23 +406,7 @@ int32_t CAuctionBidPanel::OnEvent(int32_t type, int32_t id, int32_t) {
   }
   if (type == kMsgFrameTick) {
     ++frameCounter;
-    const CAuction* a = RoomAuction();
-    if (a) {
-      amountText.Clear();
-      if (LocalMayAct()) amountText.AddTextId(kYourBidText);
-    }
-    if (LocalMayAct()) {
-      ShowActions(true);
-      if (timer) timer->Open();
-      if (turnStartCount == 0) {
-        FireTutorialEvent(kTutorialMyTurn);
-        turnStartCount = 1;
-      }
-    } else {
-      if (timer) timer->Close();
-      ShowActions(false);
-      turnStartCount = 0;
-    }
+    ShowTurn();
     return 0;
   }
   if (type != kNotifyClicked) return 0;
@@ -403,8 +424,12 @@ int32_t CAuctionBidPanel::OnEvent(int32_t type, int32_t id, int32_t) {
   const Turn turn = CurrentTurn();
   if (id >= kBidPlus50 && id <= kBidPlus500) {
     const int32_t amount = a.price + kBidRaises[id];
-    // One the player cannot pay is not posted: the buttons and the timer stay.
-    if (LocalPlayer()->CanAfford(float(amount), false) && PostAuctionBid(local, amount)) Acted(turn);
+    // One the player cannot pay is not posted: the buttons and the timer
+    // stay, and the player is told why nothing happened.
+    if (!LocalPlayer()->CanAfford(float(amount), false))
+      TellUnpaidBid(amount);
+    else if (PostAuctionBid(local, amount))
+      Acted(turn);
     FireTutorialEvent(kControlBid50 + id);
   } else if (id == kBidPullOut) {
     PostAuctionPullOut(local);

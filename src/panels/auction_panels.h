@@ -110,6 +110,8 @@ class CAuctionTimerPanel : public CPanel {
   int32_t OnEvent(int32_t type, int32_t a, int32_t b) override;
   void Update() override;
   void DrawSelf() override;
+  // The turn's seconds left (or what the room waits for) into the clock.
+  void ShowClock();
 
   CTextRect titleText, timerText;
   UIRect backing, titleRect;
@@ -128,6 +130,11 @@ class CAuctionBidPanel : public CPanel {
   void OnOpen() override;
   void OnClose() override;
   int32_t OnEvent(int32_t type, int32_t a, int32_t b) override;
+  // The buttons and the clock up while this machine's player may move in
+  // the turn that is up, "Your bid!" with them; else neither.
+  void ShowTurn();
+  // A move's button is held down: the click it begins fires as it is let go.
+  bool ClickBegun() const;
   void Update() override;
   void DrawSelf() override;
 

@@ -234,6 +234,9 @@ void ResetHudPanels() {
 void ShowPanelSets(bool, bool inGame, bool auction) {
   GamePanels().shown = inGame;
   AuctionPanels().shown = auction;
+  // The console is the program's: it opens over the auction room too, where
+  // the room's moves may be typed.
+  GamePanels().shownWhileHidden = auction ? &HudPanels().console : nullptr;
 }
 
 void FollowScreenMode(int32_t mode) {

@@ -127,7 +127,8 @@ void OpenStartingHudPanels();
 void ResetHudPanels();
 
 // Which set takes input and is drawn: the auction room shows the auction
-// set only, the front end neither, every other mode the in-game set.
+// set and, over it, the console when open; the front end neither; every
+// other mode the in-game set.
 void ShowPanelSets(bool frontEnd, bool inGame, bool auction);
 void FollowScreenMode(int32_t screenMode);
 // The screen modes' view of the HUD's panels.

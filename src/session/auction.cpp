@@ -9,6 +9,7 @@
 #include "city/local_drafts.h"
 #include "session/save_chunks.h"
 #include "engine/core/console.h"
+#include "engine/core/run_state.h"
 #include "engine/input/camera_controller.h"
 #include "session/chat_log.h"
 #include "session/game_events.h"
@@ -379,16 +380,20 @@ void RefuseUnpaidBid(const AuctionStepMsg& m) {
   Tell(kAuctionBidRefused, m.player.value, m.amount);
   const CPlayer* local = PlayerTable().Local();
   if (local == nullptr || m.player.value != local->index) return;
+  TellUnpaidBid(m.amount);
+}
+
+}  // namespace
+
+void TellUnpaidBid(int32_t amount) {
   char english[128];
   std::snprintf(english, sizeof english, "Your bid of $%d was refused: you cannot pay it, so it does not count.",
-                m.amount);
-  const TextArg args[] = {m.amount};
+                amount);
+  const TextArg args[] = {amount};
   const std::string text = PlayersText(kUnpaidBidText, args, english);
   ConsolePrintF(kConsoleError, "%s", text.c_str());
   ChatLog().AddLine(kChatNotice, text);
 }
-
-}  // namespace
 
 namespace {
 
@@ -518,8 +523,13 @@ constexpr uint32_t kTurnTicks = kAuctionTurnTime / (kCountdownPerSecond / 25);
 // to the delivery lead ahead of it.
 constexpr uint32_t kTurnArrivalSlack = 2 * kMessageDeliveryLead;
 
-// Whether this machine ends the turn of `player` when its count of the turn
-// has run out. A player is pulled out by its own machine's clock, as that
+bool LocalPlayersTurn(const CAuction& a) {
+  const CPlayer* local = PlayerTable().Local();
+  return local != nullptr && local->index == a.turn;
+}
+
+// Whether this machine ends the turn of the player whose turn it is when
+// its count of the turn has run out. A player is pulled out by its own machine's clock, as that
 // machine showed it: a machine that trails its host (slower, or stopped for
 // a moment) still has the time its clock shows, and a move made in it counts.
 // The host ends the turns no machine of their own counts (its computer
@@ -527,28 +537,40 @@ constexpr uint32_t kTurnArrivalSlack = 2 * kMessageDeliveryLead;
 // once that machine's snapshots show it past the turn's end: what it sent
 // before then has arrived (its moves travel ahead of its snapshots). A player
 // whose machine has gone is pulled out by its departure, not by a clock.
-bool EndsTurnHere(int32_t player, uint32_t turnStart) {
-  const CPlayer* local = PlayerTable().Local();
-  if (local != nullptr && local->index == player) return true;
-  return IsAuthority() && PlayerMachineReached(player, turnStart + kTurnTicks + kTurnArrivalSlack);
+bool EndsTurnHere(const CAuction& a, uint32_t turnStart) {
+  if (LocalPlayersTurn(a)) return true;
+  return IsAuthority() && PlayerMachineReached(a.turn, turnStart + kTurnTicks + kTurnArrivalSlack);
 }
 
-// Driven by the logic tick alone; the time-out goes as a game message like
-// any other move, naming its turn, so a move made before it wins. A clock
-// that has run out stays at 0 until the turn passes on.
+// The time-out goes as a game message like any other move, naming its turn,
+// so a move made before it wins.
+bool PostTurnTimeOutIfRunOut() {
+  AuctionHolder& h = Holder();
+  if (h.turnCountdown > 0 || h.timeOutPosted || ScenarioManager().IsTutorialRunning()) return false;
+  // Set first: on the host the move is applied, and the next turn begun, at once.
+  h.timeOutPosted = true;
+  Post(AuctionStepMsg{kAuctionMovePullOut, PlayerIndex{h.record.turn}, h.turnSerial});
+  return true;
+}
+
+// The clock is driven by the logic tick alone. A clock that has run out
+// stays at 0 until the turn passes on.
 void StepTurnTimer() {
   AuctionHolder& h = Holder();
   const CAuction& a = h.record;
   if (!AuctionHumanTurn(a)) return;
   h.turnCountdown = std::max(h.turnCountdown - kCountdownPerSecond / 25, 0);
-  if (h.turnCountdown > 0 || h.timeOutPosted || ScenarioManager().IsTutorialRunning()) return;
-  if (!EndsTurnHere(a.turn, h.turnStart)) return;
-  // Set first: on the host the move is applied, and the next turn begun, at once.
-  h.timeOutPosted = true;
-  Post(AuctionStepMsg{kAuctionMovePullOut, PlayerIndex{a.turn}, h.turnSerial});
+  if (RunState().ownTurnsEndAtInput && LocalPlayersTurn(a)) return;  // EndLocalAuctionTurnIfRunOut
+  if (EndsTurnHere(a, h.turnStart)) PostTurnTimeOutIfRunOut();
 }
 
 }  // namespace
+
+bool EndLocalAuctionTurnIfRunOut() {
+  const AuctionHolder& h = Holder();
+  if (!h.exists || !AuctionHumanTurn(h.record) || !LocalPlayersTurn(h.record)) return false;
+  return PostTurnTimeOutIfRunOut();
+}
 
 int32_t AuctionTurnCountdown() { return Holder().turnCountdown; }
 int32_t AuctionTurnSerial() { return Holder().turnSerial; }

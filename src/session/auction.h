@@ -190,6 +190,16 @@ inline constexpr int32_t kAuctionTurnTime = 800;
 int32_t AuctionTurnCountdown();
 // This machine has posted the time-out of the current turn.
 bool AuctionTurnTimedOut();
+// With an interface (RunState().ownTurnsEndAtInput) this machine's own
+// player's turn does not end at the logic tick its clock runs out but at the
+// interface's next pass, after the clicks that pass reads. The screen the
+// player clicks on may trail the logic by the ticks run since it was drawn
+// (a busy machine runs several in one frame); a click made while it still
+// showed the buttons and the last second counts, as that player's clock
+// said. The time-out still goes as a move naming its turn, so every machine
+// judges alike. True when the time-out was posted (the room's panels then
+// show the turn over).
+bool EndLocalAuctionTurnIfRunOut();
 // The turn is this machine's player's and its clock runs.
 bool LocalAuctionTurnRunning();
 // Counts the turns of the running auction (from 1); a time-out pull-out
@@ -209,6 +219,10 @@ bool PostAuctionBid(int32_t player, int32_t amount);
 bool PostAuctionPass(int32_t player);
 bool PostAuctionPullOut(int32_t player);
 bool PostAuctioneerStep(int32_t stage);
+// Tells this machine's player, on its console and in its chat, that its bid
+// of `amount` does not count because it cannot pay it (refused by the host,
+// or never posted by its own panel).
+void TellUnpaidBid(int32_t amount);
 // Scripts: the player bids the current price plus the raise.
 bool ForceAuctionBid(int32_t player, int32_t raise);
 

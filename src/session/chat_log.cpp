@@ -79,9 +79,12 @@ bool OnDirectPlayChatMessage(int32_t fromDirectPlayId, std::string_view text, bo
   if (!shownHere) return true;
   constexpr int32_t kChatFromText = 4267;
   const std::string line(text);
-  const TextArg args[] = {fromDirectPlayId, line};
+  // Named by the player number every other console line uses (the seat),
+  // not by the transport's number for the machine.
+  const int32_t playerNumber = slot + 1;
+  const TextArg args[] = {playerNumber, line};
   ConsolePrintF(kConsoleReply, "%s",
-                PlayersText(kChatFromText, args, "Chat from player " + std::to_string(fromDirectPlayId) + ": " + line)
+                PlayersText(kChatFromText, args, "Chat from player " + std::to_string(playerNumber) + ": " + line)
                     .c_str());
   ChatLog().AddLine(slot, text);
   return true;

@@ -136,7 +136,15 @@ bool BeginPlayerReadyWait() {
   if (!already) GamePauseState().AddReason(kWaitingForPlayers);
   // A client says it is ready as it gets there: the host, which is ahead of
   // it, waits for that word alone, and ends the wait as the last arrives.
-  if (!Session().host) SendReadyToHost();
+  if (!Session().host) {
+    SendReadyToHost();
+    return true;
+  }
+  // The host is ready itself; with no other person's machine left in the
+  // game there is nobody to wait for, and the game goes on at once.
+  const int32_t own = Session().localSlot;
+  if (own >= 0 && own < kMaxPlayers) b.ready[own] = 1;
+  FinishWhenAllReady();
   return true;
 }
 

@@ -95,7 +95,7 @@ void CPanelManager::FindHovered(CPanel* modalPanel, CPanel*& found) {
     return;
   }
   hovered = nullptr;
-  for (CPanel* p : Panels()) {
+  for (CPanel* p : LivePanels()) {
     if (CWidget* w = p->PickWidget()) {
       hovered = w;
       found = p;
@@ -136,8 +136,21 @@ void CPanelManager::SendMouseMessage(CPanel* found) {
   if (charWaiting && !chars.empty()) chars.pop_front();
 }
 
+bool CPanelManager::ShowsOneWhileHidden() const {
+  if (shown || shownWhileHidden == nullptr || !shownWhileHidden->open) return false;
+  for (const CPanel* p = front; p != nullptr; p = p->next)
+    if (p == shownWhileHidden) return true;
+  return false;
+}
+
+std::vector<CPanel*> CPanelManager::LivePanels() const {
+  if (shown) return Panels();
+  if (ShowsOneWhileHidden()) return {shownWhileHidden};
+  return {};
+}
+
 void CPanelManager::ProcessInput() {
-  if (!shown) {
+  if (!shown && !ShowsOneWhileHidden()) {
     // A hidden set's tooltip would stay over the page that hides it until
     // the mouse moved.
     DropTooltipWidget();
@@ -148,7 +161,7 @@ void CPanelManager::ProcessInput() {
   if (before.right && !m.right) entered = nullptr;
   modalPresent = false;
   CPanel* modalPanel = nullptr;
-  for (CPanel* p : Panels()) {
+  for (CPanel* p : LivePanels()) {
     // The front one of several modal panels (a notice over a name entry)
     // is the one that waits for the player; a closed one waits for nobody.
     if (p->modal && p->open && modalPanel == nullptr) {
@@ -200,6 +213,7 @@ void CPanelManager::SendListKeys(const CPanel* modalPanel) {
 }
 
 void CPanelManager::Draw() {
+  if (ShowsOneWhileHidden()) shownWhileHidden->DrawTree();
   if (!shown) return;
   for (CPanel* p = back; p != nullptr; p = p->previous) p->DrawTree();
   if (CRenderer* r = UiRenderer()) r->SetViewOffset(0.0f, 0.0f, 0.0f);

@@ -45,7 +45,7 @@ class CPanelManager {
   // the set) ends that; PopModal(panel) ends it sooner.
   void PushModal(CPanel* panel);
   void PopModal(CPanel* panel);
-  bool IsMouseOverPanels() const { return shown && hovered != nullptr; }
+  bool IsMouseOverPanels() const { return (shown || ShowsOneWhileHidden()) && hovered != nullptr; }
   // The edit box that had the focus loses it (Deactivate).
   void SetKeyboardFocus(CWidget* editBox);
   void DropTooltipWidget();
@@ -59,6 +59,10 @@ class CPanelManager {
 
   bool modalPresent = false;
   bool shown = true;
+  // One panel of the set that, while open, takes input and is drawn even
+  // while the set is hidden (the console over the auction room, which hides
+  // the HUD but where the console's moves of the auction are typed).
+  CPanel* shownWhileHidden = nullptr;
   CPanel* front = nullptr;
   CPanel* back = nullptr;
   // Emptied by a widget that goes, and by its panel leaving the set.
@@ -77,6 +81,9 @@ class CPanelManager {
   CLayoutEntity* NewEntity(const LayoutModel* model);
 
  private:
+  bool ShowsOneWhileHidden() const;
+  // The panels that take input and are drawn now, from front to back.
+  std::vector<CPanel*> LivePanels() const;
   void PushModal();  // the count, and the set's fade at the first
   void PopModal();
   void FindHovered(CPanel* modalPanel, CPanel*& found);

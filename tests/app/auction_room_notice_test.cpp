@@ -38,6 +38,7 @@
 #include "session/session_state.h"
 #include "session/tick_driver.h"
 #include "started_programs.h"
+#include "ui/buttons.h"
 #include "ui/text_rect.h"
 #include "ui/ui_services.h"
 #include "visuals/overlay/frame_draw.h"
@@ -253,6 +254,30 @@ TEST_F(AuctionRoomNoticeTest, TheWaitingStripGoesAsTheOtherMachineSaysItIsReady)
       [this] { return guest_ && guest_->Gone() ? std::string("the other machine was dropped") : std::string(); }));
   // A network poll comes every 200 ms of the program's clock.
   EXPECT_LE(programMs, 400) << "the strip stayed " << programMs << " ms of the program's clock after the word";
+}
+
+// A host whose only guest has left opens a room that waits for nobody: no
+// frame of the room shows the strip that says the game waits, and the
+// host's turn comes up with its buttons and its clock.
+TEST_F(AuctionRoomNoticeTest, AHostLeftAloneOpensARoomThatWaitsForNobody) {
+  ASSERT_NO_FATAL_FAILURE(StartWithAHeldGuest());
+  const int32_t seat = guest_->Slot();
+  ASSERT_GE(seat, 0);
+  guest_->Leave();
+  guest_.reset();
+  ASSERT_TRUE(PlayUntil([seat] { return !PlayerTable().Get(seat)->inUse; }, "the guest's departure", 120))
+      << Replies();
+  ExecuteConsoleCommand("AUCTION 12 500");
+  ASSERT_TRUE(PlayUntil([] { return GetScreenMode() == kScreenAuction; }, "the auction room", 120)) << Replies();
+  const CAuctionBidPanel& bid = HudPanels().auctionBid;
+  for (int32_t frame = 0; frame < 10; ++frame) {
+    const FrameRecorder drawn = DrawnFrame();
+    EXPECT_EQ(std::count(drawn.flats.begin(), drawn.flats.end(), kPauseStripColour), 0)
+        << "frame " << frame << " of the room shows the strip";
+    EXPECT_FALSE(PlayerReadyBarrier().waiting) << "frame " << frame;
+    Pass();
+  }
+  EXPECT_TRUE(bid.buttons[kBidPlus50]->visible && HudPanels().auctionTimer.open) << "the host's turn is not up";
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ class RawGuest {
     peer_ = enet_host_connect(host_, &to, 1, 0);
   }
   ~RawGuest() { enet_host_destroy(host_); }
+  // Leaves as a program that quits does: its host hears it at once.
+  void Leave() {
+    if (peer_ != nullptr) enet_peer_disconnect_now(peer_, 0);
+    enet_host_flush(host_);
+    peer_ = nullptr;
+    gone_ = true;
+  }
 
   bool Connected() const { return connected_; }
   bool Seated() const { return id_ != 0; }

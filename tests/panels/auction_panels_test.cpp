@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/console.h"
 #include "engine/core/play_warning.h"
 #include "engine/render/soft_renderer.h"
 #include "panels/panel_events.h"
@@ -154,11 +155,21 @@ TEST_F(AuctionPanelsTest, AnUnaffordableRaisePostsNothingAndKeepsTheTurn) {
   EXPECT_TRUE(Hud().auctionTimer.open);
   EXPECT_EQ(Joined(bid.amountText), "Your bid!");
   EXPECT_EQ(Joined(bid.buttons[kBidPlus500]->label), "+" + FormatMoney(500));
+  ChatLog().Clear();
+  std::vector<std::string> console;
+  auto oldSink = SetConsoleSink([&](std::string_view text, int) { console.emplace_back(text); });
   bid.OnEvent(kNotifyClicked, kBidPlus500, 0);
+  SetConsoleSink(oldSink);
   EXPECT_EQ(CurrentAuction()->price, 600);
   EXPECT_EQ(CurrentAuction()->turn, 0);
   EXPECT_TRUE(ActionsShown());
   EXPECT_TRUE(Hud().auctionTimer.open);
+  // Ann is told why nothing happened, in the words a guest whose host
+  // refused such a bid reads: in her chat and on her console.
+  const std::string told = "Your bid of $1100 was refused: you cannot pay it, so it does not count.";
+  ASSERT_EQ(ChatLog().LiveCount(), 1);
+  EXPECT_EQ(ChatLog().Line(0).text, told);
+  EXPECT_EQ(console, std::vector<std::string>{told});
   // What Ann can pay goes out, and the buttons go at once.
   bid.OnEvent(kNotifyClicked, kBidPlus50, 0);
   EXPECT_EQ(CurrentAuction()->price, 650);
@@ -547,6 +558,26 @@ TEST_F(AuctionPanelsTest, TheClockShowsOneSecondUntilTheTurnIsOver) {
   ASSERT_GE(shown.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(shown.end() - 3, shown.end()),
             (std::vector<std::string>{"3 seconds", "2 seconds", "1 second"}));
+}
+
+// While the room waits for the machines to get ready the game stands still:
+// the turn that is up shows no buttons and no clock beside the strip that
+// says so. When the wait ends they come, the clock reading its time in the
+// frame it opens.
+TEST_F(AuctionPanelsTest, ATurnComesUpOnceTheRoomsWaitIsOver) {
+  RoomAtLocalTurn(5000);
+  Session().networkSession = true;
+  PlayerReadyBarrier().waiting = true;  // a guest that has said it is ready
+  CAuctionBidPanel& bid = Bid();
+  bid.OnEvent(kMsgFrameTick, 0, 0);
+  EXPECT_FALSE(ActionsShown());
+  EXPECT_FALSE(Hud().auctionTimer.open);
+  PlayerReadyBarrier().waiting = false;  // the host's last word
+  bid.OnEvent(kMsgFrameTick, 0, 0);
+  EXPECT_TRUE(ActionsShown());
+  ASSERT_TRUE(Hud().auctionTimer.open);
+  EXPECT_EQ(Joined(Hud().auctionTimer.timerText), "16 seconds");
+  Session().networkSession = false;
 }
 
 // In a network game a bid goes to the host, and the buttons go until it

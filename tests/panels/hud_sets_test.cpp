@@ -145,9 +145,15 @@ TEST_F(ScreenModeSetsTest, TheAuctionRoomHidesTheHudWithoutClosingItsPanels) {
   EXPECT_FALSE(GamePanels().shown);
   EXPECT_TRUE(AuctionPanels().shown);
   EXPECT_TRUE(Hud().console.open);
+  // Of the hidden set only the console is drawn, over the room.
+  Renderer().calls.clear();
+  GamePanels().Draw();
+  EXPECT_FALSE(Renderer().calls.empty());
+  ToggleConsole();
   Renderer().calls.clear();
   GamePanels().Draw();
   EXPECT_TRUE(Renderer().calls.empty());
+  ToggleConsole();
   // The hidden set takes no input: its panels are not stepped.
   Hud().time.Open();
   Hud().time.moneyAnimation = 5;

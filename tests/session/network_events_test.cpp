@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/console.h"
 #include "session/game_messages.h"
 #include "session/chat_log.h"
 #include "session/ready_barrier.h"
@@ -197,11 +198,18 @@ TEST_F(NetworkEventsTest, AClientSeatsTheHostsNamesByTheRuleAndDropsAChatWithNoS
   for (int i = 0; i < 6; ++i) EXPECT_STREQ(PlayerTable().SetupRow(i).name, seated[i]) << i;
 
   ChatLog().Clear();
+  std::vector<std::string> console;
+  auto oldSink = SetConsoleSink([&](std::string_view text, int) { console.emplace_back(text); });
   OnDirectPlayChatMessage(6, "from a seat");
   OnDirectPlayChatMessage(77, "from nowhere");
+  SetConsoleSink(oldSink);
   ASSERT_EQ(ChatLog().LiveCount(), 1);
   EXPECT_EQ(ChatLog().Line(0).player, 1);
   EXPECT_STREQ(ChatLog().Line(0).text, "from a seat");
+  // The console names the speaker by the player number players see (seat 2),
+  // never by its machine's network number (6).
+  EXPECT_NE(std::find(console.begin(), console.end(), "Chat from player 2: from a seat"), console.end())
+      << (console.empty() ? "" : console.front());
 }
 
 TEST_F(NetworkEventsTest, ALostSessionEndsTheNetworkGame) {
@@ -269,6 +277,7 @@ TEST_F(NetworkEventsTest, TheHostStopsWaitingForAMachineThatNeverGetsReady) {
 // the last word arrives, and a client ends its own with the host's. The
 // game then stands still no longer than the words take to travel.
 TEST_F(NetworkEventsTest, TheReadyWaitEndsOnEachMachineAsItsLastWordArrives) {
+  Session().host = true;  // the host seats its guest
   OnDirectPlayPlayerCreated(1, "host");
   OnDirectPlayPlayerCreated(7, "guest");
   Session().inGame = true;

@@ -64,6 +64,10 @@ struct GameRunState {
   int32_t startMode = 0;        // 0 game, 1 none, 2 building editor
   bool cleanExit = true;        // cleared by the crash guard
   uint32_t interfaceTicks = 0;
+  // The program's interface ends this machine's own player's auction turns,
+  // after reading the clicks of its pass (EndLocalAuctionTurnIfRunOut in
+  // session/auction.h); without one (a machine alone) the logic tick does.
+  bool ownTurnsEndAtInput = false;
   int32_t pointerOverPanels = 0;
   int32_t interfaceTask = -1;   // task indices in the scheduler
   int32_t logicTask = -1;
