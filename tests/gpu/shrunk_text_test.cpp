@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,7 @@ class ShrunkTextTest : public ::testing::Test {
   // Empty when every column and row of each letter's ink shows as at
   // least half white; else which do not.
   std::string MissingStrokes(const std::vector<uint32_t>& frame, int32_t w, int32_t h) const {
+    if (const char* dump = std::getenv("RC_FRAME_DUMP")) Dump(dump, frame, w, h);
     std::string missing;
     const float perUnitX = float(w) / 640.0f, perUnitY = float(h) / 480.0f;
     auto level = [&](int32_t x, int32_t y) {
@@ -226,6 +228,15 @@ class ShrunkTextTest : public ::testing::Test {
     return missing;
   }
 
+  // The letters' strip of the frame as a grey picture (PGM, top row
+  // first), for looking at a failure.
+  static void Dump(const std::string& name, const std::vector<uint32_t>& frame, int32_t w, int32_t h) {
+    const int32_t s = w / 640, x0 = 150 * s, y0 = 150 * s, x1 = 330 * s, y1 = 180 * s;
+    std::ofstream out(name + "_" + std::to_string(w) + ".pgm", std::ios::binary);
+    out << "P5\n" << x1 - x0 << ' ' << y1 - y0 << "\n255\n";
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) out.put(char(frame[size_t(h - 1 - y) * size_t(w) + size_t(x)] & 0xFF));
+  }
   const Screen* screen_ = nullptr;
   std::vector<uint32_t> texels_;
   std::vector<int32_t> left_;

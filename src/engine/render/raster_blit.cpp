@@ -123,20 +123,23 @@ void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int
           r += c.r, g += c.g, b += c.b;
         }
       if (drawn == 0) continue;
-      // As a colour key shows a texel whole or not at all, a keyed pixel is
-      // drawn whole or left. Taking up to two texels a side it is drawn for
-      // any of them, so a stroke a texel wide stays; taking more (a font
-      // baked for a larger screen, shrunk further) it is drawn where its
-      // texels are half drawn, so a letter's counter and the gap between
-      // two letters stay open.
+      // A keyed pixel taking up to two texels a side is drawn whole for any
+      // of them, so a stroke a texel wide stays. Taking more (a font baked
+      // for a larger screen, shrunk further) it is drawn whole where its
+      // texels are at least half drawn, half over what lies under it where
+      // a third are (an accent, a thin tip), and not at all below that: a
+      // letter's counter and the gap between two letters stay open.
       const int32_t shared = (rows.end - rows.first) * (cols.end - cols.first);
       const bool few = rows.end - rows.first <= 2 && cols.end - cols.first <= 2;
-      if (key && !few && 2 * drawn < shared) continue;
+      const bool whole = !key || few || 2 * drawn >= shared;
+      if (!whole && 3 * drawn < shared) continue;
       uint16_t& pixel = ColourRows[row][col];
-      auto mean = [&](uint32_t sum, int shift) {
-        return uint32_t(float(sum) / float(drawn) * float((tint >> shift) & 0xFFu) / 255.0f + 0.5f);
+      const Rgb under = FromPixel16(pixel);
+      auto mean = [&](uint32_t sum, int shift, uint32_t below) {
+        const uint32_t c = uint32_t(float(sum) / float(drawn) * float((tint >> shift) & 0xFFu) / 255.0f + 0.5f);
+        return whole ? c : (c + below) / 2;
       };
-      pixel = ToPixel16(mean(r, 16) << 16 | mean(g, 8) << 8 | mean(b, 0));
+      pixel = ToPixel16(mean(r, 16, under.r) << 16 | mean(g, 8, under.g) << 8 | mean(b, 0, under.b));
     }
   }
 }
