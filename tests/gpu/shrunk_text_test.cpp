@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/memory.h"
+#include "engine/core/system_settings.h"
 #include "engine/render/d3d_renderer.h"
 #include "engine/render/shader_mode.h"
 #include "engine/render/soft_renderer.h"
@@ -41,10 +42,16 @@ struct Letter {
 const std::vector<Letter> kLetters640 = {
     {"i", {"...", "...", ".#.", ".#.", "...", ".#.", ".#.", ".#.", ".#.", ".#.", "...", "...", "..."}},
     {"B",
-     {".......", ".......", ".......", ".#####.", ".##.##.", ".##.##.", ".#####.", ".##..#.", ".##.##.", ".#####.",
+     {".......", ".......", ".......", ".#####.", ".##o##.", ".##o##.", ".#####.", ".##oo#.", ".##o##.", ".#####.",
       ".......", ".......", "......."}},
     {"e",
      {"......", "......", "......", "......", "..##..", ".####.", "##..##", "######", ".#....", ".####.", "......",
+      "......", "......"}},
+    {"o",
+     {"......", "......", "......", "......", ".####.", "##oo##", "##oo##", "##oo##", "##oo##", ".####.", "......",
+      "......", "......"}},
+    {"d",
+     {"......", "....##", "....##", "....##", ".#####", "##oo##", "##oo##", "##oo##", "##oo##", ".#####", "......",
       "......", "......"}},
 };
 // As the font baker draws them for the 1024-wide screen (font 3), the
@@ -62,14 +69,29 @@ const std::vector<Letter> kLetters1024 = {
     {"i acute and d",
      {"...............", "...............", "...............", "..##...........", "..#.........##.", ".##.........##.", "............##.", "###ooo.####.##.", "###ooo########.", "###ooo###..###.", "###ooo##...###.", "###ooo##....##.", "###ooo##....##.", "###ooo###..###.", "###ooo########.", "###ooo.####.##.", "...............", "...............", "...............", "...............", "..............."}},
 };
-struct Screen {
-  int32_t width, height;
+struct Font {
   const std::vector<Letter>* letters;
   float texelsPerUnit;  // the font's texels to an interface unit
 };
-const Screen kScreens[] = {{640, 480, &kLetters640, 1.0f}, {1024, 768, &kLetters1024, 1.6f}};
+// The font the game loads for the width the renderer leaves in its
+// settings: the software renderer draws at 640 by 480 whatever the window,
+// so it gets the 640 font there too.
+Font FontFor(int32_t width) {
+  return ScreenSizeVariant(width) == 640 ? Font{&kLetters640, 1.0f} : Font{&kLetters1024, 1.6f};
+}
+struct Screen {
+  int32_t width, height;
+};
+const Screen kScreens[] = {{640, 480}, {1024, 768}};
+// How much a heading is made smaller: its cells scaled, then cut by whole
+// units (the chart's "Beneficio en cuatro d\xC3\xADas" in Spanish draws each
+// glyph a unit narrower and shorter).
+struct Shrink {
+  const char* name;
+  float scale, less;
+};
+const Shrink kShrinks[] = {{"three quarters", 0.75f, 0}, {"a unit less", 1.0f, 1}};
 constexpr int32_t kPage = 64;
-constexpr float kShrink = 0.75f;  // the least the chart's heading is made
 
 class ShrunkTextTest : public ::testing::Test {
  protected:
@@ -81,8 +103,9 @@ class ShrunkTextTest : public ::testing::Test {
   }
   // The screen's letters side by side on one page, a blank column between
   // them (bytes R G B A: white ink, clear elsewhere).
-  void MakePage(const Screen& screen) {
-    screen_ = &screen;
+  void MakePage(const Font& font, const Shrink& shrink) {
+    font_ = font;
+    shrink_ = &shrink;
     texels_.assign(size_t(kPage * kPage), 0u);
     left_.clear();
     int32_t x = 1;
@@ -148,7 +171,7 @@ class ShrunkTextTest : public ::testing::Test {
     std::free(pixels);
     return out;
   }
-  const std::vector<Letter>& Letters() const { return *screen_->letters; }
+  const std::vector<Letter>& Letters() const { return *font_.letters; }
   int32_t Wide(size_t i) const { return int32_t(Letters()[i].rows[0].size()); }
   int32_t High(size_t i) const { return int32_t(Letters()[i].rows.size()); }
   struct Rect {
@@ -159,9 +182,10 @@ class ShrunkTextTest : public ::testing::Test {
   // and down (rounded down, as the text system sizes a glyph).
   Rect Place(size_t i) const {
     const float x = float(160 + 32 * int32_t(i)) - 0.5f, y = 160.0f - 0.5f;
-    const float wide = std::round(float(Wide(i)) / screen_->texelsPerUnit);
-    const float high = std::round(float(High(i)) / screen_->texelsPerUnit);
-    return {x, y, x + std::floor(wide * kShrink), y + std::floor(high * kShrink)};
+    const float wide = std::round(float(Wide(i)) / font_.texelsPerUnit);
+    const float high = std::round(float(High(i)) / font_.texelsPerUnit);
+    return {x, y, x + std::floor(wide * shrink_->scale) - shrink_->less,
+            y + std::floor(high * shrink_->scale) - shrink_->less};
   }
   // Empty when every column and row of each letter's ink shows as at
   // least half white; else which do not.
@@ -184,18 +208,20 @@ class ShrunkTextTest : public ::testing::Test {
       auto pixelY = [&](int32_t r) { return int32_t(std::floor(q.y0 * perUnitY + (float(r) + 0.5f) / perPixelV + 0.5f)); };
       const Letter& l = Letters()[i];
       // A texel's middle lies in one pixel's share: that pixel shows it.
-      // Where a pixel takes more than two texels, a stroke two texels wide
+      // Where a pixel takes more than one texel, a stroke two texels thick
+      // may be drawn a pixel thick, the pixel beside an opening left to the
+      // opening: a texel shows in its pixel or in that of an inked texel next
+      // to it. Where a pixel takes more than two, a stroke two texels wide
       // may lie half in one pixel and half in the next, which shows it: a
-      // texel shows in its pixel or in that of an inked texel less than a
-      // pixel from it (two texels).
-      const bool dense = perPixelU > 2.0f || perPixelV > 2.0f;
+      // texel less than a pixel (two texels) from it.
+      const int32_t near = perPixelU > 2.0f || perPixelV > 2.0f ? 2 : perPixelU > 1.0f || perPixelV > 1.0f ? 1 : 0;
       auto inked = [&](int32_t r, int32_t c) {
         return r >= 0 && c >= 0 && r < High(i) && c < Wide(i) && l.rows[size_t(r)][size_t(c)] == '#';
       };
       auto shown = [&](int32_t r, int32_t c) {
         int best = level(pixelX(c), pixelY(r));
-        for (int32_t dy = -2; dense && dy <= 2; ++dy)
-          for (int32_t dx = -2; dx <= 2; ++dx)
+        for (int32_t dy = -near; dy <= near; ++dy)
+          for (int32_t dx = -near; dx <= near; ++dx)
             if (inked(r + dy, c + dx)) best = std::max(best, level(pixelX(c + dx), pixelY(r + dy)));
         return best;
       };
@@ -237,28 +263,31 @@ class ShrunkTextTest : public ::testing::Test {
     for (int32_t y = y0; y < y1; ++y)
       for (int32_t x = x0; x < x1; ++x) out.put(char(frame[size_t(h - 1 - y) * size_t(w) + size_t(x)] & 0xFF));
   }
-  const Screen* screen_ = nullptr;
+  Font font_{};
+  const Shrink* shrink_ = nullptr;
   std::vector<uint32_t> texels_;
   std::vector<int32_t> left_;
   ShaderMode shader_{};
 };
 
-// Each screen size on each renderer: the letters baked for it, shrunk.
-TEST_F(ShrunkTextTest, EveryStrokeAndOpeningOfALetterShrunkToThreeQuartersIsDrawnOnBothRenderers) {
+// Each screen size on each renderer: the letters of the font the game loads
+// for it, shrunk as a heading is.
+TEST_F(ShrunkTextTest, EveryStrokeAndOpeningOfAShrunkLetterIsDrawnOnBothRenderers) {
   for (const Screen& screen : kScreens) {
     SCOPED_TRACE(std::to_string(screen.width) + " by " + std::to_string(screen.height));
-    MakePage(screen);
     RendererSettings settings{};
     settings.width = screen.width;
     settings.height = screen.height;
     settings.windowed = 1;
     settings.texBitDepth = 32;
-    {
+    for (const Shrink& shrink : kShrinks) {
+      SCOPED_TRACE(shrink.name);
       SCOPED_TRACE("Software");
       auto soft = CreateSoftwareRenderer();
       RendererSettings ownSettings = settings;  // the software renderer sets its own size in them
       ASSERT_TRUE(soft->Open(nullptr, nullptr, &ownSettings));
       SetRenderer(soft.get());
+      MakePage(FontFor(ownSettings.width), shrink);
       int32_t w = 0, h = 0;
       const std::vector<uint32_t> frame = Draw(*soft, w, h);
       ASSERT_FALSE(frame.empty());
@@ -266,7 +295,6 @@ TEST_F(ShrunkTextTest, EveryStrokeAndOpeningOfALetterShrunkToThreeQuartersIsDraw
       soft->Close();
       SetRenderer(nullptr);
     }
-    SCOPED_TRACE("OpenGL");
     auto old = platform::SetGpuSystemFactory([] { return platform::CreateGlGpuSystem(); });
     D3DForgetEnumeration();
     auto hard = std::make_unique<CD3DRenderer>();
@@ -275,12 +303,17 @@ TEST_F(ShrunkTextTest, EveryStrokeAndOpeningOfALetterShrunkToThreeQuartersIsDraw
       GTEST_SKIP() << "no OpenGL 3.3 context here";
     }
     SetRenderer(hard.get());
-    int32_t w = 0, h = 0;
-    const std::vector<uint32_t> frame = Draw(*hard, w, h);
-    ASSERT_FALSE(frame.empty());
-    EXPECT_EQ(w, screen.width);
-    EXPECT_EQ(MissingStrokes(frame, w, h), "");
-    hard->ReleaseTexturePages();
+    for (const Shrink& shrink : kShrinks) {
+      SCOPED_TRACE(shrink.name);
+      SCOPED_TRACE("OpenGL");
+      MakePage(FontFor(settings.width), shrink);
+      int32_t w = 0, h = 0;
+      const std::vector<uint32_t> frame = Draw(*hard, w, h);
+      ASSERT_FALSE(frame.empty());
+      EXPECT_EQ(w, screen.width);
+      EXPECT_EQ(MissingStrokes(frame, w, h), "");
+      hard->ReleaseTexturePages();
+    }
     hard->Close();
     SetRenderer(nullptr);
     platform::SetGpuSystemFactory(old);
