@@ -113,12 +113,14 @@ bool KeyedPixelDrawn(const uint16_t* texels, int32_t textureSize, const PixelTex
       if (!drawn(u, v)) continue;
       const bool first = u == p.cols.first, top = v == p.rows.first;
       // The texel shares the pixel with an opening beside it (above it),
-      // and the stroke goes on into the next pixel, which shows it.
+      // and the stroke goes on into the next pixel, which takes that one
+      // texel alone and so shows it.
       const int32_t inU = first ? u + 1 : u - 1, outU = first ? u - 1 : u + 1;
       const int32_t inV = top ? v + 1 : v - 1, outV = top ? v - 1 : v + 1;
       const bool shownBeside =
-          pairCols && !drawn(inU, v) && (first ? p.leftAlone : p.rightAlone) && drawn(outU, v);
-      const bool shownAbove = pairRows && !drawn(u, inV) && (top ? p.upAlone : p.downAlone) && drawn(u, outV);
+          pairCols && !pairRows && !drawn(inU, v) && (first ? p.leftAlone : p.rightAlone) && drawn(outU, v);
+      const bool shownAbove =
+          pairRows && !pairCols && !drawn(u, inV) && (top ? p.upAlone : p.downAlone) && drawn(u, outV);
       if (!shownBeside && !shownAbove) return true;
     }
   return false;
