@@ -166,19 +166,7 @@ inline int PixelsOfColour(const uint32_t* pixels, const UIRect& r, uint32_t colo
 }
 
 // The screen rect of a text's visible lines, as wide as its widest.
-inline UIRect LinesRect(CTextRect& t) {
-  t.Layout();
-  const CLayoutEntity* m = t.OwnerModel();
-  const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
-  const int32_t lines = std::min(t.LineCount() - t.firstLine, t.visibleLines);
-  float x1 = 1e9f, x2 = -1e9f;
-  for (int32_t i = t.firstLine; i < t.firstLine + lines; ++i) {
-    x1 = std::min(x1, float(t.lineX[size_t(i)]));
-    x2 = std::max(x2, float(t.lineX[size_t(i)] + t.ShownLineWidth(i)));
-  }
-  const float top = float(t.lineTop) + oy;
-  return UIRect{x1 + ox, top, x2 + ox, top + float(lines * t.lineHeight), 0.5f};
-}
+inline UIRect LinesRect(CTextRect& t) { return t.LinesOnScreen(); }
 
 // A text as the software renderer drew it into a frame, and what lies
 // right behind it: the glyphs are the pixels of about the text's colour in

@@ -389,7 +389,9 @@ class GameHoverWorld : public CHoverWorld {
 void ShowHoveredObject() {
   static GameHoverWorld world;
   HoverInfo().SetWorld(&world);
-  if (const CEntity* hovered = HoveredObject())
+  // A plot being dragged is read by its outline: no name stands over it.
+  const CEntity* hovered = LotDragState().active ? nullptr : HoveredObject();
+  if (hovered)
     HoverInfo().SetPickedObject(hovered, g_HoveredBuilding ? g_HoveredBuilding->Id : -1, false);
   else
     HoverInfo().ClearPickedObject();

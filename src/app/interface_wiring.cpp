@@ -259,7 +259,8 @@ class GameInterfacePanels : public InterfacePanels {
     DrawInterface([] {
       // The chat line belongs to the city's screens: the front end (the
       // lobby has its own chat box) never shows it.
-      if (RunState().gameRunning && GetScreenMode() != kScreenMenu) DrawChatOverlay();
+      // It is read beside the panels, not through a see-through one's box.
+      if (RunState().gameRunning && GetScreenMode() != kScreenMenu) DrawChatOverlay(PanelBoxes());
       // The lots a new building may take lie in the city, under the panels.
       if (GamePanels().shown) HudPanels().construction.DrawLotMarkers();
       AuctionPanels().Draw();
@@ -270,7 +271,11 @@ class GameInterfacePanels : public InterfacePanels {
   bool Typing() override { return IsConsoleOpen() || HudPanels().chat.open; }
   bool MouseOverPanels() override { return ::MouseOverPanels(); }
   void ViewChanged() override { HudPanels().viewButtons.UpdateIcon(); }
-  std::vector<UIRect> ShownPanelRects() override {
+  std::vector<UIRect> ShownPanelRects() override { return PanelBoxes(); }
+
+ private:
+  // The boxes of the panels shown, the HUD's and the auction room's.
+  static std::vector<UIRect> PanelBoxes() {
     std::vector<UIRect> rects;
     const CPanelManager* sets[] = {&GamePanels(), &AuctionPanels()};
     for (const CPanelManager* set : sets) {

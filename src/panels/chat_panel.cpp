@@ -237,25 +237,27 @@ UIRect AuctionRoomNoticeArea() { return UIRect{kRoomLogX, kRoomLogY, kRoomLogRig
 namespace {
 
 // Under the row's glyphs whole, which may be taller than the row.
-void DrawNoticeBacking(CTextSystem& text, float x, float y, const std::string& row) {
+UIRect RowBacking(CTextSystem& text, float x, float y, const std::string& row) {
   TextRect drawn;
   text.MeasureString(drawn, 0, 0, row);
   const float height = std::max(kLogRowHeight, float(drawn.height));
-  DrawRect2DSolid(UIRect{x - kNoticeBackingMargin, y, x + float(drawn.width) + kNoticeBackingMargin, y + height},
-                  kNoticeBacking, 0.5f);
+  return UIRect{x - kNoticeBackingMargin, y, x + float(drawn.width) + kNoticeBackingMargin, y + height, 0.5f};
 }
 
 }  // namespace
 
-void DrawChatLog(const CChatLog& log, const UIRect& area, bool noticesOnly) {
+void DrawChatLog(const CChatLog& log, const UIRect& area, bool noticesOnly, const std::vector<UIRect>& keepOff) {
   CTextSystem* text = Ui().text;
   const int n = log.LiveCount();
   if (text == nullptr || n == 0) return;
   CPlayerTable& players = PlayerTable();
   char line[kChatTextSize + kPlayerNameSize + 4];
-  // Newest first from the bottom up, until the area is full.
-  int row = int((area.y2 - area.y1) / kLogRowHeight);
-  for (int i = n - 1; i >= 0 && row > 0; --i) {
+  // Newest first from the bottom up, as many rows as the area holds; a
+  // row that would fall in a panel's box goes up past it, above the area
+  // if need be, while the screen lasts.
+  int room = int((area.y2 - area.y1) / kLogRowHeight), row = room;
+  auto top = [&] { return area.y1 + float(row - 1) * kLogRowHeight; };
+  for (int i = n - 1; i >= 0 && room > 0; --i) {
     const ChatLine& chat = log.Line(i);
     if (chat.life <= 0) continue;
     const bool notice = chat.player == kChatNotice;
@@ -268,19 +270,27 @@ void DrawChatLog(const CChatLog& log, const UIRect& area, bool noticesOnly) {
     const std::vector<std::string> rows = WrapChatText(line, area.x2 - area.x1);
     // The room's few rows show whole notices: a name cut from its "to get
     // ready" reads as another notice.
-    if (noticesOnly && int(rows.size()) > row) break;
+    if (noticesOnly && int(rows.size()) > room) break;
     SelectFont2D(kChatFont);
-    for (int r = int(rows.size()) - 1; r >= 0 && row > 0; --r, --row) {
-      const float y = area.y1 + float(row - 1) * kLogRowHeight;
-      if (notice) DrawNoticeBacking(*text, area.x1, y, rows[size_t(r)]);
-      text->DrawString(area.x1, y, rows[size_t(r)], &colour);
+    for (int r = int(rows.size()) - 1; r >= 0 && room > 0; --r, --row, --room) {
+      const std::string& shown = rows[size_t(r)];
+      auto inAPanel = [&] {
+        const UIRect b = RowBacking(*text, area.x1, top(), shown);
+        return std::any_of(keepOff.begin(), keepOff.end(), [&](const UIRect& p) { return Overlap(b, p); });
+      };
+      while (top() >= 0.0f && inAPanel()) --row;
+      if (top() < 0.0f) return;
+      // Every row is read over a dark backing, a player's over the
+      // brightest city or a busy street as a notice is.
+      DrawRect2DSolid(RowBacking(*text, area.x1, top(), shown), kNoticeBacking, 0.5f);
+      text->DrawString(area.x1, top(), shown, &colour);
     }
   }
 }
 
-void DrawChatOverlay() {
+void DrawChatOverlay(const std::vector<UIRect>& panels) {
   // The room shows no chat, but a wait for another machine is said there
   // as in the city: the players would not learn whom they wait for.
   if (Session().gameState == kGameStateAuction) DrawChatLog(ChatLog(), AuctionRoomNoticeArea(), true);
-  else DrawChatLog(ChatLog(), ChatLogArea());
+  else DrawChatLog(ChatLog(), ChatLogArea(), false, panels);
 }

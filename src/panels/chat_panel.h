@@ -66,11 +66,15 @@ std::vector<std::string> WrapChatText(std::string_view line, float width);
 // bidders' tags.
 UIRect AuctionRoomNoticeArea();
 // Rows of ten units fill the area. Each live line "name: text" in its
-// player's token colour (a notice of the game's own alone, over a dark
-// backing), oldest first, wrapped to the area's width, the newest ending
-// at the area's bottom; rows above the area are left out. `noticesOnly`
-// leaves the players' lines out and shows only notices that fit whole.
-void DrawChatLog(const CChatLog& log, const UIRect& area, bool noticesOnly = false);
-// The log at its place over the game view; in the auction room its
-// notices alone, at the room's place for them.
-void DrawChatOverlay();
+// player's token colour (a notice of the game's own in its own), over a
+// dark backing, oldest first, wrapped to the area's width, the newest
+// ending at the area's bottom; a row that would meet one of `keepOff` (the
+// panels' boxes) goes up past it, and rows above the area are left out.
+// `noticesOnly` leaves the players' lines out and shows only notices that
+// fit whole.
+void DrawChatLog(const CChatLog& log, const UIRect& area, bool noticesOnly = false,
+                 const std::vector<UIRect>& keepOff = {});
+// The log at its place over the game view, clear of the boxes of the
+// panels shown (`panels`); in the auction room its notices alone, at the
+// room's place for them.
+void DrawChatOverlay(const std::vector<UIRect>& panels = {});

@@ -179,13 +179,30 @@ UIRect CHoverInfo::KeptOffMessages(UIRect box, const CWidget& control) {
   return UIRect{box.x1, box.y1, box.x1, box.y1, box.depth};
 }
 
+namespace {
+
+// The lists and the lines of the texts shown under `w` and its siblings,
+// on the screen; not the control's own.
+void TextsInView(CWidget* w, const CWidget& control, std::vector<UIRect>& out) {
+  for (; w; w = w->nextSibling) {
+    if (!w->visible || w == &control) continue;
+    if (auto* text = dynamic_cast<CTextRect*>(w)) {
+      if (text->LineCount() > 0) out.push_back(text->LinesOnScreen());
+    } else if (dynamic_cast<const CRichTextBase*>(w)) {
+      out.push_back(MovedRect(w->Rect(), w->OwnerModel()));
+    }
+    TextsInView(w->firstChild, control, out);
+  }
+}
+
+}  // namespace
+
 UIRect CHoverInfo::KeptOffLinesBelow(UIRect box, const CWidget& control) {
   const CPanel* panel = control.ownerPanel;
   if (panel == nullptr || panel->LayoutEntity() == nullptr) return box;
-  // The panel's lists and texts in view.
+  // The panel's lists and texts in view, however deep in it.
   std::vector<UIRect> lines;
-  for (const CWidget* w = panel->firstChild; w; w = w->nextSibling)
-    if (w->visible && dynamic_cast<const CRichTextBase*>(w)) lines.push_back(MovedRect(w->Rect(), w->OwnerModel()));
+  TextsInView(panel->firstChild, control, lines);
   auto clear = [&](const UIRect& b) { return OnScreenClearOf(b, lines); };
   if (clear(box)) return box;
   const UIRect p = MovedRect(panel->bounds, panel->LayoutEntity());

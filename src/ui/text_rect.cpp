@@ -608,6 +608,22 @@ void CTextRect::FillToFitOrCut(const std::function<void(CTextRect&)>& fill) {
   visibleLines = 1;
 }
 
+UIRect CTextRect::LinesOnScreen() {
+  Layout();
+  const CLayoutEntity* m = OwnerModel();
+  const float ox = m ? m->x : 0.0f, oy = m ? m->y : 0.0f;
+  const int32_t first = std::clamp(firstLine, 0, LineCount());
+  const int32_t shown = std::min(LineCount() - first, visibleLines);
+  float left = 1e9f, right = -1e9f;
+  for (int32_t i = first; i < first + shown; ++i) {
+    left = std::min(left, float(lineX[size_t(i)]));
+    right = std::max(right, float(lineX[size_t(i)] + ShownLineWidth(i)));
+  }
+  if (shown <= 0) left = right = 0.0f;
+  const float top = float(lineTop) + oy;
+  return UIRect{left + ox, top, right + ox, top + float(std::max(0, shown) * lineHeight), 0.5f};
+}
+
 void CTextRect::ComputeExtent() {
   Layout();
   int32_t widest = 0;

@@ -200,6 +200,8 @@ class CTextRect : public CWidget {
   std::string LineText(int32_t line) const;  // in the game's code page
   // (mouse y - y1) / lineHeight + firstLine, -1 past the lines.
   int32_t GetLineUnderMouse() const;
+  // Where the visible lines stand on the screen, as wide as the widest.
+  UIRect LinesOnScreen();
   // Draws the visible lines at the origin's position.
   void Draw(const CLayoutEntity* origin);
   // The layout, made when needed (drawing does it too).

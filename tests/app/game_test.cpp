@@ -53,6 +53,8 @@
 #include "visuals/overlay/cut_scene.h"
 #include "engine/input/camera_controller.h"
 #include "engine/input/input_device.h"
+#include "ui/hover_info.h"
+#include "visuals/camera/city_picking.h"
 #include "visuals/camera/game_camera.h"
 #include "visuals/overlay/interface_task.h"
 #include "engine/scene/entity.h"
@@ -726,3 +728,29 @@ TEST_F(GameTest, TheCameraLockAndTrackerCommands) {
   SelectedObject() = nullptr;
   ClearCameraTracker();
 }
+
+namespace {
+
+// The city's name for what the mouse is over stands over the city, but not
+// over a plot being dragged, whose outline the player reads: the hover
+// step of the game names what is under the mouse, and names nothing
+// while a plot is dragged there.
+TEST_F(GameTest, TheCitysHoverNameStandsDownWhileAPlotIsDragged) {
+  CEntity thing{};
+  CEntity* block = &thing;
+  HoveredObject() = block;
+  ShowHoveredObject();
+  EXPECT_EQ(HoverInfo().pickedObject, block);
+  EXPECT_TRUE(HoverInfo().shown);
+  LotDragState().active = true;
+  ShowHoveredObject();
+  EXPECT_EQ(HoverInfo().pickedObject, nullptr);
+  EXPECT_FALSE(HoverInfo().shown);
+  LotDragState().active = false;
+  ShowHoveredObject();
+  EXPECT_EQ(HoverInfo().pickedObject, block);
+  HoveredObject() = nullptr;
+  ShowHoveredObject();
+}
+
+}  // namespace

@@ -1,21 +1,27 @@
 // Text made smaller to fit its box, drawn by both renderers into a window of
-// 640 by 480: the letters of the small bold face as the game bakes it
-// for 640 by 480 ("i", "B", "e", whose strokes are a texel wide), drawn at
-// three quarters of their size as a heading fitted by shrinking is, each
-// over black in the interface's shader. Every column and every row of a
-// letter's ink lands on the screen as at least half of the text's white:
-// no stroke falls between two pixels' samples.
+// 640 by 480 and of 1024 by 768: the letters of the small bold face as the
+// game bakes it for each ("i", "B", "e", whose strokes are a texel wide at
+// 640; "B", "o", "d", "e" and "id" at 1024, whose texels the software
+// renderer, drawing the interface at 640 by 480, shrinks twice as much),
+// drawn at three quarters of their size as a heading fitted by shrinking
+// is, each over black in the interface's shader. Every column and every row
+// of a letter's ink lands on the screen as at least half of the text's
+// white: no stroke falls between two pixels' samples; and every opening (a
+// letter's counter, the gap between two letters) shows below half in one
+// pixel at least: no counter is filled, no two letters run together.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/memory.h"
+#include "engine/core/system_settings.h"
 #include "engine/render/d3d_renderer.h"
 #include "engine/render/shader_mode.h"
 #include "engine/render/soft_renderer.h"
@@ -29,21 +35,63 @@ namespace {
 
 struct Letter {
   const char* name;
-  std::vector<std::string> rows;  // '#' ink
+  std::vector<std::string> rows;  // '#' ink, 'o' an opening that must show
 };
 
 // As the font baker draws them for the 640-wide screen (font 3).
-const Letter kLetters[] = {
+const std::vector<Letter> kLetters640 = {
     {"i", {"...", "...", ".#.", ".#.", "...", ".#.", ".#.", ".#.", ".#.", ".#.", "...", "...", "..."}},
     {"B",
-     {".......", ".......", ".......", ".#####.", ".##.##.", ".##.##.", ".#####.", ".##..#.", ".##.##.", ".#####.",
+     {".......", ".......", ".......", ".#####.", ".##o##.", ".##o##.", ".#####.", ".##oo#.", ".##o##.", ".#####.",
       ".......", ".......", "......."}},
     {"e",
      {"......", "......", "......", "......", "..##..", ".####.", "##..##", "######", ".#....", ".####.", "......",
       "......", "......"}},
+    {"o",
+     {"......", "......", "......", "......", ".####.", "##oo##", "##oo##", "##oo##", "##oo##", ".####.", "......",
+      "......", "......"}},
+    {"d",
+     {"......", "....##", "....##", "....##", ".#####", "##oo##", "##oo##", "##oo##", "##oo##", ".#####", "......",
+      "......", "......"}},
 };
+// As the font baker draws them for the 1024-wide screen (font 3), the
+// counters and the gap between "\xED" and "d" (as "d\xEDas" sets them)
+// marked; not the "e"'s, smaller than a pixel of the software renderer.
+const std::vector<Letter> kLetters1024 = {
+    {"B",
+     {"...........", "...........", "...........", "...........", ".######....", ".########..", ".###oo###..", ".###ooo###.", ".###ooo##..", ".########..", ".########..", ".###ooo###.", ".###ooo###.", ".###ooo###.", ".#########.", ".#######...", "...........", "...........", "...........", "...........", "..........."}},
+    {"o",
+     {"..........", "..........", "..........", "..........", "..........", "..........", "..........", "...####...", "..######..", ".###oo###.", ".##oooo##.", ".##oooo##.", ".##oooo##.", ".###oo###.", ".########.", "..######..", "..........", "..........", "..........", "..........", ".........."}},
+    {"d",
+     {"..........", "..........", "..........", "..........", ".......##.", ".......##.", ".......##.", "..####.##.", ".########.", ".###oo###.", ".##ooo###.", ".##oooo##.", ".##oooo##.", ".###oo###.", ".########.", "..####.##.", "..........", "..........", "..........", "..........", ".........."}},
+    {"e",
+     {"..........", "..........", "..........", "..........", "..........", "..........", "..........", "...####...", "..######..", ".###..###.", ".##...###.", ".########.", ".##.......", ".###....#.", ".########.", "..#######.", "..........", "..........", "..........", "..........", ".........."}},
+    {"i acute and d",
+     {"...............", "...............", "...............", "..##...........", "..#.........##.", ".##.........##.", "............##.", "###ooo.####.##.", "###ooo########.", "###ooo###..###.", "###ooo##...###.", "###ooo##....##.", "###ooo##....##.", "###ooo###..###.", "###ooo########.", "###ooo.####.##.", "...............", "...............", "...............", "...............", "..............."}},
+};
+struct Font {
+  const std::vector<Letter>* letters;
+  float texelsPerUnit;  // the font's texels to an interface unit
+};
+// The font the game loads for the width the renderer leaves in its
+// settings: the software renderer draws at 640 by 480 whatever the window,
+// so it gets the 640 font there too.
+Font FontFor(int32_t width) {
+  return ScreenSizeVariant(width) == 640 ? Font{&kLetters640, 1.0f} : Font{&kLetters1024, 1.6f};
+}
+struct Screen {
+  int32_t width, height;
+};
+const Screen kScreens[] = {{640, 480}, {1024, 768}};
+// How much a heading is made smaller: its cells scaled, then cut by whole
+// units (the chart's "Beneficio en cuatro d\xC3\xADas" in Spanish draws each
+// glyph a unit narrower and shorter).
+struct Shrink {
+  const char* name;
+  float scale, less;
+};
+const Shrink kShrinks[] = {{"three quarters", 0.75f, 0}, {"a unit less", 1.0f, 1}};
 constexpr int32_t kPage = 64;
-constexpr float kShrink = 0.75f;  // the least the chart's heading is made
 
 class ShrunkTextTest : public ::testing::Test {
  protected:
@@ -52,11 +100,16 @@ class ShrunkTextTest : public ::testing::Test {
     IgnoreDriverAllocations(true);
     MemoryManager().Init(16 << 20, 16);
     TexSysCreate();
-    // The letters side by side on one page, a blank column between them
-    // (bytes R G B A: white ink, clear elsewhere).
+  }
+  // The screen's letters side by side on one page, a blank column between
+  // them (bytes R G B A: white ink, clear elsewhere).
+  void MakePage(const Font& font, const Shrink& shrink) {
+    font_ = font;
+    shrink_ = &shrink;
     texels_.assign(size_t(kPage * kPage), 0u);
+    left_.clear();
     int32_t x = 1;
-    for (const Letter& l : kLetters) {
+    for (const Letter& l : Letters()) {
       left_.push_back(x);
       for (size_t r = 0; r < l.rows.size(); ++r)
         for (size_t c = 0; c < l.rows[r].size(); ++c)
@@ -101,14 +154,14 @@ class ShrunkTextTest : public ::testing::Test {
     r.SetShader(0);
     std::vector<Vec3> quads;
     std::vector<TexCoord> coords;
-    for (size_t i = 0; i < std::size(kLetters); ++i) {
+    for (size_t i = 0; i < Letters().size(); ++i) {
       const Rect q = Place(i);
       quads.insert(quads.end(), {{q.x0, q.y0, 0.5f}, {q.x1, q.y0, 0.5f}, {q.x1, q.y1, 0.5f}, {q.x0, q.y1, 0.5f}});
       const float u0 = float(left_[i]) / kPage, u1 = float(left_[i] + Wide(i)) / kPage;
       const float v0 = 1.0f / kPage, v1 = float(1 + High(i)) / kPage;
       coords.insert(coords.end(), {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
     }
-    const std::vector<uint32_t> white(std::size(kLetters), 0xFFFFFFFFu);
+    const std::vector<uint32_t> white(Letters().size(), 0xFFFFFFFFu);
     r.DrawTexturedQuadsShaded(quads.data(), int32_t(white.size()), coords.data(), 0, white.data());
     r.EndOverlay();
     r.Present();
@@ -118,21 +171,26 @@ class ShrunkTextTest : public ::testing::Test {
     std::free(pixels);
     return out;
   }
-  static int32_t Wide(size_t i) { return int32_t(kLetters[i].rows[0].size()); }
-  static int32_t High(size_t i) { return int32_t(kLetters[i].rows.size()); }
+  const std::vector<Letter>& Letters() const { return *font_.letters; }
+  int32_t Wide(size_t i) const { return int32_t(Letters()[i].rows[0].size()); }
+  int32_t High(size_t i) const { return int32_t(Letters()[i].rows.size()); }
   struct Rect {
     float x0, y0, x1, y1;
   };
   // Where a letter is drawn (640 by 480 units): its corner on the half
-  // pixel, as the glyph batcher puts it, three quarters of its texels
-  // across and down (rounded down, as the text system sizes a glyph).
+  // pixel, as the glyph batcher puts it, three quarters of its cell across
+  // and down (rounded down, as the text system sizes a glyph).
   Rect Place(size_t i) const {
     const float x = float(160 + 32 * int32_t(i)) - 0.5f, y = 160.0f - 0.5f;
-    return {x, y, x + std::floor(float(Wide(i)) * kShrink), y + std::floor(float(High(i)) * kShrink)};
+    const float wide = std::round(float(Wide(i)) / font_.texelsPerUnit);
+    const float high = std::round(float(High(i)) / font_.texelsPerUnit);
+    return {x, y, x + std::floor(wide * shrink_->scale) - shrink_->less,
+            y + std::floor(high * shrink_->scale) - shrink_->less};
   }
   // Empty when every column and row of each letter's ink shows as at
   // least half white; else which do not.
   std::string MissingStrokes(const std::vector<uint32_t>& frame, int32_t w, int32_t h) const {
+    if (const char* dump = std::getenv("RC_FRAME_DUMP")) Dump(dump, frame, w, h);
     std::string missing;
     const float perUnitX = float(w) / 640.0f, perUnitY = float(h) / 480.0f;
     auto level = [&](int32_t x, int32_t y) {
@@ -140,7 +198,7 @@ class ShrunkTextTest : public ::testing::Test {
       const uint32_t p = frame[size_t(h - 1 - y) * size_t(w) + size_t(x)];
       return int(std::min({p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF}));
     };
-    for (size_t i = 0; i < std::size(kLetters); ++i) {
+    for (size_t i = 0; i < Letters().size(); ++i) {
       const Rect q = Place(i);
       // Texels to a pixel, and the pixel (centres on whole numbers) a
       // texel's middle falls in.
@@ -148,71 +206,119 @@ class ShrunkTextTest : public ::testing::Test {
       const float perPixelV = float(High(i)) / ((q.y1 - q.y0) * perUnitY);
       auto pixelX = [&](int32_t c) { return int32_t(std::floor(q.x0 * perUnitX + (float(c) + 0.5f) / perPixelU + 0.5f)); };
       auto pixelY = [&](int32_t r) { return int32_t(std::floor(q.y0 * perUnitY + (float(r) + 0.5f) / perPixelV + 0.5f)); };
-      const Letter& l = kLetters[i];
+      const Letter& l = Letters()[i];
       // A texel's middle lies in one pixel's share: that pixel shows it.
+      // Where a pixel takes more than one texel, a stroke two texels thick
+      // may be drawn a pixel thick, the pixel beside an opening left to the
+      // opening: a texel shows in its pixel or in that of an inked texel next
+      // to it. Where a pixel takes more than two, a stroke two texels wide
+      // may lie half in one pixel and half in the next, which shows it: a
+      // texel less than a pixel (two texels) from it.
+      const int32_t near = perPixelU > 2.0f || perPixelV > 2.0f ? 2 : perPixelU > 1.0f || perPixelV > 1.0f ? 1 : 0;
+      auto inked = [&](int32_t r, int32_t c) {
+        return r >= 0 && c >= 0 && r < High(i) && c < Wide(i) && l.rows[size_t(r)][size_t(c)] == '#';
+      };
+      auto shown = [&](int32_t r, int32_t c) {
+        int best = level(pixelX(c), pixelY(r));
+        for (int32_t dy = -near; dy <= near; ++dy)
+          for (int32_t dx = -near; dx <= near; ++dx)
+            if (inked(r + dy, c + dx)) best = std::max(best, level(pixelX(c + dx), pixelY(r + dy)));
+        return best;
+      };
       for (int32_t c = 0; c < Wide(i); ++c) {
-        int best = 0, inked = 0;
+        int best = 0, ink = 0;
         for (int32_t r = 0; r < High(i); ++r) {
           if (l.rows[size_t(r)][size_t(c)] != '#') continue;
-          ++inked;
-          best = std::max(best, level(pixelX(c), pixelY(r)));
+          ++ink;
+          best = std::max(best, shown(r, c));
         }
-        if (inked && best < 128) missing += std::string(" ") + l.name + " column " + std::to_string(c) + " (" + std::to_string(best) + ")";
+        if (ink && best < 128) missing += std::string(" ") + l.name + " column " + std::to_string(c) + " (" + std::to_string(best) + ")";
       }
       for (int32_t r = 0; r < High(i); ++r) {
-        int best = 0, inked = 0;
+        int best = 0, ink = 0;
         for (int32_t c = 0; c < Wide(i); ++c) {
           if (l.rows[size_t(r)][size_t(c)] != '#') continue;
-          ++inked;
-          best = std::max(best, level(pixelX(c), pixelY(r)));
+          ++ink;
+          best = std::max(best, shown(r, c));
         }
-        if (inked && best < 128) missing += std::string(" ") + l.name + " row " + std::to_string(r) + " (" + std::to_string(best) + ")";
+        if (ink && best < 128) missing += std::string(" ") + l.name + " row " + std::to_string(r) + " (" + std::to_string(best) + ")";
       }
+      // An opening shows where one pixel holding the middle of one of its
+      // texels stays below half.
+      int darkest = 255, marked = 0;
+      for (int32_t r = 0; r < High(i); ++r)
+        for (int32_t c = 0; c < Wide(i); ++c)
+          if (l.rows[size_t(r)][size_t(c)] == 'o') ++marked, darkest = std::min(darkest, level(pixelX(c), pixelY(r)));
+      if (marked && darkest >= 128) missing += std::string(" ") + l.name + " filled (" + std::to_string(darkest) + ")";
     }
     return missing;
   }
 
+  // The letters' strip of the frame as a grey picture (PGM, top row
+  // first), for looking at a failure.
+  static void Dump(const std::string& name, const std::vector<uint32_t>& frame, int32_t w, int32_t h) {
+    const int32_t s = w / 640, x0 = 150 * s, y0 = 150 * s, x1 = 330 * s, y1 = 180 * s;
+    std::ofstream out(name + "_" + std::to_string(w) + ".pgm", std::ios::binary);
+    out << "P5\n" << x1 - x0 << ' ' << y1 - y0 << "\n255\n";
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) out.put(char(frame[size_t(h - 1 - y) * size_t(w) + size_t(x)] & 0xFF));
+  }
+  Font font_{};
+  const Shrink* shrink_ = nullptr;
   std::vector<uint32_t> texels_;
   std::vector<int32_t> left_;
   ShaderMode shader_{};
 };
 
-TEST_F(ShrunkTextTest, EveryStrokeOfALetterShrunkToThreeQuartersIsDrawnOnBothRenderers) {
-  RendererSettings settings{};
-  settings.width = 640;
-  settings.height = 480;
-  settings.windowed = 1;
-  settings.texBitDepth = 32;
-  {
-    SCOPED_TRACE("Software");
-    auto soft = CreateSoftwareRenderer();
-    ASSERT_TRUE(soft->Open(nullptr, nullptr, &settings));
-    SetRenderer(soft.get());
-    int32_t w = 0, h = 0;
-    const std::vector<uint32_t> frame = Draw(*soft, w, h);
-    ASSERT_FALSE(frame.empty());
-    EXPECT_EQ(MissingStrokes(frame, w, h), "");
-    soft->Close();
+// Each screen size on each renderer: the letters of the font the game loads
+// for it, shrunk as a heading is.
+TEST_F(ShrunkTextTest, EveryStrokeAndOpeningOfAShrunkLetterIsDrawnOnBothRenderers) {
+  for (const Screen& screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.width) + " by " + std::to_string(screen.height));
+    RendererSettings settings{};
+    settings.width = screen.width;
+    settings.height = screen.height;
+    settings.windowed = 1;
+    settings.texBitDepth = 32;
+    for (const Shrink& shrink : kShrinks) {
+      SCOPED_TRACE(shrink.name);
+      SCOPED_TRACE("Software");
+      auto soft = CreateSoftwareRenderer();
+      RendererSettings ownSettings = settings;  // the software renderer sets its own size in them
+      ASSERT_TRUE(soft->Open(nullptr, nullptr, &ownSettings));
+      SetRenderer(soft.get());
+      MakePage(FontFor(ownSettings.width), shrink);
+      int32_t w = 0, h = 0;
+      const std::vector<uint32_t> frame = Draw(*soft, w, h);
+      ASSERT_FALSE(frame.empty());
+      EXPECT_EQ(MissingStrokes(frame, w, h), "");
+      soft->Close();
+      SetRenderer(nullptr);
+    }
+    auto old = platform::SetGpuSystemFactory([] { return platform::CreateGlGpuSystem(); });
+    D3DForgetEnumeration();
+    auto hard = std::make_unique<CD3DRenderer>();
+    if (!hard->Open(nullptr, nullptr, &settings)) {
+      platform::SetGpuSystemFactory(old);
+      GTEST_SKIP() << "no OpenGL 3.3 context here";
+    }
+    SetRenderer(hard.get());
+    for (const Shrink& shrink : kShrinks) {
+      SCOPED_TRACE(shrink.name);
+      SCOPED_TRACE("OpenGL");
+      MakePage(FontFor(settings.width), shrink);
+      int32_t w = 0, h = 0;
+      const std::vector<uint32_t> frame = Draw(*hard, w, h);
+      ASSERT_FALSE(frame.empty());
+      EXPECT_EQ(w, screen.width);
+      EXPECT_EQ(MissingStrokes(frame, w, h), "");
+      hard->ReleaseTexturePages();
+    }
+    hard->Close();
     SetRenderer(nullptr);
-  }
-  SCOPED_TRACE("OpenGL");
-  auto old = platform::SetGpuSystemFactory([] { return platform::CreateGlGpuSystem(); });
-  D3DForgetEnumeration();
-  auto hard = std::make_unique<CD3DRenderer>();
-  if (!hard->Open(nullptr, nullptr, &settings)) {
     platform::SetGpuSystemFactory(old);
-    GTEST_SKIP() << "no OpenGL 3.3 context here";
+    D3DForgetEnumeration();
   }
-  SetRenderer(hard.get());
-  int32_t w = 0, h = 0;
-  const std::vector<uint32_t> frame = Draw(*hard, w, h);
-  ASSERT_FALSE(frame.empty());
-  EXPECT_EQ(MissingStrokes(frame, w, h), "");
-  hard->ReleaseTexturePages();
-  hard->Close();
-  SetRenderer(nullptr);
-  platform::SetGpuSystemFactory(old);
-  D3DForgetEnumeration();
 }
 
 }  // namespace

@@ -9,12 +9,16 @@
 #include "city/local_drafts.h"
 #include "city/economy_fixture.h"
 #include "engine/core/scheduler.h"
+#include "panels/chat_panel.h"
+#include "session/chat_log.h"
 #include "session/event_queue.h"
 #include "session/game_clock.h"
 #include "ui/buttons.h"
 #include "ui/drop_down.h"
 #include "ui/interface_frame.h"
+#include "ui/draw_2d.h"
 #include "ui/money_format.h"
+#include "white_text_backing.h"
 
 namespace {
 
@@ -213,6 +217,50 @@ TEST_F(BusinessPanelTest, RentPanelStepsTheRentAndSendsOnClose) {
   EXPECT_TRUE(rent.buttons[CRentPanel::kRaise]->disabled);
   rent.OnEvent(kNotifyClicked, CRentPanel::kRaise, 0);
   EXPECT_NEAR(BusinessDraftOf(home).Rent, 0.1f, 1e-6f);
+}
+
+// A player's chat line over the city reads over the brightest city, on the
+// frame the software renderer drew and on the hardware renderer's blend,
+// and none of its letters stands in the box of the rent panel open over
+// the log's place: the line goes up past it.
+TEST_F(BusinessPanelTest, AChatLineReadsOverTheCityAndStandsClearOfTheRentPanel) {
+  CRentPanel& rent = Hud().rent;
+  Select(OpenHome(1));
+  OpenBusinessPanelForSelection();
+  for (int step = 0; rent.animating && step < 1000; ++step) rent.StepAnimation();
+  ASSERT_TRUE(rent.open);
+  const UIRect box = MovedRect(rent.bounds, rent.LayoutEntity());
+  ASSERT_TRUE(Overlap(box, ChatLogArea())) << "the rent panel stands off the log's place " << box.x1 << "," << box.y1 << "," << box.x2 << "," << box.y2;
+  ChatLog().Clear();
+  ChatLog().AddLine(0, "hola a todos");
+  const std::vector<UIRect> boxes = {box};
+  const std::vector<DrawnGlyph> letters = GlyphsDrawnBy([&] { DrawChatOverlay(boxes); });
+  ASSERT_FALSE(letters.empty()) << "the line is not drawn; the panel " << box.x1 << "," << box.y1 << "," << box.x2 << "," << box.y2;
+  UIRect line{1e9f, 1e9f, -1e9f, -1e9f, 0.5f};
+  for (const DrawnGlyph& g : letters) {
+    EXPECT_FALSE(Overlap(g.rect, box)) << "a letter at " << g.rect.x1 << "," << g.rect.y1 << " in the rent panel";
+    line = {std::min(line.x1, g.rect.x1), std::min(line.y1, g.rect.y1), std::max(line.x2, g.rect.x2),
+            std::max(line.y2, g.rect.y2), 0.5f};
+  }
+  CSoftwareRenderer soft;
+  ASSERT_TRUE(OpenSoftwareWithInterfacePages(soft));
+  auto draw = [&] {
+    DrawRect2DSolid(UIRect{0, 0, 640, 480, 1.9f}, 0xFFFFFFFFu, 1.9f);  // the brightest city
+    DrawChatOverlay(boxes);
+  };
+  uint32_t* pixels = DrawnBySoftware(soft, draw);
+  ASSERT_NE(pixels, nullptr);
+  RectRecorder recorder;
+  DrawnInto(recorder, draw);
+  const uint32_t colour = letters.front().colour;
+  const DrawnText drawn = MeasureDrawnText(pixels, line, colour);
+  const LeastContrast least = LeastContrastBehind(pixels, recorder.rects, drawn, colour);
+  std::free(pixels);
+  soft.Close();
+  ChatLog().Clear();
+  EXPECT_GT(drawn.glyphPixels, 10) << "the line is not drawn";
+  EXPECT_GE(least.soft, kReadableContrast) << "software: " << std::hex << drawn.drawn << " on " << least.softBacking;
+  EXPECT_GE(least.hard, kReadableContrast) << "hardware: on " << std::hex << least.hardBacking;
 }
 
 // The arrows repeat by the interface's time, whatever the game's speed and

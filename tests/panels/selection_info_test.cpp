@@ -588,6 +588,54 @@ TEST_F(SelectionInfoTest, ALeaseWonAtAuctionLeavesTheRightsViewOpen) {
   EXPECT_EQ(page().rightsMessage->LineText(0).substr(0, 20), text(1203).substr(0, 20));
 }
 
+// The hammer's tooltip, the pointer resting on the key, keeps off the words
+// of the rights view ("Ask the city to prepare them."), a text nested in
+// the panel, in English and in French: the box drawn for it covers none of
+// the letters the panel draws there.
+TEST_F(SelectionInfoTest, TheHammersTooltipKeepsOffTheRightsViewsWords) {
+  CPlayer* ada = AddPlayer("Ada", 0, 50000);
+  const int32_t block = OrdinaryBlock();
+  ada->TakeBlock(block, 1000);
+  PanelsHand hand;
+  for (const char* language : {"usa", "f"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(LoadInterfaceFonts(language, 640));
+    CreateHudPanelSets();
+    panel().Open();
+    for (int step = 0; panel().animating && step < 1000; ++step) panel().StepAnimation();
+    Select(block);
+    ClickMode(2);
+    ASSERT_EQ(page().view, kBlockViewRights);
+    CTextRect& words = *page().rightsMessage;
+    ASSERT_GT(words.LineCount(), 0);
+    const UIRect wordsBox = MovedRect(words.Rect(), words.OwnerModel());
+    std::vector<UIRect> letters;
+    for (const DrawnGlyph& g : GlyphsDrawnBy([&] { panel().DrawTree(); }))
+      if (Overlap(g.rect, wordsBox)) letters.push_back(g.rect);
+    ASSERT_FALSE(letters.empty()) << "the rights view draws no words";
+    CIconButton* hammer = panel().ModeButton(2);
+    const UIRect r = MovedRect(hammer->Rect(), hammer->OwnerModel());
+    hand.hand.MoveTo(0, 0);
+    hand.hand.MoveTo((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    hand.hand.MoveTo((r.x1 + r.x2) / 2 + 1, (r.y1 + r.y2) / 2);
+    ASSERT_EQ(HoverInfo().tooltipWidget, hammer);
+    for (int i = 0; i <= kHoverShowAfterFrames; ++i) HoverInfo().CountFrame();
+    RectRecorder recorder;
+    DrawnInto(recorder, [] { HoverInfo().Draw(); });
+    ASSERT_FALSE(recorder.rects.empty()) << "no tooltip drawn";
+    const Vec3* c = recorder.rects.front().corners;
+    const UIRect tip{std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x),
+                     std::max(c[0].y, c[2].y), 0.5f};
+    for (const UIRect& l : letters)
+      EXPECT_FALSE(Overlap(tip, l)) << "the tooltip " << tip.x1 << "," << tip.y1 << "-" << tip.x2 << "," << tip.y2
+                                    << " covers a letter at " << l.x1 << "," << l.y1;
+    hand.hand.MoveTo(0, 0);
+    ClickMode(0);
+  }
+  ASSERT_TRUE(LoadInterfaceFonts("usa", 640));
+  CreateHudPanelSets();
+}
+
 TEST_F(SelectionInfoTest, PeriodArrowsWrap) {
   const int32_t block = OrdinaryBlock();
   AddBusiness(block, 0, 0, 10);

@@ -1,6 +1,7 @@
 // Colour conversion to the 16-bit target and the tinted sprite blits.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/render/raster.h"
 
@@ -88,6 +89,43 @@ void PixelRange(float from, float to, int32_t low, int32_t high, int32_t& first,
   end = std::min(high, int32_t(std::ceil(to + 0.5f)));
 }
 
+// Whether a keyed pixel taking at most two texels a side is drawn. Drawing
+// it for any drawn texel filled a letter's one-texel counter and the gap
+// between two letters wherever a pixel took the counter with the stroke
+// beside it (a heading a sixth narrower than the font drawn it); drawing it
+// for none would lose a one-texel stroke the same way. So a drawn texel
+// counts unless the pixel takes it with a clear texel beside it (or above
+// or below it) and the texel's neighbour beyond the pixel on that line is
+// drawn too and taken alone by its own pixel: that pixel shows the stroke,
+// and this one is left to the opening.
+struct PixelTexels {
+  Span cols, rows;
+  bool leftAlone, rightAlone, upAlone, downAlone;  // the neighbour pixels take one texel
+};
+
+bool KeyedPixelDrawn(const uint16_t* texels, int32_t textureSize, const PixelTexels& p, uint16_t key) {
+  auto drawn = [&](int32_t u, int32_t v) {
+    return u >= 0 && v >= 0 && u < textureSize && v < textureSize && (texels[v * textureSize + u] & key);
+  };
+  const bool pairCols = p.cols.end - p.cols.first == 2, pairRows = p.rows.end - p.rows.first == 2;
+  for (int32_t v = p.rows.first; v < p.rows.end; ++v)
+    for (int32_t u = p.cols.first; u < p.cols.end; ++u) {
+      if (!drawn(u, v)) continue;
+      const bool first = u == p.cols.first, top = v == p.rows.first;
+      // The texel shares the pixel with an opening beside it (above it),
+      // and the stroke goes on into the next pixel, which takes that one
+      // texel alone and so shows it.
+      const int32_t inU = first ? u + 1 : u - 1, outU = first ? u - 1 : u + 1;
+      const int32_t inV = top ? v + 1 : v - 1, outV = top ? v - 1 : v + 1;
+      const bool shownBeside =
+          pairCols && !pairRows && !drawn(inU, v) && (first ? p.leftAlone : p.rightAlone) && drawn(outU, v);
+      const bool shownAbove =
+          pairRows && !pairCols && !drawn(u, inV) && (top ? p.upAlone : p.downAlone) && drawn(u, outV);
+      if (!shownBeside && !shownAbove) return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int32_t textureSize,
@@ -108,10 +146,23 @@ void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int
     const float a = std::max(p - 0.5f, low), b = std::min(p + 0.5f, high);
     return MiddlesIn(start + (a - low) * perPixel, start + (b - low) * perPixel, size);
   };
+  // A neighbour pixel off the rectangle takes none of its texels.
+  int32_t firstCol, endCol, firstRow, endRow;
+  PixelRange(to.x0, to.x1, INT32_MIN / 2, INT32_MAX / 2, firstCol, endCol);
+  PixelRange(to.y0, to.y1, INT32_MIN / 2, INT32_MAX / 2, firstRow, endRow);
+  auto aloneAt = [&](int32_t p, int32_t first, int32_t end, float low, float high, float start, float perPixel) {
+    if (p < first || p >= end) return false;
+    const Span s = spanOf(float(p), low, high, start, perPixel);
+    return s.end - s.first == 1;
+  };
+  auto tinted = [tint](uint32_t c, int shift) { return float(c) * float((tint >> shift) & 0xFFu) / 255.0f; };
   for (int32_t row = top; row < bottom; ++row) {
     const Span rows = spanOf(float(row), to.y0, to.y1, v0, perPixelV);
     for (int32_t col = left; col < right; ++col) {
       const Span cols = spanOf(float(col), to.x0, to.x1, u0, perPixelU);
+      const bool few = rows.end - rows.first <= 2 && cols.end - cols.first <= 2;
+      uint16_t& pixel = ColourRows[row][col];
+      const Rgb under = FromPixel16(pixel);
       int32_t drawn = 0;
       uint32_t r = 0, g = 0, b = 0;
       for (int32_t v = rows.first; v < rows.end; ++v)
@@ -123,11 +174,27 @@ void BlitSpriteShrunkKey(const SpriteScreenRect& to, const uint16_t* texels, int
           r += c.r, g += c.g, b += c.b;
         }
       if (drawn == 0) continue;
-      uint16_t& pixel = ColourRows[row][col];
-      auto mean = [&](uint32_t sum, int shift) {
-        return uint32_t(float(sum) / float(drawn) * float((tint >> shift) & 0xFFu) / 255.0f + 0.5f);
+      if (key && few && drawn < (rows.end - rows.first) * (cols.end - cols.first) &&
+          !KeyedPixelDrawn(texels, textureSize,
+                           {cols, rows, aloneAt(col - 1, firstCol, endCol, to.x0, to.x1, u0, perPixelU),
+                            aloneAt(col + 1, firstCol, endCol, to.x0, to.x1, u0, perPixelU),
+                            aloneAt(row - 1, firstRow, endRow, to.y0, to.y1, v0, perPixelV),
+                            aloneAt(row + 1, firstRow, endRow, to.y0, to.y1, v0, perPixelV)},
+                           key))
+        continue;
+      // A keyed pixel taking more than two texels a side (a font baked for a
+      // larger screen, shrunk further) is drawn whole where its texels are
+      // at least half drawn, half over what lies under it where a third are
+      // (an accent, a thin tip), and not at all below that: a letter's
+      // counter and the gap between two letters stay open.
+      const int32_t shared = (rows.end - rows.first) * (cols.end - cols.first);
+      const bool whole = !key || few || 2 * drawn >= shared;
+      if (!whole && 3 * drawn < shared) continue;
+      auto mean = [&](uint32_t sum, int shift, uint32_t below) {
+        const uint32_t c = uint32_t(tinted(sum, shift) / float(drawn) + 0.5f);
+        return whole ? c : (c + below) / 2;
       };
-      pixel = ToPixel16(mean(r, 16) << 16 | mean(g, 8) << 8 | mean(b, 0));
+      pixel = ToPixel16(mean(r, 16, under.r) << 16 | mean(g, 8, under.g) << 8 | mean(b, 0, under.b));
     }
   }
 }
