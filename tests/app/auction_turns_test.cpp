@@ -201,6 +201,16 @@ class AuctionTurnsTest : public InProcessGameTest {
   static bool ButtonsUp() { return Bid().buttons[0]->visible && Bid().buttons[4]->visible && HudPanels().auctionTimer.open; }
   static std::string Tag(int32_t player) { return Text(Bid().status[size_t(player)]); }
   static std::string TopLine() { return Text(HudPanels().auctionTop.bidText); }
+  // Our turn two seconds in without the buttons and the clock, unless we
+  // have moved in it: then they stay down until our move arrives, which on
+  // a machine trailing its host may take a while of our own clock.
+  static std::string OursWithoutButtons(int32_t me) {
+    const CAuction* a = Room();
+    const bool moved = Bid().actedTurn == CAuctionBidPanel::Turn{AuctionSerial(), AuctionTurnSerial()};
+    if (a == nullptr || a->turn != me || moved || AuctionTurnCountdown() >= kAuctionTurnTime - 100 || ButtonsUp())
+      return std::string();
+    return "the turn is ours for two seconds (tag \"" + Tag(me) + "\") with no buttons or clock";
+  }
   // The seconds the clock shows (-1 when it shows none).
   static int32_t ClockShows() {
     int32_t seconds = -1;
@@ -228,9 +238,7 @@ class AuctionTurnsTest : public InProcessGameTest {
       const CAuction* a = Room();
       if (a == nullptr) return std::string("the room closed");
       if (a->rows[me].pulledOut) return "pulled out without buttons (tag \"" + Tag(me) + "\")";
-      if (a->turn == me && AuctionTurnCountdown() < kAuctionTurnTime - 100 && !ButtonsUp())
-        return "the turn is ours for two seconds (tag \"" + Tag(me) + "\") with no buttons or clock";
-      return std::string();
+      return OursWithoutButtons(me);
     }));
   }
 
@@ -499,9 +507,7 @@ class AuctionDepartureTest : public AuctionTurnsTest, public testing::WithParamI
         return "the host says \"" + host_.substr(host_.rfind('\n', at) + 1, host_.find('\n', at) - host_.rfind('\n', at) - 1) + "\"";
       const CAuction* a = Room();
       if (a == nullptr) return std::string("the room closed");
-      if (a->turn == me && AuctionTurnCountdown() < kAuctionTurnTime - 100 && !ButtonsUp())
-        return "the turn is ours for two seconds (tag \"" + Tag(me) + "\") with no buttons or clock";
-      return std::string();
+      return OursWithoutButtons(me);
     }));
   }
 };
@@ -588,10 +594,7 @@ TEST_P(SinglePlayerAuctionsTest, EveryTurnShowsItsButtons) {
     while (Room()) {
       ASSERT_TRUE(PlayUntil([] { return !Room() || ButtonsUp(); }, what + ": our turn or the end", [me] {
         const CAuction* a = Room();
-        if (a && a->turn == me && a->winner < 0 && !a->rows[me].pulledOut &&
-            AuctionTurnCountdown() < kAuctionTurnTime - 100 && !ButtonsUp())
-          return "the turn is ours for two seconds (tag \"" + Tag(me) + "\") with no buttons or clock";
-        return std::string();
+        return a && a->winner < 0 && !a->rows[me].pulledOut ? OursWithoutButtons(me) : std::string();
       }, 240));
       if (!Room()) break;
       ++turns;
