@@ -134,8 +134,10 @@ void CPanel::BindLayout(CLayoutEntity* model, const char* hotArea, const char* d
   frameCount = openFrames = withModel ? std::max<int32_t>(model->model->FrameCount(), 1) : 1;
   SelectLayoutFrame(frameCount);
   animating = open = settling = reopen = false;
-  // Bound again (a panel set released and made anew): built afresh.
-  if (built) DeleteTree();
+  // Bound again (a panel set released and made anew): built afresh. The
+  // release marks the panel unbuilt but leaves its widgets, which would
+  // otherwise stay under the new ones and take their clicks.
+  DeleteTree();
   Build();
   built = true;
 }

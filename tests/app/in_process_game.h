@@ -28,6 +28,7 @@
 #include "engine/core/run_state.h"
 #include "engine/core/system_settings.h"
 #include "engine/files/save_game.h"
+#include "frontend/front_end.h"
 #include "frontend/network_pages.h"
 #include "panels/hud_panels.h"
 #include "session/save_chunks.h"
@@ -89,8 +90,10 @@ class InProcessGameTest : public ::testing::Test {
     }
     CreateEngineSystems();  // the night windows' texture
     // Whatever an earlier test of this process left, the game starts from
-    // the program's one reset.
+    // the program's one reset, with no menu page open (the program starts
+    // with none; the reset leaves the city's screen mode).
     TheGame().Reset();
+    ResetFrontEnd();
   }
 
   // OpenGame, then the menus as the command line's FRONTEND has them, drawn

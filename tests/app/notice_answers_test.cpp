@@ -19,6 +19,7 @@
 #include "engine/recording_renderer.h"
 #include "engine/scene/texture.h"
 #include "frontend/front_end.h"
+#include "visuals/overlay/frame_draw.h"
 #include "in_process_game.h"
 #include "input_hand.h"
 #include "platform/input.h"
@@ -198,7 +199,9 @@ TEST_F(NoticeAnswersTest, NoticesOfEveryGrowthAnswerTheirWholeOkAndTheKeys) {
         for (int32_t s = 0; s < n; ++s) text += " This sentence makes the notice one line longer or so.";
         ReportErrorF(1, "%s", text.c_str());
         Step();
-        ASSERT_TRUE(NoticeOpen());
+        ASSERT_TRUE(NoticeOpen()) << "screen mode " << GetScreenMode() << " startup finished "
+                                  << RunState().startupFinished << " game running " << RunState().gameRunning
+                                  << " captured " << WarningsCaptured();
         if (n <= 6) ExpectTheWholeMessageShown();
         const UIRect ok = DrawnOk();
         const float middleX = (ok.x1 + ok.x2) / 2, middleY = (ok.y1 + ok.y2) / 2;

@@ -631,4 +631,29 @@ TEST_F(PanelTest, HudSetBindsInItsFixedOrder) {
   for (CPanel* p : panels) EXPECT_EQ(p->LayoutEntity(), nullptr);
 }
 
+// A set released and made anew (the game shut down and started again in
+// one run) builds each of its panels afresh: the panel has the widgets of
+// one build, and a click under a button finds the button the panel keeps.
+TEST_F(PanelTest, AHudSetMadeAgainHoldsOneBuildOfEachPanel) {
+  struct ButtonPanel : CHudPanel {
+    CIconButton* button = nullptr;
+    void Build() override {
+      CHudPanel::Build();
+      button = CreateIconButton(7, 10, 10, 50, 30);
+    }
+  } chat;
+  CGamePanelManager set;
+  set.InstallHudPanel(kHudChat, &chat);
+  for (int32_t made = 1; made <= 2; ++made) {
+    SCOPED_TRACE("made " + std::to_string(made) + " times");
+    set.SetLayoutModels(std::vector<LayoutModel>(kHudModelCount, model_));
+    set.CreatePanels();
+    int32_t children = 0;
+    for (const CWidget* w = chat.firstChild; w != nullptr; w = w->nextSibling) ++children;
+    EXPECT_EQ(children, 1);
+    EXPECT_EQ(chat.firstChild, chat.button);
+    set.ReleasePanels();
+  }
+}
+
 }  // namespace
