@@ -33,6 +33,10 @@ function(rc_tests name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE RC_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              RC_GAME_ROOT="${RC_GAME_ROOT}")
+  # Line tables only: a failing test's backtrace still names its lines, and
+  # the test programs build in less than half the time full debug
+  # information takes (the game's own libraries keep it).
+  target_compile_options(${name} PRIVATE -g1)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "CITYRUN_HEADLESS=1")
 endfunction()
