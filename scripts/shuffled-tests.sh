@@ -23,15 +23,16 @@ hang_limit=${RC_SHUFFLE_HANG_SECONDS:-3600}
 echo "== shuffled single-process run of $build, seed $seed"
 mapfile -t programs < <(find "$build/tests" -maxdepth 2 -type f -name '*_tests' -perm -u+x | sort)
 run_one() {
-  local program=$1 seed=$2 logs=$3 name
+  local program=$1 seed=$2 logs=$3 name start
   name=$(basename "$program")
+  start=$SECONDS
   # Each program runs from its own folder, as ctest runs it.
   if (cd "$(dirname "$program")" &&
       timeout --kill-after=30 "$hang_limit" "./$name" --gtest_shuffle --gtest_random_seed="$seed" \
         >"$logs/$name.log" 2>&1); then
-    echo "passed $name"
+    echo "passed $name in $((SECONDS - start)) s"
   else
-    echo "FAILED $name"
+    echo "FAILED $name after $((SECONDS - start)) s"
   fi
 }
 export -f run_one
