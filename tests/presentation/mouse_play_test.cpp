@@ -942,7 +942,13 @@ class MousePlayProgram : public TestGameProgram {
     const bool menu = start == Start::kMenu || start == Start::kQuitQuestion;
     if (InGameMenu()->open != menu) EnterFrontEnd();
     if (start == Start::kQuitQuestion && !QuestionUp()) InGameMenu()->OnEvent(kNotifyClicked, 3, 0);
-    if (start == Start::kPrompt && !HudPanels().prompt.open) HudPanels().time.ShowGoalPrompt();
+    if (start == Start::kPrompt && !HudPanels().prompt.open) {
+      HudPanels().time.ShowGoalPrompt();
+      // It waits for the click: on a busy machine the frames that come
+      // between the aim and the press can hold the twenty seconds after
+      // which the prompt would close by itself.
+      HudPanels().prompt.SetTimeout(0);
+    }
     return InGameMenu()->open == menu && QuestionUp() == (start == Start::kQuitQuestion) &&
            HudPanels().prompt.open == (start == Start::kPrompt);
   }
