@@ -633,7 +633,7 @@ TEST_F(PanelTest, HudSetBindsInItsFixedOrder) {
 
 // A set released and made anew (the game shut down and started again in
 // one run) builds each of its panels afresh: the panel has the widgets of
-// one build, and a click under a button finds the button the panel keeps.
+// one build, its first (the one a click finds) the button the panel keeps.
 TEST_F(PanelTest, AHudSetMadeAgainHoldsOneBuildOfEachPanel) {
   struct ButtonPanel : CHudPanel {
     CIconButton* button = nullptr;
