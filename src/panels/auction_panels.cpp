@@ -323,6 +323,7 @@ void CAuctionBidPanel::Reset() {
   SetQuickAuction(false);
   turnStartCount = 0;
   actedTurn = {};
+  HideTags();
   for (int32_t id = 0; id < 3; ++id) {
     buttons[size_t(id)]->SetLabelIdArg(kBidButtonText, FormatMoney(kBidRaises[id]));
   }
@@ -333,6 +334,7 @@ void CAuctionBidPanel::Reset() {
 // the first raise).
 void CAuctionBidPanel::OnOpen() {
   actedTurn = {};
+  HideTags();
   buttons[kBidQuickSwitch]->visible = !Session().networkSession;
   StandTutorLeftOf(MovedRect(backing, LayoutEntity()).x1);
 }
@@ -480,8 +482,7 @@ void ShowBidderStatus(CTextRect& status, int32_t text, int32_t bid) {
 // The tags follow the figures on screen: each frame from the room's view.
 void CAuctionBidPanel::PlaceTags() {
   const CAuction* a = RoomAuction();
-  leaderShown = false;
-  tagShown.fill(false);
+  HideTags();
   if (a == nullptr) return;
   // The tags and the marker keep off the room's other panels (the map and
   // the block's layout at the left, the banner, the clock) and this panel's
@@ -508,6 +509,13 @@ void CAuctionBidPanel::PlaceTags() {
     clear.push_back(MovedBy(box, move));
     ShowTag(i, t);
   }
+}
+
+// The last room's tags and marker stand where its figures stood: a room
+// opened again, or a new game, shows none until it places its own.
+void CAuctionBidPanel::HideTags() {
+  tagShown.fill(false);
+  leaderShown = false;
 }
 
 void CAuctionBidPanel::ShowTag(int32_t i, const BidderTag& t) {

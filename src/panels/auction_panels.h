@@ -150,6 +150,7 @@ class CAuctionBidPanel : public CPanel {
   // Puts seat i's tag at t (the room places them over the figures each
   // frame), and draws the tags shown.
   void ShowTag(int32_t i, const BidderTag& t);
+  void HideTags();
   void DrawTags();
   // Its texts' lines, its title strip and the bidders' tags.
   void DrawnFigures(float x, float y, std::vector<UIRect>& out) const override;

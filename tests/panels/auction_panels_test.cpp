@@ -4,9 +4,12 @@
 // sale banner that stays up, and the panels following the auction's events.
 #include "panels_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/console.h"
 #include "engine/core/play_warning.h"
@@ -774,6 +777,30 @@ TEST_F(AuctionPanelsTest, ThePanelsFollowTheAuctionAndTheBannerStaysUp) {
   EXPECT_FALSE(Hud().auctionBid.open);
   EXPECT_FALSE(Hud().auctionMap.open);
   EXPECT_FALSE(Hud().auctionLayout.open);
+}
+
+// The tags stand over the figures of the room that placed them: a room
+// opened again, or a new game's, shows none of the last room's (the tags
+// are also the figures tooltips and pointers keep off) until it places its
+// own.
+TEST_F(AuctionPanelsTest, ARoomOpenedAgainOrANewGameShowsNoTagOfTheLastRoom) {
+  AddPlayer("Ann", 0);
+  AddPlayer("Bob", 1);
+  CAuctionBidPanel& bid = Bid();
+  const std::vector<std::pair<const char*, std::function<void()>>> ways{
+      {"room opened again", [&] { bid.Close(), bid.Open(); }},
+      {"new game", [] { ResetHudPanels(); }},
+  };
+  for (const auto& [way, done] : ways) {
+    const BidderTag tag = BidderTagAt(320, 240, false);
+    bid.ShowTag(1, tag);
+    done();
+    std::vector<UIRect> figures;
+    bid.DrawnFigures(0, 0, figures);
+    EXPECT_TRUE(std::none_of(figures.begin(), figures.end(), [&](const UIRect& r) {
+      return r.x1 == tag.tag.x1 && r.y1 == tag.tag.y1 && r.x2 == tag.tag.x2 && r.y2 == tag.tag.y2;
+    })) << way << ": Bob's tag of the last room still shown";
+  }
 }
 
 // When an auction opens in a network game the room waits for every machine,
