@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/console.h"
+#include "ui/draw_2d.h"
 #include "ui/edit_box.h"
 #include "ui/panel_manager.h"
 
@@ -12,6 +13,8 @@ namespace {
 // The history's font: small enough for a good part of the 30 lines.
 constexpr int32_t kHistoryFont = 2;
 constexpr float kStampX1 = 480, kStampY1 = 55, kStampX2 = 640, kStampY2 = 95;
+constexpr float kStampMargin = 3;
+constexpr uint32_t kStampBacking = 0xF0000000u;
 
 // The reply sink a bound console installs: the line to the console, then to
 // the sink that was there before it. Named, so a console knows its own.
@@ -132,7 +135,23 @@ void CConsolePanel::Refill() {
 
 void CConsolePanel::DrawSelf() {
   history.Draw(LayoutEntity());
+  // The console is see-through and its right end lies over the game's own
+  // panels (the player's name, the options button): the stamp's lines are
+  // read over a dark box of their own, not over those panels' words.
+  DrawRect2DSolid(MovedRect(StampLinesRect(), LayoutEntity()), kStampBacking, 0.5f);
   buildStamp.Draw(LayoutEntity());
+}
+
+UIRect CConsolePanel::StampLinesRect() {
+  buildStamp.Layout();
+  float x1 = kStampX2, x2 = kStampX1;
+  for (int32_t l = 0; l < buildStamp.LineCount(); ++l) {
+    x1 = std::min(x1, float(buildStamp.lineX[size_t(l)]));
+    x2 = std::max(x2, float(buildStamp.lineX[size_t(l)] + buildStamp.ShownLineWidth(l)));
+  }
+  const float top = float(buildStamp.lineTop);
+  const float bottom = top + float(buildStamp.LineCount() * buildStamp.lineHeight);
+  return UIRect{x1 - kStampMargin, top - kStampMargin, x2 + kStampMargin, bottom + kStampMargin, 0.5f};
 }
 
 int32_t CConsolePanel::OnEvent(int32_t type, int32_t, int32_t) {

@@ -2,6 +2,8 @@
 // through the command table, and lines kept as text.
 #include "panels_fixture.h"
 
+#include "white_text_backing.h"
+
 #include "ui/edit_box.h"
 #include "ui/game_panels.h"
 #include "ui/layout_model.h"
@@ -125,6 +127,31 @@ TEST_F(ConsolePanelTest, TheOpenConsoleStaysInFrontOfPanelsThatComeUpLater) {
   EXPECT_EQ(frontPanels(), (std::vector<CPanel*>{&console(), &Hud().ticker}));
   Hud().auctionCountdown.Close();
   CurrentPrompt().Close();
+  ToggleConsole();
+}
+
+// The console is see-through, and the build stamp at its right lies over
+// the game's own panels (the player's name, the options button): its lines
+// are read over a box of their own that no word under the console shows
+// through, on either renderer. Measured as the hardware renderer blends the
+// rectangles handed over, over a white and a black screen alike.
+TEST_F(ConsolePanelTest, TheBuildStampReadsOverItsOwnBoxNotOverThePanelsUnderTheConsole) {
+  ToggleConsole();
+  for (int step = 0; step < 100 && console().animating; ++step) Step();
+  RectRecorder recorder;
+  DrawnInto(recorder, [&] { console().DrawSelf(); });
+  const UIRect lines = LinesRect(console().buildStamp);
+  ASSERT_GT(lines.x2, lines.x1);
+  for (const float fy : {0.1f, 0.5f, 0.9f})
+    for (const float fx : {0.05f, 0.5f, 0.95f}) {
+      const float x = lines.x1 + fx * (lines.x2 - lines.x1), y = lines.y1 + fy * (lines.y2 - lines.y1);
+      uint32_t overWhite = 0, overBlack = 0;
+      HardwareColourAt(recorder.rects, x, y, overWhite, 0xFFFFFFFFu);
+      HardwareColourAt(recorder.rects, x, y, overBlack, 0xFF000000u);
+      EXPECT_LE(ContrastRatio(overWhite, overBlack), 1.2) << "at " << x << ", " << y << std::hex << ": " << overWhite
+                                                          << " over white, " << overBlack << " over black";
+      EXPECT_GE(ContrastRatio(overWhite, 0xFFFFFFFFu), kReadableContrast) << "at " << x << ", " << y;
+    }
   ToggleConsole();
 }
 
