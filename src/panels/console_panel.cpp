@@ -138,20 +138,11 @@ void CConsolePanel::DrawSelf() {
   // The console is see-through and its right end lies over the game's own
   // panels (the player's name, the options button): the stamp's lines are
   // read over a dark box of their own, not over those panels' words.
-  DrawRect2DSolid(MovedRect(StampLinesRect(), LayoutEntity()), kStampBacking, 0.5f);
+  const UIRect lines = buildStamp.LinesOnScreen();
+  DrawRect2DSolid(UIRect{lines.x1 - kStampMargin, lines.y1 - kStampMargin, lines.x2 + kStampMargin,
+                         lines.y2 + kStampMargin, lines.depth},
+                  kStampBacking, 0.5f);
   buildStamp.Draw(LayoutEntity());
-}
-
-UIRect CConsolePanel::StampLinesRect() {
-  buildStamp.Layout();
-  float x1 = kStampX2, x2 = kStampX1;
-  for (int32_t l = 0; l < buildStamp.LineCount(); ++l) {
-    x1 = std::min(x1, float(buildStamp.lineX[size_t(l)]));
-    x2 = std::max(x2, float(buildStamp.lineX[size_t(l)] + buildStamp.ShownLineWidth(l)));
-  }
-  const float top = float(buildStamp.lineTop);
-  const float bottom = top + float(buildStamp.LineCount() * buildStamp.lineHeight);
-  return UIRect{x1 - kStampMargin, top - kStampMargin, x2 + kStampMargin, bottom + kStampMargin, 0.5f};
 }
 
 int32_t CConsolePanel::OnEvent(int32_t type, int32_t, int32_t) {

@@ -25,8 +25,6 @@ class CConsolePanel : public CPanel {
 
   void Build() override;
   void DrawSelf() override;
-  // Where the build stamp's lines are drawn, with their dark box's margin.
-  UIRect StampLinesRect();
   int32_t OnEvent(int32_t type, int32_t a, int32_t b) override;
   void OnOpen() override;
   void OnClose() override;
