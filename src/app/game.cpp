@@ -461,9 +461,8 @@ void Game::Apply(const SaveGameRequest& request) {
 void Game::Apply(const LoadGameRequest& request) {
   WarningCapture warnings;
   if (!Load(request.file)) return LoadGameFailed(request.file, warnings.Text());
-  // The loaded game shows its city and its panels; the menus close.
+  // The loaded game shows itself (Load chose its screen); the menus close.
   for (CPanel* p : FrontEndScreens().Panels()) p->Close();
-  SetScreenMode(kScreenCity);
 }
 
 void Game::Apply(const QuitRequest&) {
@@ -664,6 +663,17 @@ void Game::NewGame(const LevelEntry* entry) {
   CopyGameForCrashSave();
 }
 
+// However a game is loaded (the Load page, the console, a recording's
+// start), the screen is the loaded game's: the auction room when it was saved
+// in the room, whose auction has opened it again, else the city view; never
+// the menus or the view the load was asked from, nor the screen mode the save
+// holds (a save from the in-game menu holds the menu's).
+namespace {
+void ShowLoadedScreen() {
+  SetScreenMode(Session().gameState == kGameStateAuction ? kScreenAuction : kScreenCity);
+}
+}  // namespace
+
 bool Game::Load(std::string_view name) {
   if (Session().networkSession) {
     ReportErrorF(1, "The saved game %.200s was not loaded: %s.", std::string(name).c_str(), kNoLoadInNetworkGame);
@@ -703,6 +713,7 @@ bool Game::Load(std::string_view name) {
   RunState().gameRunning = true;
   GamePauseState().RemoveReason(0);
   OpenLevelPanels();
+  ShowLoadedScreen();
   CopyGameForCrashSave();
   RunState().gameSaved = true;  // the save it came from holds it
   return true;

@@ -3,8 +3,10 @@
 // moves typed into it count; and a click on a raise made while the screen
 // still shows the turn's last second with the buttons counts, however many
 // logic ticks a busy machine runs between that frame and the pass that reads
-// the click.
+// the click. A game saved in the room, from the in-game menu, and loaded
+// again opens the room at the player's turn, however it is loaded.
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/core/system_settings.h"
 #include "engine/recording_renderer.h"
 #include "engine/render/renderer.h"
+#include "frontend/front_end.h"
 #include "in_process_game.h"
 #include "input_hand.h"
 #include "panels/auction_panels.h"
@@ -124,6 +127,106 @@ class AuctionRoomInputTest : public InProcessGameTest {
   TextureRenderer renderer_;
   InputHand hand_{[this] { Pass(); }};
 };
+
+// How a saved game is loaded: the Load Game page of the menus after the
+// game was quit, or the console's LOADGAME over the room still up or over
+// the city the game went on to.
+enum class LoadWay { kLoadPage, kConsoleInTheRoom, kConsoleInTheCity };
+
+class AuctionRoomLoadTest : public AuctionRoomInputTest, public testing::WithParamInterface<LoadWay> {
+ protected:
+  // A click by the hand in the middle of a menu page's element.
+  void ClickOnPage(int32_t page, const char* element) {
+    const CPanel* p = FrontEndScreens().Page(page);
+    const UIRect r = MovedRect(p->ElementRect(element), p->LayoutEntity());
+    hand_.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+  }
+  // The in-game menu's Escape over the room, Save, New, a name, OK.
+  void SaveFromTheMenu(const std::string& name) {
+    hand_.Key(platform::key::kEscape);
+    ASSERT_TRUE(FrontEndScreens().IsOpen(kPageInGameMenu));
+    ClickOnPage(kPageInGameMenu, "MAIN_BUTT03");
+    ASSERT_TRUE(FrontEndScreens().IsOpen(kPageSave));
+    ClickOnPage(kPageSave, "SAVE_NEW_BUTTON");
+    ASSERT_TRUE(FrontEndScreens().IsOpen(kPageSaveName));
+    hand_.Type(name + "\r");
+    ASSERT_TRUE(std::filesystem::exists(dir_ / "profiles/Ada" / (name + ".sav")));
+    ClickOnPage(kPageSave, "SAVE_CANCEL_BUTTON");
+    ASSERT_TRUE(FrontEndScreens().IsOpen(kPageInGameMenu));
+  }
+  // The room on screen with this player's buttons and clock.
+  static bool RoomShownAtOurTurn() {
+    return GetScreenMode() == kScreenAuction && AuctionPanels().shown && ButtonsUp();
+  }
+  void LoadThroughTheMenus() {
+    ClickOnPage(kPageInGameMenu, "MAIN_BUTT05");  // Quit, Yes
+    ClickOnPage(kPagePrompt, "PROMPT_BUTTON_1");
+    ASSERT_FALSE(RunState().gameRunning);
+    ASSERT_TRUE(FrontEndScreens().IsOpen(kPageMainMenu));
+    ClickOnPage(kPageMainMenu, "MAIN_BUTT05");
+    ASSERT_TRUE(FrontEndScreens().IsOpen(kPageLoad));
+    const CPanel* page = FrontEndScreens().Page(kPageLoad);
+    const UIRect list = MovedRect(page->ElementRect("LOAD_BACKING3"), page->LayoutEntity());
+    hand_.ClickAt(list.x1 + 40, list.y1 + 8);  // the one save's row
+    ClickOnPage(kPageLoad, "LOAD_LOAD_BUTTON");
+  }
+  // Back to the game, in the room or once the auction has played out to the
+  // city view; then the save loaded by the console.
+  void LoadByTheConsole(const std::string& name, bool inTheCity) {
+    ClickOnPage(kPageInGameMenu, "MAIN_BUTT02");
+    ASSERT_EQ(GetScreenMode(), kScreenAuction);
+    if (inTheCity)
+      ASSERT_TRUE(PlayUntil([] { return CurrentAuction() == nullptr && GetScreenMode() == kScreenCity; },
+                            "the auction's end"));
+    hand_.Key(kConsoleKey);
+    ASSERT_TRUE(IsConsoleOpen());
+    hand_.Type("LOADGAME " + name + "\r");
+    ASSERT_TRUE(Said("File " + name + " loaded successfully")) << Replies();
+    hand_.Key(kConsoleKey);
+  }
+};
+
+// The loaded game is in the room at once, the player's buttons and clock
+// up; the turn's clock counts down on screen from the full turn the saved
+// auction starts again with, and the turn ends by the player's move.
+TEST_P(AuctionRoomLoadTest, AGameSavedInTheRoomLoadsIntoTheRoomAtThePlayersTurn) {
+  ASSERT_NO_FATAL_FAILURE(RoomAtOurTurn());
+  ASSERT_NO_FATAL_FAILURE(SaveFromTheMenu("in the room"));
+  if (GetParam() == LoadWay::kLoadPage)
+    ASSERT_NO_FATAL_FAILURE(LoadThroughTheMenus());
+  else
+    ASSERT_NO_FATAL_FAILURE(LoadByTheConsole("in the room", GetParam() == LoadWay::kConsoleInTheCity));
+  ASSERT_TRUE(RunState().gameRunning);
+  replies_.clear();  // what the game said before the load
+  // The room's panels open as the load's news reaches them, a frame on.
+  for (int32_t frame = 0; frame < 3 && !RoomShownAtOurTurn(); ++frame) Pass();
+  EXPECT_EQ(GetScreenMode(), kScreenAuction);
+  EXPECT_EQ(GetDrawMode(), kDrawAuction);
+  EXPECT_FALSE(GamePanels().shown);
+  ASSERT_NE(CurrentAuction(), nullptr);
+  ASSERT_EQ(CurrentAuction()->turn, Me());
+  ASSERT_TRUE(RoomShownAtOurTurn());
+  const int32_t start = AuctionTurnCountdown();
+  EXPECT_GE(start, kAuctionTurnTime - 20);
+  EXPECT_EQ(ClockText(), "16 seconds");
+  ASSERT_TRUE(PlayUntil([&] { return AuctionTurnCountdown() < start - 100; }, "two seconds of the turn"));
+  EXPECT_TRUE(RoomShownAtOurTurn());
+  EXPECT_EQ(ClockText(), std::to_string((AuctionTurnCountdown() + 49) / 50) + " seconds");
+  const int32_t bid = CurrentAuction()->price + 50;
+  const CWidget* raise = Bid().buttons[kBidPlus50];
+  const UIRect r = MovedRect(raise->Rect(), raise->OwnerModel());
+  hand_.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+  EXPECT_TRUE(Said("player 1 bids " + std::to_string(bid))) << Replies();
+  EXPECT_FALSE(Said("pulled out by the clock")) << Replies();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AuctionRoomLoadTest,
+                         testing::Values(LoadWay::kLoadPage, LoadWay::kConsoleInTheRoom, LoadWay::kConsoleInTheCity),
+                         [](const testing::TestParamInfo<LoadWay>& way) {
+                           return way.param == LoadWay::kLoadPage           ? "LoadGamePage"
+                                  : way.param == LoadWay::kConsoleInTheRoom ? "LoadGameCommandInTheRoom"
+                                                                            : "LoadGameCommandInTheCity";
+                         });
 
 // The console's key opens it over the room, where it is drawn over the
 // room's panels; a move typed into it is the player's move in the auction.
