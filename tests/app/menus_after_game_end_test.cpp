@@ -715,6 +715,7 @@ struct LeftOutRow {
   const char* language;
   const char* says;
   int32_t status;
+  friend void PrintTo(const LeftOutRow& row, std::ostream* out) { *out << row.name; }
 };
 const LeftOutRow kLeftOutRows[] = {
     {"WindowSeatGivenAwayGerman", Screen::kWindow, HostDoes::kGivesSeatAway, "ger",

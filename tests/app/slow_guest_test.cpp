@@ -48,8 +48,14 @@ TEST_F(SlowGuestTest, AGuestTooSlowToReachTheRoomWithinTheDeadlineIsWaitedForAnd
   StartIn(host, hostLog.string(), {"HOST", "PORT", Port(), "PLAYERS", "2", "FULLSPEED"});
   ASSERT_TRUE(WaitForText(hostLog, "Hosting the network game", 240)) << Read(hostLog).substr(0, 4000);
   StartIn(guest, guestLog.string(), {"JOIN", "127.0.0.1", "PORT", Port(), "FULLSPEED"});
-  // At ten ticks a second the guest takes some ninety seconds to the room.
-  ASSERT_TRUE(WaitForText(hostLog, "Block 4 leased by player 2 for ", 270))
+  // At ten ticks a second the guest takes some ninety seconds to the room;
+  // the guest sent away ends the wait at once.
+  const auto leased = [&] { return Read(hostLog).find("Block 4 leased by player 2 for ") != std::string::npos; };
+  const auto sentAway = [&] {
+    return Read(hostLog).find("leaves the game") != std::string::npos ? "the host sent the guest away"
+                                                                       : EndOfWriter(hostLog);
+  };
+  ASSERT_TRUE(WaitUntil(leased, 270, "the guest's lease of block 4", sentAway))
       << "host:\n" << AuctionLines(Read(hostLog)) << "guest:\n" << AuctionLines(Read(guestLog));
   const std::string hostText = Read(hostLog), guestText = Read(guestLog);
   EXPECT_EQ(hostText.find("leaves the game"), std::string::npos) << AuctionLines(hostText);
