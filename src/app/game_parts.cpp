@@ -15,6 +15,7 @@
 #include "ai/computer_player.h"
 #include "ai/planned_businesses.h"
 #include "app/network_game.h"
+#include "app/warning_notices.h"
 #include "frontend/network_pages.h"
 #include "city/animated_scenery.h"
 #include "city/city_entities.h"
@@ -87,18 +88,22 @@ std::unique_ptr<CInputDeviceMessages>& InputMessages() {
 
 class GameSessionServices : public ScriptSessionServices {
  public:
-  // A lost session or the lobby's end: the game ends on this machine. A
-  // headless machine with no menus to go back to has nothing left to do:
-  // it ends, its exit status saying why.
+  // A lost session or the lobby's end: the game ends on this machine, whose
+  // player has been told why (the notice waits for the screen). With menus
+  // the session list comes back under the notice. A machine with no menus
+  // to go back to has nothing left to do: it ends, its exit status saying
+  // why; headless at once, with a window once its player has read the
+  // notice, which stands over the city.
   void EndNetworkGame(NetworkGameEnd why) override {
     LeaveNetworkLobby();
     if (RunState().gameRunning) TheGame().EndGame(false, 0);  // closes the session too
     TheNetworkGame().End();
-    if (!platform::IsHeadless() || !FrontEndBypassed()) return;
+    if (!FrontEndBypassed()) return;
     RunState().exitStatus = why == NetworkGameEnd::kHostLeft   ? kExitHostLeft
                             : why == NetworkGameEnd::kSentAway ? kExitSentAway
                                                                : kExitNotJoined;
-    RunState().quit = true;
+    if (platform::IsHeadless()) RunState().quit = true;
+    else EndOnceNoticesAreRead();
   }
   // The lobby's messages reach the front end's lobby page; a machine that
   // joined with no lobby answers for itself.

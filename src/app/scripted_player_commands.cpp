@@ -308,6 +308,18 @@ int HoldCommand(const char* rest) {
   return 0;
 }
 
+// PACE percent: this machine's logic runs at most that share of the game's
+// pace by the clock, as on a machine that draws slowly (0: no cap).
+int PaceCommand(const char* rest) {
+  int32_t percent = 0;
+  if (!ReadConsoleInt(rest, percent) || percent < 0 || percent > 100) {
+    ConsolePrintF(kConsoleError, "Usage: PACE percent (0 to 100; 0 lifts the cap)");
+    return 0;
+  }
+  CapLogicPace(percent);
+  return 0;
+}
+
 int WhenCommand(const char* rest) {
   Waiting w;
   std::string word;
@@ -358,6 +370,7 @@ void ResetScriptedPlayer() {
   const int32_t task = s.task;  // the scheduler keeps it; it finds nothing to do
   s = ScriptedPlayer{};
   s.task = task;
+  CapLogicPace(0);
 }
 
 void AttachScriptedPlayerCommands() {
@@ -366,4 +379,5 @@ void AttachScriptedPlayerCommands() {
   RegisterGameConsoleCommand("AUTOBID", AutobidCommand);
   RegisterGameConsoleCommand("WHEN", WhenCommand);
   RegisterGameConsoleCommand("HOLD", HoldCommand);
+  RegisterGameConsoleCommand("PACE", PaceCommand);
 }

@@ -21,9 +21,11 @@
 //   WHEN BLOCK b command         ... once the player holds block b
 //   WHEN SHOP command            ... once the player owns a shop
 //   HOLD t                       the logic stops at tick t for good
+//   PACE percent                 this machine's logic runs at most that
+//                                share of the game's pace (0: no cap)
 // Waiting commands run while a game runs, in the order given. Commands given
 // between games (a parameter file's) are the next game's.
 void AttachScriptedPlayerCommands();
-// A game's end: its leases, auction rules, waiting commands and hold go with
-// it; the next game acts only on what is given for it.
+// A game's end: its leases, auction rules, waiting commands, hold and pace
+// go with it; the next game acts only on what is given for it.
 void ResetScriptedPlayer();

@@ -23,6 +23,7 @@ struct WarningNotices {
   std::deque<std::string> waiting;
   std::string showing;  // the text of the notice put up last
   bool overMenus = false;
+  bool endWhenRead = false;
 };
 
 WarningNotices& Notices() {
@@ -72,8 +73,16 @@ void StopShowingWarningsInGame() {
   Notices() = WarningNotices{};
 }
 
+void EndOnceNoticesAreRead() {
+  // The menus' prompt, with none of their pages: it shows with no game.
+  FrontEndScreens().CreatePanels();
+  SetScreenMode(kScreenMenu);
+  Notices().endWhenRead = true;
+}
+
 void ShowWaitingWarning() {
   WarningNotices& n = Notices();
+  if (n.endWhenRead && n.waiting.empty() && !StillShowing(n)) RunState().quit = true;
   if (n.waiting.empty() || !RunState().startupFinished) return;
   CFrontEndScreens& menus = FrontEndScreens();
   const bool overMenus = GetScreenMode() == kScreenMenu;

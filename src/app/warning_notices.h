@@ -16,3 +16,7 @@ void StopShowingWarningsInGame();
 // fault that repeats never stacks boxes. Answered, a text is shown again
 // when it comes again.
 void ShowWaitingWarning();
+// A machine with no menus whose game another machine ended: the notices
+// that say why go up over the city with no page behind them, and once the
+// last is answered the program ends.
+void EndOnceNoticesAreRead();

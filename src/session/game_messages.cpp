@@ -88,11 +88,24 @@ bool RouteSyncSnapshot(const CSyncSnapshot& m) {
 }
 void ApplySyncSnapshot(const CSyncSnapshot&) { Unhandled(); }
 
+// This machine's network game ends by the host's doing: its player hears
+// why (a notice; headless, standard error) in its own language, as it does
+// when the transport loses the session.
+void EndNetworkGameSaying(NetworkGameEnd why) {
+  constexpr int32_t kHostLeftText = 4100, kSeatGivenAwayText = 4191;
+  const std::string notice =
+      why == NetworkGameEnd::kHostLeft
+          ? PlayersText(kHostLeftText, {}, "The host has left; the network game is over.")
+          : PlayersText(kSeatGivenAwayText, {}, "The host gave this machine's seat away; it is no longer in the network game.");
+  ReportError(1, 0, notice.c_str());
+  Services().game->EndNetworkGame(why);
+}
+
 void ApplyNewHost(const NewHostMsg& m) {
   if (Session().inGame)
     Session().serverSlot = m.slot.value;
   else
-    Services().game->EndNetworkGame(NetworkGameEnd::kHostLeft);
+    EndNetworkGameSaying(NetworkGameEnd::kHostLeft);
 }
 
 void ApplyGameStart(const GameStartMsg& m) {
@@ -160,8 +173,8 @@ void ApplyRemovePlayer(const RemovePlayerMsg& m) {
 void ApplyLobbyLeave(const LobbyLeaveMsg& m) {
   const SessionState& s = Session();
   if (m.keepSlot.value == s.localSlot) return;
-  if (m.slot.IsNone()) Services().game->EndNetworkGame(NetworkGameEnd::kHostLeft);
-  else if (m.slot.value == s.localSlot) Services().game->EndNetworkGame(NetworkGameEnd::kSentAway);
+  if (m.slot.IsNone()) EndNetworkGameSaying(NetworkGameEnd::kHostLeft);
+  else if (m.slot.value == s.localSlot) EndNetworkGameSaying(NetworkGameEnd::kSentAway);
 }
 
 // The host steps the token and sends the list.

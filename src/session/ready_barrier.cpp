@@ -28,25 +28,33 @@ void MachineWait::Clear() {
 void MachineWait::StartAll() {
   const int64_t now = WallClockMs();
   for (int32_t slot = 0; slot < kMaxPlayers; ++slot) {
-    since_[slot] = now;
+    since_[slot] = moved_[slot] = now;
     notices_[slot] = 0;
   }
 }
 
 void MachineWait::Stop(int32_t slot) {
   if (slot < 0 || slot >= kMaxPlayers) return;
-  since_[slot] = -1;
+  since_[slot] = moved_[slot] = -1;
   notices_[slot] = 0;
+}
+
+void MachineWait::Moved(int32_t slot) {
+  if (slot < 0 || slot >= kMaxPlayers || since_[slot] < 0) return;
+  moved_[slot] = WallClockMs();
 }
 
 // A host that itself stood still (a debugger, a stopped process) finds
 // several intervals gone at once: the others hear one line, not a burst.
+// A machine is sent away for standing still, never for the distance it has
+// still to go: one that trails its host by the lead it is allowed, drawing
+// slowly, comes nearer the whole time and is waited for.
 bool MachineWait::Keep(int32_t slot, WaitFor waitFor) {
   if (slot < 0 || slot >= kMaxPlayers) return false;
   const int64_t now = WallClockMs();
-  if (since_[slot] < 0) since_[slot] = now;
+  if (since_[slot] < 0) since_[slot] = moved_[slot] = now;
   const int64_t waited = now - since_[slot];
-  if (waited >= int64_t(kReadyDeadlineSeconds) * 1000) {
+  if (now - moved_[slot] >= int64_t(kReadyDeadlineSeconds) * 1000) {
     Post(WaitNoticeMsg{PlayerIndex{slot}, waitFor, 1});
     Services().network->DropSlot(slot);
     // Nor is it waited for at its snapshots, even before its transport

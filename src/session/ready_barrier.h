@@ -23,10 +23,10 @@ inline constexpr int32_t kReadyNoticeSeconds = 10;
 // Host: how long the game has waited for each machine, in seconds of the
 // wall clock (session/wall_clock.h): a machine still loading makes no game
 // time, and FULLSPEED runs the scheduler's time far ahead. Every
-// kReadyNoticeSeconds every machine is told whom it waits for; past
-// kReadyDeadlineSeconds that machine is sent away and the game goes on
-// without it. The ready barrier and the host held by a lagging client
-// (tick_driver.h) wait alike.
+// kReadyNoticeSeconds every machine is told whom it waits for; once the
+// machine has not come nearer for kReadyDeadlineSeconds it is sent away and
+// the game goes on without it. The ready barrier and the host held by a
+// lagging client (tick_driver.h) wait alike.
 class MachineWait {
  public:
   MachineWait() { Clear(); }
@@ -35,6 +35,9 @@ class MachineWait {
   void StartAll();
   // The slot is not waited for (any more); a later wait starts afresh.
   void Stop(int32_t slot);
+  // The slot's machine came nearer (its logic moved on): its deadline
+  // counts afresh from now, the notices run on as they were.
+  void Moved(int32_t slot);
   // Starts the wait for the slot unless it runs, then tells every machine
   // (a wait notice) or sends the slot's machine away as the time waited
   // says. True when it was sent away.
@@ -42,6 +45,7 @@ class MachineWait {
 
  private:
   int64_t since_[kMaxPlayers];  // wall-clock ms; -1: not waited for
+  int64_t moved_[kMaxPlayers];  // wall-clock ms of the last move, or the start
   int32_t notices_[kMaxPlayers];
 };
 

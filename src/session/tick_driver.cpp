@@ -1,5 +1,6 @@
 #include "session/tick_driver.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "session/session_services.h"
 #include "session/session_state.h"
 #include "engine/core/run_state.h"
+#include "session/wall_clock.h"
 
 namespace {
 
@@ -239,8 +241,10 @@ void CompareSyncSnapshot(const CSyncSnapshot& r) {
     uint32_t& last = Driver().clientTicks[r.sender];
     if (last == UINT32_MAX || r.tick <= last) return;
     last = r.tick;
-    // It moves: a wait for it starts afresh.
+    // It moves: a wait for it to catch up starts afresh, and one for it to
+    // get ready gives it the whole deadline again.
     Driver().lagWait.Stop(r.sender);
+    PlayerReadyBarrier().wait.Moved(r.sender);
     ReleaseHostWhenCaughtUp();
   }
   const CSyncSnapshot& own = Driver().ring[SlotOf(r.tick)];
@@ -296,12 +300,47 @@ uint32_t& HeldTick() {
 
 void HoldLogicAtTick(uint32_t tick) { HeldTick() = tick; }
 
+namespace {
+
+constexpr double kGameTicksPerSecond = 25.0;
+
+// PACE: the ticks the clock has allowed and not yet run, at most a fast
+// call's worth, so a machine that stood still makes up no burst.
+struct PaceCap {
+  int32_t percent = 0;
+  int64_t lastMs = -1;
+  double allowed = 0;
+};
+
+PaceCap& Pace() {
+  static PaceCap pace;
+  return pace;
+}
+
+bool PaceAllowsATick() {
+  PaceCap& p = Pace();
+  if (p.percent <= 0) return true;
+  const int64_t now = WallClockMs();
+  if (p.lastMs >= 0)
+    p.allowed = std::min(p.allowed + double(now - p.lastMs) * kGameTicksPerSecond * p.percent / 100000.0,
+                         double(kFastTicksPerCall));
+  p.lastMs = now;
+  if (p.allowed < 1.0) return false;
+  p.allowed -= 1.0;
+  return true;
+}
+
+}  // namespace
+
+void CapLogicPace(int32_t percent) { Pace() = PaceCap{std::clamp(percent, 0, 100)}; }
+
 void RunLogicTicks() {
   SessionState& s = Session();
   const int32_t ticks = CatchingUp() ? kFastTicksPerCall : s.ticksPerCall;
   for (int32_t i = 0; i < ticks; ++i) {
     if (Driver().waitingForGrant || Driver().waitingForClients) return;
     if (HeldTick() != 0 && LogicTick() >= HeldTick()) return;
+    if (!PaceAllowsATick()) return;
     DebugTrace("Entering logic loop");
     ++LogicTick();
     Driver().inTick = true;

@@ -60,6 +60,11 @@ uint32_t RoutingTick();
 // nothing): a command script's moment is then the same tick on every
 // machine. The hold only delays this machine; it changes no shared state.
 void HoldLogicAtTick(uint32_t tick);
+// Caps this machine's logic at `percent` (1 to 100) of the game's pace of
+// 25 ticks a second by the clock, fast speed and FULLSPEED included, as a
+// machine that draws slowly is held; 0 lifts the cap. Only this machine is
+// slowed; no shared state changes.
+void CapLogicPace(int32_t percent);
 // Fills the ring slot of the current tick (network games with a local player).
 void TakeSyncSnapshot();
 // Host: compares a client's snapshot with its own copy of that tick; each

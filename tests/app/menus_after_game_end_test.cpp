@@ -9,7 +9,9 @@
 // Driven by the window's input messages, each step the game's interface
 // frame and the end of its frame; a host with a real guest (a cityrun of
 // its own, joined over 127.0.0.1) runs the program's whole frames, its
-// network, logic and interface tasks.
+// network, logic and interface tasks. A machine with no menus whose host
+// ends its game (in the lobby or playing) says why, over the city with a
+// window, and then ends with its status.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "app/warning_notices.h"
 #include "engine/core/console.h"
 #include "engine/core/error.h"
+#include "engine/core/run_state.h"
 #include "engine/core/system_settings.h"
 #include "engine/input/input_device.h"
 #include "engine/recording_renderer.h"
@@ -37,6 +40,7 @@
 #include "one_session.h"
 #include "input_hand.h"
 #include "panels/hud_panels.h"
+#include "platform/headless.h"
 #include "platform/input.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net_transport.h"
@@ -279,31 +283,38 @@ class MenusAfterGameEndTest : public InProcessGameTest {
     } else if (m == Machine::kHostWithGuest) {
       ASSERT_NO_FATAL_FAILURE(StartWithAGuest());
     } else {
-      StartupOptions options;
-      options.hostSession = m == Machine::kHost;
-      options.networkPlayers = 1;
-      std::snprintf(options.hostAddress, sizeof options.hostAddress, "127.0.0.1");
-      auto transport = std::make_unique<OneSession>(m == Machine::kHost);
-      session_ = transport.get();
-      if (m == Machine::kGuest) {
-        LobbySetupMsg seats;
-        for (int32_t seat = 0; seat < 2; ++seat) {
-          seats.directPlayId[seat] = seat + 1;
-          seats.kinds[seat] = 0;
-          seats.tokens[seat] = int8_t(seat);
-          std::snprintf(seats.names[seat], kLobbyNameSize, seat == 0 ? "Host" : "Ada");
-        }
-        session_->HearFromHost(EncodeMessage(seats));
-        session_->HearFromHost(EncodeMessage(GameStartMsg{77, kNetworkFreePlayId, Session().executableVersion}));
-      }
-      ASSERT_TRUE(TheNetworkGame().OpenWith(std::move(transport), options));
-      PollNetwork();
+      ASSERT_NO_FATAL_FAILURE(OpenStandInSession(m == Machine::kHost, true));
     }
     ASSERT_TRUE(RunState().gameRunning);
     ASSERT_EQ(Session().networkSession, m != Machine::kSingle);
     ASSERT_NE(PlayerTable().Local(), nullptr);
     Pass();
     ASSERT_EQ(GetScreenMode(), kScreenCity);
+  }
+
+  // The session with a stand-in of the other machine: a host alone in it,
+  // or a guest seated second by its host, which starts the game or not.
+  void OpenStandInSession(bool host, bool started) {
+    StartupOptions options;
+    options.hostSession = host;
+    options.networkPlayers = 1;
+    std::snprintf(options.hostAddress, sizeof options.hostAddress, "127.0.0.1");
+    auto transport = std::make_unique<OneSession>(host);
+    session_ = transport.get();
+    if (!host) {
+      LobbySetupMsg seats;
+      for (int32_t seat = 0; seat < 2; ++seat) {
+        seats.directPlayId[seat] = seat + 1;
+        seats.kinds[seat] = 0;
+        seats.tokens[seat] = int8_t(seat);
+        std::snprintf(seats.names[seat], kLobbyNameSize, seat == 0 ? "Host" : "Ada");
+      }
+      session_->HearFromHost(EncodeMessage(seats));
+      if (started)
+        session_->HearFromHost(EncodeMessage(GameStartMsg{77, kNetworkFreePlayId, Session().executableVersion}));
+    }
+    ASSERT_TRUE(TheNetworkGame().OpenWith(std::move(transport), options));
+    PollNetwork();
   }
 
   // What the player has open when the game ends, opened as the player or
@@ -689,6 +700,93 @@ TEST_F(MenusAfterGameEndTest, EveryEndOfANetworkGameIsSaidInThePlayersLanguage) 
     }
   }
 }
+
+// A machine with no menus whose network game its host ends (the host
+// gives its lobby seat away, closes its lobby, stops waiting for it, or
+// leaves) says why in its player's language: with a window over the city,
+// where Return answers it and the program then ends with its status;
+// headless on standard error (a box's text), ending at once.
+enum class Screen { kWindow, kHeadless };
+enum class HostDoes { kGivesSeatAway, kClosesLobby, kStopsWaiting, kLeaves };
+struct LeftOutRow {
+  const char* name;
+  Screen screen;
+  HostDoes host;
+  const char* language;
+  const char* says;
+  int32_t status;
+  friend void PrintTo(const LeftOutRow& row, std::ostream* out) { *out << row.name; }
+};
+const LeftOutRow kLeftOutRows[] = {
+    {"WindowSeatGivenAwayGerman", Screen::kWindow, HostDoes::kGivesSeatAway, "ger",
+     "Der Gastgeber hat den Platz dieses Computers vergeben", kExitSentAway},
+    {"WindowStoppedWaitingSpanish", Screen::kWindow, HostDoes::kStopsWaiting, "spa",
+     "El anfitrión dejó de esperar a este equipo.", kExitSentAway},
+    {"WindowHostLeft", Screen::kWindow, HostDoes::kLeaves, "usa", "The host has left; the network game is over.",
+     kExitHostLeft},
+    {"HeadlessSeatGivenAway", Screen::kHeadless, HostDoes::kGivesSeatAway, "usa",
+     "The host gave this machine's seat away; it is no longer in the network game.", kExitSentAway},
+    {"HeadlessLobbyClosedSpanish", Screen::kHeadless, HostDoes::kClosesLobby, "spa",
+     "El anfitrión se ha ido; la partida en red ha terminado.", kExitHostLeft},
+};
+
+class LeftOutTest : public MenusAfterGameEndTest, public testing::WithParamInterface<LeftOutRow> {
+ protected:
+  void TearDown() override {
+    platform::SetHeadless(headless_);
+    LoadInterfaceTexts("usa");
+    MenusAfterGameEndTest::TearDown();
+  }
+  const bool headless_ = platform::IsHeadless();
+};
+
+TEST_P(LeftOutTest, AMachineWithNoMenusSaysWhyItLeftItsGameAndEnds) {
+  const LeftOutRow& row = GetParam();
+  ASSERT_TRUE(LoadInterfaceTexts(row.language));
+  // Started with NOFRONTEND: no menu page stands.
+  g_StartupOptions.frontEnd = false;
+  g_StartupOptions.noFrontEnd = true;
+  Fe().Page(kPageMainMenu)->Close();
+  platform::SetHeadless(row.screen == Screen::kHeadless);
+  if (row.screen == Screen::kHeadless) StopShowingWarningsInGame();  // as a headless start leaves them
+  const bool inLobby = row.host == HostDoes::kGivesSeatAway || row.host == HostDoes::kClosesLobby;
+  ASSERT_NO_FATAL_FAILURE(OpenStandInSession(false, !inLobby));
+  ASSERT_EQ(RunState().gameRunning, !inLobby);
+  switch (row.host) {
+    case HostDoes::kGivesSeatAway: session_->HearFromHost(EncodeMessage(LobbyLeaveMsg{PlayerIndex{1}, PlayerIndex{0}})); break;
+    case HostDoes::kClosesLobby: session_->HearFromHost(EncodeMessage(LobbyLeaveMsg{PlayerIndex{-1}, PlayerIndex{0}})); break;
+    case HostDoes::kStopsWaiting:
+      session_->LoseSession("The host stopped waiting for this machine.", platform::NetSessionEnd::kTimedOut);
+      break;
+    case HostDoes::kLeaves:
+      session_->LoseSession("The host has left; the network game is over.", platform::NetSessionEnd::kHostLeft);
+      break;
+  }
+  PollNetwork();
+  EXPECT_FALSE(RunState().gameRunning);
+  EXPECT_FALSE(Session().networkSession);
+  if (row.screen == Screen::kHeadless) {
+    ASSERT_EQ(boxes_.size(), 1u) << "no notice says why the game ended";
+    EXPECT_EQ(platform::TerminalText(boxes_.front()), row.says);
+    EXPECT_TRUE(RunState().quit);
+    EXPECT_EQ(RunState().exitStatus, row.status);
+    return;
+  }
+  Step();
+  ASSERT_TRUE(Fe().IsOpen(kPagePrompt)) << "no notice says why the game ended";
+  const std::string shown = platform::TerminalText(Shown(kPagePrompt, 11));
+  EXPECT_NE(shown.find(row.says), std::string::npos) << shown;
+  for (int32_t frame = 0; frame < 5; ++frame) Step();
+  EXPECT_FALSE(RunState().quit) << "the program ended before its player read why";
+  hand_.Key(platform::key::kReturn);
+  ASSERT_FALSE(Fe().IsOpen(kPagePrompt)) << "the notice does not answer Return";
+  Step();
+  EXPECT_TRUE(RunState().quit) << "the program runs on with nothing to show";
+  EXPECT_EQ(RunState().exitStatus, row.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LeftOutTest, testing::ValuesIn(kLeftOutRows),
+                         [](const testing::TestParamInfo<LeftOutRow>& info) { return std::string(info.param.name); });
 
 // The Quit question says what leaving loses: the whole game while it was
 // never saved, and after a save on the Save page what was played since.

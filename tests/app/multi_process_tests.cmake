@@ -12,6 +12,7 @@ set_tests_properties("NetworkPlayTest.ADifferingClientIsReportedBySubsystemAndTh
                      "TwoAndFourMachines/NetworkSavesTest.EveryMachinesSaveOfATickHoldsTheHostsChunks/2"
                      "NetworkLobbyTest.TwoMachinesMeetInTheLobbyAndPlayADayInStep"
                      "NetworkEndTest.QuittingANetworkGameLeavesASinglePlayerMachine"
+                     "SlowGuestTest.AGuestTooSlowToReachTheRoomWithinTheDeadlineIsWaitedForAndBids"
                      "JoiningMachinesTest.NamesInTheHelloAreSeatedByOneRuleOnTheCommandLinesRoad"
                      "JoiningMachinesTest.NamesInTheHelloAndTheSlotAreSeatedByOneRuleInTheLobby"
                      PROPERTIES PROCESSORS 2)
