@@ -1,5 +1,6 @@
 #include "app/session_rule_commands.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "session/goals.h"
 #include "session/player.h"
 #include "session/scenarios.h"
+#include "session/session_services.h"
 
 namespace {
 
@@ -43,15 +45,42 @@ int StartLevelCommand(const char* rest) {
   return 0;
 }
 
+// The city's request goes the way every request for an auction goes: while
+// another auction is announced or up it waits its turn, and the reply says
+// so; one that could not wait is refused with the reason.
 int AuctionCommand(const char* rest) {
+  constexpr int32_t kWaitsItsTurnText = 4257, kUpAlreadyText = 4258, kLineFullText = 4255;
   int32_t block = -1, opening = 0;
   if (!ReadConsoleInt(rest, block)) return Usage("AUCTION block [opening]");
   ReadConsoleInt(rest, opening);
-  if (GetBlock(block) == nullptr || AuctionRunning()) {
-    ConsolePrintF(kConsoleError, "Error. Block %d cannot go to auction now", block);
+  if (GetBlock(block) == nullptr) {
+    ConsolePrintF(kConsoleError, "Error. There is no block %d", block);
     return 0;
   }
-  Post(StartAuctionMsg{BlockId{block}, PlayerIndex{kCityPlayer}, opening, {}});
+  const int32_t waiting = WaitingAuctions().count;
+  char english[128];
+  if (BlockUpForAuction(block)) {
+    std::snprintf(english, sizeof english,
+                  "Error. Block %d cannot go to auction now: it is up for auction, or waiting for one, already", block);
+    const TextArg args[] = {block};
+    ConsolePrintF(kConsoleError, "%s", PlayersText(kUpAlreadyText, args, english).c_str());
+    return 0;
+  }
+  if (waiting >= kMaxWaitingAuctions) {
+    std::snprintf(english, sizeof english, "Error. Block %d cannot go to auction now: %d auctions are waiting already",
+                  block, waiting);
+    const TextArg args[] = {block, waiting};
+    ConsolePrintF(kConsoleError, "%s", PlayersText(kLineFullText, args, english).c_str());
+    return 0;
+  }
+  // A client's request is the host's to judge (it refuses the city's).
+  if (!Post(StartAuctionMsg{BlockId{block}, PlayerIndex{kCityPlayer}, opening, {}}) || !IsAuthority() ||
+      !AuctionBusy())
+    return 0;
+  std::snprintf(english, sizeof english,
+                "Block %d waits its turn for auction: another auction is announced or under way", block);
+  const TextArg args[] = {block};
+  ConsolePrintF(kConsoleReply, "%s", PlayersText(kWaitsItsTurnText, args, english).c_str());
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/run_state.h"
 #include "engine/input/camera_controller.h"
 #include "session/chat_log.h"
+#include "session/event_queue.h"
 #include "session/game_events.h"
 #include "session/game_messages.h"
 #include "session/player.h"
@@ -49,6 +50,10 @@ struct AuctionHolder {
   // This machine has posted the current turn's time-out.
   bool timeOutPosted = false;
   int32_t serial = 0;
+  // The tick the announced auction's room is due: the delivery tick of the
+  // open message its start posted. An open message that comes before it
+  // was posted for an earlier auction, called off while it was announced.
+  uint32_t opensAt = 0;
   WaitingAuctionList waiting;
   int32_t settlingBlock = -1;  // the last auction's block until its transfer is applied
 };
@@ -218,6 +223,14 @@ void SaveAuction() {
   if (h.waiting.count > 0) WriteRecordChunk(kChunkAuctionQueue, h.waiting);
 }
 
+uint32_t LastQueuedRoomOpening() {
+  uint32_t last = 0;
+  for (const CGameEvent& e : EventQueue().LogicList())
+    if (e.kind == kEventDeliverMessage && e.message.Type() == OpenAuctionMsg::kType)
+      last = std::max(last, static_cast<uint32_t>(e.due));
+  return last;
+}
+
 // A saved auction starts again from its opening price: the room reopens at
 // once when it was up, else the announcement counts on from where it was.
 void LoadAuction(const CAuction& saved) {
@@ -229,6 +242,9 @@ void LoadAuction(const CAuction& saved) {
   h.exists = true;
   h.count = 1;
   h.record.pending = 1;
+  // The save's queue holds the open message of this auction, the last one
+  // posted; any earlier one was an auction's called off before its room.
+  h.opensAt = LastQueuedRoomOpening();
   if (wasActive) {
     GameTime().screenMode = saved.screenMode;
     OpenAuctionScreen();
@@ -260,7 +276,11 @@ bool StartAuction(int32_t block, int32_t starter, int32_t openingValue) {
   CAuction& a = Record();
   a.pending = 1;
   const bool tutorial = ScenarioManager().IsTutorialRunning();
-  if (IsAuthority()) Post(OpenAuctionMsg{}, tutorial ? kTutorialOpenDelay : kOpenDelay);
+  const uint32_t delay = tutorial ? kTutorialOpenDelay : kOpenDelay;
+  // Every machine starts the auction at one tick, so each knows the tick
+  // the host's open message is stamped for.
+  h.opensAt = LogicTick() + delay + kMessageDeliveryLead;
+  if (IsAuthority()) Post(OpenAuctionMsg{}, delay);
   a.countdown = (tutorial ? kTutorialCountdownSeconds : kCountdownSeconds) * kCountdownPerSecond;
   Announce();
   PostGameEvent(SelectionPageEvent{});
@@ -321,6 +341,11 @@ void StartWaitingAuction() {
     if (b == nullptr || b->Owner != w.owner || !StartAuction(w.block.value, w.starter, w.opening))
       RefuseAuctionRequest(w.block.value, w.starter, w.request);
   }
+}
+
+bool AuctionRoomDue() {
+  const AuctionHolder& h = Holder();
+  return h.exists && h.record.pending && LogicTick() >= h.opensAt;
 }
 
 void OpenAuctionScreen() {
@@ -669,6 +694,7 @@ void ResetAuction() {
   h.record.active = h.record.pending = 0;
   h.count = 0;
   h.exists = false;
+  h.opensAt = 0;
   h.waiting = WaitingAuctionList{};
   h.settlingBlock = -1;
 }

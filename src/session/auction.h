@@ -177,6 +177,10 @@ void StartWaitingAuction();
 // Message handlers (types 26 to 29).
 bool StartAuction(int32_t block, int32_t starter, int32_t openingValue);
 void OpenAuctionScreen();
+// The announced auction's room is due: the tick its own open message was
+// stamped for has come. An open message that comes earlier was posted for
+// an auction called off while it was announced, and opens nothing.
+bool AuctionRoomDue();
 void ApplyAuctionMessage(const AuctionStepMsg& message);
 void FinishAuction();
 

@@ -153,12 +153,16 @@ void CPlayer::ReleasePlayerHoldings() {
   }
   inUse = 0;
   kind = kPlayerInactive;
+  // Every machine says why: a winner is not handed the block it won, and a
+  // block won just before its winner's departure was heard of goes back.
+  if (endAuction) NoteAuctionCalledOff(CurrentAuction()->block.value, index + 1);
   for (int32_t i = 0; i < kBlockCount; ++i) {
     CBlock& block = g_Blocks[i];
     if (block.Owner != index + 1 && !ownedBlocks[i]) continue;
     if (block.Owner == index + 1) {
       block.Owner = 0;
       block.BuildingRights = kRightsGranted;
+      NoteBlockBackToCity(i, index + 1);
     }
     ownedBlocks[i] = 0;
   }

@@ -40,7 +40,8 @@ namespace {
 constexpr int32_t kLeftAtTickText = 4234;  // who left, and when, on the console
 // A person's lease, building and prices, noted with their tick.
 constexpr int32_t kLeasedAtTickText = 4245, kBuildingAtTickText = 4246, kPricesAtTickText = 4247;
-constexpr int32_t kBackToCityText = 4259;  // a block whose buyer has left the game
+constexpr int32_t kBackToCityText = 4259;  // a block whose holder or buyer has left the game
+constexpr int32_t kCalledOffText = 4256;   // an auction whose seller has left the game
 
 // A line of the game's record on the console, in the player's language
 // (`english` where no bank says it).
@@ -162,11 +163,12 @@ void ApplyRemovePlayer(const RemovePlayerMsg& m) {
   if (p == nullptr || !p->inUse) return;
   char name[kPlayerNameSize];
   std::snprintf(name, sizeof name, "%s", p->name);
-  PlayerTable().RemovePlayer(m.player.value);
+  // Who left comes first; what goes back to the city follows it.
   char english[kPlayerNameSize + 48];
   std::snprintf(english, sizeof english, "%s has left the game at tick %u", name, LogicTick());
   const TextArg args[] = {name, LogicTick()};
   ConsolePrintF(kConsoleReply, "%s", PlayersText(kLeftAtTickText, args, english).c_str());
+  PlayerTable().RemovePlayer(m.player.value);
   AddStatusMessage(m);
 }
 
@@ -332,17 +334,6 @@ bool RouteBlockTransfer(const BlockTransferMsg& m) {
          BuyerCanPay(m.buyer.value, static_cast<float>(m.price), m.block);
 }
 
-// A buyer who left the game after the transfer was posted (a winner gone
-// between the hammer and the hand-over) never holds the block: it goes to
-// the city, as an unsold block does, and is said so with its tick.
-void NoteBlockBackToCity(const BlockTransferMsg& m) {
-  char english[112];
-  std::snprintf(english, sizeof english, "Block %d goes back to the city at tick %u: player %d has left the game",
-                m.block.value, LogicTick(), m.buyer.value);
-  const TextArg args[] = {m.block.value, LogicTick(), m.buyer.value};
-  NoteOnConsole(kBackToCityText, args, english);
-}
-
 void ApplyBlockTransfer(const BlockTransferMsg& m) {
   const float price = static_cast<float>(m.price);
   CPlayerTable& table = PlayerTable();
@@ -359,7 +350,10 @@ void ApplyBlockTransfer(const BlockTransferMsg& m) {
     }
     FireLocalPlayerTutorialEvent(m.buyer.value, kTutorialBlockLeased);
   } else {
-    if (!m.buyer.IsNone()) NoteBlockBackToCity(m);
+    // A buyer who left the game after the transfer was posted (a winner gone
+    // between the hammer and the hand-over) never holds the block: it goes
+    // to the city, as an unsold block does.
+    if (!m.buyer.IsNone()) NoteBlockBackToCity(m.block.value, m.buyer.value);
     const CBlock* block = GetBlock(m.block.value);
     const int32_t seller = block ? block->Owner : 0;
     ReturnBlockToCity(m.block.value, price);
@@ -437,6 +431,7 @@ void ApplyStartAuction(const StartAuctionMsg& m) {
 }
 
 void ApplyOpenAuction(const OpenAuctionMsg&) {
+  if (!AuctionRoomDue()) return;
   OpenAuctionScreen();
   HeldAuctionMoves& held = HeldMoves();
   const std::vector<AuctionStepMsg> moves = std::move(held.moves);
@@ -606,6 +601,24 @@ bool ClientAuctionStep(const AuctionStepMsg& m, const Claim& c, const char** why
 }
 
 }  // namespace
+
+// ---- Lines of the game's record -------------------------------------------------------
+
+void NoteBlockBackToCity(int32_t block, int32_t playerNumber) {
+  char english[112];
+  std::snprintf(english, sizeof english, "Block %d goes back to the city at tick %u: player %d has left the game",
+                block, LogicTick(), playerNumber);
+  const TextArg args[] = {block, LogicTick(), playerNumber};
+  NoteOnConsole(kBackToCityText, args, english);
+}
+
+void NoteAuctionCalledOff(int32_t block, int32_t sellerNumber) {
+  char english[112];
+  std::snprintf(english, sizeof english, "Auction of block %d called off at tick %u: its seller, player %d, has left the game",
+                block, LogicTick(), sellerNumber);
+  const TextArg args[] = {block, LogicTick(), sellerNumber};
+  NoteOnConsole(kCalledOffText, args, english);
+}
 
 PlayerMessageBody PlayerMessageBodyFor(int32_t code) {
   switch (code) {

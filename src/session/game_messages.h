@@ -513,3 +513,10 @@ void AddStatusMessage(const BlockTransferMsg& message);
 void AddStatusMessage(StatusKind kind, BuildingId building, PlayerNumber owner);  // opened or bought
 void AddStatusMessage(const DemolishBuildingMsg& message);
 void AddStatusMessage(const RemovePlayerMsg& message);
+
+// Lines of the game's record on every machine's console, in its player's
+// language, with the tick: a block that goes back to the city because the
+// player who held it, or had won it, has left the game; an auction called
+// off because its seller has left.
+void NoteBlockBackToCity(int32_t block, int32_t playerNumber);
+void NoteAuctionCalledOff(int32_t block, int32_t sellerNumber);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -52,6 +53,8 @@ struct Departure {
   Leaving how;
   const char* name;
 };
+// A failing row is named by its name.
+void PrintTo(const Departure& d, std::ostream* os) { *os << d.name; }
 
 constexpr int32_t kWinner = 1, kStayer = 2;  // slots, in the order the guests join
 constexpr const char* kBackToCity = "Block 4 goes back to the city at tick ";

@@ -299,6 +299,32 @@ TEST_F(WholeGameTest, AuctionSavedAndLoadedThenAWinByObjectiveThenALossByDebt) {
   EXPECT_EQ(PlayerTable().PlayerCount(), 0);  // the ended game's players went with it
 }
 
+// The console's AUCTION asks as every request for an auction does: while
+// another is announced it waits its turn, and the reply says so; asked again
+// for the block up now it is refused with the reason. The waiting one starts
+// once the first has ended.
+TEST_F(WholeGameTest, AnAuctionAskedForWhileAnotherIsAnnouncedWaitsItsTurn) {
+  TheGame().NewGame(&FreePlayLevel());
+  ExecuteConsoleCommand("AUCTION 12 500");
+  ASSERT_TRUE(RunUntil([] { return CurrentAuction() != nullptr; }, 100));
+  ExecuteConsoleCommand("AUCTION 21 500");
+  EXPECT_EQ(Count(replies_, "Block 21 waits its turn for auction: another auction is announced or under way"), 1);
+  ExecuteConsoleCommand("AUCTION 12 500");
+  EXPECT_EQ(Count(replies_, "Error. Block 12 cannot go to auction now: it is up for auction, or waiting for one, "
+                            "already"),
+            1);
+  ASSERT_TRUE(RunUntil([] { return WaitingAuctions().count == 1; }, 100));
+  EXPECT_EQ(WaitingAuctions().rows[0].block.value, 21);
+  ExecuteConsoleCommand("AUCTION 21 500");
+  EXPECT_EQ(Count(replies_, "Error. Block 21 cannot go to auction now"), 1);
+
+  ASSERT_TRUE(RunUntil([] { return CurrentAuction()->active && CurrentAuction()->stage == kStageBidding; }, 3200));
+  ExecuteConsoleCommand("PASS 0");
+  ExecuteConsoleCommand("PASS 1");
+  ASSERT_TRUE(RunUntil([] { return CurrentAuction() != nullptr && CurrentAuction()->block.value == 21; }, 2000));
+  EXPECT_EQ(WaitingAuctions().count, 0);
+}
+
 // A second game in one process starts from the start, whatever the first
 // left: the game root's one reset (Game::Reset) begins every new game and
 // every load. A save taken at once holds the whole saved game; what a save

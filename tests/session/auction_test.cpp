@@ -1,6 +1,7 @@
 // Block auctions through the game messages: announcement, the auction
 // screen's turns, the auctioneer's stages and the block transfer.
 #include <functional>
+#include <string>
 
 #include "city/local_drafts.h"
 #include "session/chat_log.h"
@@ -481,5 +482,53 @@ TEST_F(AuctionTest, ATutorialAnnouncesForFiveSecondsAndTellsItsScript) {
   EXPECT_TRUE(log.Has("event TutorialEvent 68"));
   EXPECT_TRUE(log.Has("event TutorialEvent 64"));
 }
+
+// The seller leaves while its block's sale is announced: that auction is
+// called off, and the room-open message its start posted is still on its
+// way. A later auction, announced some 800 ticks on, opens its room when
+// its own countdown ends and not at the called-off one's tick; so it does
+// after a save taken between them is loaded.
+class CalledOffAuctionTest : public AuctionTest, public testing::WithParamInterface<bool> {
+ protected:
+  bool SaveAndLoad() {
+    SaveGameFile file;
+    file.path = (root_ / "between.sav").string();
+    if (!WriteSaveGame(file, kSaveEventQueue | kSaveAuction)) return false;
+    EventQueue().Clear();
+    ResetAuction();
+    return LoadGameFile(file, kChunkEventQueue | kChunkAuction | kChunkAuctionQueue);
+  }
+};
+
+constexpr uint32_t kAnnouncedTicks = 3000;  // two minutes of logic
+
+TEST_P(CalledOffAuctionTest, ALaterAuctionsRoomOpensWhenItsOwnCountdownEnds) {
+  MakePlayers(2);
+  PlayerTable().Get(1)->TakeBlock(kBlock, 0.0f);
+  ASSERT_TRUE(Post(StartAuctionMsg{BlockId{kBlock}, PlayerIndex{-1}, 500, {}}));
+  ASSERT_TRUE(RunUntil([] { return CurrentAuction() != nullptr; }, 30));
+  const uint32_t calledOffRoom = LogicTick() + kAnnouncedTicks + kMessageDeliveryLead;
+  ASSERT_TRUE(Post(RemovePlayerMsg{PlayerIndex{1}}));
+  RunTicks(26);
+  ASSERT_EQ(CurrentAuction(), nullptr);
+  RunTicks(800);
+  ASSERT_TRUE(Post(StartAuctionMsg{BlockId{13}, PlayerIndex{-1}, 500, {}}));
+  ASSERT_TRUE(RunUntil([] { return CurrentAuction() != nullptr; }, 30));
+  if (GetParam()) {
+    ASSERT_TRUE(SaveAndLoad());
+  }
+  ASSERT_NE(CurrentAuction(), nullptr);
+  ASSERT_TRUE(RunUntil([calledOffRoom] { return LogicTick() > calledOffRoom; }, 3000));
+  EXPECT_FALSE(Auction().active) << "opened at the called-off auction's tick, its own countdown at "
+                                 << Auction().countdown;
+  ASSERT_TRUE(RunUntil([] { return CurrentAuction()->active; }, 1000));
+  EXPECT_EQ(Auction().block.value, 13);
+  EXPECT_EQ(Auction().countdown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Auctions, CalledOffAuctionTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "SavedAndLoadedBetween" : "PlayedOn");
+                         });
 
 }  // namespace
