@@ -397,10 +397,12 @@ void Game::Frame() {
   DrainGameEvents();
   DrainGameRequests();
   ShowWaitingWarning();
-  if (!RunState().drawingEnabled || !FrameWanted()) return;
-  const uint32_t start = platform::timeGetTime();
-  DrawFrame();
-  lastDrawMs_ = platform::timeGetTime() - start;
+  if (RunState().drawingEnabled && FrameWanted()) {
+    const uint32_t start = platform::timeGetTime();
+    DrawFrame();
+    lastDrawMs_ = platform::timeGetTime() - start;
+  }
+  ++RunState().framesShown;
 }
 
 // With a display every frame is drawn. Headless nobody sees the frames, and

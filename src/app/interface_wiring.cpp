@@ -21,6 +21,7 @@
 #include "session/auction.h"
 #include "session/chance_cards.h"
 #include "session/player.h"
+#include "session/scenarios.h"
 #include "session/session_state.h"
 #include "session/tutorial.h"
 #include "shell/startup.h"
@@ -211,6 +212,31 @@ void RunChatKey() {
     while (device->HasChars()) device->PopChar();
 }
 
+// The player's own turn in the auction room ends when its clock is out, as
+// the player saw it: the buttons and the clock leave the screen first, and
+// the time-out is posted only after the pass that reads the input of a frame
+// shown without them. Until that frame is on the screen (a slow renderer
+// takes a while) the player still sees the buttons: a press made then, read
+// in that pass, brings them back and counts. Not while a button is held: the
+// click fires as it is let go.
+void EndOwnAuctionTurnAsShown() {
+  CAuctionBidPanel& bid = HudPanels().auctionBid;
+  const uint32_t shown = RunState().framesShown;
+  const bool lastPass = bid.ShownOverSince(shown);
+  if (lastPass) bid.BringBackForPress();
+  AuctionPanels().ProcessInput();
+  if (bid.ClickBegun() || !LocalAuctionTurnRunning() || AuctionTurnCountdown() > 0 ||
+      ScenarioManager().IsTutorialRunning())
+    return;
+  if (!bid.HiddenForRunOut()) {
+    bid.HideForRunOut(shown);
+  } else if (!lastPass || !EndLocalAuctionTurnIfRunOut()) {
+    return;
+  }
+  bid.ShowTurn();
+  HudPanels().auctionTimer.ShowClock();
+}
+
 }  // namespace
 
 void RunInterfaceTask() {
@@ -223,14 +249,7 @@ void RunInterfaceTask() {
   // times a step, while the panels read the frame's input once.
   RunInterfaceInput(TheInputDevice(), Session().ticksPerCall,
                     RunState().gameRunning ? TickHudPanels : nullptr);
-  AuctionPanels().ProcessInput();
-  // The clicks read, the player's own turn ends if its clock has run out
-  // (not while a button of the room is held: the click fires as it is let go);
-  // the room then shows it over.
-  if (!HudPanels().auctionBid.ClickBegun() && EndLocalAuctionTurnIfRunOut()) {
-    HudPanels().auctionBid.ShowTurn();
-    HudPanels().auctionTimer.ShowClock();
-  }
+  EndOwnAuctionTurnAsShown();
   // Clicks on the panels are not clicks on the city, nor is a click that a
   // panel took and closed under.
   RunState().pointerOverPanels = MouseOverPanels() || Ui().mouseTaken ? 1 : 0;

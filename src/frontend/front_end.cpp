@@ -781,8 +781,11 @@ class CNewProfileScreen : public CNameEntryPage {
   }
   void OnOpen() override {
     OpenEntry();
-    // From the start-up a profile must be made: there is no way back.
-    Enable(cancel, NewProfileOpenedFromLogin());
+    // From the start-up a profile must be made: there is no way back, and
+    // a Back that could not act is not shown.
+    const bool wayOut = NewProfileOpenedFromLogin();
+    Enable(cancel, wayOut);
+    cancel->visible = wayOut;
     StartFrontEndScene();
   }
   int32_t OnEvent(int32_t type, int32_t id, int32_t) override {

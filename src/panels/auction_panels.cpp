@@ -314,7 +314,7 @@ void CAuctionBidPanel::Build() {
   }
   quickAuction = false;
   frameCounter = turnStartCount = 0;
-  actedTurn = {};
+  actedTurn = runOutTurn = {};
   ShowActions(false);
 }
 
@@ -322,7 +322,7 @@ void CAuctionBidPanel::Reset() {
   quickAuction = false;
   SetQuickAuction(false);
   turnStartCount = 0;
-  actedTurn = {};
+  actedTurn = runOutTurn = {};
   HideTags();
   for (int32_t id = 0; id < 3; ++id) {
     buttons[size_t(id)]->SetLabelIdArg(kBidButtonText, FormatMoney(kBidRaises[id]));
@@ -333,7 +333,7 @@ void CAuctionBidPanel::Reset() {
 // he hides none of its buttons (his place at the foot of the screen is over
 // the first raise).
 void CAuctionBidPanel::OnOpen() {
-  actedTurn = {};
+  actedTurn = runOutTurn = {};
   HideTags();
   buttons[kBidQuickSwitch]->visible = !Session().networkSession;
   StandTutorLeftOf(MovedRect(backing, LayoutEntity()).x1);
@@ -353,8 +353,8 @@ bool CAuctionBidPanel::LocalMayAct() const {
   // A clock run out has pulled the player out: the buttons go with it. While
   // the room waits for the machines to get ready the game stands still and
   // the turn's clock does not run: the turn is up once the wait is over.
-  return !row.passed && !row.pulledOut && actedTurn != CurrentTurn() && !AuctionTurnTimedOut() &&
-         !PlayerReadyBarrier().waiting;
+  return !row.passed && !row.pulledOut && actedTurn != CurrentTurn() && runOutTurn != CurrentTurn() &&
+         !AuctionTurnTimedOut() && !PlayerReadyBarrier().waiting;
 }
 
 void CAuctionBidPanel::ShowTurn() {
@@ -380,6 +380,31 @@ bool CAuctionBidPanel::ClickBegun() const {
   for (int32_t id = 0; id < 5; ++id) {
     const CIconButton* b = buttons[size_t(id)];
     if (b != nullptr && b->visible && b->pressStarted) return true;
+  }
+  return false;
+}
+
+void CAuctionBidPanel::HideForRunOut(uint32_t framesShown) {
+  runOutTurn = CurrentTurn();
+  runOutFrames = framesShown;
+  ShowTurn();
+}
+
+bool CAuctionBidPanel::HiddenForRunOut() const { return runOutTurn == CurrentTurn(); }
+
+bool CAuctionBidPanel::ShownOverSince(uint32_t framesShown) const {
+  return HiddenForRunOut() && framesShown != runOutFrames;
+}
+
+bool CAuctionBidPanel::BringBackForPress() {
+  const UiMouse& m = Ui().mouse;
+  if (!HiddenForRunOut() || !m.left || Ui().previousMouse.left || Ui().mouseTaken) return false;
+  for (int32_t id = 0; id < 5; ++id) {
+    const CIconButton* b = buttons[size_t(id)];
+    if (b == nullptr || !IsMouseOverRect(b->Rect(), b->OwnerModel())) continue;
+    runOutTurn = {};
+    ShowTurn();
+    return true;
   }
   return false;
 }

@@ -135,6 +135,18 @@ class CAuctionBidPanel : public CPanel {
   void ShowTurn();
   // A move's button is held down: the click it begins fires as it is let go.
   bool ClickBegun() const;
+  // The turn's clock is out: the buttons and the clock leave the screen,
+  // while the turn stays this machine's player's until a frame without them
+  // has been shown (`framesShown`, the frames shown so far).
+  void HideForRunOut(uint32_t framesShown);
+  // Whether the buttons are off the screen for the clock of the turn up,
+  // and whether a frame without them has been shown since.
+  bool HiddenForRunOut() const;
+  bool ShownOverSince(uint32_t framesShown) const;
+  // A press read in the pass after that frame was made while the screen
+  // still showed the buttons: one that lands on a button's place brings
+  // them back to take it. True when it did.
+  bool BringBackForPress();
   void Update() override;
   void DrawSelf() override;
 
@@ -175,6 +187,10 @@ class CAuctionBidPanel : public CPanel {
     bool operator==(const Turn&) const = default;
   };
   Turn actedTurn{};
+  // The turn whose clock ran out with its buttons hidden, and the count of
+  // frames shown when they were.
+  Turn runOutTurn{};
+  uint32_t runOutFrames = 0;
   CAuctionTimerPanel* timer = nullptr;
 
  private:

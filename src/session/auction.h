@@ -195,12 +195,12 @@ int32_t AuctionTurnCountdown();
 // This machine has posted the time-out of the current turn.
 bool AuctionTurnTimedOut();
 // With an interface (RunState().ownTurnsEndAtInput) this machine's own
-// player's turn does not end at the logic tick its clock runs out but at the
-// interface's next pass, after the clicks that pass reads. The screen the
-// player clicks on may trail the logic by the ticks run since it was drawn
-// (a busy machine runs several in one frame); a click made while it still
-// showed the buttons and the last second counts, as that player's clock
-// said. The time-out still goes as a move naming its turn, so every machine
+// player's turn does not end at the logic tick its clock runs out but when
+// the interface calls this: after the player has been shown the turn over
+// and the clicks made before have been read. The screen the player clicks
+// on may trail the logic by the ticks run since it was drawn (a busy
+// machine runs several in one frame); a click made while it still showed
+// the buttons counts, as that player's clock said. The time-out still goes as a move naming its turn, so every machine
 // judges alike. True when the time-out was posted (the room's panels then
 // show the turn over).
 bool EndLocalAuctionTurnIfRunOut();

@@ -318,15 +318,7 @@ void CIconButton::ApplyMode(int32_t type) {
       }
       break;
     case kIconAutoRepeat:
-      // The repeat goes by the interface's steps (fifty a second), not by
-      // messages: a fast game runs the HUD's input four times a step, and a
-      // click must move a price by one step at every speed. The press fires,
-      // then every step from the twelfth on while it is held.
-      if (pressed && (type == kMsgLeftPressed || repeatStep != Ui().interfaceTicks)) {
-        repeatStep = Ui().interfaceTicks;
-        if (repeatCount == 0 || repeatCount > 10) fire = true;
-        ++repeatCount;
-      }
+      StepAutoRepeat(type);
       break;
     case kIconFireOnPressOnce:
       if (type == kMsgLeftPressed) fire = !firedBefore;
@@ -342,6 +334,33 @@ void CIconButton::ApplyMode(int32_t type) {
     default:
       break;
   }
+}
+
+// The repeat goes by the interface's steps, not by messages: a fast game
+// runs the HUD's input four times a step, and a click must move a price by
+// one step at every speed. The press fires; held, it repeats every step
+// from the twelfth on, but only once it has been held kRepeatDelayMs of
+// wall time, and then no faster than one repeat per kRepeatIntervalMs: the
+// steps a game runs ahead of the clock (at full speed, or catching up on a
+// slow frame) are no time the player held the button, and an ordinary click
+// (up to a third of a second) moves a price by one step.
+void CIconButton::StepAutoRepeat(int32_t type) {
+  constexpr uint32_t kRepeatDelayMs = 400;
+  constexpr uint32_t kRepeatIntervalMs = 20;
+  if (!pressed || (type != kMsgLeftPressed && repeatStep == Ui().interfaceTicks)) return;
+  repeatStep = Ui().interfaceTicks;
+  const uint32_t now = Ui().inputTime;
+  if (repeatCount++ == 0) {
+    fire = true;
+    pressTime = now;
+    repeatsFired = 0;
+    return;
+  }
+  const uint32_t held = now - pressTime;
+  if (repeatCount <= 11 || held < kRepeatDelayMs) return;
+  if (int32_t((held - kRepeatDelayMs) / kRepeatIntervalMs) < repeatsFired) return;
+  fire = true;
+  ++repeatsFired;
 }
 
 int32_t CIconButton::ChooseImage() const {

@@ -111,6 +111,8 @@ class CIconButton : public CWidget {
   bool switchOnOnly = false;
   int32_t repeatCount = 0;  // auto-repeat: interface steps held since the press
   uint32_t repeatStep = 0;  // the interface step that last counted
+  uint32_t pressTime = 0;   // auto-repeat: when the press was read (Ui().inputTime)
+  int32_t repeatsFired = 0; // auto-repeat: repeats since the press
   int32_t dragX = 0, dragY = 0;
   bool tinted = false;
   uint32_t tintBase = 0, tintLight = 0, tintDark2 = 0, tintHover = 0, tintDark = 0;
@@ -129,6 +131,7 @@ class CIconButton : public CWidget {
 
  private:
   void ApplyMode(int32_t type);
+  void StepAutoRepeat(int32_t type);
   void Notify(int32_t code, int32_t value);
   void ResetLabel();
   // Lays the label out by `layLabel` now and again whenever what it was

@@ -4,6 +4,7 @@
 
 #include "engine/input/input_device.h"
 #include "engine/render/renderer.h"
+#include "platform/clock.h"
 #include "ui/cursors.h"
 #include "ui/game_panels.h"
 #include "ui/glyph_batcher.h"
@@ -30,6 +31,7 @@ void RunInterfaceInput(CInputDevice* device, int32_t steps, void (*beforeStep)()
   now.right = g_InputState.rightButton != 0;
   now.wheel = g_InputState.mouse.wheel;
   BeginUiInputFrame(now);
+  Ui().inputTime = Ui().clock ? Ui().clock() : platform::timeGetTime();
   auto& chars = Ui().chars;
   if (device)
     while (device->HasChars()) chars.push_back(device->PopChar());

@@ -66,6 +66,10 @@ struct UiServices {
   std::deque<uint8_t> chars;     // typed characters, game code page
 
   uint32_t interfaceTicks = 0;  // input frames, paces pulses and the caret
+  // The wall clock in milliseconds when this input frame was read (clock,
+  // else the system's), for what goes by the time a button is held.
+  uint32_t inputTime = 0;
+  uint32_t (*clock)() = nullptr;
   uint32_t frameCounter = 0;    // drawn frames, paces flashing text
 
   // The pixel size the layout space is scaled to (a 1280-wide mode counts

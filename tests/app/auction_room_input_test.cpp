@@ -24,6 +24,7 @@
 #include "input_hand.h"
 #include "panels/auction_panels.h"
 #include "panels/hud_panels.h"
+#include "platform/headless.h"
 #include "platform/input.h"
 #include "session/auction.h"
 #include "session/player.h"
@@ -37,6 +38,16 @@
 namespace {
 
 constexpr uint8_t kConsoleKey = 0x29;
+
+// Frames that reach the screen when the test says: its presentation runs
+// what the test does meanwhile.
+class HeldPresentRenderer : public GlyphRecorder {
+ public:
+  void Present() override {
+    if (onPresent) onPresent();
+  }
+  std::function<void()> onPresent;
+};
 
 class AuctionRoomInputTest : public InProcessGameTest {
  protected:
@@ -273,6 +284,60 @@ TEST_F(AuctionRoomInputTest, AClickOnTheLastSecondShownCountsThoughTheLogicRanOu
   ASSERT_EQ(AuctionTurnCountdown(), 0);
   Pass();  // reads the press
   for (int32_t tick = 0; tick < 5; ++tick) logic();
+  InputHand::Sink()->OnMouseButtons(0);
+  Pass();  // reads the release: the click
+  EXPECT_TRUE(Said("player 1 bids " + std::to_string(bid))) << Replies();
+  EXPECT_FALSE(Said("pulled out by the clock")) << Replies();
+  EXPECT_FALSE(ButtonsUp());
+}
+
+// The pass that finds the clock out takes the buttons off the screen, and
+// its frame is slow to reach it: while it is being presented (the logic
+// running on meanwhile) the screen still shows the last frame, with the
+// buttons and "1 second", and the player presses +$50 there. The next pass
+// reads the press: it counts, as the player saw the buttons when making it.
+TEST_F(AuctionRoomInputTest, APressWhileTheLastFrameShownHasTheButtonsCountsThoughTheNextIsSlowToShow) {
+  ASSERT_NO_FATAL_FAILURE(RoomAtOurTurn());
+  const CWidget* raise = Bid().buttons[kBidPlus50];
+  const UIRect r = MovedRect(raise->Rect(), raise->OwnerModel());
+  hand_.MoveTo((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+  ASSERT_TRUE(PlayUntil([] { return AuctionTurnCountdown() <= 4; }, "the turn's last ticks"));
+  ASSERT_TRUE(ButtonsUp());
+  ASSERT_EQ(ClockText(), "1 second");
+  const int32_t bid = CurrentAuction()->price + 50;
+
+  // Every frame drawn and presented from here, as with a window.
+  struct DrawnFrames {
+    explicit DrawnFrames(CRenderer* r) : renderer(GetRenderer()), ui(Ui().renderer) {
+      platform::SetHeadless(false);
+      RunState().drawingEnabled = 1;
+      SetRenderer(r);
+      Ui().renderer = r;
+    }
+    ~DrawnFrames() {
+      SetRenderer(renderer);
+      Ui().renderer = ui;
+      RunState().drawingEnabled = drawing;
+      platform::SetHeadless(headless);
+    }
+    bool headless = platform::IsHeadless();
+    CRenderer* renderer;
+    CRenderer* ui;
+    int32_t drawing = RunState().drawingEnabled;
+  };
+  HeldPresentRenderer slow;
+  const DrawnFrames drawn(&slow);
+  const TaskProcedure logic = GameScheduler().Task(RunState().logicTask).procedure;
+  bool pressed = false;
+  slow.onPresent = [&] {
+    if (pressed || ButtonsUp()) return;
+    pressed = true;
+    InputHand::Sink()->OnMouseButtons(platform::kMouseLeft);
+    for (int32_t tick = 0; tick < 5; ++tick) logic();
+  };
+  for (int32_t n = 0; n < 50 && !pressed; ++n) Pass();
+  ASSERT_TRUE(pressed) << "no frame without the buttons was presented";
+  Pass();  // reads the press
   InputHand::Sink()->OnMouseButtons(0);
   Pass();  // reads the release: the click
   EXPECT_TRUE(Said("player 1 bids " + std::to_string(bid))) << Replies();

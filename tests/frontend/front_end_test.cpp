@@ -86,6 +86,29 @@ TEST_F(FrontEndTest, WithoutAProfileTheNewProfilePageComesFirstThenTheMainMenu) 
   EXPECT_EQ(Fe().modalCount, 0);
 }
 
+// The first start's name page has no way back, and shows none: its Back
+// is neither drawn nor pressed. Opened from the login page it has one.
+TEST_F(FrontEndTest, TheFirstStartsNamePageDrawsNoBackButton) {
+  EnterFrontEnd();
+  ASSERT_EQ(OpenPages(), std::vector<int32_t>{kPageNewProfile});
+  const CIconButton* back = Child<CIconButton>(kPageNewProfile, 1);
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(back->visible) << "a Back that cannot act is drawn";
+  Click(kPageNewProfile, "CONFIRM_OPTION3_BUTTON");
+  EXPECT_EQ(OpenPages(), std::vector<int32_t>{kPageNewProfile});
+
+  Child<CEditBox>(kPageNewProfile, 3)->SetText("Alice");
+  Click(kPageNewProfile, "CONFIRM_OPTION1_BUTTON");
+  Click(kPageMainMenu, "MAIN_BUTT01");
+  ASSERT_EQ(OpenPages(), std::vector<int32_t>{kPageLogin});
+  Click(kPageLogin, "LOGIN_SELECT_NEW_BUTTON");
+  ASSERT_TRUE(Fe().IsOpen(kPageNewProfile));
+  EXPECT_TRUE(back->visible);
+  EXPECT_FALSE(back->disabled);
+  Click(kPageNewProfile, "CONFIRM_OPTION3_BUTTON");
+  EXPECT_FALSE(Fe().IsOpen(kPageNewProfile));
+}
+
 TEST_F(FrontEndTest, EnteringAgainWhileTheMainMenuIsOpenChangesNothing) {
   MakeProfile("Bob");
   EnterFrontEnd();

@@ -14,21 +14,34 @@ struct ModeCase {
   std::vector<int32_t> messages;  // message types, the mouse over the button
   std::vector<int32_t> firedAt;   // 1-based messages that sent 12
   int32_t messagesPerStep = 1;    // input passes of one interface step
+  uint32_t msPerStep = 20;        // wall time between two steps
 };
 
 TEST_F(ButtonTest, IconButtonModesFireOnTheirMessages) {
-  std::vector<int32_t> repeat{kMsgLeftPressed};
-  repeat.insert(repeat.end(), 14, kMsgLeftHeld);
+  const auto held = [](int32_t steps) {
+    std::vector<int32_t> m{kMsgLeftPressed};
+    m.insert(m.end(), size_t(steps - 1), kMsgLeftHeld);
+    return m;
+  };
+  std::vector<int32_t> click = held(15);  // 0.28 s at fifty steps a second
+  click.push_back(kMsgLeftReleased);
   // Four passes a step (a fast game): the repeat still goes by steps.
   std::vector<int32_t> fastRepeat{kMsgLeftPressed};
-  fastRepeat.insert(fastRepeat.end(), 4 * 13 - 1, kMsgLeftHeld);
+  fastRepeat.insert(fastRepeat.end(), 4 * 22 - 1, kMsgLeftHeld);
   fastRepeat.insert(fastRepeat.end(), {kMsgLeftReleased, kMsgLeftPressed});
   const ModeCase cases[] = {
       {"while held", kIconFireWhileHeld, {4, 5, 5, 6}, {1, 2, 3}},
       {"on press", kIconFireOnPress, {4, 5, 6, 4}, {1, 4}},
       {"on release", kIconFireOnRelease, {4, 5, 6}, {3}},
-      {"auto-repeat", kIconAutoRepeat, repeat, {1, 12, 13, 14, 15}},
-      {"auto-repeat, four passes a step", kIconAutoRepeat, fastRepeat, {1, 45, 49, 54}, 4},
+      // Repeats once held 0.4 s of wall time, one a step.
+      {"auto-repeat", kIconAutoRepeat, held(25), {1, 21, 22, 23, 24, 25}},
+      {"auto-repeat, an ordinary click", kIconAutoRepeat, click, {1}},
+      {"auto-repeat, four passes a step", kIconAutoRepeat, fastRepeat, {1, 81, 85, 90}, 4},
+      // Steps run ahead of the wall clock (a slow frame caught up, full
+      // speed) are no time held; once it has passed, no more than one
+      // repeat per 20 ms of it.
+      {"auto-repeat, steps ahead of the clock", kIconAutoRepeat, held(40), {1}, 1, 0},
+      {"auto-repeat, steps ahead of a slow clock", kIconAutoRepeat, held(40), {1, 38, 40}, 1, 11},
       {"press, never twice running", kIconFireOnPressOnce, {4, 4, 6, 4}, {1, 4}},
       {"release, never twice running", kIconToggleOnRelease, {4, 6, 6, 4, 6}, {2, 5}},
       {"drag never fires", kIconDragSteps, {4, 5, 6}, {}},
@@ -41,7 +54,10 @@ TEST_F(ButtonTest, IconButtonModesFireOnTheirMessages) {
     b->SetMode(c.mode);
     std::vector<int32_t> fired;
     for (size_t i = 0; i < c.messages.size(); ++i) {
-      if (i % size_t(c.messagesPerStep) == 0) ++Ui().interfaceTicks;
+      if (i % size_t(c.messagesPerStep) == 0) {
+        ++Ui().interfaceTicks;
+        Ui().inputTime = uint32_t(i / size_t(c.messagesPerStep)) * c.msPerStep;
+      }
       const size_t before = panel_.notes.size();
       Send(b, c.messages[i], 20, 20, c.messages[i] != kMsgLeftReleased);
       for (size_t k = before; k < panel_.notes.size(); ++k)

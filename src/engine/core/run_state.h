@@ -68,6 +68,10 @@ struct GameRunState {
   // after reading the clicks of its pass (EndLocalAuctionTurnIfRunOut in
   // session/auction.h); without one (a machine alone) the logic tick does.
   bool ownTurnsEndAtInput = false;
+  // Frames over since the start: each counts once it is on the screen (or,
+  // not drawn, never will be), so what the passes before it changed is what
+  // the player sees.
+  uint32_t framesShown = 0;
   int32_t pointerOverPanels = 0;
   int32_t interfaceTask = -1;   // task indices in the scheduler
   int32_t logicTask = -1;
