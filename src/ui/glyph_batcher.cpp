@@ -1,6 +1,11 @@
 #include "ui/glyph_batcher.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/core/maths.h"
+#include "engine/files/font_table.h"
 #include "engine/files/text_bank.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/texture.h"
@@ -19,11 +24,53 @@ struct GlyphBatch {
 GlyphBatch g_low, g_high;
 int32_t g_font2D = -1;
 
-int32_t GlyphTexture(const GlyphRecord& glyph) {
-  const auto& table = Ui().fontTextures;
+int32_t GlyphTexture(const GlyphRecord& glyph, const std::vector<int32_t>& table) {
   const int32_t index = glyph.place[0];
   if (index < 0 || size_t(index) >= table.size()) return -1;
   return table[size_t(index)];
+}
+
+// Where a glyph is taken from and how large it is drawn.
+struct GlyphSource {
+  int32_t texture = -1;
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  int32_t width = 0, height = 0;
+};
+
+// The glyph in the font's own set, drawn at the size the text system gives.
+GlyphSource OwnSetGlyph(const GlyphRecord& glyph, int32_t width, int32_t height) {
+  const float side = float(glyph.place[5]);
+  return {GlyphTexture(glyph, Ui().fontTextures), float(glyph.place[1]) / side, float(glyph.place[2]) / side,
+          float(glyph.place[1] + glyph.place[3]) / side, float(glyph.place[2] + glyph.place[4]) / side,
+          width, height};
+}
+
+// The set of small text nearest the current font's size, or -1 for text
+// drawn at its size or nearer it than to the largest small set. Text
+// smaller than the smallest set is drawn from that one.
+int32_t SmallTextSet() {
+  if (Ui().smallTextFontTextures.empty() || Ui().text == nullptr) return -1;
+  const float width = Ui().text->FontScale() * 640.0f;  // the screen its size is the font's on
+  const auto set = int32_t(std::lround((width - float(kSmallestTextWidth)) / float(kSmallTextWidthStep)));
+  if (set >= int32_t(Ui().smallTextFontTextures.size())) return -1;
+  return std::max(set, 0);
+}
+
+// The glyph as it is drawn: small text, where the renderer wants it so,
+// from the glyphs made at the size of the nearest set, each texel a pixel
+// (the cell's own size, within half a step of the text's); else from the
+// font's own set.
+GlyphSource ChooseGlyph(const GlyphRecord& glyph, int32_t width, int32_t height) {
+  const int32_t set = SmallTextSet();
+  if (set < 0) return OwnSetGlyph(glyph, width, height);
+  const int32_t screen = SmallTextSetWidth(set);
+  auto at = [screen](int32_t units) { return UnitsInSet(units, screen); };
+  const int32_t x0 = at(glyph.place[1]), y0 = at(glyph.place[2]);
+  const int32_t x1 = at(glyph.place[1] + glyph.place[3]), y1 = at(glyph.place[2] + glyph.place[4]);
+  const float side = float(at(glyph.place[5]));
+  const bool nearSize = float(screen) <= Ui().text->FontScale() * 640.0f + float(kSmallTextWidthStep) / 2;
+  return {GlyphTexture(glyph, Ui().smallTextFontTextures[size_t(set)]), float(x0) / side, float(y0) / side,
+          float(x1) / side, float(y1) / side, nearSize ? x1 - x0 : width, nearSize ? y1 - y0 : height};
 }
 
 void Flush(GlyphBatch& batch) {
@@ -58,19 +105,18 @@ void InstallGlyphBatcher() {
 
 void AddGlyphQuad(const GlyphRecord& glyph, int32_t width, int32_t height, float x, float y,
                   float z, uint8_t code, uint32_t colour) {
-  const int32_t texture = GlyphTexture(glyph);
-  if (texture < 0 || glyph.place[5] <= 0) return;
+  if (glyph.place[5] <= 0) return;
+  const GlyphSource source = ChooseGlyph(glyph, width, height);
+  const int32_t texture = source.texture;
+  if (texture < 0) return;
   GlyphBatch& batch = code < kFirstHighGlyph ? g_low : g_high;
   // Our fonts may spread one page's glyphs over more than one texture.
   if (batch.count > 0 && batch.texture != texture) Flush(batch);
   batch.texture = texture;
   // Corners on the half pixel, so glyph texels land on screen pixels.
   const float X = float(int32_t(x)) - 0.5f, Y = float(int32_t(y)) - 0.5f;
-  const float W = float(width), H = float(height);
-  const float side = float(glyph.place[5]);
-  const float u0 = float(glyph.place[1]) / side, v0 = float(glyph.place[2]) / side;
-  const float u1 = float(glyph.place[1] + glyph.place[3]) / side;
-  const float v1 = float(glyph.place[2] + glyph.place[4]) / side;
+  const float W = float(source.width), H = float(source.height);
+  const float u0 = source.u0, v0 = source.v0, u1 = source.u1, v1 = source.v1;
   Vec3* v = batch.vertices + 4 * batch.count;
   TexCoord* c = batch.coords + 4 * batch.count;
   v[0] = {X, Y, z};

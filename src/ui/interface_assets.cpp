@@ -8,8 +8,10 @@
 #include "engine/core/error.h"
 #include "engine/core/system_settings.h"
 #include "engine/files/file_bytes.h"
+#include "engine/files/font_table.h"
 #include "engine/files/text_bank.h"
 #include "engine/files/texture_file.h"
+#include "engine/render/renderer.h"
 #include "platform/settings_store.h"
 #include "ui/cursors.h"
 #include "ui/game_panels.h"
@@ -59,9 +61,24 @@ bool RegisterSet(const std::string& name, std::vector<int32_t>& slots) {
   return true;
 }
 
+std::string WidthSet(const char* folder, int32_t width) {
+  return std::string("gamedata2\\") + folder + std::to_string(width) + "\\textures.gtd";
+}
+
 std::string SizedSet(const char* folder, int32_t displayWidth) {
-  return std::string("gamedata2\\") + folder + std::to_string(ScreenSizeVariant(displayWidth)) +
-         "\\textures.gtd";
+  return WidthSet(folder, ScreenSizeVariant(displayWidth));
+}
+
+// The sets of small text, for a renderer that draws small text from glyphs
+// made at its size; none for another.
+bool LoadSmallTextFonts() {
+  Ui().smallTextFontTextures.clear();
+  const CRenderer* renderer = UiRenderer();
+  if (renderer == nullptr || !renderer->WantsGlyphsAtShownSize()) return true;
+  bool ok = true;
+  for (int32_t set = 0; set < kSmallTextSets; ++set)
+    ok = RegisterSet(WidthSet("font", SmallTextSetWidth(set)), Ui().smallTextFontTextures.emplace_back()) && ok;
+  return ok;
 }
 
 std::string& LanguageStorage() {
@@ -112,6 +129,7 @@ bool LoadInterfaceFonts(std::string_view language, int32_t displayWidth) {
   }
   Ui().fontTextures.clear();
   ok = RegisterSet(SizedSet("font", displayWidth), Ui().fontTextures) && ok;
+  ok = LoadSmallTextFonts() && ok;
   // The batcher's note of the font in use must be the text system's: a
   // text measured in another font than it is drawn in would not fit.
   ResetGlyphBatcher();

@@ -545,8 +545,7 @@ float CTextRect::LeastReadableScale(float scale) {
 float CTextRect::LeastNameScale(float scale) {
   const float least = LeastReadableScale(scale);
   // A face that could lose less than a quarter of its size keeps it: so
-  // little gains a letter or two and costs the strokes their sharpness
-  // (the software renderer drops rows of a glyph drawn a little smaller).
+  // little gains a letter or two and costs the strokes their sharpness.
   if (least > kLeastNameShrink * scale) return scale;
   return least;
 }

@@ -78,6 +78,9 @@ struct UiServices {
 
   std::vector<int32_t> imageTable;  // UI image id -> texture slot
   std::vector<int32_t> fontTextures;  // font texture index -> texture slot
+  // The same for each set of small text (engine/files/font_table.h), loaded
+  // for a renderer that wants glyphs made at the size they are shown.
+  std::vector<std::vector<int32_t>> smallTextFontTextures;
 
   bool gameRunning = false;
   bool gamePaused = false;

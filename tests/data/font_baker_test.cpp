@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "tools/tool_io.h"
 
@@ -162,6 +167,78 @@ TEST(FontBakerTest, TheGamesFontsKeepEveryGlyphsInkInsideItsCell) {
         EXPECT_TRUE(DotStandsApart(baked.sets[s][static_cast<size_t>(g.place[0])], g, scale))
             << fonts[f].base << " at " << widths[s] << ": " << c;
       }
+    }
+  }
+}
+
+// The blank columns before and after a glyph's ink (texels at least half
+// covered) in its cell of a set baked for `width`.
+struct Blanks {
+  int32_t before = 0, after = 0, cell = 0;
+};
+Blanks BlanksInCell(const TextureImage& t, const GlyphRecord& g, int32_t width) {
+  const int32_t x0 = UnitsInSet(g.place[1], width), y0 = UnitsInSet(g.place[2], width);
+  const int32_t x1 = UnitsInSet(g.place[1] + g.place[3], width), y1 = UnitsInSet(g.place[2] + g.place[4], width);
+  int32_t first = x1, last = x0 - 1;
+  for (int32_t x = x0; x < x1; ++x)
+    for (int32_t y = y0; y < y1; ++y)
+      if (t.texels[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3] >= 128) {
+        first = std::min(first, x), last = std::max(last, x);
+      }
+  return {first - x0, x1 - 1 - last, x1 - x0};
+}
+
+// The face's own side bearings and advance of a character at a size, in
+// pixels, as drawn (unhinted).
+struct Bearings {
+  float before = 0, after = 0, advance = 0;
+};
+Bearings FaceBearings(const std::string& face_path, int32_t pixels, uint32_t cp) {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  Bearings b;
+  if (FT_Init_FreeType(&lib) != 0) return b;
+  if (FT_New_Face(lib, face_path.c_str(), 0, &face) == 0 && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0 &&
+      FT_Load_Char(face, cp, FT_LOAD_NO_HINTING) == 0) {
+    const FT_Glyph_Metrics& m = face->glyph->metrics;
+    b = {static_cast<float>(m.horiBearingX) / 64.0f, static_cast<float>(m.horiAdvance - m.horiBearingX - m.width) / 64.0f,
+         static_cast<float>(m.horiAdvance) / 64.0f};
+  }
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return b;
+}
+
+// The game's fonts baked for the larger screens: each lower-case letter
+// stands in its cell (the 640 advance scaled) as the face sets it, its
+// blank before and after it each within a texel of the face's own side
+// bearing at that size (none where its ink reaches past its advance), and
+// of half what the cell holds beyond the face's advance. A letter whose blank all fell after it ("u", two texels more in
+// the 1024 set of the buttons' font) set the next one apart: "Gebou wen".
+TEST(FontBakerTest, TheLargerScreensLettersStandInTheirCellsAsTheFaceSetsThem) {
+  std::string text, error;
+  ASSERT_TRUE(ReadToolSource(RC_TEST_SOURCE_DIR "/data/fonts/fonts.txt", text));
+  std::vector<FontSpec> fonts;
+  ASSERT_TRUE(ParseFontList(text, fonts, error)) << error;
+  BakedFonts baked;
+  const std::vector<int32_t> widths = {800, 1024};
+  ASSERT_TRUE(BakeFonts(fonts, RC_DEJAVU_DIR, widths, baked, error)) << error;
+  for (size_t f = 0; f < fonts.size(); ++f) {
+    if (fonts[f].small_caps) continue;  // lower case drawn with another face
+    for (size_t s = 0; s < widths.size(); ++s) {
+      const auto pixels = static_cast<int32_t>(std::lround(static_cast<float>(fonts[f].pixels) * static_cast<float>(widths[s]) / 640.0f));
+      std::string apart;
+      for (char c = 'a'; c <= 'z'; ++c) {
+        const GlyphRecord& g = baked.tables[f][static_cast<uint8_t>(c)];
+        const Blanks blanks = BlanksInCell(baked.sets[s][static_cast<size_t>(g.place[0])], g, widths[s]);
+        const Bearings face = FaceBearings(std::string(RC_DEJAVU_DIR) + "/" + fonts[f].face, pixels, static_cast<uint32_t>(c));
+        const float room = 1.0f + std::max(0.0f, static_cast<float>(blanks.cell) - face.advance) / 2.0f;
+        // Ink reaching past the advance (a "j"'s hook) is kept in the cell.
+        if (static_cast<float>(blanks.before) - std::max(0.0f, face.before) > room ||
+            static_cast<float>(blanks.after) - std::max(0.0f, face.after) > room)
+          apart += std::string(" ") + c + " (" + std::to_string(blanks.before) + ", " + std::to_string(blanks.after) + ")";
+      }
+      EXPECT_EQ(apart, "") << fonts[f].base << " at " << widths[s];
     }
   }
 }

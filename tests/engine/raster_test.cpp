@@ -345,4 +345,22 @@ TEST_F(SpriteBlit, TransparentTexelsDrawNothingAndTintScalesChannels) {
   EXPECT_LT(CountNot(0), 64);
 }
 
+// Shrunk past two texels a side into a pixel (an image drawn at a third of
+// its size), a keyed pixel is drawn whole where at least half its texels
+// are drawn, half over what lies under it where a third are, and not at
+// all below that, so that a gap or an opening stays open.
+TEST_F(SpriteBlit, AKeyedPixelOfMoreThanTwoTexelsASideIsDrawnByItsShareOfDrawnTexels) {
+  constexpr int kSide = 12;  // three texels a side to each of 4 by 4 pixels
+  std::vector<uint16_t> keyed(kSide * kSide, 0);
+  const int drawnInPixel[4] = {9, 5, 3, 2};
+  for (int p = 0; p < 4; ++p)
+    for (int k = 0; k < drawnInPixel[p]; ++k) keyed[(k / 3) * kSide + p * 3 + k % 3] = 0xFFFF;
+  BlitSpriteShrunkKey({-0.5f, -0.5f, 3.5f, 3.5f}, keyed.data(), kSide, {0, 0, 1, 1}, RasterKeyBit());
+  EXPECT_EQ(At(0, 0), 0xFFFF);
+  EXPECT_EQ(At(1, 0), 0xFFFF);
+  EXPECT_EQ(At(2, 0), 0x7BEF);  // white halved over black
+  EXPECT_EQ(At(3, 0), 0);
+  EXPECT_EQ(CountNot(0), 3);
+}
+
 }  // namespace

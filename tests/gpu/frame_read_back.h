@@ -34,6 +34,17 @@ inline ShaderMode ModulatingShader(const char* name, int32_t filter, int32_t mip
   return shader;
 }
 
+// The interface's shader: blended by alpha, bilinear, nearest mip level
+// half a level sharper, no depth.
+inline ShaderMode InterfaceShader() {
+  ShaderMode shader = ModulatingShader("interface", kFilterLinear, kFilterPoint, -0.5f);
+  shader.depthTest = shader.depthWrite = kStateOff;
+  shader.alphaBlend = kStateOn;
+  shader.srcBlend = kBlendSrcAlpha;
+  shader.destBlend = kBlendInvSrcAlpha;
+  return shader;
+}
+
 // Hands the renderer the textures, the models and the shaders, and begins a
 // frame seen from `eye` towards the origin, lit evenly from above by
 // `light`; fog stands far behind the scene (the software renderer has none).

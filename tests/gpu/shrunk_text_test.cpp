@@ -29,6 +29,7 @@
 #include "driver_leaks.h"
 #include "frame_read_back.h"
 #include "sanitizer_build.h"
+#include "platform/gpu_device.h"
 #include "platform/sdl/gl_gpu.h"
 
 namespace {
@@ -82,7 +83,6 @@ Font FontFor(int32_t width) {
 struct Screen {
   int32_t width, height;
 };
-const Screen kScreens[] = {{640, 480}, {1024, 768}};
 // How much a heading is made smaller: its cells scaled, then cut by whole
 // units (the chart's "Beneficio en cuatro d\xC3\xADas" in Spanish draws each
 // glyph a unit narrower and shorter).
@@ -122,13 +122,7 @@ class ShrunkTextTest : public ::testing::Test {
     t->pages[0].width = t->pages[0].height = kPage;
     t->pages[0].flags = kTexFlagKeyedAlpha;  // as a font drawn without smoothing
     t->pages[0].pixels = texels_.data();
-    // The interface's shader: blended by alpha, bilinear, nearest mip level
-    // half a level sharper, no depth.
-    shader_ = ModulatingShader("interface", kFilterLinear, kFilterPoint, -0.5f);
-    shader_.depthTest = shader_.depthWrite = kStateOff;
-    shader_.alphaBlend = kStateOn;
-    shader_.srcBlend = kBlendSrcAlpha;
-    shader_.destBlend = kBlendInvSrcAlpha;
+    shader_ = InterfaceShader();
   }
   void TearDown() override {
     if (kSanitizerBuild) return;  // skipped: nothing was set up
@@ -271,54 +265,61 @@ class ShrunkTextTest : public ::testing::Test {
 };
 
 // Each screen size on each renderer: the letters of the font the game loads
-// for it, shrunk as a heading is.
-TEST_F(ShrunkTextTest, EveryStrokeAndOpeningOfAShrunkLetterIsDrawnOnBothRenderers) {
-  for (const Screen& screen : kScreens) {
-    SCOPED_TRACE(std::to_string(screen.width) + " by " + std::to_string(screen.height));
-    RendererSettings settings{};
-    settings.width = screen.width;
-    settings.height = screen.height;
-    settings.windowed = 1;
-    settings.texBitDepth = 32;
-    for (const Shrink& shrink : kShrinks) {
-      SCOPED_TRACE(shrink.name);
-      SCOPED_TRACE("Software");
-      auto soft = CreateSoftwareRenderer();
-      RendererSettings ownSettings = settings;  // the software renderer sets its own size in them
-      ASSERT_TRUE(soft->Open(nullptr, nullptr, &ownSettings));
-      SetRenderer(soft.get());
-      MakePage(FontFor(ownSettings.width), shrink);
-      int32_t w = 0, h = 0;
-      const std::vector<uint32_t> frame = Draw(*soft, w, h);
-      ASSERT_FALSE(frame.empty());
-      EXPECT_EQ(MissingStrokes(frame, w, h), "");
-      soft->Close();
-      SetRenderer(nullptr);
-    }
-    auto old = platform::SetGpuSystemFactory([] { return platform::CreateGlGpuSystem(); });
+// for it, shrunk as a heading is. A row of the software renderer runs
+// whether or not an OpenGL context opens here.
+struct Row {
+  const char* api;
+  Screen screen;
+};
+const Row kRows[] = {{"Software", {640, 480}}, {"Software", {1024, 768}}, {"OpenGL", {640, 480}}, {"OpenGL", {1024, 768}}};
+
+class ShrunkTextOnEachRenderer : public ShrunkTextTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(ShrunkTextOnEachRenderer, EveryStrokeAndOpeningOfAShrunkLetterIsDrawn) {
+  RendererSettings settings{};
+  settings.width = GetParam().screen.width;
+  settings.height = GetParam().screen.height;
+  settings.windowed = 1;
+  settings.texBitDepth = 32;
+  std::unique_ptr<CRenderer> renderer;
+  platform::GpuSystemFactory old{};
+  const bool openGl = std::string(GetParam().api) == "OpenGL";
+  if (openGl) {
+    old = platform::SetGpuSystemFactory([] { return platform::CreateGlGpuSystem(); });
     D3DForgetEnumeration();
-    auto hard = std::make_unique<CD3DRenderer>();
-    if (!hard->Open(nullptr, nullptr, &settings)) {
+    renderer = std::make_unique<CD3DRenderer>();
+    if (!renderer->Open(nullptr, nullptr, &settings)) {
       platform::SetGpuSystemFactory(old);
       GTEST_SKIP() << "no OpenGL 3.3 context here";
     }
-    SetRenderer(hard.get());
-    for (const Shrink& shrink : kShrinks) {
-      SCOPED_TRACE(shrink.name);
-      SCOPED_TRACE("OpenGL");
-      MakePage(FontFor(settings.width), shrink);
-      int32_t w = 0, h = 0;
-      const std::vector<uint32_t> frame = Draw(*hard, w, h);
-      ASSERT_FALSE(frame.empty());
-      EXPECT_EQ(w, screen.width);
-      EXPECT_EQ(MissingStrokes(frame, w, h), "");
-      hard->ReleaseTexturePages();
+  } else {
+    renderer = CreateSoftwareRenderer();
+    ASSERT_TRUE(renderer->Open(nullptr, nullptr, &settings));  // it sets its own size in them
+  }
+  SetRenderer(renderer.get());
+  for (const Shrink& shrink : kShrinks) {
+    SCOPED_TRACE(shrink.name);
+    MakePage(FontFor(settings.width), shrink);
+    int32_t w = 0, h = 0;
+    const std::vector<uint32_t> frame = Draw(*renderer, w, h);
+    ASSERT_FALSE(frame.empty());
+    if (openGl) {
+      EXPECT_EQ(w, GetParam().screen.width);
     }
-    hard->Close();
-    SetRenderer(nullptr);
+    EXPECT_EQ(MissingStrokes(frame, w, h), "");
+    renderer->ReleaseTexturePages();
+  }
+  renderer->Close();
+  SetRenderer(nullptr);
+  if (openGl) {
     platform::SetGpuSystemFactory(old);
     D3DForgetEnumeration();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothRenderersBothScreens, ShrunkTextOnEachRenderer, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return std::string(info.param.api) + std::to_string(info.param.screen.width);
+                         });
 
 }  // namespace

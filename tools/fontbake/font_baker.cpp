@@ -52,10 +52,36 @@ uint32_t UpperCase(uint32_t cp) {
   }
 }
 
-FT_Int32 LoadFlags(const FontSpec& font) {
-  const FT_Int32 hinter = font.autohint ? FT_LOAD_FORCE_AUTOHINT : 0;
-  return hinter | (font.antialias ? FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL
-                                  : FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
+// How the glyphs of a set are hinted. The 640 layout takes its advances
+// from the faces hinted at the font's own size (by their instructions, or
+// FreeType's own hinter where the list says so). Hinted across as well at
+// a larger size, a glyph's advance comes out narrower or wider than its
+// cell, the 640 advance scaled, by up to two texels ("u" 11 texels in a
+// cell of 13 at 1024), which all fell after it: a "w" after such a letter
+// stood apart as after a word break. Hinted only up and down, a glyph keeps
+// its own proportions and so the cell's width within a texel. Small text
+// (the sets narrower than 640) is drawn by FreeType's own hinter, whose
+// strokes a pixel wide keep the two dots of an umlaut apart where the
+// faces' instructions, or hinting up and down only, join them into one mark
+// at 7 to 9 pixels.
+enum class Hinting { kOwnSize, kLarger, kSmaller };
+
+Hinting HintingFor(int32_t screen_width) {
+  return screen_width == 640 ? Hinting::kOwnSize : screen_width > 640 ? Hinting::kLarger : Hinting::kSmaller;
+}
+
+FT_Int32 LoadFlags(const FontSpec& font, Hinting hinting) {
+  const bool smooth = font.antialias && hinting != Hinting::kSmaller;
+  const FT_Int32 render = FT_LOAD_RENDER | (smooth ? 0 : FT_LOAD_MONOCHROME);
+  switch (hinting) {
+    case Hinting::kLarger:
+      return render | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_LIGHT;
+    case Hinting::kSmaller:
+      return render | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_MONO;
+    case Hinting::kOwnSize:
+      break;
+  }
+  return render | (font.autohint ? FT_LOAD_FORCE_AUTOHINT : 0) | (smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
 }
 
 // Which character a code is drawn with, and whether with the small face.
@@ -101,9 +127,9 @@ bool OpenScaledFont(FT_Library lib, const FontSpec& font, const std::string& fol
   return true;
 }
 
-FT_GlyphSlot RenderGlyph(const FontSpec& font, ScaledFont& faces, GlyphSource source) {
+FT_GlyphSlot RenderGlyph(const FontSpec& font, ScaledFont& faces, GlyphSource source, Hinting hinting) {
   FT_Face face = source.small ? faces.small.get() : faces.full.get();
-  if (FT_Load_Char(face, source.cp, LoadFlags(font)) != 0) return nullptr;
+  if (FT_Load_Char(face, source.cp, LoadFlags(font, hinting)) != 0) return nullptr;
   return face->glyph;
 }
 
@@ -139,10 +165,6 @@ class ShelfPacker {
   int32_t texture_ = 0;
   int32_t x_ = kBakedCellGap, y_ = kBakedCellGap, row_ = 0;
 };
-
-int32_t Scaled(int32_t units, float scale) {
-  return static_cast<int32_t>(std::lround(static_cast<float>(units) * scale));
-}
 
 // Where a glyph `size` long starts in a cell `cell` long: at `start`, moved
 // in when it overhangs an edge and fits.
@@ -184,7 +206,7 @@ bool RenderSet(FT_Library lib, const std::vector<FontSpec>& fonts, const std::st
                BakedFonts& layout, int32_t texture_count, int32_t screen_width,
                std::vector<TextureImage>& set, std::string& error) {
   const float scale = static_cast<float>(screen_width) / 640.0f;
-  const int32_t side = Scaled(kBakedTextureSide, scale);
+  const int32_t side = UnitsInSet(kBakedTextureSide, screen_width);
   set.assign(static_cast<size_t>(texture_count), TextureImage{});
   for (TextureImage& t : set) {
     t.width = t.height = side;
@@ -197,17 +219,22 @@ bool RenderSet(FT_Library lib, const std::vector<FontSpec>& fonts, const std::st
     // The baseline keeps its place in the 640 layout, scaled.
     ScaledFont unscaled_metrics;
     if (!OpenScaledFont(lib, fonts[f], folder, 1.0f, unscaled_metrics, error)) return false;
-    const int32_t baseline = Scaled(unscaled_metrics.ascender, scale);
+    const int32_t baseline = UnitsInSet(unscaled_metrics.ascender, screen_width);
     auto sources = GlyphSources(fonts[f], faces.full.get());
     for (int32_t code = 0; code < kMaxGlyphs; ++code) {
       const GlyphRecord& g = layout.tables[f][static_cast<size_t>(code)];
       if (g.width == 0 || sources[static_cast<size_t>(code)].cp == 0) continue;
-      FT_GlyphSlot slot = RenderGlyph(fonts[f], faces, sources[static_cast<size_t>(code)]);
+      FT_GlyphSlot slot = RenderGlyph(fonts[f], faces, sources[static_cast<size_t>(code)], HintingFor(screen_width));
       if (!slot) continue;
-      const int32_t x0 = Scaled(g.place[1], scale), y0 = Scaled(g.place[2], scale);
-      const int32_t x1 = Scaled(g.place[1] + g.place[3], scale), y1 = Scaled(g.place[2] + g.place[4], scale);
-      const int32_t lost = BlitGlyph(slot->bitmap, slot->bitmap_left, baseline - slot->bitmap_top, x0, y0, x1 - x0,
-                                     y1 - y0, set[static_cast<size_t>(g.place[0])]);
+      const int32_t x0 = UnitsInSet(g.place[1], screen_width), y0 = UnitsInSet(g.place[2], screen_width);
+      const int32_t x1 = UnitsInSet(g.place[1] + g.place[3], screen_width);
+      const int32_t y1 = UnitsInSet(g.place[2] + g.place[4], screen_width);
+      // The glyph's own advance stands in the middle of its cell, so that
+      // what the rounding of the 640 layout leaves over falls on both sides.
+      const int32_t own_advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+      const int32_t lost = BlitGlyph(slot->bitmap, slot->bitmap_left + (x1 - x0 - own_advance) / 2,
+                                     baseline - slot->bitmap_top, x0, y0, x1 - x0, y1 - y0,
+                                     set[static_cast<size_t>(g.place[0])]);
       const bool fits = static_cast<int32_t>(slot->bitmap.width) <= x1 - x0 &&
                         static_cast<int32_t>(slot->bitmap.rows) <= y1 - y0;
       (fits ? layout.lostInk : layout.overhangInk) += lost;
@@ -276,7 +303,7 @@ bool BakeFonts(const std::vector<FontSpec>& fonts, const std::string& face_folde
     packer.NewRow();
     for (int32_t code = 0; code < kMaxGlyphs; ++code) {
       if (sources[static_cast<size_t>(code)].cp == 0) continue;
-      FT_GlyphSlot slot = RenderGlyph(font, faces, sources[static_cast<size_t>(code)]);
+      FT_GlyphSlot slot = RenderGlyph(font, faces, sources[static_cast<size_t>(code)], Hinting::kOwnSize);
       if (!slot) continue;
       const int32_t advance = std::max<int32_t>(1, static_cast<int32_t>((slot->advance.x + 32) >> 6));
       GlyphRecord& g = table[static_cast<size_t>(code)];
@@ -291,7 +318,7 @@ bool BakeFonts(const std::vector<FontSpec>& fonts, const std::string& face_folde
   }
   for (int32_t width : screen_widths) {
     // The texture system keeps a border of one texel around each font texture.
-    if (width < 320 || Scaled(kBakedTextureSide, static_cast<float>(width) / 640.0f) + 2 > kTexturePageSize) {
+    if (width < kSmallestTextWidth || UnitsInSet(kBakedTextureSide, width) + 2 > kTexturePageSize) {
       error = "no font texture set for a screen " + std::to_string(width) + " wide";
       return false;
     }

@@ -50,7 +50,9 @@ struct BakedFonts {
 };
 
 // Bakes every font of the list for the given screen widths (640 first is
-// usual; any width works). Faces are read from `face_folder`.
+// usual; any width from kSmallestTextWidth works; a set narrower than 640 is
+// one of small text, drawn without smoothing). Faces are read from
+// `face_folder`.
 bool BakeFonts(const std::vector<FontSpec>& fonts, const std::string& face_folder,
                const std::vector<int32_t>& screen_widths, BakedFonts& out, std::string& error);
 

@@ -1,6 +1,7 @@
 // Bakes the game's fonts: the glyph tables ("<base>.tab") of a font list and
 // the glyph texture sets of the three screen sizes
-// (gamedata2\font640, font800, font1024, each a textures.gtd).
+// (gamedata2\font640, font800, font1024, each a textures.gtd) and of the
+// sizes small text is drawn at (font320 .. font608, engine/files/font_table.h).
 //
 //   fontbake <font list> <face folder> <game root>
 #include <cstdio>
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
   std::vector<FontSpec> fonts;
   BakedFonts baked;
   std::string error;
-  const std::vector<int32_t> widths = {640, 800, 1024};
+  std::vector<int32_t> widths = {640, 800, 1024};
+  for (int32_t set = 0; set < kSmallTextSets; ++set) widths.push_back(SmallTextSetWidth(set));
   if (!ParseFontList(text, fonts, error) || !BakeFonts(fonts, argv[2], widths, baked, error)) {
     std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     return 1;

@@ -15,6 +15,7 @@
 //   [6], [7] zero
 // width, height and the vertical offset (from the line top) are interface
 // units too; the width is also the advance.
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -30,6 +31,23 @@ static_assert(sizeof(GlyphRecord) == 44);
 
 // Glyph codes are bytes: a table never needs more than 256 records.
 inline constexpr int32_t kMaxGlyphs = 256;
+
+// A layout value (interface units) in the set baked for a screen `width`
+// wide: the same rounding for the baker and for whoever reads the set.
+inline int32_t UnitsInSet(int32_t units, int32_t width) {
+  return static_cast<int32_t>(std::lround(static_cast<float>(units) * (static_cast<float>(width) / 640.0f)));
+}
+
+// Text drawn smaller than its font by a renderer that draws the interface
+// in 640 by 480 pixels (the software renderer) is drawn from glyphs made at
+// its size: sets for screens from half of 640 wide up to 608, a twentieth of
+// the size apart (gamedata2\font320 .. font608), each the layout scaled as
+// above and drawn without smoothing, as such a renderer draws a glyph's
+// texels whole or not at all.
+inline constexpr int32_t kSmallTextWidthStep = 32;
+inline constexpr int32_t kSmallestTextWidth = 320;
+inline constexpr int32_t kSmallTextSets = 10;  // up to 608
+inline constexpr int32_t SmallTextSetWidth(int32_t set) { return kSmallestTextWidth + set * kSmallTextWidthStep; }
 
 // Reads "<base>.tab" (a game name). Returns 0, or 1 when the file cannot be
 // opened, 2 when it is short, longer than its count says, or its count is

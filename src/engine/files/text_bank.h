@@ -159,6 +159,7 @@ class CTextSystem {
   void SetFontStyle(int32_t style);
   void SetStyleEx(int32_t style, int32_t a, int32_t b, int32_t c);
   void SetFontScale(float scale);
+  float FontScale() const { return current_font_ >= 0 ? font_scales_[current_font_] : 1.0f; }
   void SetFontOffset(int32_t pixels);
   void SetLetterSpacing(int32_t pixels) { letter_spacing_ = pixels; }
   bool SetWordWrap(bool on);

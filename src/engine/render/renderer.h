@@ -303,6 +303,12 @@ class CRenderer {
   // entity's colour through the named shader and ignores the word.
   virtual void SetSoftwareShaderValue(uint32_t) {}
   virtual void SetGammaLevel(int32_t level);
+  // Whether text drawn smaller than its font is to come from glyphs made at
+  // the size it is shown (the interface's sets of small text) rather than
+  // from the font's own texels, drawn smaller: a renderer that draws each
+  // texel whole or not at all, in 640 by 480 pixels, has no room to draw a
+  // thinned glyph's strokes and openings.
+  virtual bool WantsGlyphsAtShownSize() const { return false; }
 
   // A depth pre-pass: between Begin (true when the renderer offers one) and
   // End, entities drawn lay down only the depth of their opaque pages, with

@@ -78,6 +78,7 @@ class CSoftwareRenderer : public CRenderer {
   void SetShaderTable(ShaderMode* table, int32_t count) override;
   void SetShader(int32_t index) override;
   void SetSoftwareShaderValue(uint32_t value) override;
+  bool WantsGlyphsAtShownSize() const override { return true; }
   void SetStageTexture(int32_t, int32_t) override {}
 
   void BeginPolyline(int32_t mode) override;

@@ -71,7 +71,12 @@ bool CSoftwareRenderer::ShrunkScreenRect(const Vec3* q, const TexCoord* t, const
   if (!upright || !(to.x1 > to.x0) || !(to.y1 > to.y0) || t[2].u <= t[0].u || t[2].v <= t[0].v) return false;
   const SoftTextureLevel& top = texture.Levels[0];
   const float texelsWide = (t[2].u - t[0].u) * float(top.Size), texelsHigh = (t[2].v - t[0].v) * float(top.Size);
-  if (texelsWide <= to.x1 - to.x0 && texelsHigh <= to.y1 - to.y0) return false;
+  // Larger than its texels both ways: the fillers magnify it. At its
+  // texels' size (small text drawn from glyphs made at that size) it is
+  // copied texel for pixel: the fillers left out a glyph's column a pixel
+  // wide.
+  constexpr float kSameSize = 0.01f;  // texels
+  if (texelsWide + kSameSize < to.x1 - to.x0 && texelsHigh + kSameSize < to.y1 - to.y0) return false;
   const bool keyed = texture.HasTransparency && g_RasterVertices.KeyedFiller == FillTexturedKeyed;
   BlitSpriteShrunkKey(to, top.Texels, top.Size, {t[0].u, t[0].v, t[2].u, t[2].v},
                       keyed ? KeyBit() : uint16_t(0), g_RasterVertices.TexelTint);
@@ -79,8 +84,8 @@ bool CSoftwareRenderer::ShrunkScreenRect(const Vec3* q, const TexCoord* t, const
 }
 
 void CSoftwareRenderer::ScreenQuad(const Vec3* q, const TexCoord* t, const SoftTexture& texture) {
-  // A rectangle drawn smaller than its texels over the finished picture
-  // (scaled text) keeps its thin rows and columns of texels.
+  // A rectangle drawn at its texels' size or smaller over the finished
+  // picture (text) keeps its thin rows and columns of texels.
   if (ShrunkScreenRect(q, t, texture)) return;
   // Screen-space drawing is nearest to the viewer.
   RasterVertex v[4];
