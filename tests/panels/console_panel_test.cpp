@@ -162,18 +162,11 @@ TEST_F(ConsolePanelTest, TheBuildStampReadsOverItsOwnBoxNotOverThePanelsUnderThe
 // console (the options button's label showed half under it): the HUD as a
 // level starts it, drawn by the interface's own frame, in English and
 // Swedish at both screen sizes.
-class BuildStampFrameTest : public ConsolePanelTest, public testing::WithParamInterface<InterfaceScreen> {
- protected:
-  void TearDown() override {
-    EXPECT_TRUE(LoadInterfaceFonts("usa", 640));
-    CreateHudPanelSets();
-    ConsolePanelTest::TearDown();
-  }
-};
+class BuildStampFrameTest : public ConsolePanelTest, public testing::WithParamInterface<InterfaceScreen> {};
 
 TEST_P(BuildStampFrameTest, TheStampsBoxCoversNoWordOfThePanelsUnderIt) {
-  ASSERT_TRUE(LoadInterfaceFonts(GetParam().language, GetParam().width));
-  CreateHudPanelSets();
+  const OnScreen screen(GetParam());
+  ASSERT_TRUE(screen.loaded);
   AddPlayer("\xe5sa \xf6" "berg", 0);
   for (CPanel* p : {static_cast<CPanel*>(&Hud().time), static_cast<CPanel*>(&Hud().stats),
                     static_cast<CPanel*>(&Hud().selection), static_cast<CPanel*>(&Hud().viewButtons)})

@@ -194,18 +194,11 @@ TEST_F(ConstructionPanelTest, AtThePlotStepTheGreyedBuildAndThePlotIconSayHowToM
 // The greyed Build's tooltip, which says how to mark a plot, keeps off
 // every word of the frame, the button's own label among them ("Bygg"
 // showed between its words), in English and Swedish at both screen sizes.
-class GreyedBuildTooltipTest : public ConstructionPanelTest, public testing::WithParamInterface<InterfaceScreen> {
- protected:
-  void TearDown() override {
-    EXPECT_TRUE(LoadInterfaceFonts("usa", 640));
-    CreateHudPanelSets();
-    ConstructionPanelTest::TearDown();
-  }
-};
+class GreyedBuildTooltipTest : public ConstructionPanelTest, public testing::WithParamInterface<InterfaceScreen> {};
 
 TEST_P(GreyedBuildTooltipTest, KeepsOffTheButtonsOwnLabel) {
-  ASSERT_TRUE(LoadInterfaceFonts(GetParam().language, GetParam().width));
-  CreateHudPanelSets();
+  const OnScreen screen(GetParam());
+  ASSERT_TRUE(screen.loaded);
   OwnedBlock();
   MakeUse(1, 9);
   panel().Open();

@@ -28,6 +28,22 @@ inline std::string ScreenName(const testing::TestParamInfo<InterfaceScreen>& inf
 }
 inline constexpr InterfaceScreen kInterfaceScreens[] = {{"usa", 640}, {"swe", 640}, {"swe", 1024}};
 
+// The HUD's panels built again on the fonts and texts of a screen, and on
+// the English 640 ones again when it goes.
+class OnScreen {
+ public:
+  explicit OnScreen(const InterfaceScreen& screen) : loaded(LoadInterfaceFonts(screen.language, screen.width)) {
+    CreateHudPanelSets();
+  }
+  ~OnScreen() {
+    EXPECT_TRUE(LoadInterfaceFonts("usa", 640));
+    CreateHudPanelSets();
+  }
+  OnScreen(const OnScreen&) = delete;
+  OnScreen& operator=(const OnScreen&) = delete;
+  const bool loaded;
+};
+
 // The letters of a frame as the text system hands them out (a blank is
 // none), and the first box of the watched colour with the number of
 // letters before it.

@@ -141,18 +141,11 @@ TEST_F(HudSetsTest, TheCitysHoverNamesKeepOffTheOpenPanels) {
 // keeps off the statistics panel's heading and rows under the view
 // buttons: a tooltip keeps off every word on screen, whichever panel drew
 // it, in English and Swedish at both screen sizes.
-class SpeedTooltipTest : public PanelsTest, public testing::WithParamInterface<InterfaceScreen> {
- protected:
-  void TearDown() override {
-    EXPECT_TRUE(LoadInterfaceFonts("usa", 640));
-    CreateHudPanelSets();
-    PanelsTest::TearDown();
-  }
-};
+class SpeedTooltipTest : public PanelsTest, public testing::WithParamInterface<InterfaceScreen> {};
 
 TEST_P(SpeedTooltipTest, KeepsOffTheStatisticsWords) {
-  ASSERT_TRUE(LoadInterfaceFonts(GetParam().language, GetParam().width));
-  CreateHudPanelSets();
+  const OnScreen screen(GetParam());
+  ASSERT_TRUE(screen.loaded);
   AddPlayer("\xe5sa \xf6" "berg", 0);
   CNavButtonPanel& view = Hud().viewButtons;
   CStatsPanel& stats = Hud().stats;
