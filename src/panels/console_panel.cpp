@@ -12,9 +12,12 @@ namespace {
 
 // The history's font: small enough for a good part of the 30 lines.
 constexpr int32_t kHistoryFont = 2;
-constexpr float kStampX1 = 480, kStampY1 = 55, kStampX2 = 640, kStampY2 = 95;
+// The stamp stands at the console's right end under the time panel (which
+// ends at 80), above the selection panel's top (160): the console is
+// see-through, and over the time panel its box would hide the options
+// button's label.
+constexpr float kStampX1 = 480, kStampY1 = 100, kStampX2 = 640, kStampY2 = 150;
 constexpr float kStampMargin = 3;
-constexpr uint32_t kStampBacking = 0xF0000000u;
 
 // The reply sink a bound console installs: the line to the console, then to
 // the sink that was there before it. Named, so a console knows its own.
@@ -135,13 +138,13 @@ void CConsolePanel::Refill() {
 
 void CConsolePanel::DrawSelf() {
   history.Draw(LayoutEntity());
-  // The console is see-through and its right end lies over the game's own
-  // panels (the player's name, the options button): the stamp's lines are
-  // read over a dark box of their own, not over those panels' words.
+  // The console is see-through and its right end lies over the city and
+  // the game's own panels: the stamp's lines are read over a dark box of
+  // their own, which covers no panel's words.
   const UIRect lines = buildStamp.LinesOnScreen();
   DrawRect2DSolid(UIRect{lines.x1 - kStampMargin, lines.y1 - kStampMargin, lines.x2 + kStampMargin,
                          lines.y2 + kStampMargin, lines.depth},
-                  kStampBacking, 0.5f);
+                  kBuildStampBacking, 0.5f);
   buildStamp.Draw(LayoutEntity());
 }
 

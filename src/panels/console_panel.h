@@ -55,3 +55,5 @@ class CConsolePanel : public CPanel {
 // "Mmm d yyyy").
 std::string BuildTimeText();
 std::string BuildDateText();
+// The dark box the stamp's lines are read over.
+inline constexpr uint32_t kBuildStampBacking = 0xF0000000u;

@@ -108,7 +108,7 @@ void CEventTickerPanel::Tick() {
   if (count <= 0) return;
   for (int32_t s = 0; s < kTickerSlots; ++s) {
     TickerLine& line = slots[size_t(s)];
-    // A line held back (below an open countdown) waits to be read.
+    // A line held back (off a panel it would cover) waits to be read.
     if (line.life > 0 && s < linesShown) --line.life;
     if (line.life == 0) Remove(s);
   }
@@ -118,10 +118,10 @@ bool CEventTickerPanel::ContainsMouse() { return IsMouseOverRect(bounds, &entity
 
 void CEventTickerPanel::FollowKeepBelow() {
   entity.y = 0;
-  linesShown = kTickerSlots;
-  if (keepBelow == nullptr || !keepBelow->open || keepBelow->LayoutEntity() == nullptr) return;
-  const float bottom = MovedRect(keepBelow->bounds, keepBelow->LayoutEntity()).y2;
-  entity.y = std::max(0.0f, bottom + 2 - LineRect(0).y1);
+  if (keepBelow != nullptr && keepBelow->open && keepBelow->LayoutEntity() != nullptr) {
+    const float bottom = MovedRect(keepBelow->bounds, keepBelow->LayoutEntity()).y2;
+    entity.y = std::max(0.0f, bottom + 2 - LineRect(0).y1);
+  }
   // The strip a line covers (its swatch starts a little above its text).
   const auto lineStrip = [this](int32_t i) {
     UIRect r = MovedRect(LineRect(i), &entity);
@@ -131,7 +131,7 @@ void CEventTickerPanel::FollowKeepBelow() {
   const auto clear = [&](int32_t i) {
     const UIRect line = lineStrip(i);
     for (const CPanel* other : keepClearOf) {
-      if (other == nullptr || !other->open) continue;
+      if (other == nullptr || !other->open || other->LayoutEntity() == nullptr) continue;
       const UIRect r = MovedRect(other->bounds, other->LayoutEntity());
       if (line.x1 < r.x2 && r.x1 < line.x2 && line.y1 < r.y2 && r.y1 < line.y2) return false;
     }

@@ -54,9 +54,9 @@ class CEventTickerPanel : public CPanel {
   // A panel of the same strip (the auction countdown): while it is open the
   // lines run below it, so neither hides the other.
   const CPanel* keepBelow = nullptr;
-  // Panels the lines reach once moved down (the prompt, the selection
-  // panel): while the lines run below keepBelow, only those clear of every
-  // open one are shown; the rest wait their turn.
+  // Panels the lines reach, a long run of them or once moved down (the
+  // prompt, the selection panel, the chat line under the countdown): only
+  // the lines clear of every open one are shown; the rest wait their turn.
   std::vector<const CPanel*> keepClearOf;
   // Moves the entity under keepBelow while it is open, back otherwise, and
   // sets the lines shown.

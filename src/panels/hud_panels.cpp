@@ -146,7 +146,7 @@ void InstallHudPanels(HudPanelObjects& h, CGamePanelManager& game, CAuctionPanel
   game.InstallHudPanel(kHudCityOverview, &h.overview);
   h.overview.markers = &h.blockMarkers;
   h.ticker.keepBelow = &h.auctionCountdown;
-  h.ticker.keepClearOf = {&h.prompt, &h.selection, &h.voting};
+  h.ticker.keepClearOf = {&h.prompt, &h.selection, &h.voting, &h.chat};
   game.InstallHudPanel(kHudCard, &h.card);
   h.card.boxBehind = &h.prompt;
   game.InstallHudPanel(kHudStatistics, &h.stats);

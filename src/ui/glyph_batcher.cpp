@@ -23,6 +23,25 @@ struct GlyphBatch {
 
 GlyphBatch g_low, g_high;
 int32_t g_font2D = -1;
+std::vector<UIRect> g_words;
+
+// A letter joins the run before it when it stands on the same line, no
+// further on than a blank or two.
+constexpr float kWordGap = 8.0f;
+
+void NoteWord(float x, float y, float w, float h) {
+  if (!g_words.empty()) {
+    UIRect& run = g_words.back();
+    const float shared = std::min(run.y2, y + h) - std::max(run.y1, y);
+    if (shared > 0.5f * std::min(run.y2 - run.y1, h) && x >= run.x1 && x <= run.x2 + kWordGap) {
+      run.x2 = std::max(run.x2, x + w);
+      run.y1 = std::min(run.y1, y), run.y2 = std::max(run.y2, y + h);
+      return;
+    }
+  }
+  if (g_words.capacity() < kWordsDrawnCapacity) g_words.reserve(kWordsDrawnCapacity);
+  if (g_words.size() < kWordsDrawnCapacity) g_words.push_back(UIRect{x, y, x + w, y + h, 0.5f});
+}
 
 int32_t GlyphTexture(const GlyphRecord& glyph, const std::vector<int32_t>& table) {
   const int32_t index = glyph.place[0];
@@ -129,6 +148,7 @@ void AddGlyphQuad(const GlyphRecord& glyph, int32_t width, int32_t height, float
   c[3] = {u0, v1};
   batch.colours[batch.count] = colour;
   if (++batch.count == kGlyphBatchCapacity) Flush(batch);
+  if (Ui().text == nullptr || code != Ui().text->CodeOf(' ')) NoteWord(X, Y, W, H);
 }
 
 void SelectFont2D(int32_t font) {
@@ -155,7 +175,12 @@ void DrawTextString2D(std::string_view text) {
   Ui().text->DrawString(0.0f, 0.0f, text.empty() ? std::string_view("Error") : text, &white);
 }
 
+const std::vector<UIRect>& WordsDrawn() { return g_words; }
+
+void ForgetWordsDrawn() { g_words.clear(); }
+
 void ResetGlyphBatcher() {
+  ForgetWordsDrawn();
   g_low.count = g_high.count = 0;
   g_low.texture = g_high.texture = -1;
   g_font2D = -1;

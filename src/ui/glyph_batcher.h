@@ -7,8 +7,10 @@
 // batches are static arrays: drawing text allocates nothing.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/files/font_table.h"
+#include "ui/ui_rect.h"
 
 inline constexpr int32_t kGlyphBatchCapacity = 500;
 inline constexpr uint8_t kFirstHighGlyph = 95;
@@ -27,5 +29,19 @@ void FlushGlyphBatchLow();
 void FlushGlyphBatchHigh();
 // A plain string in the current font at (0, 0), white; "Error" when empty.
 void DrawTextString2D(std::string_view text);
-// Forgets the current font and empties both batches without drawing.
+// Forgets the current font and empties both batches (and the words drawn)
+// without drawing.
 void ResetGlyphBatcher();
+
+// The words on screen: every run of letters on one line that the interface
+// has drawn since ForgetWordsDrawn (the blanks between them in the run, a
+// blank alone none), in layout units. What is drawn last over the rest (the
+// hover tooltip, the console's build stamp) keeps off them, whichever panel,
+// button or overlay drew them. At most kWordsDrawnCapacity runs are kept (a
+// screen holds far fewer): drawing text allocates nothing once that room
+// has been taken.
+inline constexpr size_t kWordsDrawnCapacity = 2048;
+const std::vector<UIRect>& WordsDrawn();
+// The hover tooltip, drawn last in the interface's frame, ends the frame's
+// words with it.
+void ForgetWordsDrawn();

@@ -1,6 +1,7 @@
 #include "ui/hover_info.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/entity.h"
@@ -9,7 +10,6 @@
 #include "ui/glyph_batcher.h"
 #include "ui/layout_model.h"
 #include "ui/panel.h"
-#include "ui/rich_text.h"
 #include "ui/ui_services.h"
 
 namespace {
@@ -17,6 +17,9 @@ namespace {
 constexpr int32_t kImmediateFrames = 30;
 constexpr float kHoverWrapWidth = 150.0f;
 constexpr float kGapAboveControl = 2.0f;
+// How far apart the places tried for a box are, when none beside its
+// control is clear.
+constexpr float kPlaceStep = 4.0f;
 
 // A tooltip's place: on the screen, over none of `taken`.
 bool OnScreenClearOf(const UIRect& b, const std::vector<UIRect>& taken) {
@@ -154,67 +157,53 @@ UIRect CHoverInfo::BoxRect() {
   UIRect box = SetUIRectXYWH(x, y, w, h);
   // A name in the city is read beside the panels, not across their controls
   // (a control's own tooltip belongs over its panel).
-  if (tooltipWidget == nullptr) box = KeptOffPanels(box, mx);
-  else box = KeptOffMessages(KeptOffLinesBelow(box, *tooltipWidget), *tooltipWidget);
-  return box;
+  if (tooltipWidget == nullptr) return KeptOffWords(KeptOffPanels(box, mx), UIRect{mx, my, mx, my, box.depth});
+  return KeptOffWords(box, *tooltipWidget);
 }
 
-UIRect CHoverInfo::KeptOffMessages(UIRect box, const CWidget& control) {
+UIRect CHoverInfo::KeptOffWords(UIRect box, const CWidget& control) {
+  std::vector<UIRect> taken = WordsDrawn();
   const CPanel* panel = control.ownerPanel;
-  if (panel == nullptr || panel->manager == nullptr) return box;
-  std::vector<UIRect> messages;
-  for (const CPanel* p : panel->manager->Panels())
-    if (p->tooltipsKeepOff && p->open && p->visible && p->LayoutEntity() != nullptr)
-      messages.push_back(MovedRect(p->bounds, p->LayoutEntity()));
-  auto clear = [&](const UIRect& b) { return OnScreenClearOf(b, messages); };
+  // A message of the control's set (a lesson's step) is read whole, the
+  // room between its lines too.
+  if (panel != nullptr && panel->manager != nullptr)
+    for (const CPanel* p : panel->manager->Panels())
+      if (p->tooltipsKeepOff && p->open && p->visible && p->LayoutEntity() != nullptr)
+        taken.push_back(MovedRect(p->bounds, p->LayoutEntity()));
+  std::vector<UIRect> beside;
+  if (panel != nullptr && panel->LayoutEntity() != nullptr) {
+    // Beside the control's panel at the same height: clear of a tab's list.
+    const UIRect p = MovedRect(panel->bounds, panel->LayoutEntity());
+    const float w = box.x2 - box.x1;
+    beside = {UIRect{p.x1 - w, box.y1, p.x1, box.y2, box.depth}, UIRect{p.x2, box.y1, p.x2 + w, box.y2, box.depth}};
+  }
+  return ClearPlace(box, MovedRect(control.Rect(), control.OwnerModel()), taken, beside);
+}
+
+UIRect CHoverInfo::KeptOffWords(UIRect box, const UIRect& anchor) {
+  return ClearPlace(box, anchor, WordsDrawn(), {});
+}
+
+UIRect ClearPlace(UIRect box, const UIRect& anchor, const std::vector<UIRect>& taken,
+                  const std::vector<UIRect>& alsoTried) {
+  auto clear = [&](const UIRect& b) { return OnScreenClearOf(b, taken); };
   if (clear(box)) return box;
-  const UIRect c = MovedRect(control.Rect(), control.OwnerModel());
   const float w = box.x2 - box.x1, h = box.y2 - box.y1, g = kGapAboveControl;
-  const UIRect above{box.x1, c.y1 - h - g, box.x2, c.y1 - g, box.depth};
-  const UIRect below{box.x1, c.y2 + g, box.x2, c.y2 + g + h, box.depth};
-  const UIRect left{c.x1 - w - g, box.y1, c.x1 - g, box.y2, box.depth};
-  const UIRect right{c.x2 + g, box.y1, c.x2 + g + w, box.y2, box.depth};
+  const UIRect above{box.x1, anchor.y1 - h - g, box.x2, anchor.y1 - g, box.depth};
+  const UIRect below{box.x1, anchor.y2 + g, box.x2, anchor.y2 + g + h, box.depth};
+  const UIRect left{anchor.x1 - w - g, box.y1, anchor.x1 - g, box.y2, box.depth};
+  const UIRect right{anchor.x2 + g, box.y1, anchor.x2 + g + w, box.y2, box.depth};
   for (const UIRect& b : {above, below, left, right})
     if (clear(b)) return b;
-  return UIRect{box.x1, box.y1, box.x1, box.y1, box.depth};
-}
-
-namespace {
-
-// The lists and the lines of the texts shown under `w` and its siblings,
-// on the screen; not the control's own.
-void TextsInView(CWidget* w, const CWidget& control, std::vector<UIRect>& out) {
-  for (; w; w = w->nextSibling) {
-    if (!w->visible || w == &control) continue;
-    if (auto* text = dynamic_cast<CTextRect*>(w)) {
-      if (text->LineCount() > 0) out.push_back(text->LinesOnScreen());
-    } else if (dynamic_cast<const CRichTextBase*>(w)) {
-      out.push_back(MovedRect(w->Rect(), w->OwnerModel()));
-    }
-    TextsInView(w->firstChild, control, out);
-  }
-}
-
-}  // namespace
-
-UIRect CHoverInfo::KeptOffLinesBelow(UIRect box, const CWidget& control) {
-  const CPanel* panel = control.ownerPanel;
-  if (panel == nullptr || panel->LayoutEntity() == nullptr) return box;
-  // The panel's lists and texts in view, however deep in it.
-  std::vector<UIRect> lines;
-  TextsInView(panel->firstChild, control, lines);
-  auto clear = [&](const UIRect& b) { return OnScreenClearOf(b, lines); };
-  if (clear(box)) return box;
-  const UIRect p = MovedRect(panel->bounds, panel->LayoutEntity());
-  const UIRect c = MovedRect(control.Rect(), control.OwnerModel());
-  const float w = box.x2 - box.x1, h = box.y2 - box.y1;
-  // Above the control, else beside the panel at the same height.
-  const UIRect above{box.x1, c.y1 - h - kGapAboveControl, box.x2, c.y1 - kGapAboveControl, box.depth};
-  const UIRect left{p.x1 - w, box.y1, p.x1, box.y2, box.depth};
-  const UIRect right{p.x2, box.y1, p.x2 + w, box.y2, box.depth};
-  for (const UIRect& b : {above, left, right})
+  for (const UIRect& b : alsoTried)
     if (clear(b)) return b;
-  return box;
+  // Else the nearest place along the screen's rows and columns.
+  for (float d = kPlaceStep; d < 640.0f; d += kPlaceStep)
+    for (const auto& [dx, dy] : {std::pair{0.0f, -d}, std::pair{0.0f, d}, std::pair{-d, 0.0f}, std::pair{d, 0.0f}}) {
+      const UIRect b{box.x1 + dx, box.y1 + dy, box.x2 + dx, box.y2 + dy, box.depth};
+      if (clear(b)) return b;
+    }
+  return UIRect{box.x1, box.y1, box.x1, box.y1, box.depth};
 }
 
 UIRect CHoverInfo::KeptOffPanels(UIRect box, float mouseX) {
@@ -239,10 +228,16 @@ void CHoverInfo::Draw() {
   // follow the pointer over the game.
   const CWidget* control = tooltipWidget;
   if (control && (!control->visible || (control->ownerPanel && !control->ownerPanel->open))) ClearWidgetTooltip();
-  if (!shown || hoverFrames <= kHoverShowAfterFrames) return;
+  if (shown && hoverFrames > kHoverShowAfterFrames) DrawBox();
+  // The tooltip is the last words of the interface's frame: the next frame
+  // gathers its own.
+  ForgetWordsDrawn();
+}
+
+void CHoverInfo::DrawBox() {
   if (text.extentDirty) text.ComputeExtent();
   const UIRect box = BoxRect();
-  if (box.x2 <= box.x1) return;  // no room clear of a message
+  if (box.x2 <= box.x1) return;  // no room clear of the words
   DrawRect2DSolid(box, kHoverBoxColour, 0.5f);
   CLayoutEntity origin;
   origin.x = box.x1 + 10.0f;

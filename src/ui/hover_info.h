@@ -6,6 +6,7 @@
 // debug text lines.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/text_rect.h"
 #include "ui/widget_ref.h"
@@ -64,13 +65,16 @@ class CHoverInfo {
   UIRect BoxRect();
   // The box moved beside any open panel of the in-game set that it crosses.
   static UIRect KeptOffPanels(UIRect box, float mouseX);
-  // A control's tooltip that would cover its panel's lists in view (a tab's
-  // own list below it) moved above the control, else beside the panel.
-  static UIRect KeptOffLinesBelow(UIRect box, const CWidget& control);
-  // A control's tooltip that would cover a message of its set (a lesson's
-  // step) moved above or below the control, else beside it; with no room
-  // clear of the message, an empty rect: not shown while the pointer rests.
-  static UIRect KeptOffMessages(UIRect box, const CWidget& control);
+  // The one rule of every tooltip: it covers no word on screen (the words
+  // drawn in the frame before it, WordsDrawn), whichever panel, button or
+  // overlay drew them: the control's own label and its panel's lists
+  // among them, and a message of the control's set (a lesson's step)
+  // whole. Where the mouse puts it if that is clear, else above, below or
+  // beside the control, beside its panel, or the nearest clear place;
+  // with none, an empty rect: not shown while the pointer rests.
+  static UIRect KeptOffWords(UIRect box, const CWidget& control);
+  // The same for a name in the city, round the mouse's point.
+  static UIRect KeptOffWords(UIRect box, const UIRect& mouse);
   void SetWorld(CHoverWorld* world) { world_ = world; }
   void Reset();
 
@@ -82,12 +86,20 @@ class CHoverInfo {
   int32_t pickedBuilding = -1;
 
  private:
+  void DrawBox();
   void Rebuild();
   void AddPickedText();
   CHoverWorld* world_ = nullptr;
 };
 
 CHoverInfo& HoverInfo();
+
+// `box` where it is when it is on the screen and crosses none of `taken`;
+// else the first such of: above, below, left and right of `anchor`, the
+// places in `alsoTried`, the nearest place along the screen's rows and
+// columns. An empty rect (x2 = x1) when there is none.
+UIRect ClearPlace(UIRect box, const UIRect& anchor, const std::vector<UIRect>& taken,
+                  const std::vector<UIRect>& alsoTried);
 
 // Five debug text lines; their per-frame draw draws nothing.
 class CDebugTextLines {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,12 @@
 
 #include "app/game_parts.h"
 #include "panels/hud_panels.h"
+#include "panels/chat_panel.h"
+#include "panels/rent_panel.h"
+#include "drawn_names.h"
+#include "city/business.h"
+#include "visuals/overlay/frame_draw.h"
+#include "app/interface_wiring.h"
 #include "session/utility_income.h"
 #include "ui/buttons.h"
 #include "ui/interface_assets.h"
@@ -756,6 +763,42 @@ TEST_F(GameTest, TheCameraLockAndTrackerCommands) {
 }
 
 namespace {
+
+// The chat's lines are drawn by the program's own frame (its interface as
+// the program attaches it to the frame's overlay), over the city and clear
+// of the open panels' boxes: with the rent panel open over the log's
+// place, a line stands above it.
+TEST_F(GameTest, TheProgramsFrameDrawsTheChatLineClearOfTheOpenPanels) {
+  AttachInterface();
+  ASSERT_NO_FATAL_FAILURE(StartFreePlayWithHud());
+  const auto home = std::find_if(g_Businesses.begin(), g_Businesses.end(),
+                                 [](const CBusiness& b) { return b.InUse && b.IsResidence(); });
+  ASSERT_NE(home, g_Businesses.end()) << "the city has no home";
+  g_SelectedBuilding = home->GetBuilding();
+  OpenBusinessPanelForSelection();
+  CRentPanel& rent = HudPanels().rent;
+  for (int step = 0; rent.animating && step < 1000; ++step) rent.StepAnimation();
+  ASSERT_TRUE(rent.open);
+  const UIRect box = MovedRect(rent.bounds, rent.LayoutEntity());
+  ASSERT_TRUE(Overlap(box, ChatLogArea())) << "the rent panel stands off the log's place";
+  ChatLog().Clear();
+  ChatLog().AddLine(0, "hola a todos");
+  // The line's colour, from the log drawn alone.
+  const std::vector<DrawnGlyph> alone = GlyphsDrawnBy([] { DrawChatOverlay({}); });
+  ASSERT_FALSE(alone.empty());
+  const uint32_t colour = alone.front().colour;
+  int32_t letters = 0;
+  for (const DrawnGlyph& g : GlyphsDrawnBy([] { CurrentInterfacePanels().Draw(); })) {
+    if (g.colour != colour) continue;
+    ++letters;
+    EXPECT_FALSE(Overlap(g.rect, box)) << "a letter at " << g.rect.x1 << "," << g.rect.y1 << " in the rent panel";
+  }
+  EXPECT_GE(letters, int32_t(alone.size())) << "the program's frame draws no chat line";
+  ChatLog().Clear();
+  rent.Close();
+  SetInterfacePanels(nullptr);
+  SetScreenModePanels(nullptr);
+}
 
 // The city's name for what the mouse is over stands over the city, but not
 // over a plot being dragged, whose outline the player reads: the hover

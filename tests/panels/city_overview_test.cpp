@@ -4,6 +4,8 @@
 // the owners' colours on the buildings and taking every one off again.
 #include "panels_fixture.h"
 
+#include "frame_words.h"
+
 #include <cstdlib>
 #include <numeric>
 #include <string>
@@ -302,7 +304,10 @@ TEST_F(CityOverviewTest, TheTabsTooltipsLeaveTheListsFirstLinesInView) {
       Mouse(int32_t((r.x1 + r.x2) / 2), int32_t((r.y1 + r.y2) / 2));
       Step();
       ASSERT_EQ(HoverInfo().tooltipWidget, b) << b->tooltipTextId;
-      const UIRect box = HoverInfo().BoxRect();
+      for (int i = 0; i <= kHoverShowAfterFrames; ++i) HoverInfo().CountFrame();
+      const BoxOverWords frame = DrawFrameWatching(kHoverBoxColour);
+      ASSERT_TRUE(frame.drawn) << b->tooltipTextId;
+      const UIRect box = frame.box;
       EXPECT_FALSE(box.x1 < list.x2 && list.x1 < box.x2 && box.y1 < list.y1 + 30 && list.y1 < box.y2)
           << "\"" << HoverInfo().text.LineText(0) << "\" at " << box.y1 << ".." << box.y2 << ", the list from " << list.y1;
       ++shown;

@@ -3,6 +3,9 @@
 #include "panels_fixture.h"
 
 #include "white_text_backing.h"
+#include "frame_words.h"
+
+#include <algorithm>
 
 #include "ui/edit_box.h"
 #include "ui/game_panels.h"
@@ -154,5 +157,33 @@ TEST_F(ConsolePanelTest, TheBuildStampReadsOverItsOwnBoxNotOverThePanelsUnderThe
     }
   ToggleConsole();
 }
+
+// The stamp's box covers no word of the game's panels under the open
+// console (the options button's label showed half under it): the HUD as a
+// level starts it, drawn by the interface's own frame, in English and
+// Swedish at both screen sizes.
+class BuildStampFrameTest : public ConsolePanelTest, public testing::WithParamInterface<InterfaceScreen> {};
+
+TEST_P(BuildStampFrameTest, TheStampsBoxCoversNoWordOfThePanelsUnderIt) {
+  const OnScreen screen(GetParam());
+  ASSERT_TRUE(screen.loaded);
+  AddPlayer("\xe5sa \xf6" "berg", 0);
+  for (CPanel* p : {static_cast<CPanel*>(&Hud().time), static_cast<CPanel*>(&Hud().stats),
+                    static_cast<CPanel*>(&Hud().selection), static_cast<CPanel*>(&Hud().viewButtons)})
+    p->Open();
+  ToggleConsole();
+  const auto moving = [] {
+    const std::vector<CPanel*> panels = GamePanels().Panels();
+    return std::any_of(panels.begin(), panels.end(), [](const CPanel* p) { return p->animating; });
+  };
+  for (int step = 0; step < 1000 && moving(); ++step) Step();
+  ASSERT_FALSE(moving());
+  ASSERT_TRUE(console().open);
+  const BoxOverWords frame = DrawFrameWatching(kBuildStampBacking);
+  ToggleConsole();
+  ExpectBoxCoversNoLetter(frame, "the stamp's box");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BuildStampFrameTest, testing::ValuesIn(kInterfaceScreens), ScreenName);
 
 }  // namespace

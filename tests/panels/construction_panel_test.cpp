@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "panels/panel_links.h"
 #include "session/tick_driver.h"
 #include "panels_fixture.h"
+#include "frame_words.h"
+#include "white_text_backing.h"
 #include "platform/input.h"
 #include "ui/buttons.h"
 #include "ui/list_box.h"
@@ -187,6 +190,35 @@ TEST_F(ConstructionPanelTest, AtThePlotStepTheGreyedBuildAndThePlotIconSayHowToM
   EXPECT_EQ(restOn(panel().buildButton), "") << "the lit Build";
   hand.hand.MoveTo(0, 0);
 }
+
+// The greyed Build's tooltip, which says how to mark a plot, keeps off
+// every word of the frame, the button's own label among them ("Bygg"
+// showed between its words), in English and Swedish at both screen sizes.
+class GreyedBuildTooltipTest : public ConstructionPanelTest, public testing::WithParamInterface<InterfaceScreen> {};
+
+TEST_P(GreyedBuildTooltipTest, KeepsOffTheButtonsOwnLabel) {
+  const OnScreen screen(GetParam());
+  ASSERT_TRUE(screen.loaded);
+  OwnedBlock();
+  MakeUse(1, 9);
+  panel().Open();
+  for (int step = 0; panel().animating && step < 1000; ++step) panel().StepAnimation();
+  PickType(kBuildBusiness);
+  PickUse(1);
+  ASSERT_EQ(panel().step, kStepPlot);
+  CIconButton& build = *panel().buildButton;
+  ASSERT_TRUE(build.disabled);
+  ASSERT_GT(build.label.LineCount(), 0);
+  PanelsHand hand;
+  const BoxOverWords frame = RestAndDrawFrame(hand, build);
+  hand.hand.MoveTo(0, 0);
+  const UIRect label = LinesRect(build.label);
+  ASSERT_TRUE(std::any_of(frame.letters.begin(), frame.letters.end(), [&](const UIRect& l) { return Overlap(l, label); }))
+      << "the label is not drawn";
+  ExpectBoxCoversNoLetter(frame, "the tooltip");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GreyedBuildTooltipTest, testing::ValuesIn(kInterfaceScreens), ScreenName);
 
 TEST_F(ConstructionPanelTest, DesignCodesWrapTheMaterialListAndAnEmptyListCountsOne) {
   const int32_t list[3] = {96, 17, 40};

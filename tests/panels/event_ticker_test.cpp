@@ -1,8 +1,14 @@
 // The event ticker: which records it shows, how lines leave, their texts
 // and colours, and a click taking the player to the block.
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "panels_fixture.h"
+
+#include "drawn_names.h"
+#include "panels/chat_panel.h"
 
 #include "panels/player_tokens.h"
 #include "visuals/overlay/interface_task.h"
@@ -23,6 +29,17 @@ class EventTickerTest : public PanelsTest {
  protected:
   CEventTickerPanel& ticker() { return Hud().ticker; }
   std::string Line(int32_t i) { return ticker().slots[size_t(i)].text.LineText(0); }
+  // Interface steps while the panels move (a panel's opening takes a few
+  // dozen); one that never settles fails the test instead of holding it.
+  static void Settle(const std::function<bool()>& moving) {
+    constexpr int kMostSteps = 1000;
+    for (int step = 0; moving() && step < kMostSteps; ++step) Step();
+    ASSERT_FALSE(moving()) << "the panels still move after " << kMostSteps << " steps";
+  }
+  void SettleCountdown() {
+    CAuctionCountdownPanel& countdown = Hud().auctionCountdown;
+    Settle([&] { return countdown.animating || countdown.settling; });
+  }
 };
 
 TEST_F(EventTickerTest, ShowsOthersDeedsButNotTheLocalPlayersOwn) {
@@ -69,7 +86,7 @@ TEST_F(EventTickerTest, StaysInFrontOfTheCountdownAndClearOfTheTimePanel) {
 TEST_F(EventTickerTest, LinesRunBelowTheOpenCountdown) {
   CAuctionCountdownPanel& countdown = Hud().auctionCountdown;
   countdown.Open();
-  while (countdown.animating || countdown.settling) Step();
+  ASSERT_NO_FATAL_FAILURE(SettleCountdown());
   ticker().Update();
   const UIRect shown = MovedRect(countdown.bounds, countdown.LayoutEntity());
   EXPECT_GE(MovedRect(ticker().LineRect(0), &ticker().entity).y1, shown.y2);
@@ -85,7 +102,9 @@ TEST_F(EventTickerTest, LinesRunBelowTheOpenCountdown) {
 TEST_F(EventTickerTest, LinesBelowTheCountdownKeepClearOfThePromptAndTheSelection) {
   CAuctionCountdownPanel& countdown = Hud().auctionCountdown;
   auto settle = [&] {
-    while (countdown.animating || countdown.settling || Hud().prompt.animating || Hud().selection.animating) Step();
+    Settle([&] {
+      return countdown.animating || countdown.settling || Hud().prompt.animating || Hud().selection.animating;
+    });
     ticker().Update();
   };
   auto clearOf = [&](const CPanel& other) {
@@ -122,7 +141,8 @@ TEST_F(EventTickerTest, LinesBelowTheCountdownKeepClearOfThePromptAndTheSelectio
   // The evening's vote, in the prompt's column, holds them back the same way.
   Hud().voting.Open();
   settle();
-  while (Hud().voting.animating) Hud().voting.StepAnimation();
+  for (int step = 0; Hud().voting.animating && step < 1000; ++step) Hud().voting.StepAnimation();
+  ASSERT_FALSE(Hud().voting.animating);
   ticker().Update();
   EXPECT_LE(ticker().linesShown, shown);
   clearOf(Hud().voting);
@@ -130,8 +150,51 @@ TEST_F(EventTickerTest, LinesBelowTheCountdownKeepClearOfThePromptAndTheSelectio
 
   countdown.Close();
   settle();
-  EXPECT_EQ(ticker().linesShown, kTickerSlots);
+  EXPECT_GE(ticker().linesShown, ticker().count);
 }
+
+// The chat line drops in under the countdown, across the lines' strip:
+// neither a line moved below the open countdown nor the ninth of a long
+// run is drawn over the open chat panel ("Chat" read under a purchase's
+// line); they wait, and show once the chat closes.
+struct ChatCase {
+  const char* name;
+  bool countdown;
+  int32_t messages;
+};
+
+class TickerOverChatTest : public EventTickerTest, public testing::WithParamInterface<ChatCase> {};
+
+TEST_P(TickerOverChatTest, NoLineIsDrawnOverTheOpenChat) {
+  CAuctionCountdownPanel& countdown = Hud().auctionCountdown;
+  CChatPanel& chat = Hud().chat;
+  if (GetParam().countdown) countdown.Open();
+  chat.Open();
+  Settle([&] { return countdown.animating || countdown.settling || chat.animating; });
+  ASSERT_TRUE(chat.open);
+  for (int32_t i = 0; i < GetParam().messages; ++i) ticker().AddMessage(Record(0, kStatusBlockChangedHands, i % 10));
+  const UIRect box = MovedRect(chat.bounds, chat.LayoutEntity());
+  Renderer().gouraudCorners.clear();
+  ticker().Update();
+  for (const std::vector<Vec3>& quads : Renderer().gouraudCorners)
+    for (size_t q = 0; q + 3 < quads.size(); q += 4) {
+      const UIRect swatch{quads[q].x, quads[q].y, quads[q + 2].x, quads[q + 2].y, 0.5f};
+      EXPECT_FALSE(Overlap(swatch, box)) << "a line's swatch at " << swatch.y1 << "-" << swatch.y2 << ", the chat at "
+                                         << box.y1 << "-" << box.y2;
+    }
+  for (const DrawnGlyph& g : GlyphsDrawnBy([&] { ticker().DrawSelf(); }))
+    EXPECT_FALSE(Overlap(g.rect, box)) << "a letter at " << g.rect.x1 << "," << g.rect.y1 << " in the chat at "
+                                       << box.y1 << "-" << box.y2;
+  chat.Close();
+  countdown.Close();
+  Settle([&] { return countdown.animating || chat.animating; });
+  ticker().Update();
+  EXPECT_GE(ticker().linesShown, GetParam().messages) << "the lines held back do not come back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TickerOverChatTest,
+                         testing::Values(ChatCase{"BelowTheCountdown", true, 1}, ChatCase{"ALongRun", false, 12}),
+                         [](const testing::TestParamInfo<ChatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EventTickerTest, TheTwentiethMessageIsDroppedNotQueued) {
   for (int32_t i = 0; i < 25; ++i) ticker().AddMessage(Record(0, kStatusBlockChangedHands, i % 10));
@@ -168,7 +231,7 @@ TEST_F(EventTickerTest, LinesLeaveInOrderAndTheOnesBelowMoveUp) {
 TEST_F(EventTickerTest, ANewGameFindsTheLinesAtTheTopWhereverTheLastLeftThem) {
   CAuctionCountdownPanel& countdown = Hud().auctionCountdown;
   countdown.Open();
-  while (countdown.animating || countdown.settling) Step();
+  ASSERT_NO_FATAL_FAILURE(SettleCountdown());
   ticker().Update();
   ASSERT_GT(ticker().entity.y, 0);
   ResetHudPanels();

@@ -2,6 +2,10 @@
 // them, and the auction room showing its own set in place of the HUD's.
 #include "panels_fixture.h"
 
+#include <algorithm>
+
+#include "frame_words.h"
+
 #include "engine/core/error.h"
 #include "ui/buttons.h"
 #include "ui/hover_info.h"
@@ -132,6 +136,38 @@ TEST_F(HudSetsTest, TheCitysHoverNamesKeepOffTheOpenPanels) {
   EXPECT_TRUE(crosses(hover.BoxRect()));
   hover.Reset();
 }
+
+// The speed button's tooltip, once the game runs fast ("Normal speed"),
+// keeps off the statistics panel's heading and rows under the view
+// buttons: a tooltip keeps off every word on screen, whichever panel drew
+// it, in English and Swedish at both screen sizes.
+class SpeedTooltipTest : public PanelsTest, public testing::WithParamInterface<InterfaceScreen> {};
+
+TEST_P(SpeedTooltipTest, KeepsOffTheStatisticsWords) {
+  const OnScreen screen(GetParam());
+  ASSERT_TRUE(screen.loaded);
+  AddPlayer("\xe5sa \xf6" "berg", 0);
+  CNavButtonPanel& view = Hud().viewButtons;
+  CStatsPanel& stats = Hud().stats;
+  view.Open();
+  view.Reset();
+  stats.Open();
+  for (int step = 0; (view.animating || stats.animating) && step < 1000; ++step) Step();
+  ASSERT_TRUE(stats.Expanded());
+  CIconButton& speed = *view.buttons[1];
+  PanelsHand hand;
+  const UIRect r = MovedRect(speed.Rect(), speed.OwnerModel());
+  hand.hand.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+  ASSERT_EQ(speed.tooltipTextId, 1145) << "the game does not run fast";
+  const BoxOverWords frame = RestAndDrawFrame(hand, speed);
+  hand.hand.MoveTo(0, 0);
+  const UIRect panel = MovedRect(stats.bounds, stats.LayoutEntity());
+  ASSERT_TRUE(std::any_of(frame.letters.begin(), frame.letters.end(), [&](const UIRect& l) { return Overlap(l, panel); }))
+      << "the statistics draw no words";
+  ExpectBoxCoversNoLetter(frame, "the tooltip");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SpeedTooltipTest, testing::ValuesIn(kInterfaceScreens), ScreenName);
 
 class ScreenModeSetsTest : public PanelsTest {};
 
