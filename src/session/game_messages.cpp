@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "city/business.h"
 #include "city/local_drafts.h"
 #include "city/construction_jobs.h"
+#include "city/people.h"
 #include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "session/ai_characters.h"
@@ -330,6 +332,11 @@ void NoteBlockBackToCity(const BlockTransferMsg& m) {
   NoteOnConsole(kBackToCityText, args, english);
 }
 
+bool IsRailroadOrUtility(int32_t block) {
+  return std::find(std::begin(kRailroadBlocks), std::end(kRailroadBlocks), block) != std::end(kRailroadBlocks) ||
+         std::find(std::begin(kUtilityBlocks), std::end(kUtilityBlocks), block) != std::end(kUtilityBlocks);
+}
+
 void ApplyBlockTransfer(const BlockTransferMsg& m) {
   const float price = static_cast<float>(m.price);
   CPlayerTable& table = PlayerTable();
@@ -345,6 +352,8 @@ void ApplyBlockTransfer(const BlockTransferMsg& m) {
       NoteOnConsole(kLeasedAtTickText, args, english);
     }
     FireLocalPlayerTutorialEvent(m.buyer.value, kTutorialBlockLeased);
+    if (IsRailroadOrUtility(m.block.value))
+      FireLocalPlayerTutorialEvent(m.buyer.value, kTutorialRailroadOrUtilityLeased);
   } else {
     if (!m.buyer.IsNone()) NoteBlockBackToCity(m);
     const CBlock* block = GetBlock(m.block.value);
