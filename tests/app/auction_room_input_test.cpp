@@ -237,12 +237,14 @@ class LessonAuctionTest : public AuctionRoomInputTest {
 TEST_F(LessonAuctionTest, ALessonsTurnClockShowsNoTimeRunningOut) {
   ASSERT_NO_FATAL_FAILURE(LessonRoomAtOurTurn());
   const std::string noLimit = TextOf(kTimerNoLimitText);
+  std::string counted;  // the first other clock shown with the buttons up
   ASSERT_TRUE(PlayUntil(
       [&] {
-        EXPECT_EQ(ClockText(), noLimit) << "with the buttons up";
+        if (counted.empty() && ButtonsUp() && ClockText() != noLimit) counted = ClockText();
         return AuctionTurnCountdown() == 0;
       },
       "the turn's time over"));
+  EXPECT_EQ(counted, "");
   for (int32_t n = 0; n < 50; ++n) Pass();
   EXPECT_TRUE(ButtonsUp());
   EXPECT_EQ(ClockText(), noLimit);

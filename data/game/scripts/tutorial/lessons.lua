@@ -29,7 +29,7 @@ At = {
   navigator = { 76, 60 },
   -- A railroad's square on the navigator's map (Q & V Railroad), where
   -- nothing else tells a railroad from another block.
-  railroad = { 76, 60 },
+  railroad = { 76, 22 },
   infoButtons = { 433, 224 },
   leasePage = { 433, 248 },
   leaseButton = { 538, 325 },
