@@ -63,6 +63,7 @@ constexpr ControlName kActionEvents[] = {
     {"TUT_EVENT_CARD_PLAYED", kTutorialCardPlayed},
     {"TUT_EVENT_CARD_PUT_AWAY", kTutorialCardPutAway},
     {"TUT_EVENT_BUSINESS_PANEL_OPENED", kTutorialBusinessPanelOpened},
+    {"TUT_EVENT_RAILROAD_OR_UTILITY_LEASED", kTutorialRailroadOrUtilityLeased},
 };
 
 int DisableAll(lua_State*) {

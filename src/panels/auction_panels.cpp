@@ -257,6 +257,14 @@ void CAuctionTimerPanel::ShowClock() {
     timerText.AddTextId(a->noSale ? kTimerNoSaleText : kTimerWaitingText);
     return;
   }
+  // A lesson never ends the player's turn by its clock: a clock counting
+  // down to 0 and staying there would tell the learner the time was up
+  // while the lesson still asks for a bid.
+  if (ScenarioManager().IsTutorialRunning()) {
+    timerText.Clear();
+    timerText.AddTextId(kTimerNoLimitText);
+    return;
+  }
   countdown = AuctionTurnCountdown();
   // Whole seconds rounded up, as the announcement counts: the clock reads 0
   // only once the turn's time is over and a click no longer counts.

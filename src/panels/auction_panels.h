@@ -49,6 +49,7 @@ enum AuctionPanelText : int32_t {
   kQuickAuctionTooltipText = 3002,
   kTimerOneSecondText = 3004,
   kOpeningPriceText = 3008,  // "Bidding opens at %s": a price nobody holds
+  kTimerNoLimitText = 3016,  // a lesson's turn, which its clock never ends
 };
 
 // Control slots and tutorial events of the auction panels.

@@ -350,6 +350,9 @@ void FollowAuction(const AuctionEvent& e) {
       for (CPanel* p : {static_cast<CPanel*>(&h.auctionBid), static_cast<CPanel*>(&h.auctionLayout),
                         static_cast<CPanel*>(&h.auctionMap), static_cast<CPanel*>(&h.auctionTimer)})
         p->Close();
+      // A message that stood in the room (a lesson's "you lead the bidding")
+      // goes with it: the next room opens without it.
+      h.auctionPrompt.DismissAll();
       break;
   }
 }

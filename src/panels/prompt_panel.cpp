@@ -508,6 +508,14 @@ void CPromptPanel::OnClose() {
   Unlock();
 }
 
+void CPromptPanel::DismissAll() {
+  // Each close takes the head; the next one shows and keeps the panel open.
+  while (!queue.empty()) {
+    if (open) Close();
+    else OnClose();
+  }
+}
+
 void CPromptPanel::Reset() {
   if (open) {
     open = false;

@@ -91,6 +91,9 @@ class CPromptPanel : public CPanel {
   void SetOnDismiss(std::function<void()> onDismiss);
   void SetUserValue(int32_t value);
   void SetDefaultButton(int32_t button);
+  // Every prompt queued closed, each told as dismissed: what stood on a
+  // screen that has gone (the auction room's, once the room closes).
+  void DismissAll();
 
   // Its buttons in the control slots (done by Build).
   void EnterControlSlots();

@@ -33,6 +33,10 @@ CountingCash& SharedCountingCash() {
 }
 
 void StepCountingCash(CountingCash& c, float money) {
+  if (!c.shown) {
+    c = CountingCash{money, 0, true};
+    return;
+  }
   if (money == c.displayed) return;
   if (c.steps > 0) {
     c.displayed += (money - c.displayed) / float(c.steps);
@@ -52,11 +56,9 @@ void CTimePanel::Build() {
   PanelText(name, rects[kTimeNameArea], this, 2, 3, 4);
   PanelText(cash, rects[kTimeCashArea], this, 3, 3);
   PanelText(clock, rects[kTimeArea], this, 3, 4);
+  // Empty until the local player is known: no figure but the player's own.
   int32_t id = 10;
-  for (CTextRect* t : {&name, &cash, &clock}) {
-    t->id = id++;
-    t->AddText("No Text");
-  }
+  for (CTextRect* t : {&name, &cash, &clock}) t->id = id++;
 
   const UIRect& o = rects[kTimeOptionsIcon];
   options = CreatePushButton(*this, 0, o);
@@ -94,7 +96,14 @@ void CTimePanel::FollowPlayerIcon(const CPlayer& local) {
 }
 
 void CTimePanel::UpdateTexts() {
-  if (const CPlayer* local = PlayerTable().Local()) {
+  const CPlayer* local = PlayerTable().Local();
+  if (local == nullptr) {
+    // A guest whose seat is not yet known: nobody's name or money.
+    nameShown.clear();
+    name.Clear();
+    cashShown = -1;
+    cash.Clear();
+  } else {
     FollowPlayerIcon(*local);
     if (nameShown != local->name) {
       nameShown = local->name;

@@ -42,15 +42,18 @@ inline constexpr int32_t kCardImages = 286;        // normal, pressed, hover
 inline constexpr int32_t kCardFlagImages = 297;    // the card's own set
 inline constexpr int32_t kCashSteps = 50;
 
-// The cash both time panels show as it counts, and its remaining steps.
+// The cash both time panels show as it counts, its remaining steps, and
+// whether a figure of this game has been shown yet.
 struct CountingCash {
   float displayed = 0;
   int32_t steps = 0;
+  bool shown = false;
 };
 CountingCash& SharedCountingCash();
 // One step of the count towards `money`: a change starts 50 even steps
 // that land exactly on it; a change during the count goes on with the
-// remaining steps.
+// remaining steps. A game's first figure is shown as it is: the player
+// starts with it, nothing was gained.
 void StepCountingCash(CountingCash& cash, float money);
 // The clock's text: 12-hour time, "%u" for text 1374 (before noon) or 1375,
 // and the year.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "city/business.h"
 #include "city/local_drafts.h"
 #include "city/construction_jobs.h"
+#include "city/people.h"
 #include "engine/core/console.h"
 #include "engine/core/error.h"
 #include "session/ai_characters.h"
@@ -334,6 +336,11 @@ bool RouteBlockTransfer(const BlockTransferMsg& m) {
          BuyerCanPay(m.buyer.value, static_cast<float>(m.price), m.block);
 }
 
+bool IsRailroadOrUtility(int32_t block) {
+  return std::find(std::begin(kRailroadBlocks), std::end(kRailroadBlocks), block) != std::end(kRailroadBlocks) ||
+         std::find(std::begin(kUtilityBlocks), std::end(kUtilityBlocks), block) != std::end(kUtilityBlocks);
+}
+
 void ApplyBlockTransfer(const BlockTransferMsg& m) {
   const float price = static_cast<float>(m.price);
   CPlayerTable& table = PlayerTable();
@@ -349,6 +356,8 @@ void ApplyBlockTransfer(const BlockTransferMsg& m) {
       NoteOnConsole(kLeasedAtTickText, args, english);
     }
     FireLocalPlayerTutorialEvent(m.buyer.value, kTutorialBlockLeased);
+    if (IsRailroadOrUtility(m.block.value))
+      FireLocalPlayerTutorialEvent(m.buyer.value, kTutorialRailroadOrUtilityLeased);
   } else {
     // A buyer who left the game after the transfer was posted (a winner gone
     // between the hammer and the hand-over) never holds the block: it goes

@@ -25,6 +25,9 @@ enum TutorialEventId : int32_t {
   kTutorialCardPutAway = 117,
   // The business panel opened (from its page, or its list).
   kTutorialBusinessPanelOpened = 118,
+  // A railroad or a utility leased (with kTutorialBlockLeased): the blocks
+  // whose takings come every day from the whole city.
+  kTutorialRailroadOrUtilityLeased = 119,
 };
 
 void FireTutorialEvent(int32_t id);

@@ -21,7 +21,8 @@ constexpr int kVersionMajor = 1, kVersionMinor = 2, kVersionBuild = 532;
 
 // Message ids of the control texts.
 enum : int32_t {
-  kMsgRenderer = 0, kMsgDirect3D = 1, kMsgSoftwareRasterizer = 2, kMsgSoftware = 3,
+  kMsgRenderer = 0, kMsgDirect3D = kOpenGlNameMessage, kMsgSoftwareRasterizer = kSoftwareRasterizerNameMessage,
+  kMsgSoftware = 3,
   kMsgDevice = 4, kMsgResolution = 5, kMsgSound = 6, kMsgDone = 7, kMsgNoSound = 8,
   kMsgNoMusic = 9, kMsgTextureDepth = 10, kMsg16Bit = 11, kMsg32Bit = 12, kMsgTextureDetail = 13,
   kMsgDetailLow = 14, kMsgPlay = 18, kMsgConfiguration = 19, kMsgExit = 20, kMsgAdvanced = 23,

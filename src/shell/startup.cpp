@@ -417,6 +417,19 @@ CRenderer* CurrentRenderer() { return Shell().renderer.get(); }
 void SetShellProgram(ShellProgram* program) { Shell().program = program; }
 ShellProgram* CurrentShellProgram() { return Shell().program; }
 
+namespace {
+
+// The box of a renderer that cannot be started names it as the launcher
+// does, in the player's language, and says where another is chosen.
+std::string RendererFailure(int32_t api) {
+  const std::string name = GetStartupMessage(api == kApiDirect3D ? kOpenGlNameMessage : kSoftwareRasterizerNameMessage);
+  std::string text = GetStartupMessage(kRendererFailedMessage);
+  if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+
+}  // namespace
+
 void CreateRenderer(RendererSettings& settings) {
   ShellWindowState& shell = Shell();
   int32_t api = settings.api;
@@ -425,10 +438,7 @@ void CreateRenderer(RendererSettings& settings) {
   if (it != shell.factories.end() && it->second) {
     shell.renderer = it->second();
     if (!shell.renderer) {
-      ReportError(0, 0,
-                  api == kApiDirect3D    ? "Failed to create D3D renderer. Ugh!!"
-                  : api == kApiSoftware ? "Failed to create Software renderer. Ugh!!"
-                                         : "Failed to create D3D Test renderer. Ugh!!");
+      ReportError(0, 0, RendererFailure(api).c_str());
       return;
     }
     if (api != kApiDirect3D) g_StartupOptions.performance = 0;
@@ -484,7 +494,7 @@ void CreateMainWindow() {
     return;
   }
   if (shell.renderer && !shell.renderer->Open(shell.window->NativeHandle(), nullptr, &s)) {
-    ReportError(0, 0, "Failed to open the renderer on the main window.");
+    ReportError(0, 0, RendererFailure(s.api).c_str());
     return;
   }
   // Pointer positions come in the window's own pixels: a full-screen window

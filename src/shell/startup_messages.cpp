@@ -285,6 +285,17 @@ const MessageRow kMessages[kStartupMessageCount] = {
               "__crash.sav: valitse \"__crash\" Lataa peli -sivulla jatkaaksesi siitä."},
     /* 48 */ {"(not offered)", "(non proposée)", "(nicht angeboten)", "(niet aangeboden)", "(no disponible)",
               "(erbjuds inte)", "(tilbys ikke)", "(tilbydes ikke)", "(ei tarjolla)"},
+    /* 49 */ {"The renderer %s could not be started. Choose another renderer under Configuration.",
+              "Le moteur de rendu %s n'a pas pu être démarré. Choisissez un autre moteur de rendu dans "
+              "Configuration.",
+              "Der Renderer %s konnte nicht gestartet werden. Wählen Sie unter Konfiguration einen anderen "
+              "Renderer.",
+              "De renderer %s kon niet worden gestart. Kies onder Configuratie een andere renderer.",
+              "No se pudo iniciar el motor de render %s. Elija otro motor de render en Configuración.",
+              "Renderaren %s kunde inte startas. Välj en annan renderare under Konfiguration.",
+              "Gjengiveren %s kunne ikke startes. Velg en annen gjengiver under Konfigurasjon.",
+              "Rendereren %s kunne ikke startes. Vælg en anden renderer under Konfiguration.",
+              "Renderöijää %s ei voitu käynnistää. Valitse Asetukset-kohdasta toinen renderöijä."},
 };
 
 #undef SAME9

@@ -20,7 +20,7 @@ enum StartupLanguage : int32_t {
   kLanguageCount
 };
 
-inline constexpr int32_t kStartupMessageCount = 49;
+inline constexpr int32_t kStartupMessageCount = 50;
 // The message told when the player's profile could not be written.
 inline constexpr int32_t kProfileNotKeptMessage = 44;
 // The message told when the timetables give some people no day.
@@ -29,6 +29,11 @@ inline constexpr int32_t kNoDayMessage = 45;
 inline constexpr int32_t kCrashSavedMessage = 47;
 // Said after the screen size config.cfg holds where the display does not offer it.
 inline constexpr int32_t kModeNotOfferedMessage = 48;
+// The renderers' names as the launcher gives them.
+inline constexpr int32_t kOpenGlNameMessage = 1;
+inline constexpr int32_t kSoftwareRasterizerNameMessage = 2;
+// Said when the renderer cannot be started; %s is its name.
+inline constexpr int32_t kRendererFailedMessage = 49;
 
 // Picks the language from its name, compared exactly (case matters): "f",
 // "ger", "hol", "spa", "swe", "nor", "dan", "fin". Any other name leaves the

@@ -24,7 +24,9 @@
 #include "input_hand.h"
 #include "panels/auction_panels.h"
 #include "panels/hud_panels.h"
+#include "panels/prompt_panel.h"
 #include "platform/headless.h"
+#include "script/interface_bindings.h"
 #include "platform/input.h"
 #include "session/auction.h"
 #include "session/player.h"
@@ -363,3 +365,73 @@ TEST_F(AuctionRoomInputTest, ATurnLeftAloneEndsOnceWhenItsClockIsOut) {
 }
 
 }  // namespace
+
+// ---- A lesson's auction: lesson 8 played by the window's input.
+
+class LessonAuctionTest : public AuctionRoomInputTest {
+ protected:
+  // Lesson 8 from its opening to the player's turn in its room: the
+  // opening box and the first step's Continue by the Return key, then the
+  // city's block goes to auction.
+  void LessonRoomAtOurTurn() {
+    ExecuteConsoleCommand("STARTLEVEL 100008");
+    ASSERT_TRUE(RunState().gameRunning);
+    for (int32_t box = 0; box < 2; ++box) {
+      ASSERT_TRUE(PlayUntil([] { return CurrentPrompt().open && !CurrentPrompt().animating; }, "the lesson's box"));
+      Pass();
+      hand_.Key(platform::key::kReturn);
+    }
+    ASSERT_TRUE(PlayUntil([] { return GetScreenMode() == kScreenAuction && ButtonsUp(); }, "our turn in the room"));
+  }
+  static std::string TextOf(int32_t id) {
+    std::string text;
+    Ui().text->GetTextAscii(text, id);
+    return text;
+  }
+  // The script's prompt the lesson has up last (100 + its step).
+  static int32_t NewestLessonPrompt() {
+    const std::vector<int32_t>& open = OpenScriptPrompts();
+    return open.empty() ? -1 : open.back();
+  }
+  static std::string RoomMessage() {
+    const PromptRecord* head = HudPanels().auctionPrompt.Head();
+    return head == nullptr ? std::string() : head->lines[1].LineText(0);
+  }
+};
+
+// A lesson never ends the player's turn by the clock, so the clock does not
+// count down to an end that never comes: long after the turn's time the
+// buttons are up and the clock says there is no time limit.
+TEST_F(LessonAuctionTest, ALessonsTurnClockShowsNoTimeRunningOut) {
+  ASSERT_NO_FATAL_FAILURE(LessonRoomAtOurTurn());
+  const std::string noLimit = TextOf(kTimerNoLimitText);
+  std::string counted;  // the first other clock shown with the buttons up
+  ASSERT_TRUE(PlayUntil(
+      [&] {
+        if (counted.empty() && ButtonsUp() && ClockText() != noLimit) counted = ClockText();
+        return AuctionTurnCountdown() == 0;
+      },
+      "the turn's time over"));
+  EXPECT_EQ(counted, "");
+  for (int32_t n = 0; n < 50; ++n) Pass();
+  EXPECT_TRUE(ButtonsUp());
+  EXPECT_EQ(ClockText(), noLimit);
+}
+
+// The lesson's "you lead the bidding" stood in its room; a room opened
+// after it (typed on the console) opens without it, nobody having bid.
+TEST_F(LessonAuctionTest, TheLessonsMessageInTheRoomDoesNotOpenTheNextRoom) {
+  ASSERT_NO_FATAL_FAILURE(LessonRoomAtOurTurn());
+  const CWidget* raise = Bid().buttons[kBidPlus50];
+  const UIRect r = MovedRect(raise->Rect(), raise->OwnerModel());
+  hand_.ClickAt((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+  constexpr int32_t kYouLeadStep = 104;
+  ASSERT_TRUE(PlayUntil([] { return NewestLessonPrompt() == kYouLeadStep && HudPanels().auctionPrompt.Head(); },
+                        "the lesson's \"you lead\" in the room"));
+  ASSERT_TRUE(PlayUntil([] { return GetScreenMode() != kScreenAuction && CurrentAuction() == nullptr; },
+                        "the room closed"));
+  ExecuteConsoleCommand("AUCTION 5 700");
+  ASSERT_TRUE(PlayUntil([] { return GetScreenMode() == kScreenAuction; }, "the next room"));
+  Pass();
+  EXPECT_EQ(HudPanels().auctionPrompt.Head(), nullptr) << RoomMessage();
+}

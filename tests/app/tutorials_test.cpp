@@ -225,6 +225,26 @@ TEST_F(TutorialsTest, ALessonIgnoresWhatItDidNotAskFor) {
   TheGame().EndGame(false, 0);
 }
 
+// The railroad lesson's words say the block leased is a railroad or a
+// utility that earns every day: an ordinary block leased leaves the step
+// waiting; the railroad ends it.
+TEST_F(TutorialsTest, TheRailroadLessonWaitsForARailroadOrAUtility) {
+  ExecuteConsoleCommand("STARTLEVEL 100012");
+  Settle();
+  Ok();  // the lesson's opening
+  Settle();
+  Ok();  // railroads and utilities: what they are
+  Settle();
+  const int32_t waiting = NewestPrompt();
+  ASSERT_NO_FATAL_FAILURE(Lease("LANTERN_AVENUE"));
+  Settle();
+  EXPECT_EQ(NewestPrompt(), waiting);
+  ASSERT_NO_FATAL_FAILURE(Lease("Q_V_RAILROAD"));
+  Settle();
+  EXPECT_NE(NewestPrompt(), waiting);
+  TheGame().EndGame(false, 0);
+}
+
 // A lesson holds the view: Tab, G and Alt+F, pressed as the interface task
 // reads them, leave the city view, the selection and the camera as they are.
 TEST_F(TutorialsTest, TheViewKeysAreLockedDuringALesson) {

@@ -120,7 +120,7 @@ TEST(TextBankTables, ACountOfOneHasItsOwnWording) {
   }
 }
 
-constexpr int32_t kLease = 47, kAskForRights = 53, kBuild = 1511, kBusinessOk = 1435, kCardOk = 1127;
+constexpr int32_t kLease = 47, kGiveUp = 48, kAskForRights = 53, kBuild = 1511, kBusinessOk = 1435, kCardOk = 1127;
 
 struct Named {
   int32_t message, label;
@@ -134,16 +134,27 @@ std::vector<Named> StepsWaitingForAPress() {
   const struct {
     const char* event;
     int32_t label;
-  } kPresses[] = {{"TUT_EVENT_CONSTRUCTION_STARTED", kBuild}, {"TUT_EVENT_BUSINESS_OPENED", kBuild},
-                  {"TUT_EVENT_BLOCK_LEASED", kLease},          {"TUT_BUILD_RIGHTS_BUTTON", kAskForRights},
-                  {"TUT_BAP_OK_BUTTON", kBusinessOk},          {"TUT_EVENT_CARD_PUT_AWAY", kCardOk}};
+  } kPresses[] = {{"TUT_EVENT_CONSTRUCTION_STARTED", kBuild},  {"TUT_EVENT_BUSINESS_OPENED", kBuild},
+                  {"TUT_EVENT_BLOCK_LEASED", kLease},           {"TUT_EVENT_RAILROAD_OR_UTILITY_LEASED", kLease},
+                  {"TUT_EVENT_BLOCK_RETURNED", kGiveUp},        {"TUT_BUILD_RIGHTS_BUTTON", kAskForRights},
+                  {"TUT_BAP_OK_BUTTON", kBusinessOk},           {"TUT_EVENT_CARD_PUT_AWAY", kCardOk}};
   std::ifstream in(fs::path(RC_TEST_SOURCE_DIR) / "data" / "game" / "scripts" / "tutorial" / "lessons.lua");
   const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   static const std::regex step(R"(act = (\d+), wait = \{ ([A-Z_0-9, ]+) \})");
   std::vector<Named> out;
-  for (std::sregex_iterator it(script.begin(), script.end(), step), end; it != end; ++it)
-    for (const auto& p : kPresses)
-      if ((*it)[2].str() == p.event) out.push_back({std::stoi((*it)[1].str()), p.label});
+  // A step may wait for one of several events (a block given up, or a
+  // business sold): the first with a press of its own names the label.
+  static const std::regex event(R"([A-Z_0-9]+)");
+  for (std::sregex_iterator it(script.begin(), script.end(), step), end; it != end; ++it) {
+    const std::string waits = (*it)[2].str();
+    bool named = false;
+    for (std::sregex_iterator e(waits.begin(), waits.end(), event); e != end && !named; ++e)
+      for (const auto& p : kPresses)
+        if (!named && e->str() == p.event) {
+          out.push_back({std::stoi((*it)[1].str()), p.label});
+          named = true;
+        }
+  }
   return out;
 }
 
@@ -158,8 +169,8 @@ TEST(TextBankTables, ALessonNamesTheControlsByTheirLabels) {
                               {3821, kLandscape}};
   const std::vector<Named> presses = StepsWaitingForAPress();
   // The script read as it is written: the lease, rights, build, business,
-  // OK and card steps.
-  ASSERT_GE(presses.size(), 9u);
+  // OK, give-up and card steps.
+  ASSERT_GE(presses.size(), 10u);
   named.insert(named.end(), presses.begin(), presses.end());
   std::vector<fs::path> tables = Translations();
   tables.push_back(TextFolder() / "usa.txt");

@@ -39,7 +39,7 @@ TEST(ClockTextTest, GameTimeLabelsAreTheClocksHoursAndTheDaysNumbers) {
 }
 
 TEST(CountingCashTest, AChangeCountsInFiftyEvenStepsAndLandsOnTheAmount) {
-  CountingCash cash{1000, 0};
+  CountingCash cash{1000, 0, true};
   StepCountingCash(cash, 1500);  // the count starts
   EXPECT_EQ(cash.displayed, 1000);
   StepCountingCash(cash, 1500);
@@ -50,7 +50,7 @@ TEST(CountingCashTest, AChangeCountsInFiftyEvenStepsAndLandsOnTheAmount) {
   EXPECT_EQ(cash.displayed, 1500);
   EXPECT_EQ(cash.steps, 0);
   // A change during a count goes on with the remaining steps.
-  cash = CountingCash{0, 0};
+  cash = CountingCash{0, 0, true};
   StepCountingCash(cash, 100);
   for (int i = 0; i < 25; ++i) StepCountingCash(cash, 100);
   EXPECT_EQ(cash.steps, 25);
@@ -62,7 +62,7 @@ class TimePanelTest : public PanelsTest {};
 
 TEST_F(TimePanelTest, ShowsTheLocalPlayerTheClockAndNegativeCashInColourSix) {
   CPlayer* ann = AddPlayer("Ann", 4, -250);
-  SharedCountingCash() = CountingCash{-250, 0};
+  SharedCountingCash() = CountingCash{-250, 0, true};
   GameClock().hour = 13;
   Session().tickInHour = 53;
   CTimePanel& time = Hud().time;
@@ -91,6 +91,27 @@ TEST_F(TimePanelTest, ShowsTheLocalPlayerTheClockAndNegativeCashInColourSix) {
   EXPECT_EQ(SharedCountingCash().displayed, 250);
   EXPECT_EQ(time.cash.LineText(0), "$250.00");
   EXPECT_EQ(time.cash.lineColour[0], 0);
+}
+
+// A new game's HUD shows no money but the player's own: nothing while no
+// local player is known (a guest waiting at the level's start), then the
+// player's starting cash as it is, not a count up to it from nothing, which
+// stands half-way while the level's start waits for the other machines.
+TEST_F(TimePanelTest, ALevelsStartShowsNoMoneyButThePlayersOwn) {
+  ResetHudPanels();
+  CTimePanel& time = Hud().time;
+  time.Open();
+  Step();
+  EXPECT_EQ(time.name.LineCount(), 0) << time.name.LineText(0);
+  EXPECT_EQ(time.cash.LineCount(), 0) << time.cash.LineText(0);
+  AddPlayer("Ann", 4, 15000);
+  Step();
+  EXPECT_EQ(time.name.LineText(0), "Ann");
+  EXPECT_EQ(time.cash.LineText(0), "$15000.00");
+  // What the game brings later counts as before.
+  PlayerTable().Local()->money = 15500;
+  Step();
+  EXPECT_EQ(time.cash.LineText(0), "$15000.00");
 }
 
 // The auction room's time panel follows the game's clock while the room is

@@ -27,6 +27,9 @@ Picked = { TUT_NAVIGATOR_PANEL, PICKED_IN_CITY }
 -- Where the controls are on the 640 by 480 interface.
 At = {
   navigator = { 76, 60 },
+  -- A railroad's square on the navigator's map (Q & V Railroad), where
+  -- nothing else tells a railroad from another block.
+  railroad = { 76, 22 },
   infoButtons = { 433, 224 },
   leasePage = { 433, 248 },
   leaseButton = { 538, 325 },
@@ -147,8 +150,10 @@ Lessons = {
   -- 12: railroads and utilities.
   { locked = { TUT_BUILD_RIGHTS_BUTTON },
     { say = 3870 },
-    { act = 3871, wait = { TUT_EVENT_BLOCK_LEASED }, unlock = { TUT_MPP_BLOCK_BUYBLOCK }, arrow = At.navigator,
-      follow = ToTheLeaseButton },
+    -- A railroad or a utility, which the next words speak of: another
+    -- block leased leaves the lesson waiting.
+    { act = 3871, wait = { TUT_EVENT_RAILROAD_OR_UTILITY_LEASED }, unlock = { TUT_MPP_BLOCK_BUYBLOCK },
+      arrow = At.railroad, follow = ToTheLeaseButton },
     { say = 3872 } },
   -- 13: winning.
   { { say = 3880 },
