@@ -188,9 +188,10 @@ class AuctionRoomLoadTest : public AuctionRoomInputTest, public testing::WithPar
   void LoadByTheConsole(const std::string& name, bool inTheCity) {
     ClickOnPage(kPageInGameMenu, "MAIN_BUTT02");
     ASSERT_EQ(GetScreenMode(), kScreenAuction);
-    if (inTheCity)
+    if (inTheCity) {
       ASSERT_TRUE(PlayUntil([] { return CurrentAuction() == nullptr && GetScreenMode() == kScreenCity; },
                             "the auction's end"));
+    }
     hand_.Key(kConsoleKey);
     ASSERT_TRUE(IsConsoleOpen());
     hand_.Type("LOADGAME " + name + "\r");
