@@ -86,7 +86,7 @@ IdSources CodeIds() {
       const std::string n = (*it)[1];
       const bool text = n.find("Text") != std::string::npos || n.ends_with("OkButton");
       bool other = n.starts_with("kText");
-      for (const char* word : {"Texture", "Size", "Count", "Colour", "Mesh", "Length", "Max", "Flag"})
+      for (const char* word : {"Texture", "Size", "Count", "Colour", "Mesh", "Length", "Width", "Sets", "Max", "Flag"})
         other = other || n.find(word) != std::string::npos;
       if (text && !other) Add(ids, std::stoi((*it)[2]), where);
     }
