@@ -1,10 +1,12 @@
 // A single player's input in the auction room, through the program's frame
 // and its window input: the console opens over the room and the auction's
-// moves typed into it count; and a click on a raise made while the screen
+// moves typed into it count; a click on a raise made while the screen
 // still shows the turn's last second with the buttons counts, however many
 // logic ticks a busy machine runs between that frame and the pass that reads
-// the click. A game saved in the room, from the in-game menu, and loaded
-// again opens the room at the player's turn, however it is loaded.
+// the click, and however slowly the next frame reaches the screen; Escape
+// opens the in-game menu, tapped or held. A game saved in the room, from the
+// in-game menu, and loaded again opens the room at the player's turn,
+// however it is loaded.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -135,6 +137,28 @@ class AuctionRoomInputTest : public InProcessGameTest {
     return int32_t(std::count_if(frame.glyphs.begin(), frame.glyphs.end(), [&](const DrawnGlyph& g) {
       return g.rect.x1 >= area.x1 && g.rect.x2 <= area.x2 && g.rect.y1 >= area.y1 && g.rect.y2 <= area.y2;
     }));
+  }
+
+  // The pointer resting on +$50 and the turn at its last ticks (`ticks`
+  // fiftieths of its clock left), the buttons and "1 second" on screen:
+  // the bid a click on +$50 makes.
+  int32_t LastSecondOnTheRaise(int32_t ticks) {
+    const CWidget* raise = Bid().buttons[kBidPlus50];
+    const UIRect r = MovedRect(raise->Rect(), raise->OwnerModel());
+    hand_.MoveTo((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    EXPECT_TRUE(PlayUntil([ticks] { return AuctionTurnCountdown() <= ticks; }, "the turn's last ticks"));
+    EXPECT_TRUE(ButtonsUp());
+    EXPECT_EQ(ClockText(), "1 second");
+    return CurrentAuction()->price + 50;
+  }
+  // The button let go in the next pass: the click made `bid`, and the clock
+  // pulled nobody out.
+  void ReleaseAndExpectTheBid(int32_t bid) {
+    InputHand::Sink()->OnMouseButtons(0);
+    Pass();
+    EXPECT_TRUE(Said("player 1 bids " + std::to_string(bid))) << Replies();
+    EXPECT_FALSE(Said("pulled out by the clock")) << Replies();
+    EXPECT_FALSE(ButtonsUp());
   }
 
   TextureRenderer renderer_;
@@ -272,14 +296,9 @@ TEST_F(AuctionRoomInputTest, TheConsoleOpensInTheRoomAndTakesTheAuctionsMoves) {
 // after reading the clicks made while it showed that time.
 TEST_F(AuctionRoomInputTest, AClickOnTheLastSecondShownCountsThoughTheLogicRanOutTheClock) {
   ASSERT_NO_FATAL_FAILURE(RoomAtOurTurn());
-  const CWidget* raise = Bid().buttons[kBidPlus50];
-  const UIRect r = MovedRect(raise->Rect(), raise->OwnerModel());
-  hand_.MoveTo((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);  // the pointer rests on +$50
-  constexpr int32_t kTwoTicks = 4;                     // the clock's fiftieths in two logic ticks
-  ASSERT_TRUE(PlayUntil([] { return AuctionTurnCountdown() <= kTwoTicks; }, "the turn's last ticks"));
-  ASSERT_TRUE(ButtonsUp());
-  ASSERT_EQ(ClockText(), "1 second");
-  const int32_t bid = CurrentAuction()->price + 50;
+  constexpr int32_t kTwoTicks = 4;  // the clock's fiftieths in two logic ticks
+  const int32_t bid = LastSecondOnTheRaise(kTwoTicks);
+  ASSERT_FALSE(HasFailure());
   InputHand::Sink()->OnMouseButtons(platform::kMouseLeft);
   // The frame's logic before its interface pass: five ticks, the clock out.
   const TaskProcedure logic = GameScheduler().Task(RunState().logicTask).procedure;
@@ -287,11 +306,7 @@ TEST_F(AuctionRoomInputTest, AClickOnTheLastSecondShownCountsThoughTheLogicRanOu
   ASSERT_EQ(AuctionTurnCountdown(), 0);
   Pass();  // reads the press
   for (int32_t tick = 0; tick < 5; ++tick) logic();
-  InputHand::Sink()->OnMouseButtons(0);
-  Pass();  // reads the release: the click
-  EXPECT_TRUE(Said("player 1 bids " + std::to_string(bid))) << Replies();
-  EXPECT_FALSE(Said("pulled out by the clock")) << Replies();
-  EXPECT_FALSE(ButtonsUp());
+  ReleaseAndExpectTheBid(bid);
 }
 
 // The pass that finds the clock out takes the buttons off the screen, and
@@ -301,13 +316,8 @@ TEST_F(AuctionRoomInputTest, AClickOnTheLastSecondShownCountsThoughTheLogicRanOu
 // reads the press: it counts, as the player saw the buttons when making it.
 TEST_F(AuctionRoomInputTest, APressWhileTheLastFrameShownHasTheButtonsCountsThoughTheNextIsSlowToShow) {
   ASSERT_NO_FATAL_FAILURE(RoomAtOurTurn());
-  const CWidget* raise = Bid().buttons[kBidPlus50];
-  const UIRect r = MovedRect(raise->Rect(), raise->OwnerModel());
-  hand_.MoveTo((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
-  ASSERT_TRUE(PlayUntil([] { return AuctionTurnCountdown() <= 4; }, "the turn's last ticks"));
-  ASSERT_TRUE(ButtonsUp());
-  ASSERT_EQ(ClockText(), "1 second");
-  const int32_t bid = CurrentAuction()->price + 50;
+  const int32_t bid = LastSecondOnTheRaise(4);
+  ASSERT_FALSE(HasFailure());
 
   // Every frame drawn and presented from here, as with a window.
   struct DrawnFrames {
@@ -341,11 +351,20 @@ TEST_F(AuctionRoomInputTest, APressWhileTheLastFrameShownHasTheButtonsCountsThou
   for (int32_t n = 0; n < 50 && !pressed; ++n) Pass();
   ASSERT_TRUE(pressed) << "no frame without the buttons was presented";
   Pass();  // reads the press
-  InputHand::Sink()->OnMouseButtons(0);
-  Pass();  // reads the release: the click
-  EXPECT_TRUE(Said("player 1 bids " + std::to_string(bid))) << Replies();
-  EXPECT_FALSE(Said("pulled out by the clock")) << Replies();
-  EXPECT_FALSE(ButtonsUp());
+  ReleaseAndExpectTheBid(bid);
+}
+
+// Escape in the room opens the in-game menu once, whether the key is let
+// go before the next frame (a tap shorter than a frame) or held over it.
+TEST_F(AuctionRoomInputTest, EscapeInTheRoomOpensTheMenuWhetherTappedOrHeld) {
+  ASSERT_NO_FATAL_FAILURE(RoomAtOurTurn());
+  const auto menuOpen = [] { return FrontEndScreens().IsOpen(kPageInGameMenu); };
+  hand_.Presses(platform::key::kEscape, 1);
+  EXPECT_TRUE(menuOpen()) << "a tap opened no menu";
+  if (menuOpen()) hand_.Presses(platform::key::kEscape, 1);
+  EXPECT_FALSE(menuOpen());
+  hand_.Key(platform::key::kEscape);
+  EXPECT_TRUE(menuOpen()) << "a held key opened no menu";
 }
 
 // Left alone, the turn still ends once its clock is out, at the interface's

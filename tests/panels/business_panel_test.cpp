@@ -263,11 +263,11 @@ TEST_F(BusinessPanelTest, AChatLineReadsOverTheCityAndStandsClearOfTheRentPanel)
   EXPECT_GE(least.hard, kReadableContrast) << "hardware: on " << std::hex << least.hardBacking;
 }
 
-// The arrows repeat by the interface's time, whatever the game's speed and
-// the frames' length: the program's interface task on a scheduler whose
-// clock the test moves, the mouse held on the arrow for a click (150 ms: one
-// step) or a hold (390 ms: the press, then every step from the twelfth of
-// nineteen).
+// The arrows repeat by the time they are held, whatever the game's speed
+// and the frames' length: the program's interface task on a scheduler (and
+// an input clock) whose time the test moves, the mouse held on the arrow for
+// a click (150 or 300 ms: one step) or a hold (600 ms: the press, then a
+// repeat every 20 ms from 400 ms on: eleven steps).
 uint32_t g_clockMs = 0;
 
 TEST_F(BusinessPanelTest, ArrowsStepByTimeAtEverySpeed) {
@@ -289,10 +289,12 @@ TEST_F(BusinessPanelTest, ArrowsStepByTimeAtEverySpeed) {
     int32_t steps;
   } const cases[] = {
       {1, 10, 150, 1}, {4, 10, 150, 1}, {1, 39, 156, 1}, {4, 39, 156, 1},
-      {1, 10, 390, 9}, {4, 10, 390, 9}, {1, 39, 390, 9}, {4, 39, 390, 9},
+      {1, 10, 300, 1}, {4, 10, 300, 1}, {1, 39, 312, 1}, {4, 39, 312, 1},
+      {1, 10, 600, 11}, {4, 10, 600, 11}, {1, 39, 624, 11}, {4, 39, 624, 11},
   };
   CScheduler scheduler;
   scheduler.SetClock([] { return g_clockMs; });
+  Ui().clock = [] { return g_clockMs; };
   for (const Widget& w : widgets) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << w.name << " speed " << c.ticksPerCall << " pass " << c.passMs << " ms, held "
@@ -327,6 +329,7 @@ TEST_F(BusinessPanelTest, ArrowsStepByTimeAtEverySpeed) {
     }
   }
   g_InputState.uiCursorX = g_InputState.uiCursorY = 0;
+  Ui().clock = nullptr;
 }
 
 }  // namespace
