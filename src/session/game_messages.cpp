@@ -613,20 +613,27 @@ bool ClientAuctionStep(const AuctionStepMsg& m, const Claim& c, const char** why
 
 // ---- Lines of the game's record -------------------------------------------------------
 
-void NoteBlockBackToCity(int32_t block, int32_t playerNumber) {
+namespace {
+
+// A departure's consequence on the console: the block, the tick it takes
+// effect and the player who left, in the machine's language.
+void NoteDepartureLine(int32_t text, const char* englishFormat, int32_t block, int32_t playerNumber) {
   char english[112];
-  std::snprintf(english, sizeof english, "Block %d goes back to the city at tick %u: player %d has left the game",
-                block, LogicTick(), playerNumber);
+  std::snprintf(english, sizeof english, englishFormat, block, LogicTick(), playerNumber);
   const TextArg args[] = {block, LogicTick(), playerNumber};
-  NoteOnConsole(kBackToCityText, args, english);
+  NoteOnConsole(text, args, english);
+}
+
+}  // namespace
+
+void NoteBlockBackToCity(int32_t block, int32_t playerNumber) {
+  NoteDepartureLine(kBackToCityText, "Block %d goes back to the city at tick %u: player %d has left the game", block,
+                    playerNumber);
 }
 
 void NoteAuctionCalledOff(int32_t block, int32_t sellerNumber) {
-  char english[112];
-  std::snprintf(english, sizeof english, "Auction of block %d called off at tick %u: its seller, player %d, has left the game",
-                block, LogicTick(), sellerNumber);
-  const TextArg args[] = {block, LogicTick(), sellerNumber};
-  NoteOnConsole(kCalledOffText, args, english);
+  NoteDepartureLine(kCalledOffText, "Auction of block %d called off at tick %u: its seller, player %d, has left the game",
+                    block, sellerNumber);
 }
 
 PlayerMessageBody PlayerMessageBodyFor(int32_t code) {
