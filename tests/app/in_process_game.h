@@ -199,6 +199,9 @@ class InProcessGameTest : public ::testing::Test {
     ClearConsoleCommandTable();
     RunState() = GameRunState{};
     GamePauseState().Reset();
+    // The renderer the menus were drawn on is the test's and goes with it;
+    // loading the fonts asks the interface's renderer what it draws.
+    Ui().renderer = nullptr;
     SetConsoleSink(std::move(oldSink_));
     platform::SetMessageBoxBackend(std::move(oldBoxes_));
     platform::SetGameRoot(oldRoot_);
